@@ -1,0 +1,310 @@
+#include "base/Error.h"
+#include "base/JsonReader.h"
+#include "base/JsonWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+using kavelo::Error;
+using kavelo::JsonValue;
+namespace JsonReader = kavelo::JsonReader;
+namespace JsonWriter = kavelo::JsonWriter;
+using Status = JsonValue::IntegerStatus;
+
+namespace {
+
+JsonValue parse(std::string_view text)
+{
+    auto result = JsonReader::parse(text);
+    EXPECT_TRUE(result.value) << text << ": " << result.error.message << " at " << result.error.offset;
+    return result.value ? std::move(*result.value) : JsonValue();
+}
+
+} // namespace
+
+TEST(JsonReader, ReadsValuesInAnyLayout)
+{
+    const JsonValue v
+        = parse("\xEF\xBB\xBF \t\r\n{\"a\":[true,false,null,\"x\\/y\\\"\\\\\\b\\f\\n\\r\\t\\u00e9\\ud83d\\ude00\","
+                "\"caf\xC3\xA9\",-1.5e3,{}],\"b\" : {\"c\" : [ ]}}\n");
+    ASSERT_EQ(v.kind(), JsonValue::Kind::Object);
+    const auto& a = *v.find("a")->asArray();
+    ASSERT_EQ(a.size(), 7u);
+    EXPECT_EQ(a[0].asBool(), true);
+    EXPECT_EQ(a[1].asBool(), false);
+    EXPECT_TRUE(a[2].isNull());
+    EXPECT_EQ(*a[3].asString(), "x/y\"\\\b\f\n\r\t\xC3\xA9\xF0\x9F\x98\x80");
+    EXPECT_EQ(*a[4].asString(), "caf\xC3\xA9");
+    EXPECT_EQ(a[5].asDouble(), -1500.0);
+    EXPECT_TRUE(a[6].asObject()->empty());
+    EXPECT_TRUE(v.find("b")->find("c")->asArray()->empty());
+    EXPECT_EQ(v.find("missing"), nullptr);
+    EXPECT_EQ(parse("\"\"").asString()->size(), 0u);
+    EXPECT_EQ(parse("\"\\u0000\"").asString()->size(), 1u);
+}
+
+TEST(JsonReader, DuplicateKeyKeepsTheLastValueAtTheFirstPosition)
+{
+    const JsonValue v = parse(R"({"name":"first","x":1,"name":"last"})");
+    const auto& members = *v.asObject();
+    ASSERT_EQ(members.size(), 2u);
+    EXPECT_EQ(members[0].first, "name");
+    EXPECT_EQ(*members[0].second.asString(), "last");
+}
+
+TEST(JsonReader, RejectsWhatIsNotStrictJson)
+{
+    using namespace std::string_literals;
+    struct Case {
+        std::string text;
+        std::size_t offset;
+    };
+    const Case cases[] = {
+        { "", 0 },
+        { "   ", 3 },
+        { "{", 1 },
+        { "[1,]", 3 },
+        { "{\"a\":1,}", 7 },
+        { "{\"a\" 1}", 5 },
+        { "{a:1}", 1 },
+        { "[1 2]", 3 },
+        { "01", 1 },
+        { "-", 1 },
+        { "1.", 2 },
+        { ".5", 0 },
+        { "+1", 0 },
+        { "1e", 2 },
+        { "1e+", 3 },
+        { "NaN", 0 },
+        { "-Infinity", 1 },
+        { "'a'", 0 },
+        { "tru", 0 },
+        { "\"a\" \"b\"", 4 },
+        { "\"\\x\"", 1 },
+        { "\"a\tb\"", 2 },
+        { "\"a\nb\"", 2 },
+        { "\"\\ud800\"", 1 },
+        { "\"\\udc00\"", 1 },
+        { "\"\\ud800\\u0041\"", 1 },
+        { "\"\\u12G4\"", 3 },
+        { "\"\xFF\"", 1 },
+        { "\"\xC0\xAF\"", 1 },
+        { "\"\xED\xA0\x80\"", 1 },
+        { "\"unterminated", 13 },
+        { "{}\0"s, 2 },
+        { "\xEF\xBB\xBF\xEF\xBB\xBF{}", 3 },
+        { "\xFF\xFE{\0}\0"s, 0 },
+        { "/* comment */ {}", 0 },
+    };
+    for (const auto& c : cases) {
+        const auto result = JsonReader::parse(c.text);
+        EXPECT_FALSE(result.value) << c.text;
+        EXPECT_FALSE(result.error.message.empty()) << c.text;
+        EXPECT_EQ(result.error.offset, c.offset) << c.text << ": " << result.error.message;
+    }
+}
+
+TEST(JsonReader, LimitsNesting)
+{
+    const auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    EXPECT_TRUE(JsonReader::parse(nested(JsonReader::maximumDepth)).value);
+    const auto tooDeep = JsonReader::parse(nested(JsonReader::maximumDepth + 1));
+    EXPECT_FALSE(tooDeep.value);
+    EXPECT_EQ(tooDeep.error.message, "too deeply nested");
+    EXPECT_FALSE(JsonReader::parse(std::string(100000, '[')).value);
+    EXPECT_FALSE(JsonReader::parse(std::string(100000, '{')).value);
+}
+
+TEST(JsonValue, IntegersAreReadExactlyWhateverTheirNotation)
+{
+    constexpr auto int64Min = std::numeric_limits<std::int64_t>::min();
+    constexpr auto int64Max = std::numeric_limits<std::int64_t>::max();
+    struct Case {
+        const char* text;
+        Status status; // within int64
+        std::int64_t value;
+        Status uint32Status;
+    };
+    const Case cases[] = {
+        { "0", Status::InRange, 0, Status::InRange },
+        { "-0", Status::InRange, 0, Status::InRange },
+        { "412", Status::InRange, 412, Status::InRange },
+        { "1.0", Status::InRange, 1, Status::InRange },
+        { "1e2", Status::InRange, 100, Status::InRange },
+        { "10e-1", Status::InRange, 1, Status::InRange },
+        { "0.000e5", Status::InRange, 0, Status::InRange },
+        { "1.5", Status::NotAnInteger, 0, Status::NotAnInteger },
+        { "1e-1", Status::NotAnInteger, 0, Status::NotAnInteger },
+        { "-1", Status::InRange, -1, Status::OutOfRange },
+        { "4294967295", Status::InRange, 4294967295, Status::InRange },
+        { "4294967296", Status::InRange, 4294967296, Status::OutOfRange },
+        { "9007199254740993", Status::InRange, 9007199254740993, Status::OutOfRange },
+        { "9223372036854775807", Status::InRange, int64Max, Status::OutOfRange },
+        { "9223372036854775808", Status::OutOfRange, 0, Status::OutOfRange },
+        { "-9223372036854775808", Status::InRange, int64Min, Status::OutOfRange },
+        { "-9223372036854775809", Status::OutOfRange, 0, Status::OutOfRange },
+        { "18446744073709551616", Status::OutOfRange, 0, Status::OutOfRange },
+        { "1e999999999999999999999", Status::OutOfRange, 0, Status::OutOfRange },
+        { "1e-999999999999999999999", Status::NotAnInteger, 0, Status::NotAnInteger },
+    };
+    for (const auto& c : cases) {
+        const JsonValue v = parse(c.text);
+        EXPECT_EQ(v.integerStatus(int64Min, int64Max), c.status) << c.text;
+        EXPECT_EQ(v.integerStatus(0, 4294967295), c.uint32Status) << c.text;
+        if (c.status == Status::InRange) {
+            EXPECT_EQ(v.asInt64(), c.value) << c.text;
+        } else {
+            EXPECT_FALSE(v.asInt64()) << c.text;
+        }
+    }
+    EXPECT_EQ(JsonValue("x").integerStatus(0, 1), Status::NotAnInteger);
+    EXPECT_EQ(JsonValue(1e17).asInt64(), 100000000000000000);
+    EXPECT_FALSE(JsonValue(0.5).asInt64());
+}
+
+TEST(JsonValue, DoublesFromText)
+{
+    EXPECT_EQ(parse("0.1").asDouble(), 0.1);
+    EXPECT_EQ(parse("1e400").asDouble(), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(parse("-1e400").asDouble(), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(parse("1e-400").asDouble(), 0.0);
+    EXPECT_TRUE(std::signbit(*parse("-0.0").asDouble()));
+    EXPECT_FALSE(JsonValue("1").asDouble());
+}
+
+TEST(JsonWriter, NumbersInTheirShortestForm)
+{
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        { 1600, "1600" },
+        { 2, "2" },
+        { 0.5, "0.5" },
+        { 0.1, "0.1" },
+        { 0.1 + 0.2, "0.30000000000000004" },
+        { -0.0, "-0" },
+        { 0.0, "0" },
+        { -12.25, "-12.25" },
+        { 1e-4, "0.0001" },
+        { 1.5e-5, "1.5e-05" },
+        { 9999999999999998, "9999999999999998" },
+        { 1e16, "1e+16" },
+        { 1.2345e20, "1.2345e+20" },
+        { 5e-324, "5e-324" },
+        { 1.7976931348623157e308, "1.7976931348623157e+308" },
+        { -2.5e-7, "-2.5e-07" },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(JsonWriter::formatNumber(c.value), c.text);
+        EXPECT_EQ(JsonWriter::write(JsonValue(c.value)), c.text);
+    }
+    EXPECT_EQ(JsonWriter::write(JsonValue(std::numeric_limits<std::int64_t>::max())), "9223372036854775807");
+    EXPECT_EQ(JsonWriter::write(JsonValue(std::numeric_limits<std::int64_t>::min())), "-9223372036854775808");
+    EXPECT_EQ(JsonWriter::write(JsonValue(std::uint32_t { 4294967295 })), "4294967295");
+    // Parsed numbers: integers exactly, others through the double.
+    EXPECT_EQ(JsonWriter::write(parse("9007199254740993")), "9007199254740993");
+    EXPECT_EQ(JsonWriter::write(parse("1.0")), "1");
+    EXPECT_EQ(JsonWriter::write(parse("0.10")), "0.1");
+    EXPECT_EQ(JsonWriter::write(parse("1e300")), "1e+300");
+}
+
+TEST(JsonWriter, NonFiniteNumbersFailTheWrite)
+{
+    for (const double value : { std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+             std::numeric_limits<double>::quiet_NaN() }) {
+        JsonValue doc = JsonValue::object();
+        doc.set("ok", 1);
+        JsonValue inner = JsonValue::array();
+        inner.append(value);
+        doc.set("bad", inner);
+        try {
+            (void)JsonWriter::write(doc);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.domain(), Error::Domain::Encoding);
+            EXPECT_FALSE(error.description().empty());
+        }
+    }
+    EXPECT_THROW((void)JsonWriter::write(parse("1e400")), Error);
+}
+
+TEST(JsonWriter, StringEscapes)
+{
+    struct Case {
+        std::string text;
+        const char* written;
+    };
+    using namespace std::string_literals;
+    const Case cases[] = {
+        { "file:///Users/demo/", R"("file:\/\/\/Users\/demo\/")" },
+        { "a\"b\\c", R"("a\"b\\c")" },
+        { "\n\r\t\b\f", R"("\n\r\t\b\f")" },
+        { "\x01\x1f\0"s, R"("\u0001\u001f\u0000")" },
+        { "\x7F", "\"\x7F\"" },
+        { "caf\xC3\xA9 \xF0\x9F\x98\x80 \xE2\x80\xA8", "\"caf\xC3\xA9 \xF0\x9F\x98\x80 \xE2\x80\xA8\"" },
+        { "bad\xFF", "\"bad\xEF\xBF\xBD\"" },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(JsonWriter::write(JsonValue(c.text)), c.written);
+        const auto back = JsonReader::parse(c.written);
+        ASSERT_TRUE(back.value);
+        if (c.text != "bad\xFF") {
+            EXPECT_EQ(*back.value->asString(), c.text);
+        }
+    }
+}
+
+TEST(JsonWriter, PrettySortedLayout)
+{
+    JsonValue doc = JsonValue::object();
+    doc.set("zeta", true);
+    doc.set("Alpha", nullptr);
+    doc.set("sourceWindowIndex", 0);
+    doc.set("sourceWindowID", 412);
+    doc.set("emptyArray", JsonValue::array());
+    doc.set("emptyObject", JsonValue::object());
+    JsonValue nested = JsonValue::object();
+    nested.set("list", JsonValue::Array { JsonValue::Array { 1, 2.5 }, JsonValue::array(), "x" });
+    nested.set("inner", JsonValue::object());
+    doc.set("nested", nested);
+
+    EXPECT_EQ(JsonWriter::write(doc),
+        "{\n"
+        "  \"Alpha\" : null,\n"
+        "  \"emptyArray\" : [\n"
+        "\n"
+        "  ],\n"
+        "  \"emptyObject\" : {\n"
+        "\n"
+        "  },\n"
+        "  \"nested\" : {\n"
+        "    \"inner\" : {\n"
+        "\n"
+        "    },\n"
+        "    \"list\" : [\n"
+        "      [\n"
+        "        1,\n"
+        "        2.5\n"
+        "      ],\n"
+        "      [\n"
+        "\n"
+        "      ],\n"
+        "      \"x\"\n"
+        "    ]\n"
+        "  },\n"
+        "  \"sourceWindowID\" : 412,\n"
+        "  \"sourceWindowIndex\" : 0,\n"
+        "  \"zeta\" : true\n"
+        "}");
+    EXPECT_EQ(JsonWriter::write(JsonValue::array()), "[\n\n]");
+    EXPECT_EQ(JsonWriter::write(JsonValue::object()), "{\n\n}");
+
+    // Reading the output and writing it again gives the same bytes.
+    const std::string first = JsonWriter::write(doc);
+    EXPECT_EQ(JsonWriter::write(parse(first)), first);
+}
