@@ -26,34 +26,13 @@ int hexValue(char c)
     return -1;
 }
 
-// Characters a file address carries unencoded in its path.
+// Characters a file address carries unencoded in its path: the unreserved characters, the
+// sub-delimiters, ":", "@" and "/".
 bool isPathCharacter(unsigned char c)
 {
-    if (isAlpha(static_cast<char>(c)) || isDigit(static_cast<char>(c)))
-        return true;
-    switch (c) {
-    case '-':
-    case '.':
-    case '_':
-    case '~': // unreserved
-    case '!':
-    case '$':
-    case '&':
-    case '\'':
-    case '(':
-    case ')':
-    case '*':
-    case '+':
-    case ',':
-    case ';':
-    case '=':
-    case ':':
-    case '@':
-    case '/':
-        return true;
-    default:
-        return false;
-    }
+    const char character = static_cast<char>(c);
+    return isAlpha(character) || isDigit(character)
+        || (c != 0 && std::string_view("-._~!$&'()*+,;=:@/").find(character) != std::string_view::npos);
 }
 
 } // namespace
