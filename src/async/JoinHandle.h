@@ -155,13 +155,13 @@ public:
 
     bool valid() const noexcept { return static_cast<bool>(m_state); }
 
-    void cancel() const { m_state->cancel(); }
-    bool isCancelled() const noexcept { return m_state->isCancelled(); }
-    bool isDone() const noexcept { return m_state->isDone(); }
+    void cancel() const { state().cancel(); }
+    bool isCancelled() const { return state().isCancelled(); }
+    bool isDone() const { return state().isDone(); }
 
     // Once done: the value (const T&, or nothing for void) or the task's error rethrown.
     // std::logic_error while the task runs.
-    decltype(auto) result() const { return m_state->result(); }
+    decltype(auto) result() const { return state().result(); }
     // Once done: the error the task ended with, or none.
     std::exception_ptr error() const
     {
@@ -170,20 +170,32 @@ public:
         return m_state->error();
     }
     // Once done: moves the value out (for results that cannot be copied); later reads throw.
-    T takeResult() const { return m_state->take(); }
+    T takeResult() const { return state().take(); }
 
     detail::ResultAwaiter<T> operator co_await() const
         requires(std::is_void_v<T> || std::copy_constructible<T>)
     {
+        state();
         return detail::ResultAwaiter<T>(m_state);
     }
     // Waits, cancellably, until the task has finished, without taking its result or error.
-    [[nodiscard]] detail::DoneAwaiter<T> completion() const { return detail::DoneAwaiter<T>(m_state, true); }
+    [[nodiscard]] detail::DoneAwaiter<T> completion() const
+    {
+        state();
+        return detail::DoneAwaiter<T>(m_state, true);
+    }
 
     // The shared state (used by TaskGroup).
-    const std::shared_ptr<detail::JoinState<T>>& state() const noexcept { return m_state; }
+    const std::shared_ptr<detail::JoinState<T>>& sharedState() const noexcept { return m_state; }
 
 private:
+    detail::JoinState<T>& state() const
+    {
+        if (!m_state)
+            throw std::logic_error("async::JoinHandle: empty handle");
+        return *m_state;
+    }
+
     std::shared_ptr<detail::JoinState<T>> m_state;
 };
 

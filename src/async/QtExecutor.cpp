@@ -1,5 +1,7 @@
 #include "async/QtExecutor.h"
 
+#include "async/Current.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QObject>
@@ -8,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <stdexcept>
 
 namespace kavelo::async {
 
@@ -86,6 +89,8 @@ void QtExecutor::externalWorkEnded(std::function<void()> then)
 
 void QtExecutor::processEventsUntil(const std::function<bool()>& done)
 {
+    if (inTask())
+        throw std::logic_error("async::QtExecutor::run called from inside a task");
     while (!done())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }

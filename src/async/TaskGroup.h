@@ -35,7 +35,7 @@ public:
     JoinHandle<T> spawn(Task<T> task)
     {
         JoinHandle<T> handle = async::spawn(m_executor, std::move(task));
-        add(handle.state());
+        add(handle.sharedState());
         return handle;
     }
 

@@ -1,5 +1,7 @@
 #include "async/VirtualExecutor.h"
 
+#include "async/Current.h"
+
 #include <stdexcept>
 
 namespace kavelo::async {
@@ -119,8 +121,8 @@ void VirtualExecutor::fireDueTimers()
 
 void VirtualExecutor::runWhile(const std::function<bool()>& condition, MonotonicTime limit, bool waitForExternal)
 {
-    if (m_running)
-        throw std::logic_error("async::VirtualExecutor: run called while it is already running");
+    if (m_running || inTask())
+        throw std::logic_error("async::VirtualExecutor: run called while it is running, or from inside a task");
     m_running = true;
     struct Reset {
         bool& flag;

@@ -24,7 +24,8 @@ namespace kavelo::async {
 // were set), which makes the tasks waiting for them ready; when nothing is ready or due it moves
 // the clock straight to the next timer, unless outside work is outstanding, in which case it blocks until that work
 // posts its completion. Runs are deterministic: the same program gives the same order and the
-// same times. Destroying it destroys the frames of the tasks still suspended on it.
+// same times. Destroying it destroys the frames of the tasks still suspended on it. Its run
+// functions must not be called from inside a task (std::logic_error).
 class VirtualExecutor final : public Executor {
 public:
     VirtualExecutor();
