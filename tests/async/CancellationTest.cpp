@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <future>
 #include <string>
@@ -271,4 +272,48 @@ TEST(Cancellation, CancelFromAnotherThreadRunsHandlersThereAndWakesTheTask)
     EXPECT_EQ(handlerThread, cancellerId);
     EXPECT_THROW(handle.result(), CancelledError);
     EXPECT_EQ(executor.now(), start);
+}
+
+namespace {
+
+void spinFor(std::chrono::microseconds duration)
+{
+    const auto end = std::chrono::steady_clock::now() + duration;
+    while (std::chrono::steady_clock::now() < end) { }
+}
+
+} // namespace
+
+// A cancellation from another thread races with the one-shot the task waits for: the wait ends
+// one way or the other, never both, and the cancelling thread never touches a wait that has
+// already ended. (The spins only vary which side wins; the checks hold either way.)
+TEST(Cancellation, CancelFromAnotherThreadRacingWithTheWaitEndingIsSafe)
+{
+    for (int round = 0; round < 200; ++round) {
+        VirtualExecutor executor;
+        OneShot<int> shot;
+        const auto handlerSpin = std::chrono::microseconds(round % 4 * 20);
+        auto body = [&]() -> Task<int> {
+            CancelRegistration slowHandler = onCancel([handlerSpin] { spinFor(handlerSpin); });
+            co_return co_await shot;
+        };
+        JoinHandle<int> handle = spawn(executor, body());
+        executor.runReady();
+        std::atomic<bool> started { false };
+        std::thread canceller([handle, &started] {
+            started = true;
+            handle.cancel();
+        });
+        while (!started) { }
+        spinFor(std::chrono::microseconds(round % 5 * 10));
+        shot.set(round);
+        executor.runReady();
+        canceller.join();
+        executor.runUntilIdle();
+        ASSERT_TRUE(handle.isDone());
+        if (handle.error())
+            EXPECT_THROW(handle.result(), CancelledError);
+        else
+            EXPECT_EQ(handle.result(), round);
+    }
 }
