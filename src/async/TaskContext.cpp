@@ -53,7 +53,7 @@ void TaskContext::cancel()
             // Moved out: the registration may be destroyed by the handler itself.
             std::function<void()> handler = std::move(node->handler);
             lock.unlock();
-            handler();
+            [&]() noexcept { handler(); }(); // a throwing handler ends the program
         }
         lock.lock();
         m_runningHandler = nullptr;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -124,6 +125,18 @@ TEST(JoinHandle, GivesTheResultOrTheErrorToAwaitersAndSynchronousReaders)
     EXPECT_NE(failure.error(), nullptr);
     EXPECT_EQ(value.takeResult(), 84);
     EXPECT_THROW(value.result(), std::logic_error); // taken
+}
+
+TEST(JoinHandle, MoveOnlyResultsAreTakenOnce)
+{
+    VirtualExecutor executor;
+    auto make = []() -> Task<std::unique_ptr<int>> { co_return std::make_unique<int>(5); };
+    auto passOnPointer = [&]() -> Task<std::unique_ptr<int>> { co_return co_await make(); };
+    JoinHandle<std::unique_ptr<int>> handle = spawn(executor, passOnPointer());
+    executor.runUntilIdle();
+    EXPECT_EQ(*handle.result(), 5);
+    EXPECT_EQ(*handle.takeResult(), 5);
+    EXPECT_THROW(handle.takeResult(), std::logic_error);
 }
 
 TEST(JoinHandle, DroppingEveryHandleLeavesTheTaskRunning)
