@@ -464,14 +464,19 @@ Workspace readWorkspace(const JsonValue& value, const std::string& path)
     return workspace;
 }
 
-template <class Read> auto decode(std::string_view bytes, Read read)
+JsonValue parse(std::string_view bytes)
 {
-    const JsonParseResult parsed = JsonReader::parse(bytes);
+    JsonParseResult parsed = JsonReader::parse(bytes);
     if (!parsed.value) {
         fail(Error::dataCorrupted,
             "it is not JSON (" + parsed.error.message + " at byte " + std::to_string(parsed.error.offset) + ")");
     }
-    return read(*parsed.value, std::string());
+    return std::move(*parsed.value);
+}
+
+template <class Read> auto decode(std::string_view bytes, Read read)
+{
+    return read(parse(bytes), std::string());
 }
 
 } // namespace
@@ -496,6 +501,14 @@ std::string encode(const WindowSnapshot& window)
 Workspace decodeWorkspaceJson(std::string_view bytes)
 {
     return decode(bytes, readWorkspace);
+}
+JsonValue parseDocument(std::string_view bytes)
+{
+    return parse(bytes);
+}
+Workspace decodeWorkspace(const JsonValue& document)
+{
+    return readWorkspace(document, std::string());
 }
 WorkspaceSnapshot decodeWorkspaceSnapshotJson(std::string_view bytes)
 {
