@@ -236,28 +236,27 @@ WorkspaceStore::Pass WorkspaceStore::run(const std::optional<Uuid>& wanted) cons
         if (wanted)
             pass.files.push_back(file);
 
+        // A file under another name moves to its identifier's name when that is free; from then
+        // on the copy counts as being in its identifier's file.
+        std::vector<WorkspaceLoadIssue> migrationIssues;
+        const bool moved = repair && migrateLegacyFileIfNeeded(file, *workspace, migrationIssues);
+
         // Identity: the later update wins; on equal times the copy in the identifier's own file,
         // else the one found first.
         const Uuid id = workspace->id();
-        const bool inIdentifierFile = name == canonicalName(id);
-        std::optional<std::size_t> winnerHere;
+        const bool inIdentifierFile = moved || name == canonicalName(id);
         if (const auto it = pass.index.find(id); it == pass.index.end()) {
             pass.index.emplace(id, pass.found.size());
-            winnerHere = pass.found.size();
-            pass.found.push_back({ *workspace, inIdentifierFile });
+            pass.found.push_back({ std::move(*workspace), inIdentifierFile });
         } else {
-            Found& kept = pass.found[it->second];
-            if (workspace->updatedAt > kept.workspace.updatedAt
-                || (workspace->updatedAt == kept.workspace.updatedAt && inIdentifierFile && !kept.inIdentifierFile)) {
-                kept = { *workspace, inIdentifierFile };
-                winnerHere = it->second;
-            }
             pass.issues.push_back({ WorkspaceLoadIssue::Kind::duplicateIdentity, name,
                 "Found duplicate files for workspace " + workspace->name + "." });
+            Found& kept = pass.found[it->second];
+            if (workspace->updatedAt > kept.workspace.updatedAt
+                || (workspace->updatedAt == kept.workspace.updatedAt && inIdentifierFile && !kept.inIdentifierFile))
+                kept = { std::move(*workspace), inIdentifierFile };
         }
-
-        if (repair && migrateLegacyFileIfNeeded(file, *workspace, pass.issues) && winnerHere)
-            pass.found[*winnerHere].inIdentifierFile = true;
+        pass.issues.insert(pass.issues.end(), migrationIssues.begin(), migrationIssues.end());
     }
     return pass;
 }
