@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Error.h"
 #include "base/Timestamp.h"
 #include "base/Uuid.h"
 #include "engine/model/Workspace.h"
