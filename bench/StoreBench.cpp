@@ -41,7 +41,8 @@ Workspace makeWorkspace(int number, std::mt19937& random)
     std::uniform_real_distribution<double> coordinate(0, 1400);
     std::uniform_real_distribution<double> extent(300, 1200);
     const std::vector<DisplaySnapshot> displays {
-        DisplaySnapshot("8E3C5A71-2D4B-4F90-B6C8-1A7E9D2F4C36", Rect(0, 0, 1728, 1117), Rect(0, 38, 1728, 1079), 2, true),
+        DisplaySnapshot(
+            "8E3C5A71-2D4B-4F90-B6C8-1A7E9D2F4C36", Rect(0, 0, 1728, 1117), Rect(0, 38, 1728, 1079), 2, true),
         DisplaySnapshot("2560x1440@1.0", Rect(1728, -200, 2560, 1440), Rect(1728, -175, 2560, 1415), 1, false),
     };
     std::vector<DesktopSnapshot> desktops;
@@ -52,8 +53,9 @@ Workspace makeWorkspace(int number, std::mt19937& random)
         const auto& display = displays[static_cast<std::size_t>(index % 2)];
         const Rect frame(coordinate(random), coordinate(random), extent(random), extent(random));
         return WindowSnapshot(title, "AXStandardWindow",
-            index % 3 == 0 ? std::optional<Url>(url("file:///Users/demo/Documents/Report%20" + std::to_string(index) + ".pages"))
-                           : std::nullopt,
+            index % 3 == 0
+                ? std::optional<Url>(url("file:///Users/demo/Documents/Report%20" + std::to_string(index) + ".pages"))
+                : std::nullopt,
             frame, display.id, desktops[static_cast<std::size_t>(index % 4)],
             Rect(frame.origin.x / display.frame.width(), frame.origin.y / display.frame.height(),
                 frame.size.width / display.frame.width(), frame.size.height / display.frame.height()),
@@ -66,9 +68,8 @@ Workspace makeWorkspace(int number, std::mt19937& random)
         int windows;
     };
     const App apps[] = { { "com.google.Chrome", "Google Chrome", 6 }, { "com.apple.finder", "Finder", 5 },
-        { "com.apple.Terminal", "Terminal", 4 }, { "com.microsoft.VSCode", "Code", 4 },
-        { "com.apple.mail", "Mail", 2 }, { "com.apple.Notes", "Notes", 3 }, { "com.figma.Desktop", "Figma", 3 },
-        { "com.apple.Preview", "Preview", 3 } };
+        { "com.apple.Terminal", "Terminal", 4 }, { "com.microsoft.VSCode", "Code", 4 }, { "com.apple.mail", "Mail", 2 },
+        { "com.apple.Notes", "Notes", 3 }, { "com.figma.Desktop", "Figma", 3 }, { "com.apple.Preview", "Preview", 3 } };
     std::vector<ApplicationSnapshot> applications;
     for (const auto& app : apps) {
         std::vector<WindowSnapshot> windows;
@@ -80,8 +81,8 @@ Workspace makeWorkspace(int number, std::mt19937& random)
             for (int i = 0; i < app.windows; ++i) {
                 std::vector<Url> urls;
                 for (int t = 0; t < 8; ++t)
-                    urls.push_back(url("https://example.com/articles/" + std::to_string(number) + "/" + std::to_string(i)
-                        + "/" + std::to_string(t) + "?ref=kavelo&utm_source=bench"));
+                    urls.push_back(url("https://example.com/articles/" + std::to_string(number) + "/"
+                        + std::to_string(i) + "/" + std::to_string(t) + "?ref=kavelo&utm_source=bench"));
                 tabs.emplace_back(i, static_cast<std::uint32_t>(1000 + i), std::move(urls));
             }
             context = AppContext("chromium", std::move(tabs));
@@ -96,10 +97,11 @@ Workspace makeWorkspace(int number, std::mt19937& random)
             Url::fromLocalPath(std::string("/Applications/") + app.name + ".app", true), std::move(windows),
             std::move(context));
     }
-    WorkspaceSnapshot snapshot(Timestamp::fromUnixSeconds(1'740'000'000 + number), displays, desktops,
-        std::move(applications));
+    WorkspaceSnapshot snapshot(
+        Timestamp::fromUnixSeconds(1'740'000'000 + number), displays, desktops, std::move(applications));
     Workspace workspace(Uuid::random(), "Workspace " + std::to_string(number), "square.stack.3d.up",
-        std::string(Workspace::colors[static_cast<std::size_t>(number) % Workspace::colors.size()]), std::move(snapshot));
+        std::string(Workspace::colors[static_cast<std::size_t>(number) % Workspace::colors.size()]),
+        std::move(snapshot));
     workspace.updatedAt = Timestamp::fromUnixSeconds(1'740'000'000 + number * 60);
     return Store::migrate(std::move(workspace)); // in the form a read gives
 }

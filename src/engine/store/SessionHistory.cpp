@@ -81,8 +81,8 @@ SessionHistory::SessionHistory(Path directory, FileSystem& fileSystem)
 std::vector<Workspace> SessionHistory::list() const
 {
     std::vector<Workspace> workspaces = m_store.scan().workspaces;
-    std::stable_partition(workspaces.begin(), workspaces.end(),
-        [](const Workspace& workspace) { return workspace.id() == latestID; });
+    std::stable_partition(
+        workspaces.begin(), workspaces.end(), [](const Workspace& workspace) { return workspace.id() == latestID; });
     return workspaces;
 }
 

@@ -58,8 +58,8 @@ bool mayHold(std::string_view bytes, const Uuid& id)
     if (bytes.find("\\u") != std::string_view::npos)
         return true;
     const std::string text = id.toLowerString();
-    const auto found = std::search(bytes.begin(), bytes.end(), text.begin(), text.end(),
-        [](char a, char b) { return lowerAscii(a) == b; });
+    const auto found = std::search(
+        bytes.begin(), bytes.end(), text.begin(), text.end(), [](char a, char b) { return lowerAscii(a) == b; });
     return found != bytes.end();
 }
 
@@ -192,8 +192,7 @@ WorkspaceStore::Pass WorkspaceStore::run(const std::optional<Uuid>& wanted) cons
         const std::optional<std::string> bytes = readBytes(fileSystem, file, &fileError);
         if (wanted && !isWantedOwnFile && !(bytes && mayHold(*bytes, *wanted))) {
             // Neither this file nor its backup can give the wanted identifier: skip it.
-            const auto backupBytes
-                = fileSystem.exists(backup) ? readBytes(fileSystem, backup, nullptr) : std::nullopt;
+            const auto backupBytes = fileSystem.exists(backup) ? readBytes(fileSystem, backup, nullptr) : std::nullopt;
             if (!(backupBytes && mayHold(*backupBytes, *wanted)))
                 continue;
         }

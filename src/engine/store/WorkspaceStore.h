@@ -95,8 +95,8 @@ private:
     Pass run(const std::optional<Uuid>& wanted) const;
     // Moves the workspace read from `file` to its identifier's name when the file bears another
     // name and that name is free. True when it was moved.
-    bool migrateLegacyFileIfNeeded(const Path& file, const Workspace& workspace,
-        std::vector<WorkspaceLoadIssue>& issues) const;
+    bool migrateLegacyFileIfNeeded(
+        const Path& file, const Workspace& workspace, std::vector<WorkspaceLoadIssue>& issues) const;
     Path temporaryURL(const Uuid& id) const;
 
     Path m_directory;

@@ -183,7 +183,8 @@ void FakeFileSystem::failWhen(Op op, std::function<bool(const std::string&)> mat
 
 void FakeFileSystem::failWhenNameEndsWith(Op op, std::string suffix, int errnoValue, int times)
 {
-    failWhen(op, [suffix](const std::string& name) { return name.ends_with(suffix); }, errnoValue, times);
+    failWhen(
+        op, [suffix](const std::string& name) { return name.ends_with(suffix); }, errnoValue, times);
 }
 
 void FakeFileSystem::clearFailures()

@@ -23,8 +23,18 @@ struct SimulatedCrash { };
 // - read, plant and inspect files directly, and see the log of changing operations.
 class FakeFileSystem final : public FileSystem {
 public:
-    enum class Op { list, exists, createDirectories, readAll, writeAtomically, copy, move, replace, remove,
-        removeRecursively };
+    enum class Op {
+        list,
+        exists,
+        createDirectories,
+        readAll,
+        writeAtomically,
+        copy,
+        move,
+        replace,
+        remove,
+        removeRecursively
+    };
 
     // FileSystem
     std::vector<std::string> list(const Path& directory) const override;

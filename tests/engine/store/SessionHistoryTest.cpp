@@ -166,11 +166,13 @@ TEST_F(SessionHistoryTest, AChangedSessionArchivesTheFormerOne)
         { "retitled", [](WorkspaceSnapshot& s) { s.applications[0].windows[0].title = "notes.md"; } },
         { "a tab added",
             [](WorkspaceSnapshot& s) {
-                s.applications[0].windows[0].tabs = std::vector<TabSnapshot> { { "a", std::nullopt },
-                    { "b", std::nullopt } };
+                s.applications[0].windows[0].tabs
+                    = std::vector<TabSnapshot> { { "a", std::nullopt }, { "b", std::nullopt } };
             } },
         { "an address added",
-            [](WorkspaceSnapshot& s) { s.applications[1].context->windows[0].urls.push_back(url("https://c.example/")); } },
+            [](WorkspaceSnapshot& s) {
+                s.applications[1].context->windows[0].urls.push_back(url("https://c.example/"));
+            } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -190,7 +192,8 @@ TEST_F(SessionHistoryTest, AChangedSessionArchivesTheFormerOne)
         EXPECT_EQ(list[1].color, "sky");
         EXPECT_EQ(list[1].createdAt, list[0].createdAt);
         EXPECT_EQ(list[1].updatedAt, at("2025-03-04T08:15:12Z"));
-        EXPECT_EQ(SessionHistory::signature(list[1].snapshot), SessionHistory::signature(session("2025-03-04T08:15:12Z")));
+        EXPECT_EQ(
+            SessionHistory::signature(list[1].snapshot), SessionHistory::signature(session("2025-03-04T08:15:12Z")));
         // The latest record's backup (the former record) is gone.
         EXPECT_FALSE(disk.contents(sessions / (latestName + ".bak")));
     }
@@ -227,7 +230,8 @@ TEST_F(SessionHistoryTest, ARetriedSaveAddsNoSecondArchive)
 {
     ASSERT_TRUE(history.save(session("2025-03-04T08:15:12Z")));
     // The new latest record cannot be written; its temporary file is named after its identifier.
-    fs.failWhen(Op::writeAtomically, [](const std::string& name) { return name.starts_with(".03cc17f4"); }, ENOSPC);
+    fs.failWhen(
+        Op::writeAtomically, [](const std::string& name) { return name.starts_with(".03cc17f4"); }, ENOSPC);
     for (int attempt = 0; attempt < 3; ++attempt)
         EXPECT_THROW((void)history.save(session("2025-03-04T08:45:00Z", 5)), Error);
     EXPECT_EQ(names(), (std::vector<std::string> { "Last session", "Last session (08:15)" }));
@@ -256,18 +260,20 @@ TEST_F(SessionHistoryTest, FailuresArePassedOn)
 {
     ASSERT_TRUE(history.save(session("2025-03-04T08:00:00Z")));
     // The archive cannot be written: nothing else is.
-    fs.failWhen(Op::writeAtomically, [](const std::string& name) { return !name.starts_with(".03cc17f4"); }, EIO);
+    fs.failWhen(
+        Op::writeAtomically, [](const std::string& name) { return !name.starts_with(".03cc17f4"); }, EIO);
     EXPECT_EQ(errorOf([&] { (void)history.save(session("2025-03-04T08:10:00Z", 1)); }).code(), EIO);
     EXPECT_EQ(names(), std::vector<std::string> { "Last session" });
     fs.clearFailures();
 
     // Pruning fails: the new record is written, the latest record's backup stays until a later
     // save prunes again.
-    const char* times[] = { "2025-03-04T08:10:00Z", "2025-03-04T08:20:00Z", "2025-03-04T08:30:00Z",
-        "2025-03-04T08:40:00Z" };
+    const char* times[]
+        = { "2025-03-04T08:10:00Z", "2025-03-04T08:20:00Z", "2025-03-04T08:30:00Z", "2025-03-04T08:40:00Z" };
     for (int i = 0; i < 4; ++i)
         ASSERT_TRUE(history.save(session(times[i], i + 1)));
-    fs.failWhen(Op::remove, [](const std::string& name) { return !name.starts_with("03cc17f4"); }, EACCES);
+    fs.failWhen(
+        Op::remove, [](const std::string& name) { return !name.starts_with("03cc17f4"); }, EACCES);
     EXPECT_EQ(errorOf([&] { (void)history.save(session("2025-03-04T08:50:00Z", 5)); }).code(), EACCES);
     EXPECT_EQ(history.list()[0].updatedAt, at("2025-03-04T08:50:00Z"));
     EXPECT_TRUE(fs.contents(sessions / (latestName + ".bak")));
@@ -309,7 +315,8 @@ TEST_F(SessionHistoryTest, DeleteAllRemovesTheFolder)
     EXPECT_TRUE(history.list().empty());
 
     ASSERT_TRUE(history.save(session("2025-03-04T08:00:00Z")));
-    fs.failWhen(Op::removeRecursively, [](const std::string&) { return true; }, EBUSY);
+    fs.failWhen(
+        Op::removeRecursively, [](const std::string&) { return true; }, EBUSY);
     EXPECT_EQ(errorOf([&] { history.deleteAll(); }).code(), EBUSY);
     EXPECT_EQ(history.list().size(), 1u);
 }

@@ -119,8 +119,9 @@ TEST(StoreMigration, FoldsNativeTabsAndCleansChromiumContextOnly)
     Workspace w = workspace("Mixed", "2025-03-04T08:00:00Z");
     auto& apps = w.snapshot.applications;
     apps[1].context->windows = { ContextWindow(0, 1, { url("chrome://newtab/") }),
-        ContextWindow(1, 2, { url("https://a.example/chrome://newtab/https://b.example/"), url("ftp://files.example/"),
-                                url("http://c.example/") }) };
+        ContextWindow(1, 2,
+            { url("https://a.example/chrome://newtab/https://b.example/"), url("ftp://files.example/"),
+                url("http://c.example/") }) };
     apps.push_back(ApplicationSnapshot("com.apple.Safari", "Safari", std::nullopt, {},
         AppContext("safari", { ContextWindow(std::nullopt, std::nullopt, { url("ftp://kept.example/") }) })));
     apps.push_back(ApplicationSnapshot("com.apple.finder", "Finder", std::nullopt, {},
@@ -237,8 +238,9 @@ TEST_F(StoreFrontOnDisk, SavesListsLoadsAndDeletes)
     EXPECT_TRUE(Store::updateLastRestored(second, at("2025-03-05T07:00:00Z")));
     EXPECT_EQ(Store::load(second).lastRestoredAt, at("2025-03-05T07:00:00Z"));
 
-    EXPECT_TRUE(errorOf([] { Store::deleteWorkspace(std::string_view("Noon")); })
-                    .is(Error::Domain::File, Error::fileNoSuchFileCode));
+    EXPECT_TRUE(errorOf([] {
+        Store::deleteWorkspace(std::string_view("Noon"));
+    }).is(Error::Domain::File, Error::fileNoSuchFileCode));
     EXPECT_EQ(Store::list().size(), 2u);
     Store::deleteWorkspace(std::string_view("evening"));
     Store::deleteWorkspace(first);

@@ -44,12 +44,13 @@ inline WorkspaceSnapshot snapshot(const char* capturedAt = "2025-03-04T08:15:12Z
         std::nullopt);
     ApplicationSnapshot browser("com.google.Chrome", "Chrome", std::nullopt,
         { window("News", Rect(0, 0, 1200, 900), 0) },
-        AppContext("chromium", { ContextWindow(0, 77, { url("https://example.com/"), url("https://news.example/") }) }));
+        AppContext(
+            "chromium", { ContextWindow(0, 77, { url("https://example.com/"), url("https://news.example/") }) }));
     return WorkspaceSnapshot(at(capturedAt), { display }, { DesktopSnapshot("D1", 0, {}) }, { editor, browser });
 }
 
-inline Workspace workspace(std::string name, const char* updatedAt,
-    const Uuid& id = uuid("5B0C2E7A-8D1F-4C3B-9A6E-2F4D8B1C7E90"))
+inline Workspace workspace(
+    std::string name, const char* updatedAt, const Uuid& id = uuid("5B0C2E7A-8D1F-4C3B-9A6E-2F4D8B1C7E90"))
 {
     Workspace made(id, std::move(name), "square.stack.3d.up", "teal", snapshot());
     made.createdAt = at("2025-03-01T09:00:00Z");

@@ -86,7 +86,8 @@ TEST_F(WorkspaceStoreTest, ScanOfAMissingOrUnlistableFolderIsEmptyAndCreatesNoth
     EXPECT_FALSE(fs.hasDirectory(folder));
 
     plant(primaryName, workspace("Writing", "2025-03-04T08:15:30Z"));
-    fs.failWhen(Op::list, [](const std::string&) { return true; }, EACCES);
+    fs.failWhen(
+        Op::list, [](const std::string&) { return true; }, EACCES);
     EXPECT_TRUE(store.scan().workspaces.empty());
     EXPECT_TRUE(store.scan().issues.empty());
 }
@@ -152,9 +153,10 @@ TEST_F(WorkspaceStoreTest, AFailedSaveStepLeavesTheFileAndAGoodBackup)
 
     // The folder cannot be created.
     FakeFileSystem readOnly;
-    readOnly.failWhen(Op::createDirectories, [](const std::string&) { return true; }, EROFS);
-    EXPECT_EQ(errorOf([&] { WorkspaceStore(folder, readOnly).save(workspace("A", "2025-03-04T08:00:00Z")); }).code(),
-        EROFS);
+    readOnly.failWhen(
+        Op::createDirectories, [](const std::string&) { return true; }, EROFS);
+    EXPECT_EQ(
+        errorOf([&] { WorkspaceStore(folder, readOnly).save(workspace("A", "2025-03-04T08:00:00Z")); }).code(), EROFS);
     EXPECT_TRUE(readOnly.log().empty());
 }
 
@@ -222,8 +224,9 @@ TEST_F(WorkspaceStoreTest, ALoneBackupIsListedAndItsFileWrittenFromIt)
     const WorkspaceScanResult result = store.scan();
     ASSERT_EQ(result.workspaces.size(), 1u);
     EXPECT_EQ(result.workspaces[0].name, "Writing");
-    EXPECT_EQ(result.issues, (std::vector<WorkspaceLoadIssue> {
-                                 { Kind::recoveredBackup, primaryName, "Recovered Writing from its previous valid backup." } }));
+    EXPECT_EQ(result.issues,
+        (std::vector<WorkspaceLoadIssue> {
+            { Kind::recoveredBackup, primaryName, "Recovered Writing from its previous valid backup." } }));
     EXPECT_EQ(nameIn(primaryName), "Writing");
     EXPECT_EQ(nameIn(backupName), "Writing");
     EXPECT_TRUE(store.scan().issues.empty());
@@ -244,9 +247,9 @@ TEST_F(WorkspaceStoreTest, ADamagedFileIsRecoveredFromItsBackup)
         const WorkspaceScanResult result = workspaces.scan();
         ASSERT_EQ(result.workspaces.size(), 1u);
         EXPECT_EQ(result.workspaces[0].name, "Writing");
-        EXPECT_EQ(result.issues, (std::vector<WorkspaceLoadIssue> {
-                                     { Kind::recoveredBackup, primaryName,
-                                         "Recovered Writing from its previous valid backup." } }));
+        EXPECT_EQ(result.issues,
+            (std::vector<WorkspaceLoadIssue> {
+                { Kind::recoveredBackup, primaryName, "Recovered Writing from its previous valid backup." } }));
         EXPECT_EQ(disk.contents(folder / primaryName), backupBytes);
         EXPECT_EQ(disk.contents(folder / backupName), backupBytes);
     }
@@ -288,8 +291,9 @@ TEST_F(WorkspaceStoreTest, AFileFromANewerBuildIsReportedAndNeverReplacedFromIts
 
         const WorkspaceScanResult result = workspaces.scan();
         EXPECT_TRUE(result.workspaces.empty());
-        EXPECT_EQ(result.issues, (std::vector<WorkspaceLoadIssue> { { Kind::unreadable, primaryName,
-                                     "Unsupported workspace schema v3; this build supports v2." } }));
+        EXPECT_EQ(result.issues,
+            (std::vector<WorkspaceLoadIssue> {
+                { Kind::unreadable, primaryName, "Unsupported workspace schema v3; this build supports v2." } }));
         EXPECT_TRUE(disk.log().empty());
         EXPECT_EQ(disk.contents(folder / primaryName), newer);
         EXPECT_EQ(disk.contents(folder / backupName), older);
@@ -306,8 +310,9 @@ TEST_F(WorkspaceStoreTest, AFileFromANewerBuildIsReportedAndNeverReplacedFromIts
     plant("Future.json", newerSchemaFile(true));
     plant("Future.json.bak", newerSchemaFile(true));
     const WorkspaceScanResult result = store.scan();
-    EXPECT_EQ(result.issues, (std::vector<WorkspaceLoadIssue> { { Kind::unreadable, "Future.json",
-                                 "Unsupported workspace schema v3; this build supports v2." } }));
+    EXPECT_EQ(result.issues,
+        (std::vector<WorkspaceLoadIssue> {
+            { Kind::unreadable, "Future.json", "Unsupported workspace schema v3; this build supports v2." } }));
     EXPECT_TRUE(fs.log().empty());
 }
 
@@ -317,8 +322,9 @@ TEST_F(WorkspaceStoreTest, AFileAndBackupThatBothFailAreReportedAndLeftAlone)
     plant(backupName, "{");
     const WorkspaceScanResult result = store.scan();
     EXPECT_TRUE(result.workspaces.empty());
-    EXPECT_EQ(result.issues, (std::vector<WorkspaceLoadIssue> { { Kind::unreadable, primaryName,
-                                 "Could not read " + primaryName + " or its backup." } }));
+    EXPECT_EQ(result.issues,
+        (std::vector<WorkspaceLoadIssue> {
+            { Kind::unreadable, primaryName, "Could not read " + primaryName + " or its backup." } }));
     EXPECT_TRUE(fs.log().empty());
     EXPECT_EQ(file(primaryName), "[]");
     EXPECT_EQ(file(backupName), "{");
@@ -339,8 +345,9 @@ TEST_F(WorkspaceStoreTest, OnlyJsonFilesAndLoneBackupsAreRead)
     EXPECT_EQ(result.workspaces[0].name, "Writing");
     EXPECT_EQ(result.workspaces[1].name, "Hidden");
     // A folder named like a workspace file cannot be read.
-    EXPECT_EQ(result.issues, (std::vector<WorkspaceLoadIssue> { { Kind::unreadable, "folder.json",
-                                 "Could not read folder.json or its backup." } }));
+    EXPECT_EQ(result.issues,
+        (std::vector<WorkspaceLoadIssue> {
+            { Kind::unreadable, "folder.json", "Could not read folder.json or its backup." } }));
     // The hidden file was moved to its identifier's name; the ignored entries stay.
     EXPECT_TRUE(file("aaaaaaaa-bbbb-4ccc-8ddd-eeeeeeeeeeee.json"));
     EXPECT_FALSE(file(".hidden.json"));
@@ -372,8 +379,9 @@ TEST_F(WorkspaceStoreTest, ALegacyFileMovesToItsIdentifierName)
     disk.failWhenNameEndsWith(Op::remove, "Writing.json", EACCES);
     const WorkspaceScanResult failed = WorkspaceStore(folder, disk).scan();
     ASSERT_EQ(failed.workspaces.size(), 1u);
-    EXPECT_EQ(failed.issues, (std::vector<WorkspaceLoadIssue> { { Kind::migrationFailed, "Writing.json",
-                                 "Could not migrate Writing to collision-safe storage." } }));
+    EXPECT_EQ(failed.issues,
+        (std::vector<WorkspaceLoadIssue> {
+            { Kind::migrationFailed, "Writing.json", "Could not migrate Writing to collision-safe storage." } }));
 }
 
 TEST_F(WorkspaceStoreTest, FileNamesComeOnlyFromTheParsedIdentifier)
@@ -440,8 +448,10 @@ TEST_F(WorkspaceStoreTest, TwoLegacyCopiesInEitherOrderListAndLoadTheNewer)
         SCOPED_TRACE(newerFirst ? "newer read first" : "older read first");
         FakeFileSystem disk;
         WorkspaceStore workspaces(folder, disk);
-        disk.put(folder / (newerFirst ? "a.json" : "b.json"), Store::encode(workspace("Newer", "2025-03-04T09:00:00Z")));
-        disk.put(folder / (newerFirst ? "b.json" : "a.json"), Store::encode(workspace("Older", "2025-03-04T08:00:00Z")));
+        disk.put(
+            folder / (newerFirst ? "a.json" : "b.json"), Store::encode(workspace("Newer", "2025-03-04T09:00:00Z")));
+        disk.put(
+            folder / (newerFirst ? "b.json" : "a.json"), Store::encode(workspace("Older", "2025-03-04T08:00:00Z")));
 
         const WorkspaceScanResult result = workspaces.scan();
         ASSERT_EQ(result.workspaces.size(), 1u);
@@ -559,8 +569,9 @@ TEST_F(WorkspaceStoreTest, LoadsByNameWithoutRegardToCase)
 
     EXPECT_EQ(store.load(std::string_view("work")).id(), uuid("00000000-0000-4000-8000-000000000002"));
     EXPECT_EQ(store.load(std::string_view("\xC3\xA9T\xC3\x89")).name, "\xC3\x89t\xC3\xA9");
-    EXPECT_TRUE(errorOf([&] { (void)store.load(std::string_view("Works")); })
-                    .is(Error::Domain::File, Error::fileNoSuchFileCode));
+    EXPECT_TRUE(errorOf([&] {
+        (void)store.load(std::string_view("Works"));
+    }).is(Error::Domain::File, Error::fileNoSuchFileCode));
 }
 
 TEST_F(WorkspaceStoreTest, UpdatingTheLastRestoredTime)
