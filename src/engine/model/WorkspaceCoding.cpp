@@ -170,30 +170,56 @@ JsonValue toJson(const Workspace& workspace)
     throw Error(Error::Domain::Decoding, code, "The workspace file is not valid: " + detail + ".");
 }
 
-std::string quoted(const std::string& path)
-{
-    return "\"" + path + "\"";
-}
+// Where a value sits in the document: a chain of keys and indices on the stack, turned into text
+// only when a failure names it, so reading a valid file builds no path texts.
+class KeyPath {
+public:
+    KeyPath() = default; // the top level
+    KeyPath(const KeyPath& parent, std::string_view key)
+        : m_parent(&parent)
+        , m_key(key)
+    {
+    }
+    KeyPath(const KeyPath& parent, std::size_t index)
+        : m_parent(&parent)
+        , m_index(index)
+        , m_isIndex(true)
+    {
+    }
 
-std::string member(const std::string& path, std::string_view key)
-{
-    return path.empty() ? std::string(key) : path + "." + std::string(key);
-}
+    bool isTopLevel() const { return !m_parent; }
 
-std::string element(const std::string& path, std::size_t i)
+    std::string text() const
+    {
+        if (!m_parent)
+            return {};
+        std::string path = m_parent->text();
+        if (m_isIndex)
+            return path + "[" + std::to_string(m_index) + "]";
+        return path.empty() ? std::string(m_key) : path + "." + std::string(m_key);
+    }
+
+private:
+    const KeyPath* m_parent = nullptr;
+    std::string_view m_key;
+    std::size_t m_index = 0;
+    bool m_isIndex = false;
+};
+
+std::string quoted(const KeyPath& path)
 {
-    return path + "[" + std::to_string(i) + "]";
+    return "\"" + path.text() + "\"";
 }
 
 // An object reader: hands out its members by key with their paths.
 class ObjectReader {
 public:
-    ObjectReader(const JsonValue& value, std::string path)
+    ObjectReader(const JsonValue& value, const KeyPath& path)
         : m_value(value)
-        , m_path(std::move(path))
+        , m_path(path)
     {
         if (!value.asObject()) {
-            if (m_path.empty())
+            if (m_path.isTopLevel())
                 fail(Error::typeMismatch, "the top level must be an object");
             fail(Error::typeMismatch, quoted(m_path) + " must be an object");
         }
@@ -201,7 +227,7 @@ public:
 
     template <class Read> auto required(std::string_view key, Read read) const
     {
-        const std::string path = member(m_path, key);
+        const KeyPath path(m_path, key);
         const JsonValue* value = m_value.find(key);
         if (!value)
             fail(Error::keyNotFound, "missing key " + quoted(path));
@@ -212,22 +238,20 @@ public:
 
     template <class Read>
     auto optional(std::string_view key, Read read) const
-        -> std::optional<decltype(read(std::declval<const JsonValue&>(), std::declval<const std::string&>()))>
+        -> std::optional<decltype(read(std::declval<const JsonValue&>(), std::declval<const KeyPath&>()))>
     {
         const JsonValue* value = m_value.find(key);
         if (!value || value->isNull())
             return std::nullopt;
-        return read(*value, member(m_path, key));
+        return read(*value, KeyPath(m_path, key));
     }
-
-    const std::string& path() const { return m_path; }
 
 private:
     const JsonValue& m_value;
-    std::string m_path;
+    const KeyPath& m_path;
 };
 
-std::string readString(const JsonValue& value, const std::string& path)
+std::string readString(const JsonValue& value, const KeyPath& path)
 {
     const std::string* text = value.asString();
     if (!text)
@@ -235,7 +259,7 @@ std::string readString(const JsonValue& value, const std::string& path)
     return *text;
 }
 
-bool readBool(const JsonValue& value, const std::string& path)
+bool readBool(const JsonValue& value, const KeyPath& path)
 {
     const auto flag = value.asBool();
     if (!flag)
@@ -243,7 +267,7 @@ bool readBool(const JsonValue& value, const std::string& path)
     return *flag;
 }
 
-double readDouble(const JsonValue& value, const std::string& path)
+double readDouble(const JsonValue& value, const KeyPath& path)
 {
     const auto number = value.asDouble();
     if (!number)
@@ -253,7 +277,7 @@ double readDouble(const JsonValue& value, const std::string& path)
     return *number;
 }
 
-std::int64_t readInteger(const JsonValue& value, const std::string& path, std::int64_t minimum, std::int64_t maximum)
+std::int64_t readInteger(const JsonValue& value, const KeyPath& path, std::int64_t minimum, std::int64_t maximum)
 {
     if (value.kind() != JsonValue::Kind::Number)
         fail(Error::typeMismatch, quoted(path) + " must be an integer");
@@ -268,17 +292,17 @@ std::int64_t readInteger(const JsonValue& value, const std::string& path, std::i
     return *value.asInt64();
 }
 
-std::int64_t readInt64(const JsonValue& value, const std::string& path)
+std::int64_t readInt64(const JsonValue& value, const KeyPath& path)
 {
     return readInteger(value, path, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max());
 }
 
-std::uint32_t readUInt32(const JsonValue& value, const std::string& path)
+std::uint32_t readUInt32(const JsonValue& value, const KeyPath& path)
 {
     return static_cast<std::uint32_t>(readInteger(value, path, 0, std::numeric_limits<std::uint32_t>::max()));
 }
 
-Timestamp readTimestamp(const JsonValue& value, const std::string& path)
+Timestamp readTimestamp(const JsonValue& value, const KeyPath& path)
 {
     const auto time = Timestamp::parseIso8601(readString(value, path));
     if (!time)
@@ -286,7 +310,7 @@ Timestamp readTimestamp(const JsonValue& value, const std::string& path)
     return *time;
 }
 
-Uuid readUuid(const JsonValue& value, const std::string& path)
+Uuid readUuid(const JsonValue& value, const KeyPath& path)
 {
     const auto uuid = Uuid::parse(readString(value, path));
     if (!uuid)
@@ -294,7 +318,7 @@ Uuid readUuid(const JsonValue& value, const std::string& path)
     return *uuid;
 }
 
-Url readUrl(const JsonValue& value, const std::string& path)
+Url readUrl(const JsonValue& value, const KeyPath& path)
 {
     const auto url = Url::parse(readString(value, path));
     if (!url)
@@ -302,7 +326,7 @@ Url readUrl(const JsonValue& value, const std::string& path)
     return *url;
 }
 
-CleanSlateMode readCleanSlate(const JsonValue& value, const std::string& path)
+CleanSlateMode readCleanSlate(const JsonValue& value, const KeyPath& path)
 {
     const auto mode = parseCleanSlateMode(readString(value, path));
     if (!mode)
@@ -310,7 +334,7 @@ CleanSlateMode readCleanSlate(const JsonValue& value, const std::string& path)
     return *mode;
 }
 
-template <class Read> auto readArray(const JsonValue& value, const std::string& path, Read read)
+template <class Read> auto readArray(const JsonValue& value, const KeyPath& path, Read read)
 {
     const JsonValue::Array* array = value.asArray();
     if (!array)
@@ -318,16 +342,16 @@ template <class Read> auto readArray(const JsonValue& value, const std::string& 
     std::vector<decltype(read(value, path))> items;
     items.reserve(array->size());
     for (std::size_t i = 0; i < array->size(); ++i)
-        items.push_back(read((*array)[i], element(path, i)));
+        items.push_back(read((*array)[i], KeyPath(path, i)));
     return items;
 }
 
 template <class Read> auto arrayOf(Read read)
 {
-    return [read](const JsonValue& value, const std::string& path) { return readArray(value, path, read); };
+    return [read](const JsonValue& value, const KeyPath& path) { return readArray(value, path, read); };
 }
 
-Rect readRect(const JsonValue& value, const std::string& path)
+Rect readRect(const JsonValue& value, const KeyPath& path)
 {
     const auto pair = [&](const JsonValue& v) -> std::optional<std::pair<double, double>> {
         const JsonValue::Array* numbers = v.asArray();
@@ -354,14 +378,14 @@ Rect readRect(const JsonValue& value, const std::string& path)
     return rect;
 }
 
-DesktopSnapshot readDesktop(const JsonValue& value, const std::string& path)
+DesktopSnapshot readDesktop(const JsonValue& value, const KeyPath& path)
 {
     const ObjectReader object(value, path);
     return DesktopSnapshot(object.required("displayID", readString), object.required("index", readInt64),
         object.optional("uuid", readString));
 }
 
-DisplaySnapshot readDisplay(const JsonValue& value, const std::string& path)
+DisplaySnapshot readDisplay(const JsonValue& value, const KeyPath& path)
 {
     const ObjectReader object(value, path);
     std::string id = object.required("id", readString);
@@ -372,7 +396,7 @@ DisplaySnapshot readDisplay(const JsonValue& value, const std::string& path)
     return DisplaySnapshot(std::move(id), frame, visibleFrame, scale, isPrimary);
 }
 
-TabSnapshot readTab(const JsonValue& value, const std::string& path)
+TabSnapshot readTab(const JsonValue& value, const KeyPath& path)
 {
     const ObjectReader object(value, path);
     auto title = object.optional("title", readString);
@@ -380,7 +404,7 @@ TabSnapshot readTab(const JsonValue& value, const std::string& path)
     return TabSnapshot(std::move(title), std::move(documentURL));
 }
 
-ContextWindow readContextWindow(const JsonValue& value, const std::string& path)
+ContextWindow readContextWindow(const JsonValue& value, const KeyPath& path)
 {
     const ObjectReader object(value, path);
     const auto sourceWindowIndex = object.optional("sourceWindowIndex", readInt64);
@@ -389,14 +413,14 @@ ContextWindow readContextWindow(const JsonValue& value, const std::string& path)
     return ContextWindow(sourceWindowIndex, sourceWindowID, std::move(urls));
 }
 
-AppContext readContext(const JsonValue& value, const std::string& path)
+AppContext readContext(const JsonValue& value, const KeyPath& path)
 {
     const ObjectReader object(value, path);
     std::string adapter = object.required("adapter", readString);
     return AppContext(std::move(adapter), object.required("windows", arrayOf(readContextWindow)));
 }
 
-WindowSnapshot readWindow(const JsonValue& value, const std::string& path)
+WindowSnapshot readWindow(const JsonValue& value, const KeyPath& path)
 {
     const ObjectReader object(value, path);
     auto tabs = object.optional("tabs", arrayOf(readTab));
@@ -417,7 +441,7 @@ WindowSnapshot readWindow(const JsonValue& value, const std::string& path)
     return window;
 }
 
-ApplicationSnapshot readApplication(const JsonValue& value, const std::string& path)
+ApplicationSnapshot readApplication(const JsonValue& value, const KeyPath& path)
 {
     const ObjectReader object(value, path);
     std::string bundleIdentifier = object.required("bundleIdentifier", readString);
@@ -429,7 +453,7 @@ ApplicationSnapshot readApplication(const JsonValue& value, const std::string& p
         std::move(windows), std::move(context));
 }
 
-WorkspaceSnapshot readSnapshot(const JsonValue& value, const std::string& path)
+WorkspaceSnapshot readSnapshot(const JsonValue& value, const KeyPath& path)
 {
     const ObjectReader object(value, path);
     WorkspaceSnapshot snapshot;
@@ -441,7 +465,7 @@ WorkspaceSnapshot readSnapshot(const JsonValue& value, const std::string& path)
     return snapshot;
 }
 
-Workspace readWorkspace(const JsonValue& value, const std::string& path)
+Workspace readWorkspace(const JsonValue& value, const KeyPath& path)
 {
     const ObjectReader object(value, path);
     const std::int64_t schemaVersion = object.required("schemaVersion", readInt64);
@@ -464,14 +488,19 @@ Workspace readWorkspace(const JsonValue& value, const std::string& path)
     return workspace;
 }
 
-template <class Read> auto decode(std::string_view bytes, Read read)
+JsonValue parse(std::string_view bytes)
 {
-    const JsonParseResult parsed = JsonReader::parse(bytes);
+    JsonParseResult parsed = JsonReader::parse(bytes);
     if (!parsed.value) {
         fail(Error::dataCorrupted,
             "it is not JSON (" + parsed.error.message + " at byte " + std::to_string(parsed.error.offset) + ")");
     }
-    return read(*parsed.value, std::string());
+    return std::move(*parsed.value);
+}
+
+template <class Read> auto decode(std::string_view bytes, Read read)
+{
+    return read(parse(bytes), KeyPath());
 }
 
 } // namespace
@@ -496,6 +525,14 @@ std::string encode(const WindowSnapshot& window)
 Workspace decodeWorkspaceJson(std::string_view bytes)
 {
     return decode(bytes, readWorkspace);
+}
+JsonValue parseDocument(std::string_view bytes)
+{
+    return parse(bytes);
+}
+Workspace decodeWorkspace(const JsonValue& document)
+{
+    return readWorkspace(document, KeyPath());
 }
 WorkspaceSnapshot decodeWorkspaceSnapshotJson(std::string_view bytes)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/JsonValue.h"
 #include "engine/model/ApplicationSnapshot.h"
 #include "engine/model/WindowSnapshot.h"
 #include "engine/model/Workspace.h"
@@ -34,6 +35,10 @@ std::string encode(const WindowSnapshot& window);
 // This is the decoding step only: the schema check, the version upgrade and the normalisation
 // that follow every read of a workspace file are the store's.
 Workspace decodeWorkspaceJson(std::string_view bytes);
+// The two steps of decodeWorkspaceJson, for a caller that looks at the document in between:
+// parsing (fails as above on text that is not JSON) and decoding the parsed document.
+JsonValue parseDocument(std::string_view bytes);
+Workspace decodeWorkspace(const JsonValue& document);
 WorkspaceSnapshot decodeWorkspaceSnapshotJson(std::string_view bytes);
 ApplicationSnapshot decodeApplicationSnapshotJson(std::string_view bytes);
 WindowSnapshot decodeWindowSnapshotJson(std::string_view bytes);

@@ -1,0 +1,35 @@
+// libFuzzer target for the workspace decoder: Store::decode on arbitrary bytes. Any bytes either
+// fail with an Error or give a workspace; a workspace read once must write and read back to the
+// same bytes (the reading normalisation is settled after one pass). Anything else (a crash, an
+// exception of another kind, a sanitizer report, a differing round trip) is a finding.
+
+#include "base/Error.h"
+#include "engine/model/Workspace.h"
+#include "engine/store/Store.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    using namespace kavelo;
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    std::optional<Workspace> workspace;
+    try {
+        workspace = Store::decode(bytes);
+    } catch (const Error&) {
+        return 0;
+    }
+    const std::string written = Store::encode(*workspace);
+    const std::string again = Store::encode(Store::decode(written));
+    if (again != written) {
+        std::fprintf(stderr, "round trip differs:\n--- first\n%s\n--- second\n%s\n", written.c_str(), again.c_str());
+        std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kavelo {
+
+// The file operations the workspace store and the session history use, one call per step, so that
+// a test can make any step fail or stop the program after it. Every failure is an Error (domain
+// Posix with the errno value, or File) whose description is the text to show the user: the
+// operation, the file's name and the system's reason.
+class FileSystem {
+public:
+    using Path = std::filesystem::path;
+
+    virtual ~FileSystem() = default;
+
+    // The names of the entries of `directory` (not recursive, hidden entries included, without
+    // "." and ".."), in no particular order. Fails when the folder is missing or cannot be read.
+    virtual std::vector<std::string> list(const Path& directory) const = 0;
+    // Whether anything (a file or a folder) exists at `path`. Never fails.
+    virtual bool exists(const Path& path) const = 0;
+    // Creates `directory` and every missing folder above it; nothing when it exists.
+    virtual void createDirectories(const Path& directory) = 0;
+    // The whole content of the file.
+    virtual std::string readAll(const Path& file) const = 0;
+    // Writes `bytes` to a temporary file beside `file` and renames it over `file` in one step, so
+    // `file` holds either its old content or all of the new one.
+    virtual void writeAtomically(const Path& file, std::string_view bytes) = 0;
+    // Copies the file `from` to `to`. Fails when something exists at `to`.
+    virtual void copy(const Path& from, const Path& to) = 0;
+    // Renames `from` to `to`. Fails when something exists at `to`.
+    virtual void move(const Path& from, const Path& to) = 0;
+    // Renames `replacement` over `target` in one step: `target` holds either its old content or
+    // the replacement's, and `replacement` no longer exists afterwards.
+    virtual void replace(const Path& target, const Path& replacement) = 0;
+    // Removes one file (or an empty folder). Fails when nothing exists at `path`.
+    virtual void remove(const Path& path) = 0;
+    // Removes `path` with everything in it; nothing when it does not exist.
+    virtual void removeRecursively(const Path& path) = 0;
+
+    // The computer's own file system.
+    static FileSystem& real();
+};
+
+} // namespace kavelo

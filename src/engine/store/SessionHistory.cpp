@@ -1,0 +1,196 @@
+#include "engine/store/SessionHistory.h"
+
+#include "base/Error.h"
+#include "engine/model/WorkspaceCoding.h"
+#include "engine/store/Store.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <ctime>
+
+namespace kavelo {
+
+namespace {
+
+constexpr Uuid::Bytes latestIDBytes { 0x03, 0xCC, 0x17, 0xF4, 0x4E, 0xAF, 0x47, 0xBB, 0x9F, 0x08, 0x13, 0xA4, 0x85,
+    0x4D, 0x3F, 0x71 };
+
+bool isAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The text in its composed form (NFC) as UTF-8, whose byte order is the order of Unicode scalar
+// values.
+std::string composed(const std::string& text)
+{
+    if (isAscii(text))
+        return text;
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))
+        .normalized(QString::NormalizationForm_C)
+        .toStdString();
+}
+
+// Byte strings compared as unsigned bytes, a proper prefix first.
+bool bytesBefore(std::string_view a, std::string_view b)
+{
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+        [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
+}
+
+// Sorts `items` stably by a text key of each, compared in composed form.
+template <class T, class Key> void sortByComposedText(std::vector<T>& items, Key key)
+{
+    std::vector<std::pair<std::string, T>> keyed;
+    keyed.reserve(items.size());
+    for (auto& item : items)
+        keyed.emplace_back(composed(key(item)), std::move(item));
+    std::stable_sort(
+        keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return bytesBefore(a.first, b.first); });
+    items.clear();
+    for (auto& [text, item] : keyed)
+        items.push_back(std::move(item));
+}
+
+std::string encodingOrEmpty(const WindowSnapshot& window)
+{
+    try {
+        return WorkspaceCoding::encode(window);
+    } catch (const Error&) {
+        return {};
+    }
+}
+
+} // namespace
+
+const Uuid SessionHistory::latestID { latestIDBytes };
+
+SessionHistory SessionHistory::live()
+{
+    return SessionHistory(Store::directory().parent_path() / "sessions");
+}
+
+SessionHistory::SessionHistory(Path directory, FileSystem& fileSystem)
+    : m_store(std::move(directory), fileSystem)
+{
+}
+
+std::vector<Workspace> SessionHistory::list() const
+{
+    std::vector<Workspace> workspaces = m_store.scan().workspaces;
+    std::stable_partition(
+        workspaces.begin(), workspaces.end(), [](const Workspace& workspace) { return workspace.id() == latestID; });
+    return workspaces;
+}
+
+bool SessionHistory::save(const WorkspaceSnapshot& snapshot) const
+{
+    const std::vector<Workspace> before = m_store.scan().workspaces;
+    const auto former = std::find_if(
+        before.begin(), before.end(), [](const Workspace& workspace) { return workspace.id() == latestID; });
+
+    Workspace latest(latestID, "Last session", "clock.arrow.circlepath", "sky", snapshot);
+    latest.updatedAt = snapshot.capturedAt;
+    // Encoding first: a snapshot that cannot be written fails before anything is written.
+    const std::string latestBytes = Store::encode(latest);
+
+    if (former != before.end()) {
+        // Compare like with like: the new snapshot in the form reading its file would give, as
+        // the former one was read.
+        const std::string formerSignature = signature(former->snapshot);
+        if (formerSignature == signature(Store::decode(latestBytes).snapshot))
+            return false;
+
+        // An archive of the former record may be there already, left by an attempt whose write of
+        // the latest record failed: keep that one rather than adding another.
+        const bool archived = std::any_of(before.begin(), before.end(), [&](const Workspace& workspace) {
+            return workspace.id() != latestID && workspace.createdAt == former->createdAt
+                && workspace.updatedAt == former->updatedAt && signature(workspace.snapshot) == formerSignature;
+        });
+        if (!archived) {
+            Workspace archive(Uuid::random(), archiveName(former->snapshot.capturedAt), "square.stack.3d.up", "sky",
+                former->snapshot);
+            archive.createdAt = former->createdAt;
+            archive.updatedAt = former->updatedAt;
+            m_store.save(archive);
+        }
+    }
+
+    m_store.save(latest);
+
+    // Prune: the four newest archives stay. The latest record is never one of them.
+    std::vector<Uuid> archives;
+    for (const auto& workspace : m_store.scan().workspaces) {
+        if (workspace.id() != latestID)
+            archives.push_back(workspace.id());
+    }
+    for (std::size_t i = 4; i < archives.size(); ++i)
+        m_store.deleteWorkspace(archives[i]);
+
+    try {
+        FileSystem& fileSystem = m_store.fileSystem();
+        const Path backup = m_store.backupURL(latestID);
+        if (fileSystem.exists(backup))
+            fileSystem.remove(backup);
+    } catch (const Error&) {
+    }
+    return true;
+}
+
+void SessionHistory::deleteAll() const
+{
+    m_store.fileSystem().removeRecursively(m_store.directory());
+}
+
+std::string SessionHistory::signature(const WorkspaceSnapshot& snapshot)
+{
+    WorkspaceSnapshot copy = snapshot;
+    copy.capturedAt = Timestamp::fromUnixSeconds(0);
+    copy.notes = std::nullopt;
+    sortByComposedText(copy.applications, [](const ApplicationSnapshot& app) { return app.bundleIdentifier; });
+    for (auto& application : copy.applications) {
+        for (auto& window : application.windows)
+            window.index = 0;
+        std::vector<std::pair<std::string, WindowSnapshot>> keyed;
+        keyed.reserve(application.windows.size());
+        for (auto& window : application.windows)
+            keyed.emplace_back(encodingOrEmpty(window), std::move(window));
+        std::stable_sort(
+            keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return bytesBefore(a.first, b.first); });
+        application.windows.clear();
+        for (auto& [encoding, window] : keyed)
+            application.windows.push_back(std::move(window));
+
+        if (application.context) {
+            for (auto& window : application.context->windows) {
+                window.sourceWindowIndex = std::nullopt;
+                window.sourceWindowID = std::nullopt;
+            }
+            sortByComposedText(application.context->windows, [](const ContextWindow& window) {
+                std::string joined;
+                for (const auto& url : window.urls)
+                    joined += url.text();
+                return joined;
+            });
+        }
+    }
+    return WorkspaceCoding::encode(copy);
+}
+
+std::string SessionHistory::archiveName(Timestamp capturedAt)
+{
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(capturedAt.timePoint()).time_since_epoch().count();
+    const std::time_t time = static_cast<std::time_t>(seconds);
+    ::tzset(); // the user may have changed the time zone since the last call
+    std::tm local {};
+    if (!::localtime_r(&time, &local))
+        local = {};
+    std::array<char, 16> text {};
+    std::snprintf(text.data(), text.size(), "%02d:%02d", local.tm_hour, local.tm_min);
+    return "Last session (" + std::string(text.data()) + ")";
+}
+
+} // namespace kavelo

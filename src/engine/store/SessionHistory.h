@@ -1,0 +1,65 @@
+#pragma once
+
+#include "base/Uuid.h"
+#include "engine/model/Workspace.h"
+#include "engine/model/WorkspaceSnapshot.h"
+#include "engine/store/FileSystem.h"
+#include "engine/store/WorkspaceStore.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kavelo {
+
+// The automatic snapshots of the user's session, kept as ordinary workspaces in a folder of their
+// own: the latest record, which has a fixed identifier and the name "Last session", and up to
+// four archives, former latest records kept under new identifiers and named
+// "Last session (HH:mm)" after their capture time.
+class SessionHistory {
+public:
+    using Path = std::filesystem::path;
+
+    // The identifier of the latest record, the same in every installation.
+    static const Uuid latestID;
+
+    // The session history of the process: the folder "sessions" beside Store::directory().
+    static SessionHistory live();
+
+    // Touches nothing on disk.
+    explicit SessionHistory(Path directory, FileSystem& fileSystem = FileSystem::real());
+
+    const WorkspaceStore& store() const { return m_store; }
+
+    // The latest record first (whatever the clock said when the others were made), then the
+    // archives, most recently updated first. Never fails; a missing folder gives an empty list.
+    std::vector<Workspace> list() const;
+
+    // Records `snapshot` as the latest record. When the former latest record holds the same
+    // session (equal signatures, both taken from the form a file read gives), writes nothing and
+    // answers false. Otherwise archives the former latest record (unless an archive of it is
+    // already there, as a failed earlier attempt leaves it), writes the new latest record,
+    // deletes the archives beyond the four newest and removes the latest record's backup;
+    // answers true. Fails with the error of the encoding, of a write or of a deletion; the new
+    // record is encoded before anything is written, so a value that cannot be written changes
+    // nothing.
+    bool save(const WorkspaceSnapshot& snapshot) const;
+
+    // Removes the folder with everything in it; nothing when it does not exist.
+    void deleteAll() const;
+
+    // The bytes that tell two sessions apart: the snapshot's encoding with the capture time set to
+    // the epoch, no notes, the applications sorted by bundle identifier, each application's
+    // windows with index 0 and sorted by their own encodings, and its context windows without
+    // source links and sorted by their joined addresses. Texts sort by the Unicode scalar values
+    // of their composed (NFC) form; all sorts are stable. Fails only when the encoding fails.
+    static std::string signature(const WorkspaceSnapshot& snapshot);
+
+    // "Last session (HH:mm)" with the time of `capturedAt` in the local time zone, ASCII digits.
+    static std::string archiveName(Timestamp capturedAt);
+
+private:
+    WorkspaceStore m_store;
+};
+
+} // namespace kavelo

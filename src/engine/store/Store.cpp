@@ -1,0 +1,137 @@
+#include "engine/store/Store.h"
+
+#include "base/JsonValue.h"
+#include "engine/adapters/ChromiumURLCodec.h"
+#include "engine/model/WorkspaceCoding.h"
+#include "engine/store/UnsupportedSchemaError.h"
+#include "engine/windows/NativeTabs.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+#include <cstdlib>
+#include <limits>
+#include <mutex>
+
+namespace kavelo::Store {
+
+namespace {
+
+std::mutex g_directoryMutex;
+std::optional<Path> g_directory;
+
+Path defaultDirectory()
+{
+    if (const char* dataDirectory = std::getenv("KAVELO_DATA_DIR"); dataDirectory && *dataDirectory)
+        return Path(dataDirectory) / "workspaces";
+    QString location = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (location.isEmpty())
+        location = QDir::homePath() + QStringLiteral("/.local/share");
+    return Path(location.toStdString()) / "Kavelo" / "workspaces";
+}
+
+} // namespace
+
+Path directory()
+{
+    const std::lock_guard lock(g_directoryMutex);
+    if (!g_directory)
+        g_directory = defaultDirectory();
+    return *g_directory;
+}
+
+void setDirectory(std::optional<Path> directory)
+{
+    const std::lock_guard lock(g_directoryMutex);
+    g_directory = std::move(directory);
+}
+
+WorkspaceStore store()
+{
+    return WorkspaceStore(directory());
+}
+
+std::string encode(const Workspace& workspace)
+{
+    return WorkspaceCoding::encode(workspace);
+}
+
+Workspace decode(std::string_view bytes)
+{
+    const JsonValue document = WorkspaceCoding::parseDocument(bytes);
+    if (const JsonValue* version = document.asObject() ? document.find("schemaVersion") : nullptr) {
+        constexpr auto minimum = std::numeric_limits<std::int64_t>::min();
+        constexpr auto maximum = std::numeric_limits<std::int64_t>::max();
+        if (version->integerStatus(minimum, maximum) == JsonValue::IntegerStatus::InRange
+            && *version->asInt64() > Workspace::currentSchemaVersion)
+            throw UnsupportedSchemaError(*version->asInt64());
+    }
+    return migrate(WorkspaceCoding::decodeWorkspace(document));
+}
+
+Workspace migrate(Workspace workspace)
+{
+    if (workspace.schemaVersion != 1 && workspace.schemaVersion != 2)
+        throw UnsupportedSchemaError(workspace.schemaVersion);
+    if (workspace.schemaVersion == 1) {
+        if (!workspace.snapshot.desktops)
+            workspace.snapshot.desktops = std::vector<DesktopSnapshot> {};
+        workspace.schemaVersion = 2;
+    }
+    for (auto& application : workspace.snapshot.applications) {
+        application = NativeTabs::collapse(std::move(application));
+        if (application.context && application.context->adapter == "chromium") {
+            for (auto& window : application.context->windows)
+                window.urls = ChromiumURLCodec::decode(window.urls);
+        }
+    }
+    return workspace;
+}
+
+void save(const Workspace& workspace)
+{
+    store().save(workspace);
+}
+
+Workspace load(const Uuid& id)
+{
+    return store().load(id);
+}
+
+Workspace load(std::string_view name)
+{
+    return store().load(name);
+}
+
+WorkspaceScanResult scan()
+{
+    return store().scan();
+}
+
+std::vector<Workspace> list()
+{
+    return scan().workspaces;
+}
+
+void deleteWorkspace(const Uuid& id)
+{
+    store().deleteWorkspace(id);
+}
+
+void deleteWorkspace(std::string_view name)
+{
+    const WorkspaceStore workspaces = store();
+    workspaces.deleteWorkspace(workspaces.load(name).id());
+}
+
+bool updateLastRestored(const Uuid& id, Timestamp time)
+{
+    return store().updateLastRestored(id, time);
+}
+
+Path url(const Uuid& id)
+{
+    return store().url(id);
+}
+
+} // namespace kavelo::Store

@@ -1,0 +1,373 @@
+#include "engine/store/WorkspaceStore.h"
+
+#include "base/Error.h"
+#include "engine/store/Store.h"
+#include "engine/store/UnsupportedSchemaError.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <set>
+#include <unordered_map>
+
+namespace kavelo {
+
+namespace {
+
+using Path = WorkspaceStore::Path;
+
+std::string canonicalName(const Uuid& id)
+{
+    return id.toLowerString() + ".json";
+}
+
+Path withBackupExtension(const Path& file)
+{
+    Path backup = file;
+    backup += ".bak";
+    return backup;
+}
+
+bool isCandidateName(const Path& name)
+{
+    return name.extension() == ".json";
+}
+
+// "X.json.bak" gives "X.json"; anything else gives none.
+std::optional<Path> backedUpName(const Path& name)
+{
+    if (name.extension() != ".bak")
+        return std::nullopt;
+    Path stem = name.stem();
+    if (!isCandidateName(stem))
+        return std::nullopt;
+    return stem;
+}
+
+char lowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Whether a file's bytes can hold the identifier `id`: they contain its text in any case, or a
+// "\u" escape, the one way a JSON string can spell it otherwise. A quick test that lets the
+// resolution of one identifier skip decoding the other files; it never rules out a file that
+// holds the identifier.
+bool mayHold(std::string_view bytes, const Uuid& id)
+{
+    if (bytes.find("\\u") != std::string_view::npos)
+        return true;
+    const std::string text = id.toLowerString();
+    const auto found = std::search(
+        bytes.begin(), bytes.end(), text.begin(), text.end(), [](char a, char b) { return lowerAscii(a) == b; });
+    return found != bytes.end();
+}
+
+bool equalIgnoringCase(const std::string& a, std::string_view b)
+{
+    return QString::compare(QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size())),
+               QString::fromUtf8(b.data(), static_cast<qsizetype>(b.size())), Qt::CaseInsensitive)
+        == 0;
+}
+
+// The outcome of reading one file.
+struct Read {
+    std::optional<Workspace> workspace;
+    std::optional<Error> error; // when there is no workspace
+    bool newerSchema = false; // the file was written by a newer build
+};
+
+Read decodeBytes(std::string_view bytes)
+{
+    try {
+        return { Store::decode(bytes), std::nullopt, false };
+    } catch (const UnsupportedSchemaError& error) {
+        return { std::nullopt, error, error.isNewer() };
+    } catch (const Error& error) {
+        return { std::nullopt, error, false };
+    }
+}
+
+std::optional<std::string> readBytes(const FileSystem& fileSystem, const Path& file, std::optional<Error>* error)
+{
+    try {
+        return fileSystem.readAll(file);
+    } catch (const Error& failure) {
+        if (error)
+            *error = failure;
+        return std::nullopt;
+    }
+}
+
+void removeQuietly(FileSystem& fileSystem, const Path& file)
+{
+    try {
+        if (fileSystem.exists(file))
+            fileSystem.remove(file);
+    } catch (const Error&) {
+    }
+}
+
+// Removes `file` when it exists; a failure is thrown.
+void removeIfPresent(FileSystem& fileSystem, const Path& file)
+{
+    if (fileSystem.exists(file))
+        fileSystem.remove(file);
+}
+
+} // namespace
+
+// One workspace as a pass has settled it so far.
+struct WorkspaceStore::Found {
+    Workspace workspace;
+    bool inIdentifierFile; // read from (or moved to) the file bearing its identifier's name
+};
+
+struct WorkspaceStore::Pass {
+    std::vector<Found> found; // in the order first found
+    std::unordered_map<Uuid, std::size_t> index; // identifier -> position in `found`
+    std::vector<WorkspaceLoadIssue> issues;
+    // Resolution only: every file (a candidate location) whose copy holds the wanted identifier,
+    // and why the identifier's own file could not be read.
+    std::vector<Path> files;
+    std::optional<Error> ownFileError;
+};
+
+WorkspaceStore::WorkspaceStore(Path directory, FileSystem& fileSystem)
+    : m_directory(std::move(directory))
+    , m_fileSystem(&fileSystem)
+{
+}
+
+WorkspaceStore::Path WorkspaceStore::url(const Uuid& id) const
+{
+    return m_directory / canonicalName(id);
+}
+
+WorkspaceStore::Path WorkspaceStore::backupURL(const Uuid& id) const
+{
+    return withBackupExtension(url(id));
+}
+
+WorkspaceStore::Path WorkspaceStore::temporaryURL(const Uuid& id) const
+{
+    return m_directory / ("." + id.toLowerString() + "." + Uuid::random().toString() + ".next");
+}
+
+WorkspaceStore::Pass WorkspaceStore::run(const std::optional<Uuid>& wanted) const
+{
+    FileSystem& fileSystem = *m_fileSystem;
+    const bool repair = !wanted;
+    Pass pass;
+
+    std::vector<std::string> names;
+    try {
+        names = fileSystem.list(m_directory);
+    } catch (const Error&) {
+        if (!wanted)
+            return pass;
+        // A folder that cannot be listed may still let its files be read.
+        names = { canonicalName(*wanted) };
+    }
+
+    // Each location once, in byte order of the names.
+    std::set<std::string> candidates;
+    for (const auto& name : names) {
+        if (isCandidateName(name))
+            candidates.insert(name);
+    }
+    for (const auto& name : names) {
+        // A backup whose file is missing stands for that file.
+        if (const auto backedUp = backedUpName(name); backedUp && !fileSystem.exists(m_directory / *backedUp))
+            candidates.insert(backedUp->string());
+    }
+
+    const std::string wantedName = wanted ? canonicalName(*wanted) : std::string();
+    for (const auto& name : candidates) {
+        const Path file = m_directory / name;
+        const Path backup = withBackupExtension(file);
+        const bool isWantedOwnFile = wanted && name == wantedName;
+
+        std::optional<Error> fileError;
+        const std::optional<std::string> bytes = readBytes(fileSystem, file, &fileError);
+        if (wanted && !isWantedOwnFile && !(bytes && mayHold(*bytes, *wanted))) {
+            // Neither this file nor its backup can give the wanted identifier: skip it.
+            const auto backupBytes = fileSystem.exists(backup) ? readBytes(fileSystem, backup, nullptr) : std::nullopt;
+            if (!(backupBytes && mayHold(*backupBytes, *wanted)))
+                continue;
+        }
+
+        Read primary = bytes ? decodeBytes(*bytes) : Read { std::nullopt, fileError, false };
+        std::optional<Workspace> workspace = std::move(primary.workspace);
+        bool fromBackup = false;
+        if (!workspace) {
+            if (isWantedOwnFile)
+                pass.ownFileError = primary.error;
+            if (primary.newerSchema) {
+                // Written by a newer build: never replaced from an older backup, never moved.
+                pass.issues.push_back({ WorkspaceLoadIssue::Kind::unreadable, name, primary.error->description() });
+                continue;
+            }
+            const auto backupBytes = readBytes(fileSystem, backup, nullptr);
+            Read fallback = backupBytes ? decodeBytes(*backupBytes) : Read {};
+            if (!fallback.workspace) {
+                pass.issues.push_back(
+                    { WorkspaceLoadIssue::Kind::unreadable, name, "Could not read " + name + " or its backup." });
+                continue;
+            }
+            workspace = std::move(fallback.workspace);
+            fromBackup = true;
+        }
+        if (wanted && workspace->id() != *wanted)
+            continue;
+
+        if (fromBackup && repair) {
+            try {
+                fileSystem.writeAtomically(file, Store::encode(*workspace));
+                pass.issues.push_back({ WorkspaceLoadIssue::Kind::recoveredBackup, name,
+                    "Recovered " + workspace->name + " from its previous valid backup." });
+            } catch (const Error&) {
+                pass.issues.push_back({ WorkspaceLoadIssue::Kind::recoveredBackup, name,
+                    "Read " + workspace->name + " from its previous valid backup, but could not repair its file." });
+            }
+        }
+
+        if (wanted)
+            pass.files.push_back(file);
+
+        // A file under another name moves to its identifier's name when that is free; from then
+        // on the copy counts as being in its identifier's file.
+        std::vector<WorkspaceLoadIssue> migrationIssues;
+        const bool moved = repair && migrateLegacyFileIfNeeded(file, *workspace, migrationIssues);
+
+        // Identity: the later update wins; on equal times the copy in the identifier's own file,
+        // else the one found first.
+        const Uuid id = workspace->id();
+        const bool inIdentifierFile = moved || name == canonicalName(id);
+        if (const auto it = pass.index.find(id); it == pass.index.end()) {
+            pass.index.emplace(id, pass.found.size());
+            pass.found.push_back({ std::move(*workspace), inIdentifierFile });
+        } else {
+            pass.issues.push_back({ WorkspaceLoadIssue::Kind::duplicateIdentity, name,
+                "Found duplicate files for workspace " + workspace->name + "." });
+            Found& kept = pass.found[it->second];
+            if (workspace->updatedAt > kept.workspace.updatedAt
+                || (workspace->updatedAt == kept.workspace.updatedAt && inIdentifierFile && !kept.inIdentifierFile))
+                kept = { std::move(*workspace), inIdentifierFile };
+        }
+        pass.issues.insert(pass.issues.end(), migrationIssues.begin(), migrationIssues.end());
+    }
+    return pass;
+}
+
+bool WorkspaceStore::migrateLegacyFileIfNeeded(
+    const Path& file, const Workspace& workspace, std::vector<WorkspaceLoadIssue>& issues) const
+{
+    const Path target = url(workspace.id());
+    if (file.filename() == target.filename())
+        return false;
+    if (m_fileSystem->exists(target))
+        return false;
+    try {
+        save(workspace);
+        m_fileSystem->remove(file);
+        removeIfPresent(*m_fileSystem, withBackupExtension(file));
+        return true;
+    } catch (const Error&) {
+        issues.push_back({ WorkspaceLoadIssue::Kind::migrationFailed, file.filename().string(),
+            "Could not migrate " + workspace.name + " to collision-safe storage." });
+        return false;
+    }
+}
+
+WorkspaceScanResult WorkspaceStore::scan() const
+{
+    Pass pass = run(std::nullopt);
+    std::stable_sort(pass.found.begin(), pass.found.end(),
+        [](const Found& a, const Found& b) { return a.workspace.updatedAt > b.workspace.updatedAt; });
+    WorkspaceScanResult result;
+    result.workspaces.reserve(pass.found.size());
+    for (auto& found : pass.found)
+        result.workspaces.push_back(std::move(found.workspace));
+    result.issues = std::move(pass.issues);
+    return result;
+}
+
+void WorkspaceStore::save(const Workspace& workspace) const
+{
+    FileSystem& fileSystem = *m_fileSystem;
+    const std::string bytes = Store::encode(workspace);
+    fileSystem.createDirectories(m_directory);
+
+    const Path file = url(workspace.id());
+    const Path temporary = temporaryURL(workspace.id());
+    std::optional<Path> backupTemporary;
+    try {
+        fileSystem.writeAtomically(temporary, bytes);
+        if (fileSystem.exists(file)) {
+            backupTemporary = temporaryURL(workspace.id());
+            fileSystem.copy(file, *backupTemporary);
+            fileSystem.replace(backupURL(workspace.id()), *backupTemporary);
+            fileSystem.replace(file, temporary);
+        } else {
+            fileSystem.move(temporary, file);
+        }
+    } catch (const Error&) {
+        removeQuietly(fileSystem, temporary);
+        if (backupTemporary)
+            removeQuietly(fileSystem, *backupTemporary);
+        throw;
+    }
+}
+
+Workspace WorkspaceStore::load(const Uuid& id) const
+{
+    Pass pass = run(id);
+    if (!pass.found.empty())
+        return std::move(pass.found.front().workspace);
+    if (pass.ownFileError)
+        throw *pass.ownFileError;
+    throw Error::fileNoSuchFile();
+}
+
+Workspace WorkspaceStore::load(std::string_view name) const
+{
+    WorkspaceScanResult result = scan();
+    for (auto& workspace : result.workspaces) {
+        if (equalIgnoringCase(workspace.name, name))
+            return std::move(workspace);
+    }
+    throw Error::fileNoSuchFile();
+}
+
+void WorkspaceStore::deleteWorkspace(const Uuid& id) const
+{
+    FileSystem& fileSystem = *m_fileSystem;
+    const Path file = url(id);
+    const Pass pass = run(id);
+    if (pass.files.empty() && !fileSystem.exists(file))
+        throw Error::fileNoSuchFile();
+    for (const auto& other : pass.files) {
+        if (other == file)
+            continue;
+        removeIfPresent(fileSystem, withBackupExtension(other));
+        removeIfPresent(fileSystem, other);
+    }
+    removeIfPresent(fileSystem, backupURL(id));
+    removeIfPresent(fileSystem, file);
+}
+
+bool WorkspaceStore::updateLastRestored(const Uuid& id, Timestamp time) const
+{
+    std::optional<Workspace> workspace;
+    try {
+        workspace = load(id);
+    } catch (const Error&) {
+        return false;
+    }
+    workspace->lastRestoredAt = time;
+    save(*workspace);
+    return true;
+}
+
+} // namespace kavelo

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "base/Error.h"
+#include "base/Timestamp.h"
+#include "base/Uuid.h"
+#include "engine/model/Workspace.h"
+#include "engine/store/FileSystem.h"
+#include "engine/store/WorkspaceLoadIssue.h"
+#include "engine/store/WorkspaceScanResult.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kavelo {
+
+// Workspaces kept in one folder: one JSON file per workspace named after its identifier
+// ("<lower-case id>.json"), one backup holding the version before the last save
+// ("<lower-case id>.json.bak"), and hidden temporary files ending in ".next" while a save runs.
+// Any other "*.json" file in the folder is read too, as a workspace under a name that is not its
+// identifier's (a legacy name); a scan moves it to its identifier's name when that is free.
+//
+// The store is a value holding its folder and the file system it works through; every operation
+// goes to the disk when called (no cache, no index, no lock). File names are only ever built from
+// the identifier a file parsed to, never from other text inside a file.
+//
+// Which copy of a workspace counts. Two files can hold one identifier (a legacy file beside the
+// identifier's own file, a copy made by hand). The scan lists the copy with the later updatedAt;
+// on equal times, the copy in the file bearing the identifier's name; otherwise the first found
+// (files are read in the byte order of their names). A file that cannot be read is replaced by
+// its backup, except one written by a newer build, which is reported and left alone. Every
+// operation by identifier (load, updateLastRestored, deleteWorkspace) settles the same question
+// the same way, by reading the folder without changing it, so it acts on exactly the copy the
+// library shows, wherever that copy lives. Saves always write the identifier's own file.
+class WorkspaceStore {
+public:
+    using Path = std::filesystem::path;
+
+    // Touches nothing on disk; the folder need not exist.
+    explicit WorkspaceStore(Path directory, FileSystem& fileSystem = FileSystem::real());
+
+    const Path& directory() const { return m_directory; }
+    FileSystem& fileSystem() const { return *m_fileSystem; }
+
+    // directory / "<lower-case id>.json".
+    Path url(const Uuid& id) const;
+    // url(id) with ".bak" appended.
+    Path backupURL(const Uuid& id) const;
+
+    // Reads every workspace of the folder. Never fails: a folder that is missing or cannot be
+    // listed gives an empty result, and every problem becomes an issue. Repairs as it goes:
+    // rewrites a file from its backup and moves a legacy file to its identifier's name.
+    WorkspaceScanResult scan() const;
+
+    // Writes the workspace to its identifier's file. The encoding comes first, so a value that
+    // cannot be written fails with nothing touched. Then, in this order: the folder is created;
+    // the bytes go to a temporary file; when a file exists already, it is copied to a second
+    // temporary file that is renamed over the backup in one step, and the first temporary file is
+    // renamed over the file in one step (else it is moved to the file's name). At every moment
+    // the file and the backup each hold a complete version, and the backup is only ever replaced
+    // by the version the save replaces. Fails with the underlying error; temporary files are
+    // removed on failure.
+    void save(const Workspace& workspace) const;
+
+    // The workspace as the scan would list it: its identifier's file, else that file's backup,
+    // else any other file holding the identifier, by the rule above. Changes nothing on disk.
+    // Fails with the error of the identifier's own file (read, decoding or an unsupported
+    // schema), or with the no-such-file error when nothing holds the identifier.
+    Workspace load(const Uuid& id) const;
+
+    // Scans (with its repairs; the issues are dropped) and gives the first listed workspace whose
+    // name equals `name` without regard to case. Fails with the no-such-file error when none does.
+    Workspace load(std::string_view name) const;
+
+    // Removes every file that holds the workspace: each file under another name that holds it
+    // (its backup first), then the backup, then the identifier's own file. A backup always goes
+    // before its file, so a deletion stopped half-way never leaves a backup to bring the workspace
+    // back. Fails with the no-such-file error when neither the identifier's file nor any readable
+    // copy exists (an unreadable lone backup is left alone), or with the error of a removal.
+    void deleteWorkspace(const Uuid& id) const;
+
+    // Sets lastRestoredAt on the workspace that load(id) gives (every other field as read, in its
+    // migrated form) and saves it. Answers no, writing nothing, when it cannot be read; a failed
+    // save is thrown.
+    bool updateLastRestored(const Uuid& id, Timestamp time) const;
+
+private:
+    struct Found;
+    struct Pass;
+
+    // One pass over the folder: the scan (all workspaces, with repairs and issues) or, with
+    // `wanted`, the resolution of one identifier (read-only).
+    Pass run(const std::optional<Uuid>& wanted) const;
+    // Moves the workspace read from `file` to its identifier's name when the file bears another
+    // name and that name is free. True when it was moved.
+    bool migrateLegacyFileIfNeeded(
+        const Path& file, const Workspace& workspace, std::vector<WorkspaceLoadIssue>& issues) const;
+    Path temporaryURL(const Uuid& id) const;
+
+    Path m_directory;
+    FileSystem* m_fileSystem;
+};
+
+} // namespace kavelo

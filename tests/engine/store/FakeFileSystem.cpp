@@ -1,0 +1,235 @@
+#include "engine/store/FakeFileSystem.h"
+
+#include "base/Error.h"
+
+#include <algorithm>
+
+namespace kavelo::testing {
+
+namespace {
+
+std::string nameOf(const FileSystem::Path& path)
+{
+    return path.filename().string();
+}
+
+[[noreturn]] void fail(int errnoValue, const FileSystem::Path& path)
+{
+    throw Error::fileSystem(errnoValue, "Could not access \u201C" + nameOf(path) + "\u201D");
+}
+
+} // namespace
+
+void FakeFileSystem::check(Op op, const Path& path) const
+{
+    if (m_crashed)
+        throw SimulatedCrash {};
+    for (auto& rule : m_rules) {
+        if (rule.op == op && rule.times != 0 && rule.match(nameOf(path))) {
+            if (rule.times > 0)
+                --rule.times;
+            fail(rule.errnoValue, path);
+        }
+    }
+}
+
+void FakeFileSystem::changed(std::string entry)
+{
+    m_log.push_back(std::move(entry));
+    if (m_changesBeforeCrash && --*m_changesBeforeCrash == 0)
+        m_crashed = true;
+}
+
+bool FakeFileSystem::parentExists(const Path& path) const
+{
+    return m_directories.contains(path.parent_path().string());
+}
+
+std::vector<std::string> FakeFileSystem::list(const Path& directory) const
+{
+    check(Op::list, directory);
+    if (!m_directories.contains(directory.string()))
+        fail(ENOENT, directory);
+    std::vector<std::string> names;
+    for (const auto& [path, bytes] : m_files) {
+        if (Path(path).parent_path() == directory)
+            names.push_back(nameOf(path));
+    }
+    for (const auto& path : m_directories) {
+        if (Path(path).parent_path() == directory && Path(path) != directory)
+            names.push_back(nameOf(path));
+    }
+    // No particular order: give them backwards so nothing relies on the listing's order.
+    std::reverse(names.begin(), names.end());
+    return names;
+}
+
+bool FakeFileSystem::exists(const Path& path) const
+{
+    if (m_crashed)
+        throw SimulatedCrash {};
+    return m_files.contains(path.string()) || m_directories.contains(path.string());
+}
+
+void FakeFileSystem::createDirectories(const Path& directory)
+{
+    check(Op::createDirectories, directory);
+    bool created = false;
+    for (Path path = directory; !path.empty() && path != path.root_path(); path = path.parent_path()) {
+        if (m_files.contains(path.string()))
+            fail(ENOTDIR, path);
+        created |= m_directories.insert(path.string()).second;
+    }
+    m_directories.insert(directory.root_path().string());
+    if (created)
+        changed("mkdir " + nameOf(directory));
+}
+
+std::string FakeFileSystem::readAll(const Path& file) const
+{
+    check(Op::readAll, file);
+    if (m_directories.contains(file.string()))
+        fail(EISDIR, file);
+    const auto found = m_files.find(file.string());
+    if (found == m_files.end())
+        fail(ENOENT, file);
+    return found->second;
+}
+
+void FakeFileSystem::writeAtomically(const Path& file, std::string_view bytes)
+{
+    check(Op::writeAtomically, file);
+    if (!parentExists(file))
+        fail(ENOENT, file);
+    if (m_directories.contains(file.string()))
+        fail(EISDIR, file);
+    m_files[file.string()] = std::string(bytes);
+    changed("write " + nameOf(file));
+}
+
+void FakeFileSystem::copy(const Path& from, const Path& to)
+{
+    check(Op::copy, to);
+    const auto found = m_files.find(from.string());
+    if (found == m_files.end())
+        fail(ENOENT, from);
+    if (exists(to))
+        fail(EEXIST, to);
+    if (!parentExists(to))
+        fail(ENOENT, to);
+    m_files[to.string()] = found->second;
+    changed("copy " + nameOf(from) + " -> " + nameOf(to));
+}
+
+void FakeFileSystem::move(const Path& from, const Path& to)
+{
+    check(Op::move, to);
+    const auto found = m_files.find(from.string());
+    if (found == m_files.end())
+        fail(ENOENT, from);
+    if (exists(to))
+        fail(EEXIST, to);
+    if (!parentExists(to))
+        fail(ENOENT, to);
+    std::string bytes = std::move(found->second);
+    m_files.erase(found);
+    m_files[to.string()] = std::move(bytes);
+    changed("move " + nameOf(from) + " -> " + nameOf(to));
+}
+
+void FakeFileSystem::replace(const Path& target, const Path& replacement)
+{
+    check(Op::replace, target);
+    const auto found = m_files.find(replacement.string());
+    if (found == m_files.end())
+        fail(ENOENT, replacement);
+    if (m_directories.contains(target.string()))
+        fail(EISDIR, target);
+    std::string bytes = std::move(found->second);
+    m_files.erase(found);
+    m_files[target.string()] = std::move(bytes);
+    changed("replace " + nameOf(target) + " <- " + nameOf(replacement));
+}
+
+void FakeFileSystem::remove(const Path& path)
+{
+    check(Op::remove, path);
+    if (m_files.erase(path.string()) == 0) {
+        if (!m_directories.contains(path.string()))
+            fail(ENOENT, path);
+        if (!list(path).empty())
+            fail(ENOTEMPTY, path);
+        m_directories.erase(path.string());
+    }
+    changed("remove " + nameOf(path));
+}
+
+void FakeFileSystem::removeRecursively(const Path& path)
+{
+    check(Op::removeRecursively, path);
+    const std::string prefix = path.string() + "/";
+    const auto inside = [&](const std::string& p) { return p == path.string() || p.starts_with(prefix); };
+    const auto before = m_files.size() + m_directories.size();
+    std::erase_if(m_files, [&](const auto& entry) { return inside(entry.first); });
+    std::erase_if(m_directories, inside);
+    if (m_files.size() + m_directories.size() != before)
+        changed("remove-all " + nameOf(path));
+}
+
+void FakeFileSystem::failWhen(Op op, std::function<bool(const std::string&)> match, int errnoValue, int times)
+{
+    m_rules.push_back({ op, std::move(match), errnoValue, times });
+}
+
+void FakeFileSystem::failWhenNameEndsWith(Op op, std::string suffix, int errnoValue, int times)
+{
+    failWhen(
+        op, [suffix](const std::string& name) { return name.ends_with(suffix); }, errnoValue, times);
+}
+
+void FakeFileSystem::clearFailures()
+{
+    m_rules.clear();
+}
+
+void FakeFileSystem::crashAfter(int count)
+{
+    m_changesBeforeCrash = count;
+    m_crashed = count <= 0;
+}
+
+void FakeFileSystem::restart()
+{
+    m_crashed = false;
+    m_changesBeforeCrash.reset();
+}
+
+void FakeFileSystem::put(const Path& file, std::string bytes)
+{
+    for (Path path = file.parent_path(); !path.empty(); path = path.parent_path()) {
+        m_directories.insert(path.string());
+        if (path == path.root_path())
+            break;
+    }
+    m_files[file.string()] = std::move(bytes);
+}
+
+std::optional<std::string> FakeFileSystem::contents(const Path& file) const
+{
+    const auto found = m_files.find(file.string());
+    if (found == m_files.end())
+        return std::nullopt;
+    return found->second;
+}
+
+std::vector<std::string> FakeFileSystem::fileNames(const Path& directory) const
+{
+    std::vector<std::string> names;
+    for (const auto& [path, bytes] : m_files) {
+        if (Path(path).parent_path() == directory)
+            names.push_back(nameOf(path));
+    }
+    return names;
+}
+
+} // namespace kavelo::testing

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "engine/store/FileSystem.h"
+
+#include <cerrno>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace kavelo::testing {
+
+// Thrown by every call once the fake has "crashed": the program stops there, nothing is cleaned
+// up, and whatever was written stays. Not an Error, so no code under test catches it.
+struct SimulatedCrash { };
+
+// A file system in memory, for the store's tests. Paths are compared as given (use absolute,
+// normal paths). Besides the interface it lets a test:
+// - make an operation fail with an errno value, chosen by operation and path;
+// - stop the program after a given number of changing operations, as a crash would;
+// - read, plant and inspect files directly, and see the log of changing operations.
+class FakeFileSystem final : public FileSystem {
+public:
+    enum class Op {
+        list,
+        exists,
+        createDirectories,
+        readAll,
+        writeAtomically,
+        copy,
+        move,
+        replace,
+        remove,
+        removeRecursively
+    };
+
+    // FileSystem
+    std::vector<std::string> list(const Path& directory) const override;
+    bool exists(const Path& path) const override;
+    void createDirectories(const Path& directory) override;
+    std::string readAll(const Path& file) const override;
+    void writeAtomically(const Path& file, std::string_view bytes) override;
+    void copy(const Path& from, const Path& to) override;
+    void move(const Path& from, const Path& to) override;
+    void replace(const Path& target, const Path& replacement) override;
+    void remove(const Path& path) override;
+    void removeRecursively(const Path& path) override;
+
+    // Makes `op` fail with `errnoValue` when the path it acts on (the file written, copied to,
+    // moved to, replaced, removed, read or listed) has a file name matching `match`; `times`
+    // limits how often (-1: always).
+    void failWhen(Op op, std::function<bool(const std::string& fileName)> match, int errnoValue = EIO, int times = -1);
+    // The same for file names ending in `suffix`.
+    void failWhenNameEndsWith(Op op, std::string suffix, int errnoValue = EIO, int times = -1);
+    void clearFailures();
+
+    // After `count` more changing operations succeed, the next call of any kind crashes.
+    void crashAfter(int count);
+    bool hasCrashed() const { return m_crashed; }
+    // Starts the program again: calls work, the disk is as the crash left it.
+    void restart();
+
+    // Direct access, never failing and not logged.
+    void put(const Path& file, std::string bytes); // creates the parent folders
+    std::optional<std::string> contents(const Path& file) const;
+    // The names of the files (not folders) directly in `directory`, sorted.
+    std::vector<std::string> fileNames(const Path& directory) const;
+    bool hasDirectory(const Path& directory) const { return m_directories.contains(directory.string()); }
+
+    // The changing operations that succeeded, in order ("write a.json", "copy a.json -> b", ...),
+    // with file names only.
+    const std::vector<std::string>& log() const { return m_log; }
+    void clearLog() { m_log.clear(); }
+
+private:
+    struct Rule {
+        Op op;
+        std::function<bool(const std::string&)> match;
+        int errnoValue;
+        int times;
+    };
+
+    void check(Op op, const Path& path) const; // crash state and failure rules
+    void changed(std::string entry); // counts towards a crash
+    bool parentExists(const Path& path) const;
+
+    std::map<std::string, std::string> m_files;
+    std::set<std::string> m_directories;
+    mutable std::vector<Rule> m_rules;
+    std::vector<std::string> m_log;
+    std::optional<int> m_changesBeforeCrash;
+    bool m_crashed = false;
+};
+
+} // namespace kavelo::testing

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "base/Error.h"
+#include "base/Timestamp.h"
+#include "base/Uuid.h"
+#include "engine/model/Workspace.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace kavelo::testing {
+
+inline Timestamp at(const char* iso)
+{
+    return *Timestamp::parseIso8601(iso);
+}
+
+inline Uuid uuid(const char* text)
+{
+    return *Uuid::parse(text);
+}
+
+inline Url url(const char* text)
+{
+    return *Url::parse(text);
+}
+
+inline WindowSnapshot window(std::string title, Rect frame, std::int64_t index = 0)
+{
+    return WindowSnapshot(std::move(title), "AXStandardWindow", std::nullopt, frame, "D1", DesktopSnapshot("D1", 0, {}),
+        Rect(0.1, 0.1, 0.5, 0.5), false, false, true, index);
+}
+
+// A small snapshot: one display, one desktop, an editor with two windows and a browser with
+// context.
+inline WorkspaceSnapshot snapshot(const char* capturedAt = "2025-03-04T08:15:12Z")
+{
+    const DisplaySnapshot display("D1", Rect(0, 0, 1600, 1000), Rect(0, 25, 1600, 975), 2, true);
+    ApplicationSnapshot editor("com.example.editor", "Editor", url("file:///Applications/Editor.app/"),
+        { window("notes.txt", Rect(10, 20, 800, 600), 0), window("todo.txt", Rect(200, 100, 640, 480), 1) },
+        std::nullopt);
+    ApplicationSnapshot browser("com.google.Chrome", "Chrome", std::nullopt,
+        { window("News", Rect(0, 0, 1200, 900), 0) },
+        AppContext(
+            "chromium", { ContextWindow(0, 77, { url("https://example.com/"), url("https://news.example/") }) }));
+    return WorkspaceSnapshot(at(capturedAt), { display }, { DesktopSnapshot("D1", 0, {}) }, { editor, browser });
+}
+
+inline Workspace workspace(
+    std::string name, const char* updatedAt, const Uuid& id = uuid("5B0C2E7A-8D1F-4C3B-9A6E-2F4D8B1C7E90"))
+{
+    Workspace made(id, std::move(name), "square.stack.3d.up", "teal", snapshot());
+    made.createdAt = at("2025-03-01T09:00:00Z");
+    made.updatedAt = at(updatedAt);
+    return made;
+}
+
+// The error `body` throws; a test failure when it throws none.
+inline Error errorOf(const std::function<void()>& body)
+{
+    try {
+        body();
+    } catch (const Error& error) {
+        return error;
+    }
+    ADD_FAILURE() << "no error was thrown";
+    return Error(Error::Domain::File, 0, "");
+}
+
+} // namespace kavelo::testing

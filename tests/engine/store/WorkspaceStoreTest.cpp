@@ -1,0 +1,592 @@
+#include "engine/store/WorkspaceStore.h"
+
+#include "engine/store/FakeFileSystem.h"
+#include "engine/store/Store.h"
+#include "engine/store/StoreTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace kavelo;
+using namespace kavelo::testing;
+using Op = FakeFileSystem::Op;
+using Kind = WorkspaceLoadIssue::Kind;
+
+namespace {
+
+const std::filesystem::path folder = "/home/demo/.local/share/Kavelo/workspaces";
+const Uuid workspaceID = uuid("5B0C2E7A-8D1F-4C3B-9A6E-2F4D8B1C7E90");
+const std::string primaryName = "5b0c2e7a-8d1f-4c3b-9a6e-2f4d8b1c7e90.json";
+const std::string backupName = primaryName + ".bak";
+
+class WorkspaceStoreTest : public ::testing::Test {
+protected:
+    FakeFileSystem fs;
+    WorkspaceStore store { folder, fs };
+
+    void plant(const std::string& name, const std::string& bytes) { fs.put(folder / name, bytes); }
+    void plant(const std::string& name, const Workspace& workspace) { plant(name, Store::encode(workspace)); }
+
+    std::optional<std::string> file(const std::string& name) const { return fs.contents(folder / name); }
+    // The name of the workspace a file holds, or "" when it holds none.
+    std::string nameIn(const std::string& name) const
+    {
+        const auto bytes = file(name);
+        if (!bytes)
+            return "";
+        try {
+            return Store::decode(*bytes).name;
+        } catch (const Error&) {
+            return "";
+        }
+    }
+    std::vector<std::string> names() const
+    {
+        std::vector<std::string> result;
+        for (const auto& workspace : store.scan().workspaces)
+            result.push_back(workspace.name);
+        return result;
+    }
+    bool hasTemporaryFiles() const
+    {
+        for (const auto& name : fs.fileNames(folder)) {
+            if (name.ends_with(".next") || name.ends_with(".tmp"))
+                return true;
+        }
+        return false;
+    }
+};
+
+// Workspace files written by a newer build: schema 3, and one whose records this build cannot
+// even decode.
+std::string newerSchemaFile(bool decodable)
+{
+    Workspace future = workspace("From the future", "2025-06-01T10:00:00Z");
+    future.schemaVersion = 3;
+    std::string bytes = Store::encode(future);
+    if (!decodable)
+        bytes.replace(bytes.find("\"name\" : \"From the future\""), 26, "\"name\" : { \"text\" : \"x\" }");
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(WorkspaceStoreTest, NamesFilesAfterTheLowerCaseIdentifier)
+{
+    EXPECT_EQ(store.url(workspaceID), folder / primaryName);
+    EXPECT_EQ(store.backupURL(workspaceID), folder / backupName);
+}
+
+TEST_F(WorkspaceStoreTest, ScanOfAMissingOrUnlistableFolderIsEmptyAndCreatesNothing)
+{
+    const WorkspaceScanResult result = store.scan();
+    EXPECT_TRUE(result.workspaces.empty());
+    EXPECT_TRUE(result.issues.empty());
+    EXPECT_FALSE(fs.hasDirectory(folder));
+
+    plant(primaryName, workspace("Writing", "2025-03-04T08:15:30Z"));
+    fs.failWhen(
+        Op::list, [](const std::string&) { return true; }, EACCES);
+    EXPECT_TRUE(store.scan().workspaces.empty());
+    EXPECT_TRUE(store.scan().issues.empty());
+}
+
+TEST_F(WorkspaceStoreTest, EachSaveKeepsThePreviousVersionAsTheOneBackup)
+{
+    store.save(workspace("First", "2025-03-04T08:00:00Z"));
+    EXPECT_EQ(fs.fileNames(folder), std::vector<std::string> { primaryName });
+    EXPECT_EQ(nameIn(primaryName), "First");
+
+    store.save(workspace("Second", "2025-03-04T09:00:00Z"));
+    EXPECT_EQ(fs.fileNames(folder), (std::vector<std::string> { primaryName, backupName }));
+    EXPECT_EQ(nameIn(primaryName), "Second");
+    EXPECT_EQ(nameIn(backupName), "First");
+
+    store.save(workspace("Third", "2025-03-04T10:00:00Z"));
+    EXPECT_EQ(fs.fileNames(folder), (std::vector<std::string> { primaryName, backupName }));
+    EXPECT_EQ(nameIn(primaryName), "Third");
+    EXPECT_EQ(nameIn(backupName), "Second");
+
+    // The file holds the encoder's bytes, and reads back as saved.
+    EXPECT_EQ(file(primaryName), Store::encode(workspace("Third", "2025-03-04T10:00:00Z")));
+    const WorkspaceScanResult result = store.scan();
+    ASSERT_EQ(result.workspaces.size(), 1u);
+    EXPECT_EQ(result.workspaces[0].name, "Third");
+    EXPECT_TRUE(result.issues.empty());
+}
+
+TEST_F(WorkspaceStoreTest, AFailedSaveStepLeavesTheFileAndAGoodBackup)
+{
+    struct Case {
+        const char* step;
+        Op op;
+        std::string nameSuffix;
+        const char* backupAfter; // the backup's workspace once the save has failed
+    };
+    const std::vector<Case> cases {
+        { "temporary write", Op::writeAtomically, ".next", "First" },
+        { "backup copy", Op::copy, ".next", "First" },
+        { "backup replace", Op::replace, ".json.bak", "First" },
+        { "file replace", Op::replace, primaryName, "Second" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        FakeFileSystem disk;
+        WorkspaceStore workspaces(folder, disk);
+        workspaces.save(workspace("First", "2025-03-04T08:00:00Z"));
+        workspaces.save(workspace("Second", "2025-03-04T09:00:00Z"));
+        disk.failWhenNameEndsWith(c.op, c.nameSuffix, ENOSPC);
+
+        const Error error = errorOf([&] { workspaces.save(workspace("Third", "2025-03-04T10:00:00Z")); });
+        EXPECT_EQ(error.domain(), Error::Domain::Posix);
+        EXPECT_EQ(error.code(), ENOSPC);
+        EXPECT_EQ(Store::decode(*disk.contents(folder / primaryName)).name, "Second");
+        EXPECT_EQ(Store::decode(*disk.contents(folder / backupName)).name, c.backupAfter);
+        EXPECT_EQ(disk.fileNames(folder), (std::vector<std::string> { primaryName, backupName }));
+    }
+
+    // The first save: the move to the file's name fails; nothing is left.
+    fs.failWhenNameEndsWith(Op::move, primaryName);
+    EXPECT_THROW(store.save(workspace("First", "2025-03-04T08:00:00Z")), Error);
+    EXPECT_TRUE(fs.fileNames(folder).empty());
+
+    // The folder cannot be created.
+    FakeFileSystem readOnly;
+    readOnly.failWhen(
+        Op::createDirectories, [](const std::string&) { return true; }, EROFS);
+    EXPECT_EQ(
+        errorOf([&] { WorkspaceStore(folder, readOnly).save(workspace("A", "2025-03-04T08:00:00Z")); }).code(), EROFS);
+    EXPECT_TRUE(readOnly.log().empty());
+}
+
+TEST_F(WorkspaceStoreTest, ASaveStoppedAtAnyStepNeverLosesTheLastGoodVersions)
+{
+    bool completed = false;
+    for (int step = 0; !completed && step < 20; ++step) {
+        SCOPED_TRACE("crash after " + std::to_string(step) + " changes");
+        FakeFileSystem disk;
+        WorkspaceStore workspaces(folder, disk);
+        workspaces.save(workspace("First", "2025-03-04T08:00:00Z"));
+        workspaces.save(workspace("Second", "2025-03-04T09:00:00Z"));
+
+        disk.crashAfter(step);
+        try {
+            workspaces.save(workspace("Third", "2025-03-04T10:00:00Z"));
+            completed = true;
+        } catch (const SimulatedCrash&) {
+        }
+        disk.restart();
+
+        // The file holds the old or the new version; the backup a complete older one.
+        const std::string file = Store::decode(*disk.contents(folder / primaryName)).name;
+        const std::string backup = Store::decode(*disk.contents(folder / backupName)).name;
+        EXPECT_TRUE(file == "Second" || file == "Third") << file;
+        EXPECT_TRUE(backup == "First" || backup == "Second") << backup;
+        if (completed) {
+            EXPECT_EQ(file, "Third");
+            EXPECT_EQ(backup, "Second");
+        }
+        // Leftover temporary files are ignored by the scan.
+        const WorkspaceScanResult result = workspaces.scan();
+        ASSERT_EQ(result.workspaces.size(), 1u);
+        EXPECT_EQ(result.workspaces[0].name, file);
+        EXPECT_TRUE(result.issues.empty());
+    }
+    EXPECT_TRUE(completed);
+}
+
+TEST_F(WorkspaceStoreTest, AValueThatCannotBeWrittenFailsWithNothingTouched)
+{
+    Workspace broken = workspace("Broken", "2025-03-04T09:00:00Z");
+    broken.snapshot.applications[0].windows[0].frame.size.width = std::numeric_limits<double>::quiet_NaN();
+
+    // Into a missing folder: not even the folder is made.
+    EXPECT_EQ(errorOf([&] { store.save(broken); }).domain(), Error::Domain::Encoding);
+    EXPECT_TRUE(fs.log().empty());
+    EXPECT_FALSE(fs.hasDirectory(folder));
+
+    // Over a saved workspace: the file and the backup stay as they were.
+    store.save(workspace("First", "2025-03-04T08:00:00Z"));
+    store.save(workspace("Second", "2025-03-04T08:30:00Z"));
+    const auto before = fs.contents(folder / primaryName);
+    const auto backupBefore = fs.contents(folder / backupName);
+    fs.clearLog();
+    EXPECT_THROW(store.save(broken), Error);
+    EXPECT_TRUE(fs.log().empty());
+    EXPECT_EQ(fs.contents(folder / primaryName), before);
+    EXPECT_EQ(fs.contents(folder / backupName), backupBefore);
+}
+
+TEST_F(WorkspaceStoreTest, ALoneBackupIsListedAndItsFileWrittenFromIt)
+{
+    plant(backupName, workspace("Writing", "2025-03-04T08:15:30Z"));
+    const WorkspaceScanResult result = store.scan();
+    ASSERT_EQ(result.workspaces.size(), 1u);
+    EXPECT_EQ(result.workspaces[0].name, "Writing");
+    EXPECT_EQ(result.issues,
+        (std::vector<WorkspaceLoadIssue> {
+            { Kind::recoveredBackup, primaryName, "Recovered Writing from its previous valid backup." } }));
+    EXPECT_EQ(nameIn(primaryName), "Writing");
+    EXPECT_EQ(nameIn(backupName), "Writing");
+    EXPECT_TRUE(store.scan().issues.empty());
+}
+
+TEST_F(WorkspaceStoreTest, ADamagedFileIsRecoveredFromItsBackup)
+{
+    Workspace zero = workspace("Zero", "2025-03-04T08:00:00Z");
+    zero.schemaVersion = 0; // refused, but not written by a newer build
+    for (const std::string& damaged : { std::string("{ not json"), std::string(), Store::encode(zero) }) {
+        SCOPED_TRACE(damaged);
+        FakeFileSystem disk;
+        WorkspaceStore workspaces(folder, disk);
+        disk.put(folder / primaryName, damaged);
+        const std::string backupBytes = Store::encode(workspace("Writing", "2025-03-04T08:15:30Z"));
+        disk.put(folder / backupName, backupBytes);
+
+        const WorkspaceScanResult result = workspaces.scan();
+        ASSERT_EQ(result.workspaces.size(), 1u);
+        EXPECT_EQ(result.workspaces[0].name, "Writing");
+        EXPECT_EQ(result.issues,
+            (std::vector<WorkspaceLoadIssue> {
+                { Kind::recoveredBackup, primaryName, "Recovered Writing from its previous valid backup." } }));
+        EXPECT_EQ(disk.contents(folder / primaryName), backupBytes);
+        EXPECT_EQ(disk.contents(folder / backupName), backupBytes);
+    }
+}
+
+TEST_F(WorkspaceStoreTest, ARepairThatFailsIsReportedAndReadsByIdentifierUseTheBackup)
+{
+    plant(primaryName, "{ damaged");
+    plant(backupName, workspace("Writing", "2025-03-04T08:15:30Z"));
+    fs.failWhenNameEndsWith(Op::writeAtomically, primaryName, EACCES);
+
+    const WorkspaceScanResult result = store.scan();
+    ASSERT_EQ(result.workspaces.size(), 1u);
+    EXPECT_EQ(result.issues,
+        (std::vector<WorkspaceLoadIssue> { { Kind::recoveredBackup, primaryName,
+            "Read Writing from its previous valid backup, but could not repair its file." } }));
+    EXPECT_EQ(file(primaryName), "{ damaged");
+
+    // What the library shows is what a read by identifier gives.
+    EXPECT_EQ(store.load(workspaceID).name, "Writing");
+    fs.clearFailures();
+    EXPECT_TRUE(store.updateLastRestored(workspaceID, at("2025-03-05T07:58:03Z")));
+    const Workspace updated = store.load(workspaceID);
+    EXPECT_EQ(updated.lastRestoredAt, at("2025-03-05T07:58:03Z"));
+    EXPECT_EQ(updated.updatedAt, at("2025-03-04T08:15:30Z"));
+    EXPECT_EQ(nameIn(primaryName), "Writing");
+}
+
+TEST_F(WorkspaceStoreTest, AFileFromANewerBuildIsReportedAndNeverReplacedFromItsBackup)
+{
+    for (const bool decodable : { true, false }) {
+        SCOPED_TRACE(decodable ? "decodable" : "not decodable");
+        FakeFileSystem disk;
+        WorkspaceStore workspaces(folder, disk);
+        const std::string newer = newerSchemaFile(decodable);
+        const std::string older = Store::encode(workspace("Writing", "2025-03-04T08:15:30Z"));
+        disk.put(folder / primaryName, newer);
+        disk.put(folder / backupName, older);
+
+        const WorkspaceScanResult result = workspaces.scan();
+        EXPECT_TRUE(result.workspaces.empty());
+        EXPECT_EQ(result.issues,
+            (std::vector<WorkspaceLoadIssue> {
+                { Kind::unreadable, primaryName, "Unsupported workspace schema v3; this build supports v2." } }));
+        EXPECT_TRUE(disk.log().empty());
+        EXPECT_EQ(disk.contents(folder / primaryName), newer);
+        EXPECT_EQ(disk.contents(folder / backupName), older);
+
+        // Reads by identifier refuse it the same way, and an update writes nothing.
+        const Error error = errorOf([&] { (void)workspaces.load(workspaceID); });
+        EXPECT_EQ(error.description(), "Unsupported workspace schema v3; this build supports v2.");
+        EXPECT_TRUE(error.is(Error::Domain::File, Error::fileReadCorruptFileCode));
+        EXPECT_FALSE(workspaces.updateLastRestored(workspaceID, at("2025-03-05T07:58:03Z")));
+        EXPECT_TRUE(disk.log().empty());
+    }
+
+    // Under a legacy name it is not moved either, and both copies from a newer build give one issue.
+    plant("Future.json", newerSchemaFile(true));
+    plant("Future.json.bak", newerSchemaFile(true));
+    const WorkspaceScanResult result = store.scan();
+    EXPECT_EQ(result.issues,
+        (std::vector<WorkspaceLoadIssue> {
+            { Kind::unreadable, "Future.json", "Unsupported workspace schema v3; this build supports v2." } }));
+    EXPECT_TRUE(fs.log().empty());
+}
+
+TEST_F(WorkspaceStoreTest, AFileAndBackupThatBothFailAreReportedAndLeftAlone)
+{
+    plant(primaryName, "[]");
+    plant(backupName, "{");
+    const WorkspaceScanResult result = store.scan();
+    EXPECT_TRUE(result.workspaces.empty());
+    EXPECT_EQ(result.issues,
+        (std::vector<WorkspaceLoadIssue> {
+            { Kind::unreadable, primaryName, "Could not read " + primaryName + " or its backup." } }));
+    EXPECT_TRUE(fs.log().empty());
+    EXPECT_EQ(file(primaryName), "[]");
+    EXPECT_EQ(file(backupName), "{");
+}
+
+TEST_F(WorkspaceStoreTest, OnlyJsonFilesAndLoneBackupsAreRead)
+{
+    const Workspace other = workspace("Other", "2025-03-04T08:00:00Z", uuid("11111111-2222-4333-8444-555555555555"));
+    for (const char* ignored : { "Work.JSON", "notes.txt", "x.bak", ".json.bak",
+             ".5b0c2e7a-8d1f-4c3b-9a6e-2f4d8b1c7e90.0D5B4C1E-3A3B-4F59-8C7A-1B2C3D4E5F60.next" })
+        plant(ignored, other);
+    fs.put(folder / "folder.json" / "inside.json", Store::encode(other));
+    plant(primaryName, workspace("Writing", "2025-03-04T08:15:30Z"));
+    plant(".hidden.json", workspace("Hidden", "2025-03-04T08:00:00Z", uuid("AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEE")));
+
+    const WorkspaceScanResult result = store.scan();
+    ASSERT_EQ(result.workspaces.size(), 2u);
+    EXPECT_EQ(result.workspaces[0].name, "Writing");
+    EXPECT_EQ(result.workspaces[1].name, "Hidden");
+    // A folder named like a workspace file cannot be read.
+    EXPECT_EQ(result.issues,
+        (std::vector<WorkspaceLoadIssue> {
+            { Kind::unreadable, "folder.json", "Could not read folder.json or its backup." } }));
+    // The hidden file was moved to its identifier's name; the ignored entries stay.
+    EXPECT_TRUE(file("aaaaaaaa-bbbb-4ccc-8ddd-eeeeeeeeeeee.json"));
+    EXPECT_FALSE(file(".hidden.json"));
+    for (const char* ignored : { "Work.JSON", "notes.txt", "x.bak", ".json.bak" })
+        EXPECT_TRUE(file(ignored)) << ignored;
+}
+
+TEST_F(WorkspaceStoreTest, ListsTheMostRecentlyUpdatedFirst)
+{
+    store.save(workspace("Nine", "2025-03-04T09:00:00Z", uuid("00000000-0000-4000-8000-000000000009")));
+    store.save(workspace("Eleven", "2025-03-04T11:00:00Z", uuid("00000000-0000-4000-8000-000000000011")));
+    store.save(workspace("Ten", "2025-03-04T10:00:00Z", uuid("00000000-0000-4000-8000-000000000010")));
+    EXPECT_EQ(names(), (std::vector<std::string> { "Eleven", "Ten", "Nine" }));
+}
+
+TEST_F(WorkspaceStoreTest, ALegacyFileMovesToItsIdentifierName)
+{
+    plant("Writing.json", workspace("Writing", "2025-03-04T08:15:30Z"));
+    plant("Writing.json.bak", workspace("Writing before", "2025-03-04T08:00:00Z"));
+    const WorkspaceScanResult result = store.scan();
+    ASSERT_EQ(result.workspaces.size(), 1u);
+    EXPECT_TRUE(result.issues.empty());
+    EXPECT_EQ(fs.fileNames(folder), std::vector<std::string> { primaryName });
+    EXPECT_EQ(nameIn(primaryName), "Writing");
+
+    // A failed move leaves it listed from the legacy file, with an issue.
+    FakeFileSystem disk;
+    disk.put(folder / "Writing.json", Store::encode(workspace("Writing", "2025-03-04T08:15:30Z")));
+    disk.failWhenNameEndsWith(Op::remove, "Writing.json", EACCES);
+    const WorkspaceScanResult failed = WorkspaceStore(folder, disk).scan();
+    ASSERT_EQ(failed.workspaces.size(), 1u);
+    EXPECT_EQ(failed.issues,
+        (std::vector<WorkspaceLoadIssue> {
+            { Kind::migrationFailed, "Writing.json", "Could not migrate Writing to collision-safe storage." } }));
+}
+
+TEST_F(WorkspaceStoreTest, FileNamesComeOnlyFromTheParsedIdentifier)
+{
+    std::string hostile = Store::encode(workspace("Escape", "2025-03-04T08:15:30Z"));
+    hostile.replace(hostile.find("5B0C2E7A-8D1F-4C3B-9A6E-2F4D8B1C7E90"), 36, "..\\/..\\/..\\/etc\\/passwd");
+    plant("escape.json", hostile);
+    const WorkspaceScanResult result = store.scan();
+    EXPECT_TRUE(result.workspaces.empty());
+    ASSERT_EQ(result.issues.size(), 1u);
+    EXPECT_EQ(result.issues[0].kind, Kind::unreadable);
+    EXPECT_TRUE(fs.log().empty());
+
+    // An identifier in upper case or mixed case still names the lower-case file.
+    std::string mixed = Store::encode(workspace("Mixed", "2025-03-04T08:15:30Z"));
+    mixed.replace(mixed.find("5B0C2E7A"), 8, "5b0C2e7A");
+    plant("mixed.json", mixed);
+    EXPECT_EQ(names(), std::vector<std::string> { "Mixed" });
+    EXPECT_EQ(nameIn(primaryName), "Mixed");
+}
+
+// Two copies of one identifier: the scan lists the later one; every read by identifier acts on
+// that same copy, wherever it lives; nothing the user saved is overwritten.
+TEST_F(WorkspaceStoreTest, ReadsByIdentifierActOnTheCopyTheScanLists)
+{
+    plant(primaryName, workspace("Older", "2025-03-04T08:00:00Z"));
+    plant("Copy.json", workspace("Newer", "2025-03-04T09:00:00Z"));
+    const std::string newerBytes = *file("Copy.json");
+
+    const WorkspaceScanResult result = store.scan();
+    ASSERT_EQ(result.workspaces.size(), 1u);
+    EXPECT_EQ(result.workspaces[0].name, "Newer");
+    ASSERT_EQ(result.issues.size(), 1u);
+    EXPECT_EQ(result.issues[0].kind, Kind::duplicateIdentity);
+    EXPECT_EQ(store.load(workspaceID).name, "Newer");
+
+    // Restoring records the time on the listed copy (its update time unchanged).
+    EXPECT_TRUE(store.updateLastRestored(workspaceID, at("2025-03-05T07:58:03Z")));
+    Workspace shown = store.scan().workspaces.at(0);
+    EXPECT_EQ(shown.name, "Newer");
+    EXPECT_EQ(shown.lastRestoredAt, at("2025-03-05T07:58:03Z"));
+    EXPECT_EQ(store.load(workspaceID).lastRestoredAt, at("2025-03-05T07:58:03Z"));
+
+    // A rename reads the listed copy fresh and saves it.
+    Workspace renamed = store.load(workspaceID);
+    renamed.name = "Renamed";
+    renamed.updatedAt = at("2025-03-05T10:00:00Z");
+    store.save(renamed);
+    EXPECT_EQ(names(), std::vector<std::string> { "Renamed" });
+    EXPECT_EQ(store.load(workspaceID).lastRestoredAt, at("2025-03-05T07:58:03Z"));
+    EXPECT_EQ(file("Copy.json"), newerBytes);
+    EXPECT_EQ(nameIn(backupName), "Newer");
+
+    // Deleting removes every copy, and nothing comes back.
+    store.deleteWorkspace(workspaceID);
+    EXPECT_TRUE(fs.fileNames(folder).empty());
+    EXPECT_TRUE(store.scan().workspaces.empty());
+    EXPECT_TRUE(store.scan().issues.empty());
+}
+
+TEST_F(WorkspaceStoreTest, TwoLegacyCopiesInEitherOrderListAndLoadTheNewer)
+{
+    for (const bool newerFirst : { true, false }) {
+        SCOPED_TRACE(newerFirst ? "newer read first" : "older read first");
+        FakeFileSystem disk;
+        WorkspaceStore workspaces(folder, disk);
+        disk.put(
+            folder / (newerFirst ? "a.json" : "b.json"), Store::encode(workspace("Newer", "2025-03-04T09:00:00Z")));
+        disk.put(
+            folder / (newerFirst ? "b.json" : "a.json"), Store::encode(workspace("Older", "2025-03-04T08:00:00Z")));
+
+        const WorkspaceScanResult result = workspaces.scan();
+        ASSERT_EQ(result.workspaces.size(), 1u);
+        EXPECT_EQ(result.workspaces[0].name, "Newer");
+        ASSERT_EQ(result.issues.size(), 1u);
+        EXPECT_EQ(result.issues[0].kind, Kind::duplicateIdentity);
+        EXPECT_EQ(result.issues[0].fileName, "b.json");
+        // The copy read first was moved to the identifier's name; the other stays.
+        EXPECT_EQ(Store::decode(*disk.contents(folder / primaryName)).name, newerFirst ? "Newer" : "Older");
+        EXPECT_EQ(disk.fileNames(folder).size(), 2u);
+
+        EXPECT_EQ(workspaces.load(workspaceID).name, "Newer");
+        EXPECT_EQ(workspaces.scan().workspaces.at(0).name, "Newer");
+    }
+}
+
+TEST_F(WorkspaceStoreTest, OnEqualTimesTheIdentifierFileWins)
+{
+    for (const char* legacy : { "0-first.json", "zz-last.json" }) {
+        SCOPED_TRACE(legacy);
+        FakeFileSystem disk;
+        WorkspaceStore workspaces(folder, disk);
+        disk.put(folder / primaryName, Store::encode(workspace("Own", "2025-03-04T09:00:00Z")));
+        disk.put(folder / legacy, Store::encode(workspace("Stray", "2025-03-04T09:00:00Z")));
+        EXPECT_EQ(workspaces.scan().workspaces.at(0).name, "Own");
+        EXPECT_EQ(workspaces.load(workspaceID).name, "Own");
+    }
+}
+
+TEST_F(WorkspaceStoreTest, ReadsByIdentifierNeverGiveAnotherWorkspace)
+{
+    // A file under one identifier's name holding another identifier.
+    const Uuid other = uuid("11111111-2222-4333-8444-555555555555");
+    plant(primaryName, workspace("Other", "2025-03-04T09:00:00Z", other));
+    EXPECT_TRUE(errorOf([&] { (void)store.load(workspaceID); }).is(Error::Domain::File, Error::fileNoSuchFileCode));
+    EXPECT_FALSE(store.updateLastRestored(workspaceID, at("2025-03-05T07:58:03Z")));
+    EXPECT_EQ(store.load(other).name, "Other");
+    EXPECT_TRUE(fs.log().empty());
+}
+
+TEST_F(WorkspaceStoreTest, DeleteRemovesTheBackupBeforeTheFile)
+{
+    store.save(workspace("First", "2025-03-04T08:00:00Z"));
+    store.save(workspace("Second", "2025-03-04T09:00:00Z"));
+    fs.clearLog();
+    store.deleteWorkspace(workspaceID);
+    EXPECT_EQ(fs.log(), (std::vector<std::string> { "remove " + backupName, "remove " + primaryName }));
+    EXPECT_TRUE(fs.fileNames(folder).empty());
+
+    // Stopped after its first step, the workspace is still there as it was: no backup brings an
+    // older version back.
+    for (int step = 0; step < 2; ++step) {
+        FakeFileSystem disk;
+        WorkspaceStore workspaces(folder, disk);
+        workspaces.save(workspace("First", "2025-03-04T08:00:00Z"));
+        workspaces.save(workspace("Second", "2025-03-04T09:00:00Z"));
+        disk.crashAfter(step);
+        EXPECT_THROW(workspaces.deleteWorkspace(workspaceID), SimulatedCrash);
+        disk.restart();
+        const WorkspaceScanResult result = workspaces.scan();
+        ASSERT_EQ(result.workspaces.size(), 1u);
+        EXPECT_EQ(result.workspaces[0].name, "Second");
+        EXPECT_TRUE(result.issues.empty());
+    }
+}
+
+TEST_F(WorkspaceStoreTest, DeleteOfWhatIsNotThere)
+{
+    // No file: the no-such-file error, nothing changed.
+    const Error missing = errorOf([&] { store.deleteWorkspace(workspaceID); });
+    EXPECT_TRUE(missing.is(Error::Domain::File, Error::fileNoSuchFileCode));
+    EXPECT_EQ(missing.description(), "The file doesn\u2019t exist.");
+
+    // An unreadable lone backup is no workspace: it stays.
+    plant(backupName, "{");
+    EXPECT_THROW(store.deleteWorkspace(workspaceID), Error);
+    EXPECT_TRUE(file(backupName));
+
+    // A file without backup is deleted; so is a workspace listed from a lone backup, since the
+    // library shows it.
+    store.save(workspace("Solo", "2025-03-04T08:00:00Z", uuid("11111111-2222-4333-8444-555555555555")));
+    store.deleteWorkspace(uuid("11111111-2222-4333-8444-555555555555"));
+    plant(backupName, workspace("Lone", "2025-03-04T08:00:00Z"));
+    fs.failWhenNameEndsWith(Op::writeAtomically, primaryName);
+    EXPECT_EQ(names(), std::vector<std::string> { "Lone" });
+    store.deleteWorkspace(workspaceID);
+    EXPECT_TRUE(fs.fileNames(folder).empty());
+
+    // A failed removal is thrown.
+    fs.clearFailures();
+    store.save(workspace("Kept", "2025-03-04T08:00:00Z"));
+    fs.failWhenNameEndsWith(Op::remove, primaryName, EACCES);
+    EXPECT_EQ(errorOf([&] { store.deleteWorkspace(workspaceID); }).code(), EACCES);
+}
+
+TEST_F(WorkspaceStoreTest, DeleteReachesAWorkspaceThatStillHasALegacyName)
+{
+    plant("Writing.json", workspace("Writing", "2025-03-04T08:15:30Z"));
+    plant("Writing.json.bak", workspace("Writing before", "2025-03-04T08:00:00Z"));
+    fs.failWhenNameEndsWith(Op::move, primaryName);
+    const WorkspaceScanResult result = store.scan();
+    ASSERT_EQ(result.issues.size(), 1u);
+    EXPECT_EQ(result.issues[0].kind, Kind::migrationFailed);
+
+    store.deleteWorkspace(workspaceID);
+    EXPECT_TRUE(fs.fileNames(folder).empty());
+    EXPECT_TRUE(store.scan().workspaces.empty());
+}
+
+TEST_F(WorkspaceStoreTest, LoadsByNameWithoutRegardToCase)
+{
+    store.save(workspace("Work", "2025-03-04T08:00:00Z", uuid("00000000-0000-4000-8000-000000000001")));
+    store.save(workspace("WORK", "2025-03-04T09:00:00Z", uuid("00000000-0000-4000-8000-000000000002")));
+    store.save(workspace("\xC3\x89t\xC3\xA9", "2025-03-04T07:00:00Z", uuid("00000000-0000-4000-8000-000000000003")));
+
+    EXPECT_EQ(store.load(std::string_view("work")).id(), uuid("00000000-0000-4000-8000-000000000002"));
+    EXPECT_EQ(store.load(std::string_view("\xC3\xA9T\xC3\x89")).name, "\xC3\x89t\xC3\xA9");
+    EXPECT_TRUE(errorOf([&] {
+        (void)store.load(std::string_view("Works"));
+    }).is(Error::Domain::File, Error::fileNoSuchFileCode));
+}
+
+TEST_F(WorkspaceStoreTest, UpdatingTheLastRestoredTime)
+{
+    // Of a removed workspace: no, and no file is made.
+    EXPECT_FALSE(store.updateLastRestored(workspaceID, at("2025-03-05T07:58:03Z")));
+    EXPECT_TRUE(fs.log().empty());
+
+    store.save(workspace("Writing", "2025-03-04T08:15:30Z"));
+    EXPECT_TRUE(store.updateLastRestored(workspaceID, at("2025-03-05T07:58:03Z")));
+    Workspace expected = workspace("Writing", "2025-03-04T08:15:30Z");
+    expected.lastRestoredAt = at("2025-03-05T07:58:03Z");
+    EXPECT_EQ(file(primaryName), Store::encode(expected));
+
+    // A failed save is thrown.
+    fs.failWhenNameEndsWith(Op::writeAtomically, ".next");
+    EXPECT_THROW((void)store.updateLastRestored(workspaceID, at("2025-03-06T07:00:00Z")), Error);
+}
