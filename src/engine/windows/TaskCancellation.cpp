@@ -1,0 +1,7 @@
+#include "engine/windows/TaskCancellation.h"
+
+namespace kavelo::windows {
+
+bool isTaskCancelled() { return false; }
+
+} // namespace kavelo::windows
