@@ -78,41 +78,41 @@ public:
     };
 
     struct DisplaySpec {
-        Rect frame; // global top-left points; the first display added is the primary at (0, 0)
-        std::optional<Rect> visibleFrame; // default: a 25 pt menu bar, and a 70 pt Dock on the primary
+        Rect frame {}; // global top-left points; the first display added is the primary at (0, 0)
+        std::optional<Rect> visibleFrame {}; // default: a 25 pt menu bar, and a 70 pt Dock on the primary
         double scale = 2;
-        std::optional<Uuid> uuid; // default: one derived from the display number
+        std::optional<Uuid> uuid {}; // default: one derived from the display number
         bool withoutUUID = false;
         int desktops = 1; // user desktops created with it; the first is shown
-        std::optional<std::uint32_t> number; // default: 1, 2, 3, ...
+        std::optional<std::uint32_t> number {}; // default: 1, 2, 3, ...
     };
 
     struct ApplicationSpec {
-        std::optional<std::int32_t> pid; // default: 501, 502, ...
-        std::optional<std::string> bundleIdentifier;
-        std::optional<std::string> name;
-        std::optional<Url> bundleURL;
+        std::optional<std::int32_t> pid {}; // default: 501, 502, ...
+        std::optional<std::string> bundleIdentifier {};
+        std::optional<std::string> name {};
+        std::optional<Url> bundleURL {};
         platform::ActivationPolicy activationPolicy = platform::ActivationPolicy::Regular;
-        std::optional<Timestamp> launchDate; // default: now
+        std::optional<Timestamp> launchDate {}; // default: now
         bool withoutLaunchDate = false;
     };
 
     struct WindowSpec {
         std::int32_t pid = 0;
-        Rect frame;
-        std::optional<std::string> title;
+        Rect frame {};
+        std::optional<std::string> title {};
         std::optional<std::string> subrole = std::string("AXStandardWindow");
-        std::optional<std::string> document;
+        std::optional<std::string> document {};
         bool minimized = false;
         // Puts the window on a new full-screen space of its display, filling the display.
         bool fullscreen = false;
         // Default: the space shown on the display that holds the frame's centre.
-        std::optional<SpaceID> space;
+        std::optional<SpaceID> space {};
         std::int32_t layer = 0;
         std::uint64_t tags = masks::standardTags;
         std::uint64_t attributes = masks::standardAttributes;
-        std::optional<CGWindowID> number; // default: 100, 101, ...
-        std::optional<std::uint64_t> elementID; // default: the application's next
+        std::optional<CGWindowID> number {}; // default: 100, 101, ...
+        std::optional<std::uint64_t> elementID {}; // default: the application's next
     };
 
     SimDesktop();
