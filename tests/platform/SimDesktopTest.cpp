@@ -121,15 +121,18 @@ TEST_F(SimDesktopTest, RemoteTokensReachWindowsByElementIdentifier)
     };
     const auto& window = *desk.window(elsewhere);
     EXPECT_EQ(create(token(pid, window.elementID)), window.element);
-    EXPECT_FALSE(create(token(pid, 77)));
+    const auto other = create(token(pid, 77)); // some element that is no window
+    ASSERT_TRUE(other);
+    EXPECT_EQ(create(token(pid, 77)), other);
     EXPECT_FALSE(create(token(pid, window.elementID, 0x12345678)));
     EXPECT_FALSE(create(token(pid + 1, window.elementID)));
-    EXPECT_EQ(desk.counters().remoteTokenProbes, 4);
+    EXPECT_EQ(desk.counters().remoteTokenProbes, 5);
 
     CGWindowID number = 0;
     const auto getWindow = function<fn::AXUIElementGetWindow>(sim::hiServicesPath);
     EXPECT_EQ(getWindow(window.element, &number), AXError::Success);
     EXPECT_EQ(number, elsewhere);
+    EXPECT_NE(getWindow(*other, &number), AXError::Success);
 }
 
 TEST_F(SimDesktopTest, ManagedDisplaySpacesAnswer)

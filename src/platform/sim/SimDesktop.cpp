@@ -134,6 +134,8 @@ public:
 
         const AttributeFault* fault = nullptr;
         AXCopyResult result;
+        if (target->other)
+            return { AXError::AttributeUnsupported, std::nullopt };
         if (target->window) {
             const auto& window = *d.window(*target->window);
             if (const auto it = window.faults.find(attribute); it != window.faults.end())
@@ -215,7 +217,7 @@ public:
         const ElementTarget* target = nullptr;
         if (const auto error = enter(element, target); error != AXError::Success)
             return error;
-        if (!target->window)
+        if (!target->window || target->other)
             return AXError::AttributeUnsupported;
         auto& window = *d.window(*target->window);
         if (const auto it = window.faults.find(attribute); it != window.faults.end() && it->second.error != AXError::Success)
@@ -658,7 +660,11 @@ void SimDesktop::registerPrivateFunctions()
             if (w.pid == pid && w.elementID == elementID)
                 return w.element;
         }
-        return std::nullopt;
+        // Any other identifier of a running application names some element that is no window.
+        auto& other = m_otherElements[{ pid, elementID }];
+        if (!other)
+            other = newElement({ pid, std::nullopt, true });
+        return other;
     });
 }
 

@@ -218,7 +218,8 @@ private:
 
     struct ElementTarget {
         std::int32_t pid = 0;
-        std::optional<CGWindowID> window; // none: the application element
+        std::optional<CGWindowID> window; // none: the application element, unless `other`
+        bool other = false; // an element of the application that is no window
     };
     struct Framework {
         bool available = true;
@@ -260,6 +261,7 @@ private:
 
     std::map<std::uint64_t, ElementTarget> m_elements;
     std::map<std::int32_t, platform::AXUIElement> m_applicationElements;
+    std::map<std::pair<std::int32_t, std::uint64_t>, platform::AXUIElement> m_otherElements; // by remote token
     std::map<std::uint64_t, float> m_messagingTimeouts;
     std::uint64_t m_nextElementReference = 1;
     std::uint64_t m_nextScreenObject = 1;
