@@ -1,5 +1,6 @@
 #pragma once
 
+#include "async/VirtualExecutor.h"
 #include "base/Clock.h"
 #include "platform/Platform.h"
 #include "platform/sim/SimDesktop.h"
@@ -8,11 +9,12 @@
 
 namespace kavelo::testing {
 
-// A simulated desktop installed as the platform, on a manual clock installed as the clock.
+// A simulated desktop installed as the platform, on the virtual time of a VirtualExecutor (which
+// installs its ManualClock as the clock). Calls that block in the simulation advance that clock.
 class SimTest : public ::testing::Test {
 protected:
-    ManualClock clock;
-    ScopedClock scopedClock { clock };
+    async::VirtualExecutor executor;
+    ManualClock& clock = executor.manualClock();
     sim::SimDesktop desk { sim::SimDesktop::Options { .clock = &clock } };
     platform::ScopedPlatform scopedPlatform { desk };
 

@@ -2,7 +2,7 @@
 
 #include "base/Clock.h"
 #include "engine/windows/Displays.h"
-#include "engine/windows/TaskCancellation.h"
+#include "async/Current.h"
 #include "platform/Platform.h"
 #include "platform/PrivateFunctions.h"
 
@@ -233,7 +233,7 @@ std::vector<std::uint8_t> remoteToken(std::int32_t pid, std::uint64_t elementID)
 std::vector<platform::AXUIElement> recoverWindowElements(std::int32_t pid, const std::set<std::uint32_t>& windowIDs)
 {
     auto& accessibility = platform::current().accessibility();
-    if (!accessibility.isProcessTrusted() || windowIDs.empty() || windows::isTaskCancelled())
+    if (!accessibility.isProcessTrusted() || windowIDs.empty() || async::isCancelled())
         return {};
     const auto createWithToken = lookup<fn::AXUIElementCreateWithRemoteToken>(hiServices());
     if (!createWithToken)
@@ -253,7 +253,7 @@ std::vector<platform::AXUIElement> recoverWindowElements(std::int32_t pid, const
             }
         }
         if (elementID + 1 >= probeLimit || missing.empty() || !(Clock::current().wallNow() < deadline)
-            || windows::isTaskCancelled())
+            || async::isCancelled())
             break;
     }
     return found;

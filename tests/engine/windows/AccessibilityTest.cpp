@@ -1,5 +1,6 @@
 #include "engine/windows/Accessibility.h"
 
+#include "async/Async.h"
 #include "platform/PrivateFunctions.h"
 #include "platform/SimFixture.h"
 
@@ -282,4 +283,32 @@ TEST_F(AccessibilityTest, RecoveredWindowAlreadyListedIsNotAddedTwice)
     const auto windows = Accessibility::windows(pid, true);
     EXPECT_EQ(titles(windows), (Titles { "Flaky", "Here" }));
     EXPECT_EQ(desk.counters().remoteTokenProbes, 3);
+}
+
+TEST_F(AccessibilityTest, CancelledTaskRecoversNothing)
+{
+    add({ .title = "Here" });
+    add({ .title = "There", .space = desk.desktop(0, 1) });
+    auto listing = [this]() -> async::Task<std::vector<LiveWindow>> { co_return Accessibility::windows(pid, true); };
+    auto handle = async::spawn(executor, listing());
+    handle.cancel();
+    executor.runUntilIdle();
+    EXPECT_EQ(titles(handle.result()), (Titles { "Here" }));
+    EXPECT_EQ(desk.counters().remoteTokenProbes, 0);
+}
+
+TEST_F(AccessibilityTest, CancellationDuringTheSearchReturnsWhatWasFound)
+{
+    desk.options().accessibilityCallTime = 1ms;
+    add({ .title = "Here" });
+    add({ .title = "Near", .space = desk.desktop(0, 1), .elementID = 3 });
+    add({ .title = "Far", .space = desk.desktop(0, 1), .elementID = 200 });
+    auto listing = [this]() -> async::Task<std::vector<LiveWindow>> { co_return Accessibility::windows(pid, true); };
+    auto handle = async::spawn(executor, listing());
+    // The search runs synchronously; the simulation applies the cancellation when the clock has
+    // passed 20 ms of probing.
+    desk.schedule(20ms, [handle](sim::SimDesktop&) mutable { handle.cancel(); });
+    executor.runUntilIdle();
+    EXPECT_EQ(titles(handle.result()), (Titles { "Here", "Near" }));
+    EXPECT_LT(desk.counters().remoteTokenProbes, 40);
 }
