@@ -53,13 +53,15 @@ std::optional<LiveWindow> readWindow(AXUIElement element, std::int32_t pid, std:
         return std::nullopt;
 
     const auto positionRead = ax.copyAttributeValue(element, "AXPosition");
+    // A position or size that is not a finite number is a failed read: such a frame could be
+    // neither mapped onto a display nor written to a workspace file.
     const auto* position = positionRead.as<Point>();
-    if (!position)
+    if (!position || !position->isFinite())
         return std::nullopt;
 
     const auto sizeRead = ax.copyAttributeValue(element, "AXSize");
     const auto* size = sizeRead.as<Size>();
-    if (!size || !(size->width > 1.0) || !(size->height > 1.0))
+    if (!size || !size->isFinite() || !(size->width > 1.0) || !(size->height > 1.0))
         return std::nullopt;
 
     std::optional<std::string> title;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace kavelo;
 using namespace std::chrono_literals;
 using platform::AXError;
@@ -76,6 +78,8 @@ TEST_F(AccessibilityTest, ReadsStandardWindowsAndDialogsOnly)
         { "one point wide", "AXStandardWindow", Rect(10, 20, 1.0, 300), false },
         { "one point high", "AXStandardWindow", Rect(10, 20, 300, 1.0), false },
         { "just over", "AXStandardWindow", Rect(10, 20, 1.5, 1.5), true },
+        { "infinitely wide", "AXStandardWindow", Rect(10, 20, INFINITY, 300), false },
+        { "nowhere", "AXStandardWindow", Rect(NAN, 20, 300, 300), false },
     };
     for (const auto& c : cases)
         desk.addWindow({ .pid = pid, .frame = c.frame, .title = c.title, .subrole = c.subrole });
