@@ -24,6 +24,9 @@ enum class AXError : std::int32_t {
     NotEnoughPrecision = -25214,
 };
 
-constexpr std::int32_t code(AXError error) { return static_cast<std::int32_t>(error); }
+constexpr std::int32_t code(AXError error)
+{
+    return static_cast<std::int32_t>(error);
+}
 
 } // namespace kavelo::platform

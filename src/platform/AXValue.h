@@ -29,9 +29,8 @@ struct AXValue {
     Storage value;
 
     AXValue() = default;
-    template<class T>
-        requires std::is_constructible_v<Storage, T&&>
-    AXValue(T&& v)
+    template <class T>
+    requires std::is_constructible_v<Storage, T&&> AXValue(T&& v)
         : value(std::forward<T>(v))
     {
     }
@@ -44,7 +43,7 @@ struct AXValue {
     {
     }
 
-    template<class T> const T* get() const { return std::get_if<T>(&value); }
+    template <class T> const T* get() const { return std::get_if<T>(&value); }
 
     friend bool operator==(const AXValue&, const AXValue&) = default;
 };

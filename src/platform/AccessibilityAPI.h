@@ -17,7 +17,7 @@ struct AXCopyResult {
     std::optional<AXValue> value;
 
     // The value when the call succeeded and the value has type T; otherwise nullptr.
-    template<class T> const T* as() const
+    template <class T> const T* as() const
     {
         if (error != AXError::Success || !value)
             return nullptr;

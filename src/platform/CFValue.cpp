@@ -52,9 +52,18 @@ std::optional<bool> CFValue::asBool() const
     return std::nullopt;
 }
 
-const std::string* CFValue::asString() const { return std::get_if<std::string>(&m_value); }
-const CFValue::Data* CFValue::asData() const { return std::get_if<Data>(&m_value); }
-const CFValue::Array* CFValue::asArray() const { return std::get_if<Array>(&m_value); }
+const std::string* CFValue::asString() const
+{
+    return std::get_if<std::string>(&m_value);
+}
+const CFValue::Data* CFValue::asData() const
+{
+    return std::get_if<Data>(&m_value);
+}
+const CFValue::Array* CFValue::asArray() const
+{
+    return std::get_if<Array>(&m_value);
+}
 
 const CFValue::Dictionary* CFValue::asDictionary() const
 {
@@ -78,7 +87,7 @@ namespace {
 
 // A whole, finite double within the range of T (int64 or uint64). 2^63 and 2^64 are exact doubles,
 // so the upper bound is compared exclusively against them.
-template<class T> std::optional<T> wholeDouble(double value)
+template <class T> std::optional<T> wholeDouble(double value)
 {
     if (!std::isfinite(value) || std::trunc(value) != value)
         return std::nullopt;

@@ -23,7 +23,8 @@ public:
     // "kCGWindowLayer", "kCGWindowNumber" and "kCGWindowBounds" (a dictionary with "X", "Y",
     // "Width" and "Height" in global points, origin at the top left of the primary display), and
     // possibly more; none when the list is unavailable.
-    virtual std::optional<CFValue> CGWindowListCopyWindowInfo(std::uint32_t options, std::uint32_t relativeToWindow) = 0;
+    virtual std::optional<CFValue> CGWindowListCopyWindowInfo(std::uint32_t options, std::uint32_t relativeToWindow)
+        = 0;
 
     // The UUID of the display with this display number, or none.
     virtual std::optional<Uuid> CGDisplayCreateUUIDFromDisplayID(std::uint32_t display) = 0;

@@ -52,9 +52,8 @@ struct LogPiece {
         : text(literal)
     {
     }
-    template<class T>
-        requires std::is_arithmetic_v<T>
-    LogPiece(T number)
+    template <class T>
+    requires std::is_arithmetic_v<T> LogPiece(T number)
         : text(format(number))
     {
     }
@@ -65,7 +64,7 @@ struct LogPiece {
     }
 
 private:
-    template<class T> static std::string format(T number)
+    template <class T> static std::string format(T number)
     {
         if constexpr (std::is_same_v<T, bool>)
             return number ? "true" : "false";

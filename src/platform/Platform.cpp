@@ -83,7 +83,10 @@ Platform& current()
     return platform ? *platform : absent();
 }
 
-std::uint64_t generation() { return installations.load(); }
+std::uint64_t generation()
+{
+    return installations.load();
+}
 
 Platform* install(Platform* platform)
 {

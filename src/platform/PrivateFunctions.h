@@ -33,7 +33,7 @@ using CGSSpaceID = std::uint64_t;
 // that "returns nothing" returns an empty optional.
 namespace fn {
 
-#define KAVELO_PRIVATE_FUNCTION(Tag, symbolName, ...)                                                                   \
+#define KAVELO_PRIVATE_FUNCTION(Tag, symbolName, ...)                                                                  \
     struct Tag {                                                                                                       \
         static constexpr std::string_view name = symbolName;                                                           \
         using Signature = __VA_ARGS__;                                                                                 \
@@ -45,10 +45,12 @@ KAVELO_PRIVATE_FUNCTION(SLSMainConnectionID, "SLSMainConnectionID", CGSConnectio
 KAVELO_PRIVATE_FUNCTION(SLSWindowQueryWindows, "SLSWindowQueryWindows",
     CFObjectRef(CGSConnectionID, const CFValue& windows, std::uint32_t options));
 // the query -> an iterator over its windows, or none.
-KAVELO_PRIVATE_FUNCTION(SLSWindowQueryResultCopyWindows, "SLSWindowQueryResultCopyWindows", CFObjectRef(const CFObjectRef& query));
+KAVELO_PRIVATE_FUNCTION(
+    SLSWindowQueryResultCopyWindows, "SLSWindowQueryResultCopyWindows", CFObjectRef(const CFObjectRef& query));
 // the iterator -> whether it now stands on a window.
 KAVELO_PRIVATE_FUNCTION(SLSWindowIteratorAdvance, "SLSWindowIteratorAdvance", bool(const CFObjectRef& iterator));
-KAVELO_PRIVATE_FUNCTION(SLSWindowIteratorGetTags, "SLSWindowIteratorGetTags", std::uint64_t(const CFObjectRef& iterator));
+KAVELO_PRIVATE_FUNCTION(
+    SLSWindowIteratorGetTags, "SLSWindowIteratorGetTags", std::uint64_t(const CFObjectRef& iterator));
 KAVELO_PRIVATE_FUNCTION(
     SLSWindowIteratorGetAttributes, "SLSWindowIteratorGetAttributes", std::uint64_t(const CFObjectRef& iterator));
 // connection; space selector mask; an array of window numbers -> an array of space numbers, or none.
@@ -60,9 +62,11 @@ KAVELO_PRIVATE_FUNCTION(SLSSpaceGetType, "SLSSpaceGetType", std::int32_t(CGSConn
 KAVELO_PRIVATE_FUNCTION(
     SLSManagedDisplayIsAnimating, "SLSManagedDisplayIsAnimating", bool(CGSConnectionID, const std::string& display));
 // connection -> an array of display dictionaries, or none.
-KAVELO_PRIVATE_FUNCTION(SLSCopyManagedDisplaySpaces, "SLSCopyManagedDisplaySpaces", std::optional<CFValue>(CGSConnectionID));
+KAVELO_PRIVATE_FUNCTION(
+    SLSCopyManagedDisplaySpaces, "SLSCopyManagedDisplaySpaces", std::optional<CFValue>(CGSConnectionID));
 // connection; space; compat id -> 0 on success.
-KAVELO_PRIVATE_FUNCTION(SLSSpaceSetCompatID, "SLSSpaceSetCompatID", std::int32_t(CGSConnectionID, CGSSpaceID, std::int32_t));
+KAVELO_PRIVATE_FUNCTION(
+    SLSSpaceSetCompatID, "SLSSpaceSetCompatID", std::int32_t(CGSConnectionID, CGSSpaceID, std::int32_t));
 // connection; window numbers and their count; workspace -> 0 on success.
 KAVELO_PRIVATE_FUNCTION(SLSSetWindowListWorkspace, "SLSSetWindowListWorkspace",
     std::int32_t(CGSConnectionID, const CGWindowID* windows, std::int32_t count, std::int32_t workspace));
@@ -74,8 +78,8 @@ KAVELO_PRIVATE_FUNCTION(SLSMoveWindowsToManagedSpace, "SLSMoveWindowsToManagedSp
 // element; out window number -> the error code.
 KAVELO_PRIVATE_FUNCTION(AXUIElementGetWindow, "_AXUIElementGetWindow", AXError(AXUIElement, CGWindowID* window));
 // a 20-byte data object -> a new element, or none.
-KAVELO_PRIVATE_FUNCTION(
-    AXUIElementCreateWithRemoteToken, "_AXUIElementCreateWithRemoteToken", std::optional<AXUIElement>(const CFValue& token));
+KAVELO_PRIVATE_FUNCTION(AXUIElementCreateWithRemoteToken, "_AXUIElementCreateWithRemoteToken",
+    std::optional<AXUIElement>(const CFValue& token));
 // notification name; a number (the engine passes 0) -> 0 when sent.
 KAVELO_PRIVATE_FUNCTION(
     CoreDockSendNotification, "CoreDockSendNotification", std::int32_t(const std::string& notification, std::int32_t));
@@ -87,7 +91,7 @@ KAVELO_PRIVATE_FUNCTION(
 // The function F::name of the library, typed by F's signature: an empty function when the
 // library has no such symbol or has it with another signature. Callers look a function up each
 // time they need it, call it and let it go.
-template<class F> std::function<typename F::Signature> dlsym(DynamicLoader& loader, DLHandle handle)
+template <class F> std::function<typename F::Signature> dlsym(DynamicLoader& loader, DLHandle handle)
 {
     const std::any symbol = loader.dlsym(handle, F::name);
     if (const auto* function = std::any_cast<std::function<typename F::Signature>>(&symbol))

@@ -1,5 +1,5 @@
-#include "platform/Logger.h"
 #include "platform/Platform.h"
+#include "platform/Logger.h"
 #include "platform/PrivateFunctions.h"
 #include "platform/sim/SimDesktop.h"
 

@@ -21,18 +21,20 @@ protected:
         pid = desk.addApplication({ .bundleIdentifier = "com.example.Notes", .name = "Notes" }).pid;
         shown = desk.addWindow({ .pid = pid, .frame = { 100, 100, 800, 600 }, .title = "Shown" }).number;
         elsewhere
-            = desk.addWindow({ .pid = pid, .frame = { 50, 50, 500, 400 }, .title = "Elsewhere", .space = desk.desktop(0, 1) })
+            = desk.addWindow(
+                      { .pid = pid, .frame = { 50, 50, 500, 400 }, .title = "Elsewhere", .space = desk.desktop(0, 1) })
                   .number;
     }
 
     std::vector<AXUIElement> listed()
     {
-        const auto read = desk.accessibility().copyAttributeValue(desk.accessibility().createApplication(pid), "AXWindows");
+        const auto read
+            = desk.accessibility().copyAttributeValue(desk.accessibility().createApplication(pid), "AXWindows");
         const auto* elements = read.as<std::vector<AXUIElement>>();
         return elements ? *elements : std::vector<AXUIElement> {};
     }
 
-    template<class F> std::function<typename F::Signature> function(std::string_view path)
+    template <class F> std::function<typename F::Signature> function(std::string_view path)
     {
         return dlsym<F>(desk.loader(), *desk.loader().dlopen(path, 1));
     }
@@ -137,7 +139,8 @@ TEST_F(SimDesktopTest, RemoteTokensReachWindowsByElementIdentifier)
 
 TEST_F(SimDesktopTest, ManagedDisplaySpacesAnswer)
 {
-    const auto fullscreen = desk.addWindow({ .pid = pid, .frame = {}, .fullscreen = true, .space = desk.desktop(1, 0) });
+    const auto fullscreen
+        = desk.addWindow({ .pid = pid, .frame = {}, .fullscreen = true, .space = desk.desktop(1, 0) });
     desk.space(desk.desktop(0, 1))->idKeys = sim::SpaceIdKeys::ManagedSpaceIDOnly;
     const auto copy = function<fn::SLSCopyManagedDisplaySpaces>(sim::skyLightPath);
     const auto answer = copy(0x5A5A);
@@ -157,7 +160,8 @@ TEST_F(SimDesktopTest, ManagedDisplaySpacesAnswer)
     EXPECT_EQ(fullscreen.frame, Rect(0, -1080, 1920, 1080));
 
     desk.setPrimaryDisplayName(sim::PrimaryDisplayName::Uuid);
-    EXPECT_EQ(*(*copy(0x5A5A)->asArray())[0].find("Display Identifier")->asString(), desk.displayAt(0)->uuid->toString());
+    EXPECT_EQ(
+        *(*copy(0x5A5A)->asArray())[0].find("Display Identifier")->asString(), desk.displayAt(0)->uuid->toString());
     desk.setManagedSpacesAnswer(sim::ManagedSpacesAnswer::Nothing);
     EXPECT_FALSE(copy(0x5A5A));
 }
@@ -165,7 +169,8 @@ TEST_F(SimDesktopTest, ManagedDisplaySpacesAnswer)
 TEST_F(SimDesktopTest, WindowListEntriesFrontToBack)
 {
     desk.overrideWindowListEntry(shown, "kCGWindowLayer", std::nullopt);
-    const auto all = desk.coreGraphics().CGWindowListCopyWindowInfo(CoreGraphics::kCGWindowListExcludeDesktopElements, 0);
+    const auto all
+        = desk.coreGraphics().CGWindowListCopyWindowInfo(CoreGraphics::kCGWindowListExcludeDesktopElements, 0);
     ASSERT_TRUE(all && all->isArrayOfDictionaries());
     ASSERT_EQ(all->asArray()->size(), 2u);
     const auto& front = (*all->asArray())[0];
@@ -175,7 +180,8 @@ TEST_F(SimDesktopTest, WindowListEntriesFrontToBack)
     EXPECT_EQ(front.find("kCGWindowBounds")->find("Width")->asDouble(), 500);
     EXPECT_EQ((*all->asArray())[1].find("kCGWindowLayer"), nullptr);
 
-    const auto onScreen = desk.coreGraphics().CGWindowListCopyWindowInfo(CoreGraphics::kCGWindowListOptionOnScreenOnly, 0);
+    const auto onScreen
+        = desk.coreGraphics().CGWindowListCopyWindowInfo(CoreGraphics::kCGWindowListOptionOnScreenOnly, 0);
     ASSERT_EQ(onScreen->asArray()->size(), 1u);
     EXPECT_EQ((*onScreen->asArray())[0].find("kCGWindowNumber")->asUInt32(), shown);
 
@@ -240,7 +246,8 @@ TEST(SimScene, MalformedScenesNameThePlace)
         { R"({"displays": [{"scale": 2}]})", "scene.displays[0].frame" },
         { R"({"displays": [{"frame": [[0,0],[10]]}]})", "scene.displays[0].frame" },
         { R"({"displays": [{"frame": [[0,0],[10,10]], "uuid": "nope"}]})", "uuid" },
-        { R"({"applications": [{"windows": [{"frame": [[0,0],[10,10]], "desktop": 3}]}]})", "applications[0].windows[0]" },
+        { R"({"applications": [{"windows": [{"frame": [[0,0],[10,10]], "desktop": 3}]}]})",
+            "applications[0].windows[0]" },
         { R"({"applications": [{"activationPolicy": "sometimes"}]})", "activationPolicy" },
     };
     for (const auto& c : cases) {

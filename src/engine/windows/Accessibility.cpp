@@ -39,9 +39,15 @@ constexpr float applicationTimeout = 1.0f;
 
 } // namespace
 
-bool isTrusted() { return platform::current().accessibility().isProcessTrusted(); }
+bool isTrusted()
+{
+    return platform::current().accessibility().isProcessTrusted();
+}
 
-void requestTrust() { platform::current().accessibility().isProcessTrustedWithOptions(true); }
+void requestTrust()
+{
+    platform::current().accessibility().isProcessTrustedWithOptions(true);
+}
 
 std::optional<LiveWindow> readWindow(AXUIElement element, std::int32_t pid, std::int64_t index)
 {
@@ -80,8 +86,8 @@ std::optional<LiveWindow> readWindow(AXUIElement element, std::int32_t pid, std:
     const bool fullscreen = fullscreenRead.as<bool>() && *fullscreenRead.as<bool>();
 
     return LiveWindow { element, pid, DesktopSpaces::windowID(element),
-        LiveWindowInfo(std::move(title), *subrole, std::move(document), Rect(*position, *size), minimized, fullscreen,
-            index) };
+        LiveWindowInfo(
+            std::move(title), *subrole, std::move(document), Rect(*position, *size), minimized, fullscreen, index) };
 }
 
 std::vector<LiveWindow> windows(std::int32_t pid, bool recoverHidden)

@@ -1,8 +1,8 @@
 #include "engine/windows/DesktopSpaces.h"
 
+#include "async/Current.h"
 #include "base/Clock.h"
 #include "engine/windows/Displays.h"
-#include "async/Current.h"
 #include "platform/Platform.h"
 #include "platform/PrivateFunctions.h"
 
@@ -37,14 +37,17 @@ std::optional<platform::DLHandle> openOnce(OpenedFramework& framework, std::stri
     return framework.handle;
 }
 
-template<class F> std::function<typename F::Signature> lookup(const std::optional<platform::DLHandle>& handle)
+template <class F> std::function<typename F::Signature> lookup(const std::optional<platform::DLHandle>& handle)
 {
     if (!handle)
         return {};
     return platform::dlsym<F>(platform::current().loader(), *handle);
 }
 
-CFValue oneWindow(std::uint32_t windowID) { return CFValue::array({ CFValue(windowID) }); }
+CFValue oneWindow(std::uint32_t windowID)
+{
+    return CFValue::array({ CFValue(windowID) });
+}
 
 constexpr std::uint32_t remoteTokenMagic = 0x636F636F;
 constexpr std::uint64_t probeLimit = 32767;
@@ -197,8 +200,8 @@ std::vector<NativeDesktop> current()
     return out;
 }
 
-std::optional<DesktopSnapshot> reference(std::optional<std::uint32_t> windowID, const std::vector<NativeDesktop>& desktops,
-    const std::optional<std::string>& preferredDisplayID)
+std::optional<DesktopSnapshot> reference(std::optional<std::uint32_t> windowID,
+    const std::vector<NativeDesktop>& desktops, const std::optional<std::string>& preferredDisplayID)
 {
     if (!windowID)
         return std::nullopt;

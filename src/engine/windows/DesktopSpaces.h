@@ -52,8 +52,8 @@ std::vector<NativeDesktop> current();
 
 // The desktop of the window among `desktops`: the first one on the preferred display that holds
 // the window, else the first that holds it.
-std::optional<DesktopSnapshot> reference(std::optional<std::uint32_t> windowID, const std::vector<NativeDesktop>& desktops,
-    const std::optional<std::string>& preferredDisplayID);
+std::optional<DesktopSnapshot> reference(std::optional<std::uint32_t> windowID,
+    const std::vector<NativeDesktop>& desktops, const std::optional<std::string>& preferredDisplayID);
 
 // Accessibility elements of the process's windows that live on desktops not shown, found by
 // probing remote tokens within 0.25 s; each requested window at most once, in the order found.

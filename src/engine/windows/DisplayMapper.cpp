@@ -48,8 +48,8 @@ Rect rebuilt(const Rect& normalized, const DisplaySnapshot& display)
 
 } // namespace
 
-std::optional<DisplaySnapshot> bestTopologyMatch(
-    const DisplaySnapshot& display, const std::vector<DisplaySnapshot>& saved, const std::vector<DisplaySnapshot>& current)
+std::optional<DisplaySnapshot> bestTopologyMatch(const DisplaySnapshot& display,
+    const std::vector<DisplaySnapshot>& saved, const std::vector<DisplaySnapshot>& current)
 {
     std::vector<const DisplaySnapshot*> candidates;
     for (const auto& candidate : current) {
@@ -106,8 +106,8 @@ Rect clamp(const Rect& rect, const Rect& bounds)
     return Rect(x, y, width, height);
 }
 
-std::optional<Placement> place(
-    const WindowSnapshot& window, const std::vector<DisplaySnapshot>& saved, const std::vector<DisplaySnapshot>& current)
+std::optional<Placement> place(const WindowSnapshot& window, const std::vector<DisplaySnapshot>& saved,
+    const std::vector<DisplaySnapshot>& current)
 {
     if (current.empty())
         return std::nullopt;

@@ -77,8 +77,9 @@ Rect normalize(const Rect& rect, const Rect& display)
 
 Rect denormalize(const Rect& normalized, const Rect& display)
 {
-    return Rect(display.minX() + normalized.minX() * display.width(), display.minY() + normalized.minY() * display.height(),
-        normalized.width() * display.width(), normalized.height() * display.height());
+    return Rect(display.minX() + normalized.minX() * display.width(),
+        display.minY() + normalized.minY() * display.height(), normalized.width() * display.width(),
+        normalized.height() * display.height());
 }
 
 std::optional<DisplaySnapshot> display(const Rect& containing, const std::vector<DisplaySnapshot>& displays)

@@ -15,8 +15,8 @@
 namespace kavelo::FullscreenCaptureMerge {
 
 // The desktop of a window (its number) on the snapshot's desktops, preferring the given display.
-using DesktopLookup
-    = std::function<std::optional<DesktopSnapshot>(std::uint32_t windowID, const std::optional<std::string>& displayID)>;
+using DesktopLookup = std::function<std::optional<DesktopSnapshot>(
+    std::uint32_t windowID, const std::optional<std::string>& displayID)>;
 
 // `windows` unchanged and in order, followed by one snapshot per hidden window, in order.
 std::vector<WindowSnapshot> apply(std::vector<WindowSnapshot> windows, const std::vector<HiddenWindowCandidate>& hidden,

@@ -49,13 +49,14 @@ public:
         return *v->asDouble();
     }
 
-    template<class T> std::optional<T> integer(const char* key) const
+    template <class T> std::optional<T> integer(const char* key) const
     {
         const auto* v = find(key);
         if (!v)
             return std::nullopt;
-        if (v->integerStatus(std::int64_t(std::numeric_limits<T>::min()), std::int64_t(std::min<std::uint64_t>(
-                                 std::numeric_limits<T>::max(), std::uint64_t(std::numeric_limits<std::int64_t>::max()))))
+        if (v->integerStatus(std::int64_t(std::numeric_limits<T>::min()),
+                std::int64_t(std::min<std::uint64_t>(
+                    std::numeric_limits<T>::max(), std::uint64_t(std::numeric_limits<std::int64_t>::max()))))
             != JsonValue::IntegerStatus::InRange)
             fail(at(key), "expected a whole number in range");
         return T(*v->asInt64());

@@ -220,7 +220,8 @@ public:
         if (!target->window || target->other)
             return AXError::AttributeUnsupported;
         auto& window = *d.window(*target->window);
-        if (const auto it = window.faults.find(attribute); it != window.faults.end() && it->second.error != AXError::Success)
+        if (const auto it = window.faults.find(attribute);
+            it != window.faults.end() && it->second.error != AXError::Success)
             return it->second.error;
         if (attribute == "AXPosition") {
             const auto* point = value.get<Point>();
@@ -394,8 +395,8 @@ public:
             screen.visibleFrame = flip(display->visibleFrame);
             screen.backingScaleFactor = display->scale;
             screen.deviceDescription = CFValue::dictionary();
-            screen.deviceDescription.set("NSDeviceSize", CFValue::dictionary({ { "width", display->frame.width() },
-                                                             { "height", display->frame.height() } }));
+            screen.deviceDescription.set("NSDeviceSize",
+                CFValue::dictionary({ { "width", display->frame.width() }, { "height", display->frame.height() } }));
             if (!display->screenNumberOverride)
                 screen.deviceDescription.set("NSScreenNumber", CFValue(display->number));
             else if (!display->screenNumberOverride->isNull())
@@ -514,13 +515,34 @@ SimDesktop::SimDesktop(Options options)
 
 SimDesktop::~SimDesktop() = default;
 
-platform::AccessibilityAPI& SimDesktop::accessibility() { return *m_accessibility; }
-platform::DynamicLoader& SimDesktop::loader() { return *m_loader; }
-platform::CoreGraphics& SimDesktop::coreGraphics() { return *m_graphics; }
-platform::Screens& SimDesktop::screens() { return *m_screens; }
-platform::RunningApplications& SimDesktop::applications() { return *m_applications; }
-platform::ProcessInfo& SimDesktop::processInfo() { return *m_process; }
-platform::LogSink& SimDesktop::log() { return *m_log; }
+platform::AccessibilityAPI& SimDesktop::accessibility()
+{
+    return *m_accessibility;
+}
+platform::DynamicLoader& SimDesktop::loader()
+{
+    return *m_loader;
+}
+platform::CoreGraphics& SimDesktop::coreGraphics()
+{
+    return *m_graphics;
+}
+platform::Screens& SimDesktop::screens()
+{
+    return *m_screens;
+}
+platform::RunningApplications& SimDesktop::applications()
+{
+    return *m_applications;
+}
+platform::ProcessInfo& SimDesktop::processInfo()
+{
+    return *m_process;
+}
+platform::LogSink& SimDesktop::log()
+{
+    return *m_log;
+}
 
 void SimDesktop::countPrivateCall(std::string_view name)
 {
@@ -543,18 +565,19 @@ void SimDesktop::registerPrivateFunctions()
         countPrivateCall(fn::SLSMainConnectionID::name);
         return connectionID;
     });
-    add(skyLight, fn::SLSWindowQueryWindows {}, [this](platform::CGSConnectionID cid, const CFValue& windows, std::uint32_t) {
-        settle();
-        countPrivateCall(fn::SLSWindowQueryWindows::name);
-        if (cid != connectionID)
-            return CFObjectRef();
-        auto query = std::make_shared<SimWindowQuery>();
-        for (const auto number : windowNumbers(windows)) {
-            if (window(number))
-                query->windows.push_back(number);
-        }
-        return CFObjectRef(std::move(query));
-    });
+    add(skyLight, fn::SLSWindowQueryWindows {},
+        [this](platform::CGSConnectionID cid, const CFValue& windows, std::uint32_t) {
+            settle();
+            countPrivateCall(fn::SLSWindowQueryWindows::name);
+            if (cid != connectionID)
+                return CFObjectRef();
+            auto query = std::make_shared<SimWindowQuery>();
+            for (const auto number : windowNumbers(windows)) {
+                if (window(number))
+                    query->windows.push_back(number);
+            }
+            return CFObjectRef(std::move(query));
+        });
     add(skyLight, fn::SLSWindowQueryResultCopyWindows {}, [this](const CFObjectRef& query) {
         countPrivateCall(fn::SLSWindowQueryResultCopyWindows::name);
         const auto* q = dynamic_cast<const SimWindowQuery*>(query.get());
@@ -636,36 +659,37 @@ void SimDesktop::registerPrivateFunctions()
         countPrivateCall(fn::AXUIElementGetWindow::name);
         return m_accessibility->getWindow(element, out);
     });
-    add(hiServices, fn::AXUIElementCreateWithRemoteToken {}, [this](const CFValue& token) -> std::optional<AXUIElement> {
-        settle();
-        countPrivateCall(fn::AXUIElementCreateWithRemoteToken::name);
-        ++m_counters.remoteTokenProbes;
-        const auto* bytes = token.asData();
-        if (!bytes || bytes->size() != 20)
-            return std::nullopt;
-        const auto read = [&](std::size_t offset, std::size_t size) {
-            std::uint64_t value = 0;
-            for (std::size_t i = 0; i < size; ++i)
-                value |= std::uint64_t((*bytes)[offset + i]) << (8 * i);
-            return value;
-        };
-        if (read(8, 4) != remoteTokenMagic)
-            return std::nullopt;
-        const auto pid = std::int32_t(std::uint32_t(read(0, 4)));
-        const auto elementID = read(12, 8);
-        const auto* app = application(pid);
-        if (!app || app->isTerminated)
-            return std::nullopt;
-        for (const auto& [number, w] : m_windows) {
-            if (w.pid == pid && w.elementID == elementID)
-                return w.element;
-        }
-        // Any other identifier of a running application names some element that is no window.
-        auto& other = m_otherElements[{ pid, elementID }];
-        if (!other)
-            other = newElement({ pid, std::nullopt, true });
-        return other;
-    });
+    add(hiServices, fn::AXUIElementCreateWithRemoteToken {},
+        [this](const CFValue& token) -> std::optional<AXUIElement> {
+            settle();
+            countPrivateCall(fn::AXUIElementCreateWithRemoteToken::name);
+            ++m_counters.remoteTokenProbes;
+            const auto* bytes = token.asData();
+            if (!bytes || bytes->size() != 20)
+                return std::nullopt;
+            const auto read = [&](std::size_t offset, std::size_t size) {
+                std::uint64_t value = 0;
+                for (std::size_t i = 0; i < size; ++i)
+                    value |= std::uint64_t((*bytes)[offset + i]) << (8 * i);
+                return value;
+            };
+            if (read(8, 4) != remoteTokenMagic)
+                return std::nullopt;
+            const auto pid = std::int32_t(std::uint32_t(read(0, 4)));
+            const auto elementID = read(12, 8);
+            const auto* app = application(pid);
+            if (!app || app->isTerminated)
+                return std::nullopt;
+            for (const auto& [number, w] : m_windows) {
+                if (w.pid == pid && w.elementID == elementID)
+                    return w.element;
+            }
+            // Any other identifier of a running application names some element that is no window.
+            auto& other = m_otherElements[{ pid, elementID }];
+            if (!other)
+                other = newElement({ pid, std::nullopt, true });
+            return other;
+        });
 }
 
 AXUIElement SimDesktop::newElement(ElementTarget target)
@@ -730,7 +754,8 @@ SimDisplay& SimDesktop::addDisplay(const DisplaySpec& spec)
         const Rect f = spec.frame.standardized();
         const double menuBar = 25;
         const double dock = isPrimary ? 70 : 0;
-        display.visibleFrame = Rect(f.minX(), f.minY() + menuBar, f.width(), std::max(0.0, f.height() - menuBar - dock));
+        display.visibleFrame
+            = Rect(f.minX(), f.minY() + menuBar, f.width(), std::max(0.0, f.height() - menuBar - dock));
     }
     display.scale = spec.scale;
     display.screenObject = m_nextScreenObject++;
@@ -1114,7 +1139,10 @@ CFValue SimDesktop::managedDisplaySpaces()
 
 // MARK: Time
 
-MonotonicTime SimDesktop::now() const { return Clock::current().monotonicNow(); }
+MonotonicTime SimDesktop::now() const
+{
+    return Clock::current().monotonicNow();
+}
 
 void SimDesktop::block(std::chrono::nanoseconds duration)
 {

@@ -93,14 +93,16 @@ TEST_F(AccessibilityTest, ReadsStandardWindowsAndDialogsOnly)
 
 TEST_F(AccessibilityTest, ReadsTheWindowsState)
 {
-    const auto number = add({ .frame = { 15, 30, 640, 480 }, .title = "Report", .document = "file:///Users/me/Report%20A.txt",
+    const auto number = add({ .frame = { 15, 30, 640, 480 },
+        .title = "Report",
+        .document = "file:///Users/me/Report%20A.txt",
         .minimized = true });
     desk.window(number)->fullscreen = true;
     const auto windows = Accessibility::windows(pid, false);
     ASSERT_EQ(windows.size(), 1u);
     const LiveWindow expected { desk.window(number)->element, pid, number,
-        LiveWindowInfo("Report", "AXStandardWindow", Url::parse("file:///Users/me/Report%20A.txt"), Rect(15, 30, 640, 480),
-            true, true, 0) };
+        LiveWindowInfo("Report", "AXStandardWindow", Url::parse("file:///Users/me/Report%20A.txt"),
+            Rect(15, 30, 640, 480), true, true, 0) };
     EXPECT_EQ(windows[0], expected);
     EXPECT_EQ(Accessibility::readWindow(expected.element, pid, 7)->info.index, 7);
 }
@@ -273,17 +275,18 @@ TEST_F(AccessibilityTest, RecoveredWindowAlreadyListedIsNotAddedTwice)
     int failures = 1;
     auto& d = desk;
     desk.registerSymbol(sim::hiServicesPath, "_AXUIElementGetWindow",
-        std::function<AXError(AXUIElement, std::uint32_t*)>([&d, &failures, flaky](AXUIElement element, std::uint32_t* out) {
-            for (const auto* w : d.windowsInOrder()) {
-                if (w->element != element)
-                    continue;
-                if (w->number == flaky && failures-- > 0)
-                    return AXError::CannotComplete;
-                *out = w->number;
-                return AXError::Success;
-            }
-            return AXError::Failure;
-        }));
+        std::function<AXError(AXUIElement, std::uint32_t*)>(
+            [&d, &failures, flaky](AXUIElement element, std::uint32_t* out) {
+                for (const auto* w : d.windowsInOrder()) {
+                    if (w->element != element)
+                        continue;
+                    if (w->number == flaky && failures-- > 0)
+                        return AXError::CannotComplete;
+                    *out = w->number;
+                    return AXError::Success;
+                }
+                return AXError::Failure;
+            }));
     const auto windows = Accessibility::windows(pid, true);
     EXPECT_EQ(titles(windows), (Titles { "Flaky", "Here" }));
     EXPECT_EQ(desk.counters().remoteTokenProbes, 3);

@@ -19,7 +19,8 @@ protected:
         pid = desk.addApplication({ .name = "Notes" }).pid;
         window = desk.addWindow({ .pid = pid, .frame = { 100, 100, 800, 600 } }).number;
         other = desk.addWindow({ .pid = pid, .frame = { 100, 100, 800, 600 }, .space = desk.desktop(0, 1) }).number;
-        fullscreen = desk.addWindow({ .pid = pid, .frame = {}, .fullscreen = true, .space = desk.desktop(1, 0) }).number;
+        fullscreen
+            = desk.addWindow({ .pid = pid, .frame = {}, .fullscreen = true, .space = desk.desktop(1, 0) }).number;
     }
 
     std::string primaryID() { return desk.displayAt(0)->uuid->toString(); }
@@ -74,7 +75,8 @@ TEST_F(DesktopSpacesTest, StandardWindowMasks)
         { 2, 0x0, false },
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(DesktopSpaces::isStandardWindowMasks(c.attributes, c.tags), c.standard) << c.attributes << " " << c.tags;
+        EXPECT_EQ(DesktopSpaces::isStandardWindowMasks(c.attributes, c.tags), c.standard)
+            << c.attributes << " " << c.tags;
         desk.window(window)->attributes = c.attributes;
         desk.window(window)->tags = c.tags;
         EXPECT_EQ(DesktopSpaces::isStandardWindow(window), c.standard);
@@ -109,14 +111,17 @@ TEST_F(DesktopSpacesTest, CurrentWithoutScreensKeepsMain)
     platform::ScopedPlatform installed(bare);
     bare.registerSymbol(sim::skyLightPath, "SLSCopyManagedDisplaySpaces",
         std::function<std::optional<CFValue>(std::int32_t)>([](std::int32_t) {
-            return CFValue::array({ CFValue::dictionary({ { "Display Identifier", "Main" },
-                { "Spaces",
-                    CFValue::array({ CFValue::dictionary({ { "id64", 7 }, { "ManagedSpaceID", 8 }, { "type", 0 } }),
-                        CFValue::dictionary({ { "id64", -3 }, { "type", 0 } }), // unreadable identifier
-                        CFValue::dictionary({ { "id64", 9u }, { "type", 4.0 } }),
-                        CFValue::dictionary({ { "id64", 10.0 }, { "type", 0u }, { "uuid", 5 } }) }) } }),
-                CFValue::dictionary({ { "Display Identifier", 3 }, { "Spaces", CFValue::array() } }),
-                CFValue::dictionary({ { "Display Identifier", "X" }, { "Spaces", CFValue::array({ CFValue(1) }) } }) });
+            return CFValue::array(
+                { CFValue::dictionary({ { "Display Identifier", "Main" },
+                      { "Spaces",
+                          CFValue::array(
+                              { CFValue::dictionary({ { "id64", 7 }, { "ManagedSpaceID", 8 }, { "type", 0 } }),
+                                  CFValue::dictionary({ { "id64", -3 }, { "type", 0 } }), // unreadable identifier
+                                  CFValue::dictionary({ { "id64", 9u }, { "type", 4.0 } }),
+                                  CFValue::dictionary({ { "id64", 10.0 }, { "type", 0u }, { "uuid", 5 } }) }) } }),
+                    CFValue::dictionary({ { "Display Identifier", 3 }, { "Spaces", CFValue::array() } }),
+                    CFValue::dictionary(
+                        { { "Display Identifier", "X" }, { "Spaces", CFValue::array({ CFValue(1) }) } }) });
         }));
     const std::vector<NativeDesktop> expected { { 7, "Main", 0, std::nullopt }, { 10, "Main", 1, std::nullopt } };
     EXPECT_EQ(DesktopSpaces::current(), expected);
@@ -134,8 +139,9 @@ TEST_F(DesktopSpacesTest, MalformedOrMissingAnswersAreNeutral)
 TEST_F(DesktopSpacesTest, EveryMissingSymbolGivesTheNeutralResult)
 {
     const char* symbols[] = { "SLSMainConnectionID", "SLSWindowQueryWindows", "SLSWindowQueryResultCopyWindows",
-        "SLSWindowIteratorAdvance", "SLSWindowIteratorGetTags", "SLSWindowIteratorGetAttributes", "SLSCopySpacesForWindows",
-        "SLSSpaceGetType", "SLSManagedDisplayIsAnimating", "SLSCopyManagedDisplaySpaces", "_AXUIElementGetWindow" };
+        "SLSWindowIteratorAdvance", "SLSWindowIteratorGetTags", "SLSWindowIteratorGetAttributes",
+        "SLSCopySpacesForWindows", "SLSSpaceGetType", "SLSManagedDisplayIsAnimating", "SLSCopyManagedDisplaySpaces",
+        "_AXUIElementGetWindow" };
     for (const char* symbol : symbols) {
         sim::SimDesktop scene;
         scene.addDisplay({ .frame = { 0, 0, 1440, 900 } });
@@ -153,7 +159,8 @@ TEST_F(DesktopSpacesTest, EveryMissingSymbolGivesTheNeutralResult)
         EXPECT_EQ(DesktopSpaces::isDisplayAnimating(scene.displayAt(0)->uuid->toString()),
             name != "SLSManagedDisplayIsAnimating" && name != "SLSMainConnectionID")
             << symbol;
-        EXPECT_EQ(DesktopSpaces::current().empty(), name == "SLSCopyManagedDisplaySpaces" || name == "SLSMainConnectionID")
+        EXPECT_EQ(
+            DesktopSpaces::current().empty(), name == "SLSCopyManagedDisplaySpaces" || name == "SLSMainConnectionID")
             << symbol;
         EXPECT_EQ(DesktopSpaces::windowID(w.element).has_value(), name != "_AXUIElementGetWindow") << symbol;
     }
@@ -196,7 +203,7 @@ TEST_F(DesktopSpacesTest, Reference)
 TEST(DesktopSpacesToken, Layout)
 {
     const auto token = DesktopSpaces::remoteToken(0x01020304, 0x1122334455667788ull);
-    const std::vector<std::uint8_t> expected { 0x04, 0x03, 0x02, 0x01, 0, 0, 0, 0, 0x6F, 0x63, 0x6F, 0x63, 0x88, 0x77, 0x66,
-        0x55, 0x44, 0x33, 0x22, 0x11 };
+    const std::vector<std::uint8_t> expected { 0x04, 0x03, 0x02, 0x01, 0, 0, 0, 0, 0x6F, 0x63, 0x6F, 0x63, 0x88, 0x77,
+        0x66, 0x55, 0x44, 0x33, 0x22, 0x11 };
     EXPECT_EQ(token, expected);
 }

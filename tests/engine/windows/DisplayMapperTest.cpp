@@ -7,8 +7,8 @@ using DisplayMapper::Placement;
 
 namespace {
 
-DisplaySnapshot display(std::string id, Rect frame, bool primary = false, double scale = 2,
-    std::optional<Rect> visible = std::nullopt)
+DisplaySnapshot display(
+    std::string id, Rect frame, bool primary = false, double scale = 2, std::optional<Rect> visible = std::nullopt)
 {
     return DisplaySnapshot(std::move(id), frame, visible.value_or(frame), scale, primary);
 }
@@ -44,8 +44,7 @@ TEST(DisplayMapper, TargetDisplay)
         std::optional<std::string> expected;
     };
     const Case cases[] = {
-        { "RIGHT", {}, std::nullopt },
-        { "RIGHT", { currentLaptop, savedRight }, "RIGHT" },
+        { "RIGHT", {}, std::nullopt }, { "RIGHT", { currentLaptop, savedRight }, "RIGHT" },
         { std::nullopt, { savedRight, currentLaptop }, "LAPTOP" }, // the one marked primary
         { "UNKNOWN", { savedRight, currentLaptop }, "LAPTOP" },
         { "RIGHT", { currentLaptop, other }, "OTHER" }, // the one display of the same size and scale
@@ -72,7 +71,8 @@ TEST(DisplayMapper, BestTopologyMatchPrefersTheSameRelativePlace)
     const auto above = display("UP", Rect(-240, -1080, 1920, 1080), false, 1);
     const auto below = display("DOWN", Rect(-240, 900, 1920, 1080), false, 1);
     const auto centred = display("C", Rect(-240, -90, 1920, 1080), false, 1);
-    EXPECT_EQ(DisplayMapper::bestTopologyMatch(centred, { laptop, centred }, { currentLaptop, above, below })->id, "UP");
+    EXPECT_EQ(
+        DisplayMapper::bestTopologyMatch(centred, { laptop, centred }, { currentLaptop, above, below })->id, "UP");
     // No primary in either list: the first candidate.
     EXPECT_EQ(DisplayMapper::bestTopologyMatch(savedRight, { savedRight }, { currentLaptop, left, right })->id, "L2");
     // A primary without area divides by one point.

@@ -15,7 +15,10 @@ class DisplaysTest : public kavelo::testing::SimTest { };
 
 } // namespace
 
-TEST_F(DisplaysTest, NoScreensGiveNoDisplays) { EXPECT_TRUE(Displays::current().empty()); }
+TEST_F(DisplaysTest, NoScreensGiveNoDisplays)
+{
+    EXPECT_TRUE(Displays::current().empty());
+}
 
 TEST_F(DisplaysTest, CurrentConvertsToTopLeftCoordinatesOfThePrimary)
 {

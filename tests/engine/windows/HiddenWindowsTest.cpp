@@ -23,7 +23,9 @@ protected:
 
     std::uint32_t add(Rect frame, std::int32_t layer = 0, bool fullscreen = false)
     {
-        return desk.addWindow({ .pid = pid, .frame = frame, .fullscreen = fullscreen, .space = desk.desktop(0, 1), .layer = layer })
+        return desk
+            .addWindow(
+                { .pid = pid, .frame = frame, .fullscreen = fullscreen, .space = desk.desktop(0, 1), .layer = layer })
             .number;
     }
 
@@ -125,7 +127,8 @@ TEST(FullscreenCaptureMerge, AppendsSnapshotsAfterTheGivenWindows)
     const DisplaySnapshot side("SIDE", Rect(1440, 0, 1920, 1080), Rect(1440, 0, 1920, 1080), 1, false);
     const DesktopSnapshot desktop("SIDE", 2, "U");
     std::vector<std::pair<std::uint32_t, std::optional<std::string>>> asked;
-    const auto lookup = [&](std::uint32_t window, const std::optional<std::string>& display) -> std::optional<DesktopSnapshot> {
+    const auto lookup
+        = [&](std::uint32_t window, const std::optional<std::string>& display) -> std::optional<DesktopSnapshot> {
         asked.emplace_back(window, display);
         return display ? std::optional(desktop) : std::nullopt;
     };
@@ -148,8 +151,8 @@ TEST(FullscreenCaptureMerge, AppendsSnapshotsAfterTheGivenWindows)
     const WindowSnapshot full(std::nullopt, "AXStandardWindow", std::nullopt, Rect(1440, 0, 1920, 1080), "SIDE",
         std::nullopt, Rect(0, 0, 1, 1), false, true, true, 3);
     EXPECT_EQ(merged[3], full);
-    const WindowSnapshot onSide(std::nullopt, "AXStandardWindow", std::nullopt, Rect(1680, 135, 960, 540), "SIDE", desktop,
-        Rect(0.125, 0.125, 0.5, 0.5), false, false, true, 4);
+    const WindowSnapshot onSide(std::nullopt, "AXStandardWindow", std::nullopt, Rect(1680, 135, 960, 540), "SIDE",
+        desktop, Rect(0.125, 0.125, 0.5, 0.5), false, false, true, 4);
     EXPECT_EQ(merged[4], onSide);
     EXPECT_EQ(merged[5].displayID, std::nullopt);
     EXPECT_EQ(merged[5].desktop, std::nullopt);
@@ -158,7 +161,7 @@ TEST(FullscreenCaptureMerge, AppendsSnapshotsAfterTheGivenWindows)
     EXPECT_EQ(merged[6].index, 6);
 
     // The full-screen candidate was never asked about.
-    const std::vector<std::pair<std::uint32_t, std::optional<std::string>>> expected {
-        { 8, "SIDE" }, { 9, std::nullopt }, { 10, std::nullopt } };
+    const std::vector<std::pair<std::uint32_t, std::optional<std::string>>> expected { { 8, "SIDE" },
+        { 9, std::nullopt }, { 10, std::nullopt } };
     EXPECT_EQ(asked, expected);
 }
