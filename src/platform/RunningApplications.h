@@ -1,0 +1,43 @@
+#pragma once
+
+#include "base/Timestamp.h"
+#include "base/Url.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kavelo::platform {
+
+enum class ActivationPolicy { Regular, Accessory, Prohibited };
+
+// One running application (NSRunningApplication), as read at the moment of the call.
+struct RunningApplication {
+    std::int32_t processIdentifier = 0;
+    std::optional<std::string> bundleIdentifier;
+    std::optional<std::string> localizedName;
+    std::optional<Url> bundleURL;
+    ActivationPolicy activationPolicy = ActivationPolicy::Regular;
+    std::optional<Timestamp> launchDate;
+    bool isTerminated = false;
+
+    friend bool operator==(const RunningApplication&, const RunningApplication&) = default;
+};
+
+// The running applications (NSWorkspace.runningApplications and the NSRunningApplication
+// lookups). Launching, hiding, quitting and opening documents join this interface later.
+class RunningApplications {
+public:
+    virtual ~RunningApplications() = default;
+
+    // In the platform's order.
+    virtual std::vector<RunningApplication> runningApplications() = 0;
+    // None when no application has this process identifier.
+    virtual std::optional<RunningApplication> runningApplication(std::int32_t pid) = 0;
+    // Every application with this bundle identifier, in the platform's order.
+    virtual std::vector<RunningApplication> runningApplications(std::string_view bundleIdentifier) = 0;
+};
+
+} // namespace kavelo::platform

@@ -1,0 +1,288 @@
+#pragma once
+
+#include "base/Clock.h"
+#include "platform/Platform.h"
+#include "platform/sim/SimModel.h"
+
+#include <any>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kavelo::sim {
+
+// Paths of the private frameworks the simulated desktop serves.
+inline constexpr std::string_view skyLightPath = "/System/Library/PrivateFrameworks/SkyLight.framework/SkyLight";
+inline constexpr std::string_view hiServicesPath
+    = "/System/Library/Frameworks/ApplicationServices.framework/Frameworks/HIServices.framework/HIServices";
+
+// How the primary display is named in the managed-display-spaces answer.
+enum class PrimaryDisplayName { Main, Uuid };
+
+// What SLSCopyManagedDisplaySpaces answers.
+enum class ManagedSpacesAnswer {
+    Normal,
+    Nothing, // none
+    NotAnArray, // a dictionary
+    ArrayOfNonDictionaries, // an array of numbers
+};
+
+// Platform calls made, by kind. Tests read them to assert what an operation costs.
+struct CallCounters {
+    int trustChecks = 0;
+    int applicationElements = 0; // createApplication
+    int attributeReads = 0; // copyAttributeValue
+    int attributeWrites = 0; // setAttributeValue
+    int actions = 0; // performAction
+    int messagingTimeouts = 0; // setMessagingTimeout
+    int windowListQueries = 0; // CGWindowListCopyWindowInfo
+    int displayUUIDQueries = 0; // CGDisplayCreateUUIDFromDisplayID
+    int screenQueries = 0;
+    int applicationQueries = 0; // running-application lists and lookups
+    int frameworkOpens = 0; // dlopen
+    int symbolLookups = 0; // dlsym
+    int privateCalls = 0; // every private function call, remote-token probes included
+    int remoteTokenProbes = 0; // _AXUIElementCreateWithRemoteToken
+    std::map<std::string, int, std::less<>> privateCallsByName;
+
+    int privateCallsOf(std::string_view name) const;
+};
+
+// The simulated desktop: a whole computer's desktop behind every facility of the seam.
+//
+// Scenes are built with the add... methods (or loaded from JSON, see SceneLoader) and changed
+// between calls with the mutators or by editing the records directly. All time is read from
+// Clock::current(); a call that blocks (an application that does not answer, a configured call
+// cost) advances the ManualClock given in Options, or really waits when none was given.
+//
+// Delayed effects: schedule() records a change for a future instant; every facility call first
+// applies, in time order, every change whose instant has come (settle()). No executor is needed:
+// the changes happen exactly when the simulated world is next looked at.
+class SimDesktop final : public platform::Platform {
+public:
+    struct Options {
+        // Advanced by blocking calls; none: blocking calls really sleep.
+        ManualClock* clock = nullptr;
+        platform::OperatingSystemVersion osVersion { 15, 0, 0 };
+        // The messaging time-out of an element that has none of its own (the platform's default).
+        float defaultMessagingTimeout = 6.0f;
+        // Time every answered accessibility call takes (window-number lookups included).
+        std::chrono::nanoseconds accessibilityCallTime { 0 };
+        // Also echo log records to the standard error stream.
+        bool echoLog = false;
+    };
+
+    struct DisplaySpec {
+        Rect frame {}; // global top-left points; the first display added is the primary at (0, 0)
+        std::optional<Rect> visibleFrame {}; // default: a 25 pt menu bar, and a 70 pt Dock on the primary
+        double scale = 2;
+        std::optional<Uuid> uuid {}; // default: one derived from the display number
+        bool withoutUUID = false;
+        int desktops = 1; // user desktops created with it; the first is shown
+        std::optional<std::uint32_t> number {}; // default: 1, 2, 3, ...
+    };
+
+    struct ApplicationSpec {
+        std::optional<std::int32_t> pid {}; // default: 501, 502, ...
+        std::optional<std::string> bundleIdentifier {};
+        std::optional<std::string> name {};
+        std::optional<Url> bundleURL {};
+        platform::ActivationPolicy activationPolicy = platform::ActivationPolicy::Regular;
+        std::optional<Timestamp> launchDate {}; // default: now
+        bool withoutLaunchDate = false;
+    };
+
+    struct WindowSpec {
+        std::int32_t pid = 0;
+        Rect frame {};
+        std::optional<std::string> title {};
+        std::optional<std::string> subrole = std::string("AXStandardWindow");
+        std::optional<std::string> document {};
+        bool minimized = false;
+        // Puts the window on a new full-screen space of its display, filling the display.
+        bool fullscreen = false;
+        // Default: the space shown on the display that holds the frame's centre.
+        std::optional<SpaceID> space {};
+        std::int32_t layer = 0;
+        std::uint64_t tags = masks::standardTags;
+        std::uint64_t attributes = masks::standardAttributes;
+        std::optional<CGWindowID> number {}; // default: 100, 101, ...
+        std::optional<std::uint64_t> elementID {}; // default: the application's next
+    };
+
+    SimDesktop();
+    explicit SimDesktop(Options options);
+    ~SimDesktop() override;
+    SimDesktop(const SimDesktop&) = delete;
+    SimDesktop& operator=(const SimDesktop&) = delete;
+
+    // platform::Platform
+    platform::AccessibilityAPI& accessibility() override;
+    platform::DynamicLoader& loader() override;
+    platform::CoreGraphics& coreGraphics() override;
+    platform::Screens& screens() override;
+    platform::RunningApplications& applications() override;
+    platform::ProcessInfo& processInfo() override;
+    platform::LogSink& log() override;
+
+    // Building and changing the scene.
+    SimDisplay& addDisplay(const DisplaySpec& spec);
+    SpaceID addDesktop(std::uint32_t displayNumber, std::optional<std::string> uuid = std::nullopt);
+    SpaceID addFullscreenSpace(std::uint32_t displayNumber);
+    void showSpace(SpaceID space); // makes it the shown space of its display
+    SimApplication& addApplication(const ApplicationSpec& spec);
+    SimWindow& addWindow(const WindowSpec& spec);
+    void closeWindow(CGWindowID number);
+    // Removes the application and its windows: lookups by its process identifier find nothing.
+    void quitApplication(std::int32_t pid);
+    // Keeps the application listed, reporting it terminated.
+    void markTerminated(std::int32_t pid);
+    // Moves the window to the front of the window server's list.
+    void raiseWindow(CGWindowID number);
+
+    // Lookups (nullptr when absent).
+    SimDisplay* display(std::uint32_t number);
+    SimDisplay* displayAt(std::size_t index); // in screen order
+    std::vector<SimDisplay*> displays(); // in screen order
+    SimSpace* space(SpaceID id);
+    SimApplication* application(std::int32_t pid);
+    SimWindow* window(CGWindowID number);
+    // The id of the `desktopIndex`-th user desktop of the `displayIndex`-th display (0-based).
+    SpaceID desktop(std::size_t displayIndex, std::size_t desktopIndex);
+    // Whether the window sits on a space shown on some display.
+    bool isOnShownSpace(const SimWindow& window) const;
+    // Windows front to back.
+    std::vector<SimWindow*> windowsInOrder();
+
+    // Faults and switches.
+    void setTrusted(bool trusted) { m_trusted = trusted; }
+    bool isTrusted() const { return m_trusted; }
+    bool trustPromptShown() const { return m_trustPromptShown; }
+    void setResponsive(std::int32_t pid, bool responsive);
+    void failAttribute(CGWindowID window, std::string attribute, platform::AXError error);
+    void answerWrongType(CGWindowID window, std::string attribute);
+    void answerNoValue(CGWindowID window, std::string attribute);
+    void failApplicationAttribute(std::int32_t pid, std::string attribute, AttributeFault fault);
+    void setFrameworkAvailable(std::string_view path, bool available);
+    void removeSymbol(std::string_view name); // from whichever framework holds it
+    // Registers (or replaces) a symbol; `function` is a std::function of its signature (or, to
+    // test signature checks, anything else).
+    void registerSymbol(std::string_view path, std::string_view name, std::any function);
+    void setManagedSpacesAnswer(ManagedSpacesAnswer answer) { m_managedSpacesAnswer = answer; }
+    void setPrimaryDisplayName(PrimaryDisplayName name) { m_primaryDisplayName = name; }
+    void setWindowListAvailable(bool available) { m_windowListAvailable = available; }
+    void setDisplayAnimating(std::uint32_t displayNumber, bool animating);
+    void overrideWindowListEntry(CGWindowID window, std::string key, std::optional<platform::CFValue> value);
+
+    // Time.
+    MonotonicTime now() const;
+    // Passes `duration` as a blocking call does: advances the ManualClock, or sleeps.
+    void block(std::chrono::nanoseconds duration);
+    void schedule(std::chrono::nanoseconds after, std::function<void(SimDesktop&)> change);
+    void scheduleAt(MonotonicTime at, std::function<void(SimDesktop&)> change);
+    // Applies the scheduled changes that are due. Every facility call does this first.
+    void settle();
+    std::size_t pendingChanges() const { return m_scheduled.size(); }
+
+    // Observation.
+    const CallCounters& counters() const { return m_counters; }
+    CallCounters& counters() { return m_counters; }
+    void resetCounters() { m_counters = {}; }
+    const std::vector<platform::LogRecord>& logRecords() const { return m_logRecords; }
+    // The messaging time-out that calls on this element wait at most.
+    float messagingTimeout(platform::AXUIElement element) const;
+
+    const Options& options() const { return m_options; }
+    Options& options() { return m_options; }
+
+private:
+    class Accessibility;
+    class Loader;
+    class Graphics;
+    class ScreenList;
+    class Applications;
+    class Process;
+    class Log;
+    friend class Accessibility;
+    friend class Loader;
+    friend class Graphics;
+    friend class ScreenList;
+    friend class Applications;
+    friend class Process;
+    friend class Log;
+
+    struct ElementTarget {
+        std::int32_t pid = 0;
+        std::optional<CGWindowID> window; // none: the application element, unless `other`
+        bool other = false; // an element of the application that is no window
+    };
+    struct Framework {
+        bool available = true;
+        std::uint64_t handle = 0;
+        std::map<std::string, std::any, std::less<>> symbols;
+    };
+    struct Scheduled {
+        MonotonicTime at;
+        std::uint64_t sequence = 0;
+        std::function<void(SimDesktop&)> change;
+    };
+
+    platform::AXUIElement newElement(ElementTarget target);
+    platform::AXUIElement applicationElement(std::int32_t pid);
+    const ElementTarget* target(platform::AXUIElement element) const;
+    void registerPrivateFunctions();
+    platform::CFValue windowListEntry(const SimWindow& window) const;
+    platform::CFValue managedDisplaySpaces();
+    platform::CFValue spaceDictionary(const SimSpace& space) const;
+    void countPrivateCall(std::string_view name);
+
+    Options m_options;
+    std::unique_ptr<Accessibility> m_accessibility;
+    std::unique_ptr<Loader> m_loader;
+    std::unique_ptr<Graphics> m_graphics;
+    std::unique_ptr<ScreenList> m_screens;
+    std::unique_ptr<Applications> m_applications;
+    std::unique_ptr<Process> m_process;
+    std::unique_ptr<Log> m_log;
+
+    std::map<std::uint32_t, SimDisplay> m_displays;
+    std::vector<std::uint32_t> m_displayOrder;
+    std::map<SpaceID, SimSpace> m_spaces;
+    std::map<std::int32_t, SimApplication> m_apps;
+    std::vector<std::int32_t> m_appOrder;
+    std::map<CGWindowID, SimWindow> m_windows;
+    std::vector<CGWindowID> m_stack; // front to back
+    std::map<std::int32_t, std::map<std::string, AttributeFault, std::less<>>> m_applicationFaults;
+
+    std::map<std::uint64_t, ElementTarget> m_elements;
+    std::map<std::int32_t, platform::AXUIElement> m_applicationElements;
+    std::map<std::pair<std::int32_t, std::uint64_t>, platform::AXUIElement> m_otherElements; // by remote token
+    std::map<std::uint64_t, float> m_messagingTimeouts;
+    std::uint64_t m_nextElementReference = 1;
+    std::uint64_t m_nextScreenObject = 1;
+    SpaceID m_nextSpace = 1;
+    CGWindowID m_nextWindow = 100;
+    std::int32_t m_nextPid = 501;
+    std::uint32_t m_nextDisplayNumber = 1;
+
+    std::map<std::string, Framework, std::less<>> m_frameworks;
+    bool m_trusted = true;
+    bool m_trustPromptShown = false;
+    bool m_windowListAvailable = true;
+    ManagedSpacesAnswer m_managedSpacesAnswer = ManagedSpacesAnswer::Normal;
+    PrimaryDisplayName m_primaryDisplayName = PrimaryDisplayName::Main;
+
+    std::vector<Scheduled> m_scheduled;
+    std::uint64_t m_nextSequence = 0;
+    bool m_settling = false;
+
+    CallCounters m_counters;
+    std::vector<platform::LogRecord> m_logRecords;
+};
+
+} // namespace kavelo::sim
