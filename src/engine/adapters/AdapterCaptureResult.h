@@ -1,0 +1,41 @@
+#pragma once
+
+#include "engine/model/AppContext.h"
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace kavelo {
+
+// What an integration's capture read for one application, and what the capture must do with the
+// application's windows. A default-made result is empty: no context, no exclusions, no
+// restriction, no notes, no failure.
+struct AdapterCaptureResult {
+    std::optional<AppContext> context; // none when nothing was read
+    std::set<std::int64_t> excludedWindowIndices; // window indices the capture leaves out
+    std::optional<std::string> failure; // a sentence that says why the work could not be done
+    // When present, the capture keeps only the windows whose live window has one of these window
+    // server numbers; none means no restriction.
+    std::optional<std::set<std::uint32_t>> includedWindowIDs;
+    std::vector<std::string> notes; // added to the snapshot's notes as they are
+
+    AdapterCaptureResult() = default;
+    // Note the argument order: it differs from the field order.
+    AdapterCaptureResult(std::optional<AppContext> context, std::set<std::int64_t> excludedWindowIndices,
+        std::optional<std::set<std::uint32_t>> includedWindowIDs, std::vector<std::string> notes,
+        std::optional<std::string> failure)
+        : context(std::move(context))
+        , excludedWindowIndices(std::move(excludedWindowIndices))
+        , failure(std::move(failure))
+        , includedWindowIDs(std::move(includedWindowIDs))
+        , notes(std::move(notes))
+    {
+    }
+
+    friend bool operator==(const AdapterCaptureResult&, const AdapterCaptureResult&) = default;
+};
+
+} // namespace kavelo

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "engine/adapters/ScriptRunner.h"
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace kavelo {
+
+// Runs each script in a child process of the system's script host: `executable`, then
+// `arguments`, then the script as the last argument ("/usr/bin/osascript -e <script>" by
+// default). One child per script, never reused; any number may run at once.
+//
+// The child gets its own process group, inherits standard input and the environment, and writes
+// into two pipes that a background thread drains together (so output of any size never blocks
+// the child) until the child has ended. The waiting happens on that thread; the outcome is posted
+// back to the caller's executor as outside work, so a virtual-time executor does not move its
+// clock while a child runs. For the same reason the time-out is measured in real time (the
+// steady clock), not on the executor's clock: it bounds a real process.
+//
+// The first outcome wins: the child's end (with all its output), the time-out, the caller's
+// cancellation, or a failure to start it. On a time-out or a cancellation the caller gets its
+// answer at once; the child's process group is then sent SIGTERM and, if the child has not ended
+// `terminationGrace` later, SIGKILL. The child is always waited for (no zombie is left), and its
+// pipes are closed as soon as it has ended and they are drained. The runner holds the caller's
+// executor (as outstanding outside work) until then. A cancelled task never starts a child.
+class ProcessScriptRunner final : public ScriptRunner {
+public:
+    struct Configuration {
+        std::string executable = "/usr/bin/osascript";
+        std::vector<std::string> arguments { "-e" };
+        std::chrono::milliseconds terminationGrace { 2000 };
+    };
+
+    ProcessScriptRunner();
+    explicit ProcessScriptRunner(Configuration configuration);
+
+    const Configuration& configuration() const noexcept { return m_configuration; }
+
+    // A child that cannot be started gives std::system_error (the error of posix_spawn).
+    async::Task<AppleScript::Reply> run(std::string script, AppleScript::Seconds timeout) override;
+
+private:
+    Configuration m_configuration;
+};
+
+} // namespace kavelo
