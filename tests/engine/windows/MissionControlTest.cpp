@@ -217,6 +217,21 @@ TEST_F(MissionControlTest, CancellationDuringTheButtonWait)
     EXPECT_FALSE(mc().isOpen());
 }
 
+TEST_F(MissionControlTest, CancellationWhileWaitingForTheNewDesktop)
+{
+    options().addDelay = 10s;
+    auto handle = async::spawn(executor, DesktopSpaces::createDesktops(4, displayID));
+    executor.runFor(1500ms);
+    handle.cancel();
+    while (!handle.isDone())
+        executor.runReady();
+    EXPECT_EQ(handle.result(), (DesktopCreation { 0, std::nullopt }));
+    EXPECT_EQ(mc().presses(dock), 1);
+    executor.runUntilIdle();
+    executor.runFor(5s);
+    EXPECT_FALSE(mc().isOpen());
+}
+
 TEST_F(MissionControlTest, CancellationWhileMissionControlOpensStillClosesIt)
 {
     auto handle = async::spawn(executor, DesktopSpaces::createDesktops(4, displayID));
