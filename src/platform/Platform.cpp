@@ -57,6 +57,34 @@ public:
     void objc_autoreleasePoolPop(std::uint64_t) override { }
 };
 
+class AbsentLaunching final : public Launching {
+public:
+    std::optional<Url> urlForApplication(std::string_view) override { return std::nullopt; }
+    void openApplication(const Url&, const OpenConfiguration&, OpenCompletionHandler completionHandler) override
+    {
+        refuse(completionHandler);
+    }
+    void openURLs(const std::vector<Url>&, const Url&, const OpenConfiguration&,
+        OpenCompletionHandler completionHandler) override
+    {
+        refuse(completionHandler);
+    }
+
+private:
+    static void refuse(const OpenCompletionHandler& completionHandler)
+    {
+        if (completionHandler)
+            completionHandler(
+                OpenResult { std::nullopt, PlatformError { "NSCocoaErrorDomain", 3328, "The feature is not supported." } });
+    }
+};
+
+AbsentLaunching& absentLaunching()
+{
+    static AbsentLaunching launching;
+    return launching;
+}
+
 AbsentObjectRuntime& absentObjectRuntime()
 {
     static AbsentObjectRuntime runtime;
@@ -91,6 +119,26 @@ std::atomic<std::uint64_t> installations { 1 };
 ObjectRuntime& Platform::objectRuntime()
 {
     return absentObjectRuntime();
+}
+
+Launching& Platform::launching()
+{
+    return absentLaunching();
+}
+
+FileManager& Platform::fileManager()
+{
+    return localFileManager();
+}
+
+bool RunningApplications::hide(std::int32_t)
+{
+    return false;
+}
+
+bool RunningApplications::terminate(std::int32_t)
+{
+    return false;
 }
 
 Platform& absent()

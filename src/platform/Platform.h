@@ -3,6 +3,8 @@
 #include "platform/AccessibilityAPI.h"
 #include "platform/CoreGraphics.h"
 #include "platform/DynamicLoader.h"
+#include "platform/FileManager.h"
+#include "platform/Launching.h"
 #include "platform/Logger.h"
 #include "platform/ObjectRuntime.h"
 #include "platform/ProcessInfo.h"
@@ -29,6 +31,11 @@ public:
     virtual LogSink& log() = 0;
     // The object runtime; a platform without one answers as absent() does (no classes).
     virtual ObjectRuntime& objectRuntime();
+    // Launching applications and opening documents; a platform without it has no applications
+    // installed and refuses every open request.
+    virtual Launching& launching();
+    // The file system; by default this computer's own (localFileManager()).
+    virtual FileManager& fileManager();
 };
 
 // The installed platform, or absent() when none is.
@@ -43,7 +50,8 @@ std::uint64_t generation();
 Platform* install(Platform* platform);
 
 // The platform of a machine without any of the facilities: not trusted, no applications, no
-// screens, no libraries, no window list, no classes in the object runtime. Its log writes to the standard error stream.
+// screens, no libraries, no window list, no classes in the object runtime, no applications to
+// launch. Its log writes to the standard error stream.
 Platform& absent();
 
 // Installs a platform for the lifetime of the object and restores the previous one afterwards.

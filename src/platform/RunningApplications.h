@@ -26,8 +26,8 @@ struct RunningApplication {
     friend bool operator==(const RunningApplication&, const RunningApplication&) = default;
 };
 
-// The running applications (NSWorkspace.runningApplications and the NSRunningApplication
-// lookups). Launching, hiding, quitting and opening documents join this interface later.
+// The running applications (NSWorkspace.runningApplications, the NSRunningApplication lookups,
+// hiding and quitting). Launching and opening documents are the Launching facility's.
 class RunningApplications {
 public:
     virtual ~RunningApplications() = default;
@@ -38,6 +38,13 @@ public:
     virtual std::optional<RunningApplication> runningApplication(std::int32_t pid) = 0;
     // Every application with this bundle identifier, in the platform's order.
     virtual std::vector<RunningApplication> runningApplications(std::string_view bundleIdentifier) = 0;
+
+    // Asks the application to hide (-[NSRunningApplication hide]); false when the request was
+    // refused or no application has this process identifier. A platform that cannot hide refuses.
+    virtual bool hide(std::int32_t pid);
+    // Asks the application to quit (-[NSRunningApplication terminate]); true only says that the
+    // request was delivered: the application may still stay (to ask about unsaved changes).
+    virtual bool terminate(std::int32_t pid);
 };
 
 } // namespace kavelo::platform

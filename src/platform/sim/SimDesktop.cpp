@@ -1,6 +1,8 @@
 #include "platform/sim/SimDesktop.h"
 
 #include "platform/sim/SimElementProvider.h"
+#include "platform/sim/SimFileManager.h"
+#include "platform/sim/SimLaunchServices.h"
 #include "platform/sim/SimMissionControl.h"
 #include "platform/sim/SimObjectRuntime.h"
 #include "platform/sim/SimSpaceMoves.h"
@@ -449,6 +451,9 @@ public:
         return out;
     }
 
+    bool hide(std::int32_t pid) override { return d.m_launchServices->hide(pid); }
+    bool terminate(std::int32_t pid) override { return d.m_launchServices->terminate(pid); }
+
 private:
     SimDesktop& d;
 };
@@ -505,6 +510,8 @@ SimDesktop::SimDesktop(Options options)
     m_objects = std::make_unique<SimObjectRuntime>(*this);
     m_spaceMoves = std::make_unique<SimSpaceMoves>(*this);
     m_missionControl = std::make_unique<SimMissionControl>(*this);
+    m_launchServices = std::make_unique<SimLaunchServices>(*this);
+    m_files = std::make_unique<SimFileManager>(*m_launchServices);
 }
 
 SimDesktop::~SimDesktop() = default;
@@ -552,6 +559,22 @@ SimSpaceMoves& SimDesktop::spaceMoves()
 SimMissionControl& SimDesktop::missionControl()
 {
     return *m_missionControl;
+}
+platform::Launching& SimDesktop::launching()
+{
+    return *m_launchServices;
+}
+platform::FileManager& SimDesktop::fileManager()
+{
+    return *m_files;
+}
+SimLaunchServices& SimDesktop::launchServices()
+{
+    return *m_launchServices;
+}
+SimFileManager& SimDesktop::files()
+{
+    return *m_files;
 }
 
 void SimDesktop::addElementProvider(SimElementProvider& provider)

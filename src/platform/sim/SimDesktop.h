@@ -17,6 +17,8 @@
 namespace kavelo::sim {
 
 class SimElementProvider;
+class SimFileManager;
+class SimLaunchServices;
 class SimMissionControl;
 class SimObjectRuntime;
 class SimSpaceMoves;
@@ -135,6 +137,8 @@ public:
     platform::ProcessInfo& processInfo() override;
     platform::LogSink& log() override;
     platform::ObjectRuntime& objectRuntime() override;
+    platform::Launching& launching() override; // launchServices()
+    platform::FileManager& fileManager() override; // files()
 
     // Building and changing the scene.
     SimDisplay& addDisplay(const DisplaySpec& spec);
@@ -193,6 +197,9 @@ public:
     SimObjectRuntime& objects(); // the object runtime: classes, instances, pools
     SimSpaceMoves& spaceMoves(); // the three ways of moving a window to another desktop
     SimMissionControl& missionControl(); // the Dock's Mission Control and its notification
+    // Installed applications, launching, reopening, opening documents, hiding and quitting.
+    SimLaunchServices& launchServices();
+    SimFileManager& files(); // installed bundles, over this computer's own file system
     // Puts the window on `space` alone, as the window server does when it moves a window; a move
     // to another display keeps its place relative to the display. Nothing when either is gone.
     void moveWindow(CGWindowID window, SpaceID space);
@@ -291,6 +298,8 @@ private:
     std::unique_ptr<SimObjectRuntime> m_objects;
     std::unique_ptr<SimSpaceMoves> m_spaceMoves;
     std::unique_ptr<SimMissionControl> m_missionControl;
+    std::unique_ptr<SimLaunchServices> m_launchServices;
+    std::unique_ptr<SimFileManager> m_files;
     std::vector<SimElementProvider*> m_providers;
 
     std::map<std::uint32_t, SimDisplay> m_displays;

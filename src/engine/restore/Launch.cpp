@@ -1,0 +1,126 @@
+#include "engine/restore/Launch.h"
+
+#include "async/Async.h"
+#include "engine/Log.h"
+#include "engine/restore/PlatformOpen.h"
+#include "engine/windows/Accessibility.h"
+#include "engine/windows/Deadline.h"
+#include "platform/Platform.h"
+
+#include <chrono>
+
+namespace kavelo::Restore {
+
+namespace {
+
+using platform::Logger;
+
+// The texts for an answer that holds neither an application nor an error.
+constexpr const char* noApplicationReported = "no running application was reported";
+
+std::size_t windowCount(std::int32_t pid)
+{
+    return Accessibility::windows(pid, false).size();
+}
+
+// A sleep that a cancellation cuts short without an error: the caller looks at the task's
+// cancellation itself.
+async::Task<void> pause(std::chrono::milliseconds duration)
+{
+    try {
+        co_await async::sleep(duration);
+    } catch (const async::CancelledError&) {
+    }
+}
+
+std::string reason(const platform::OpenResult& result)
+{
+    return result.error ? result.error->localizedDescription : std::string(noApplicationReported);
+}
+
+} // namespace
+
+std::optional<Url> applicationURL(const ApplicationSnapshot& application)
+{
+    auto& platform = platform::current();
+    if (application.applicationURL && application.applicationURL->isFileUrl()) {
+        const std::string path = application.applicationURL->path();
+        if (!path.empty() && platform.fileManager().fileExistsAtPath(path))
+            return application.applicationURL;
+    }
+    return platform.launching().urlForApplication(application.bundleIdentifier);
+}
+
+async::Task<LaunchOutcome> launch(ApplicationSnapshot application)
+{
+    const std::string bundleIdentifier = application.bundleIdentifier;
+    const auto running = platform::current().applications().runningApplications(bundleIdentifier);
+
+    if (running.empty()) {
+        const auto location = applicationURL(application);
+        if (!location)
+            co_return LaunchOutcome { bundleIdentifier, LaunchState::notInstalled() };
+        platform::OpenConfiguration configuration;
+        configuration.activates = false;
+        const auto result = co_await PlatformOpen::openApplication(*location, configuration);
+        if (result.error || !result.application)
+            co_return LaunchOutcome { bundleIdentifier, LaunchState::failed("couldn't launch: " + reason(result)) };
+        co_return LaunchOutcome { bundleIdentifier, LaunchState::launched(result.application->processIdentifier) };
+    }
+
+    const std::int32_t pid = running.front().processIdentifier;
+    if (windowCount(pid) > 0)
+        co_return LaunchOutcome { bundleIdentifier, LaunchState::running(pid) };
+    const auto serverWindows = Accessibility::hiddenWindows(pid, {});
+    if (application.windows.empty() || !serverWindows.empty())
+        co_return LaunchOutcome { bundleIdentifier, LaunchState::running(pid) };
+
+    const auto location = applicationURL(application);
+    if (!location)
+        co_return LaunchOutcome { bundleIdentifier, LaunchState::notInstalled() };
+    platform::OpenConfiguration configuration;
+    configuration.activates = false;
+    configuration.createsNewApplicationInstance = bundleIdentifier == newInstanceBundleIdentifier;
+    const auto result = co_await PlatformOpen::openApplication(*location, configuration);
+    if (result.error || !result.application)
+        co_return LaunchOutcome { bundleIdentifier, LaunchState::failed("couldn't reopen a window: " + reason(result)) };
+    Log::restore().info({ "requested a new window for windowless ", Logger::publicValue(application.name) });
+    co_return LaunchOutcome { bundleIdentifier, LaunchState::launched(result.application->processIdentifier) };
+}
+
+async::Task<void> waitForWindowPresence(std::int32_t pid, double timeout, double settle)
+{
+    const Timestamp deadline = Deadline::after(timeout);
+
+    std::size_t count = windowCount(pid);
+    while (count == 0) {
+        if (Deadline::passed(deadline) || async::isCancelled())
+            co_return;
+        co_await pause(std::chrono::milliseconds(150));
+        count = windowCount(pid);
+    }
+    if (!(settle > 0))
+        co_return;
+
+    // The number of windows and when it was first read.
+    struct WindowSettleState {
+        std::size_t count = 0;
+        Timestamp changedAt;
+    } state { count, Timestamp::now() };
+    const auto settleTime = std::chrono::duration<double>(settle);
+    for (;;) {
+        co_await pause(std::chrono::milliseconds(250));
+        const std::size_t now = windowCount(pid);
+        const Timestamp readAt = Timestamp::now();
+        if (now == state.count) {
+            if (readAt - state.changedAt >= settleTime)
+                co_return;
+        } else {
+            state = { now, readAt };
+        }
+        if (!(readAt < deadline) || async::isCancelled())
+            co_return;
+    }
+}
+
+} // namespace kavelo::Restore

@@ -1,0 +1,351 @@
+#include "platform/sim/SimLaunchServices.h"
+
+#include "async/Current.h"
+#include "async/Executor.h"
+
+#include <algorithm>
+
+namespace kavelo::sim {
+
+namespace {
+
+using platform::OpenResult;
+using platform::PlatformError;
+
+PlatformError notFoundError()
+{
+    return PlatformError { "NSCocoaErrorDomain", 260, "The application can’t be opened because it can’t be found." };
+}
+
+std::string withoutTrailingSlash(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+std::string lastComponent(const std::string& path)
+{
+    const std::string trimmed = withoutTrailingSlash(path);
+    const auto slash = trimmed.rfind('/');
+    return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
+}
+
+Url defaultLocation(const std::string& name)
+{
+    if (auto url = Url::fromLocalPath("/Applications/" + name + ".app", true))
+        return *url;
+    return *Url::parse("file:///Applications/Application.app/");
+}
+
+// Where an application puts a window it opens without being told where: cascaded from the top
+// left of the primary display's visible frame.
+Rect cascadedFrame(SimDesktop& desk, std::int32_t pid)
+{
+    std::size_t count = 0;
+    for (const SimWindow* window : desk.windowsInOrder()) {
+        if (window->pid == pid)
+            ++count;
+    }
+    const SimDisplay* primary = desk.displayAt(0);
+    const Rect area = primary ? primary->visibleFrame : Rect(0, 25, 1440, 805);
+    const double offset = 40.0 + 24.0 * static_cast<double>(count % 10);
+    const double width = std::min(800.0, area.width());
+    const double height = std::min(600.0, area.height());
+    return Rect(area.minX() + std::min(offset, area.width() - width), area.minY() + std::min(offset, area.height() - height),
+        width, height);
+}
+
+bool runs(SimDesktop& desk, std::int32_t pid)
+{
+    const auto* app = desk.application(pid);
+    return app && !app->isTerminated;
+}
+
+} // namespace
+
+SimLaunchServices::SimLaunchServices(SimDesktop& desktop)
+    : d(desktop)
+{
+}
+
+SimLaunchServices::~SimLaunchServices()
+{
+    *m_alive = false;
+}
+
+SimInstalledApplication& SimLaunchServices::install(SimInstalledApplication application)
+{
+    if (!application.location)
+        application.location = defaultLocation(application.name);
+    const std::string key = application.bundleIdentifier;
+    m_installed[key] = std::move(application);
+    return m_installed.at(key);
+}
+
+void SimLaunchServices::uninstall(std::string_view bundleIdentifier)
+{
+    if (const auto it = m_installed.find(bundleIdentifier); it != m_installed.end())
+        m_installed.erase(it);
+}
+
+SimInstalledApplication* SimLaunchServices::installed(std::string_view bundleIdentifier)
+{
+    const auto it = m_installed.find(bundleIdentifier);
+    return it == m_installed.end() ? nullptr : &it->second;
+}
+
+SimInstalledApplication* SimLaunchServices::installedAt(const Url& location)
+{
+    if (!location.isFileUrl())
+        return nullptr;
+    const std::string path = withoutTrailingSlash(location.path());
+    for (auto& [bundleIdentifier, application] : m_installed) {
+        if (withoutTrailingSlash(application.location->path()) == path)
+            return &application;
+    }
+    return nullptr;
+}
+
+bool SimLaunchServices::isInsideInstalledBundle(std::string_view path) const
+{
+    const std::string wanted = withoutTrailingSlash(std::string(path));
+    for (const auto& [bundleIdentifier, application] : m_installed) {
+        const std::string bundle = withoutTrailingSlash(application.location->path());
+        if (bundle.empty() || bundle == "/")
+            continue;
+        if (wanted == bundle || wanted.starts_with(bundle + "/"))
+            return true;
+    }
+    return false;
+}
+
+SimRunningBehaviour& SimLaunchServices::behaviour(std::int32_t pid)
+{
+    if (const auto it = m_behaviours.find(pid); it != m_behaviours.end())
+        return it->second;
+    SimRunningBehaviour made;
+    if (const auto* app = d.application(pid); app && app->bundleIdentifier) {
+        if (const auto* installedApplication = installed(*app->bundleIdentifier)) {
+            made.refusesHide = installedApplication->refusesHide;
+            made.quit = installedApplication->quit;
+            made.quitTime = installedApplication->quitTime;
+        }
+    }
+    return m_behaviours[pid] = made;
+}
+
+// MARK: Launching
+
+std::optional<Url> SimLaunchServices::urlForApplication(std::string_view bundleIdentifier)
+{
+    d.settle();
+    if (const auto* application = installed(bundleIdentifier))
+        return application->location;
+    return std::nullopt;
+}
+
+void SimLaunchServices::openApplication(const Url& applicationURL, const platform::OpenConfiguration& configuration,
+    platform::OpenCompletionHandler completionHandler)
+{
+    d.settle();
+    m_requests.push_back({ SimOpenRequest::Kind::Application, applicationURL, {}, configuration, d.now() });
+    const auto* application = installedAt(applicationURL);
+    if (!application) {
+        completionHandler(OpenResult { std::nullopt, notFoundError() });
+        return;
+    }
+    const std::string bundleIdentifier = application->bundleIdentifier;
+    const auto running = runningInstance(bundleIdentifier);
+    const bool starts = !running || configuration.createsNewApplicationInstance;
+    const auto delay = starts ? application->launchTime : application->reopenTime;
+    const std::int32_t instance = running.value_or(0);
+
+    auto answer = [this, bundleIdentifier, starts, instance, completionHandler] {
+        d.settle();
+        const auto* application = installed(bundleIdentifier);
+        if (!application) {
+            completionHandler(OpenResult { std::nullopt, notFoundError() });
+            return;
+        }
+        if (application->launchError) {
+            completionHandler(OpenResult { std::nullopt, application->launchError });
+            return;
+        }
+        if (application->answersWithNothing) {
+            completionHandler(OpenResult {});
+            return;
+        }
+        std::int32_t pid = instance;
+        if (starts || !runs(d, instance) || application->reopen == SimReopen::NewInstance) {
+            pid = startProcess(*application);
+        } else if (application->reopen == SimReopen::NewWindow) {
+            const auto windows = d.windowsInOrder();
+            const bool windowless
+                = std::none_of(windows.begin(), windows.end(), [&](const SimWindow* w) { return w->pid == pid; });
+            if (windowless)
+                scheduleWindow(pid, application->reopenWindow);
+        }
+        completionHandler(OpenResult { record(pid), std::nullopt });
+    };
+    answerLater(delay, std::move(answer));
+}
+
+void SimLaunchServices::openURLs(const std::vector<Url>& urls, const Url& applicationURL,
+    const platform::OpenConfiguration& configuration, platform::OpenCompletionHandler completionHandler)
+{
+    d.settle();
+    m_requests.push_back({ SimOpenRequest::Kind::Documents, applicationURL, urls, configuration, d.now() });
+    const auto* application = installedAt(applicationURL);
+    if (!application) {
+        completionHandler(OpenResult { std::nullopt, notFoundError() });
+        return;
+    }
+    const std::string bundleIdentifier = application->bundleIdentifier;
+    const auto running = runningInstance(bundleIdentifier);
+    const bool starts = !running || configuration.createsNewApplicationInstance;
+    const auto delay = starts ? application->launchTime : application->reopenTime;
+    const std::int32_t instance = running.value_or(0);
+
+    auto answer = [this, bundleIdentifier, starts, instance, urls, completionHandler] {
+        d.settle();
+        const auto* application = installed(bundleIdentifier);
+        if (!application) {
+            completionHandler(OpenResult { std::nullopt, notFoundError() });
+            return;
+        }
+        if (application->documentError || (starts && application->launchError)) {
+            completionHandler(
+                OpenResult { std::nullopt, application->documentError ? application->documentError : application->launchError });
+            return;
+        }
+        if (application->answersWithNothing) {
+            completionHandler(OpenResult {});
+            return;
+        }
+        const std::int32_t pid = starts || !runs(d, instance) ? startProcess(*application) : instance;
+        scheduleDocuments(pid, *application, urls);
+        completionHandler(OpenResult { record(pid), std::nullopt });
+    };
+    answerLater(delay, std::move(answer));
+}
+
+void SimLaunchServices::answerLater(std::chrono::nanoseconds delay, std::function<void()> answer)
+{
+    async::Executor& executor = async::currentExecutor();
+    std::weak_ptr<bool> alive = m_alive;
+    executor.scheduleAt(executor.now() + delay, [alive, answer = std::move(answer)] {
+        const auto living = alive.lock();
+        if (living && *living)
+            answer();
+    });
+}
+
+std::int32_t SimLaunchServices::startProcess(const SimInstalledApplication& application)
+{
+    const std::int32_t pid = d.addApplication({ .bundleIdentifier = application.bundleIdentifier,
+                                                  .name = application.name,
+                                                  .bundleURL = application.location,
+                                                  .activationPolicy = application.activationPolicy })
+                                 .pid;
+    m_behaviours[pid] = SimRunningBehaviour { application.refusesHide, application.quit, application.quitTime };
+    for (const auto& window : application.windows)
+        scheduleWindow(pid, window);
+    return pid;
+}
+
+void SimLaunchServices::scheduleWindow(std::int32_t pid, const SimAppWindow& window)
+{
+    const MonotonicTime at = d.now() + window.after;
+    d.scheduleAt(at, [pid, window, at](SimDesktop& desk) {
+        if (!runs(desk, pid))
+            return;
+        SimDesktop::WindowSpec spec = window.spec;
+        spec.pid = pid;
+        const SimWindow& made = window.make ? window.make(desk, spec) : desk.addWindow(spec);
+        if (window.closeAfter) {
+            const CGWindowID number = made.number;
+            desk.scheduleAt(at + *window.closeAfter, [number](SimDesktop& later) { later.closeWindow(number); });
+        }
+    });
+}
+
+void SimLaunchServices::scheduleDocuments(
+    std::int32_t pid, const SimInstalledApplication& application, const std::vector<Url>& urls)
+{
+    for (const Url& url : urls) {
+        if (application.documentsNeverShown.contains(withoutTrailingSlash(url.path())))
+            continue;
+        auto make = application.makeDocumentWindow;
+        d.schedule(application.documentTime, [pid, url, make](SimDesktop& desk) {
+            if (!runs(desk, pid))
+                return;
+            for (SimWindow* window : desk.windowsInOrder()) {
+                if (window->pid == pid && window->document == url.text()) {
+                    desk.raiseWindow(window->number);
+                    return;
+                }
+            }
+            SimDesktop::WindowSpec spec;
+            spec.pid = pid;
+            spec.frame = cascadedFrame(desk, pid);
+            spec.title = lastComponent(url.path());
+            spec.document = url.text();
+            if (make)
+                make(desk, spec, url);
+            else
+                desk.addWindow(spec);
+        });
+    }
+}
+
+std::optional<std::int32_t> SimLaunchServices::runningInstance(std::string_view bundleIdentifier)
+{
+    for (const auto pid : d.processOrder()) {
+        const auto* app = d.application(pid);
+        if (app && !app->isTerminated && app->bundleIdentifier == bundleIdentifier)
+            return pid;
+    }
+    return std::nullopt;
+}
+
+platform::RunningApplication SimLaunchServices::record(std::int32_t pid)
+{
+    const auto& app = *d.application(pid);
+    return { app.pid, app.bundleIdentifier, app.name, app.bundleURL, app.activationPolicy, app.launchDate,
+        app.isTerminated };
+}
+
+// MARK: Hiding and quitting
+
+bool SimLaunchServices::hide(std::int32_t pid)
+{
+    d.settle();
+    m_hideRequests.push_back(pid);
+    if (!runs(d, pid) || behaviour(pid).refusesHide)
+        return false;
+    m_hidden.insert(pid);
+    return true;
+}
+
+bool SimLaunchServices::terminate(std::int32_t pid)
+{
+    d.settle();
+    m_terminateRequests.push_back(pid);
+    if (!runs(d, pid))
+        return false;
+    const SimRunningBehaviour& answer = behaviour(pid);
+    switch (answer.quit) {
+    case SimQuit::Refuses:
+        return false;
+    case SimQuit::StaysWithUnsavedChanges:
+        return true;
+    case SimQuit::Quits:
+        break;
+    }
+    d.schedule(answer.quitTime, [pid](SimDesktop& desk) { desk.quitApplication(pid); });
+    m_hidden.erase(pid);
+    return true;
+}
+
+} // namespace kavelo::sim
