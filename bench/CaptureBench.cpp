@@ -56,9 +56,9 @@ struct Scene {
                 desk.addWindow({ .pid = pid,
                     .frame = Rect(x, 60.0 + 5.0 * w, 900, 600),
                     .title = name + " window " + std::to_string(w),
-                    .document = w % 3 == 0 ? std::optional<std::string>("file:///Users/demo/Document%20"
-                                                 + std::to_string(w) + ".txt")
-                                           : std::nullopt,
+                    .document = w % 3 == 0
+                        ? std::optional<std::string>("file:///Users/demo/Document%20" + std::to_string(w) + ".txt")
+                        : std::nullopt,
                     .minimized = w == 9 });
             }
         }
@@ -70,8 +70,8 @@ struct Scene {
     {
         const sim::CallCounters& c = desk.counters();
         return c.trustChecks + c.applicationElements + c.attributeReads + c.attributeWrites + c.actions
-            + c.messagingTimeouts + c.windowListQueries + c.displayUUIDQueries + c.screenQueries
-            + c.applicationQueries + c.frameworkOpens + c.symbolLookups + c.privateCalls;
+            + c.messagingTimeouts + c.windowListQueries + c.displayUUIDQueries + c.screenQueries + c.applicationQueries
+            + c.frameworkOpens + c.symbolLookups + c.privateCalls;
     }
 };
 
@@ -193,7 +193,8 @@ void BM_BarePlatformCalls(benchmark::State& state)
     const sim::CallCounters& bare = s.desk.counters();
     const bool same = capturedTotal == s.totalCalls() && captured.attributeReads == bare.attributeReads
         && captured.privateCalls == bare.privateCalls && captured.symbolLookups == bare.symbolLookups
-        && captured.windowListQueries == bare.windowListQueries && captured.applicationQueries == bare.applicationQueries;
+        && captured.windowListQueries == bare.windowListQueries
+        && captured.applicationQueries == bare.applicationQueries;
     if (!same)
         state.SkipWithError("the bare loop does not make the capture's calls");
     for (auto _ : state)

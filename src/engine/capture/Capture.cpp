@@ -54,9 +54,8 @@ QCollator nameCollator()
     return collator;
 }
 
+// What one capture reads once and collects as it goes.
 struct Walk {
-    const Options& options;
-    const std::vector<const ContextAdapter*>& adapters;
     std::vector<DisplaySnapshot> displays;
     std::vector<NativeDesktop> desktops;
     std::vector<std::string> notes;
@@ -99,7 +98,7 @@ async::Task<WorkspaceSnapshot> snapshot(Options options)
 
 async::Task<WorkspaceSnapshot> snapshot(Options options, std::vector<const ContextAdapter*> adapters)
 {
-    Walk walk { options, adapters, {}, {}, {} };
+    Walk walk;
     for (DisplaySnapshot& display : Displays::current()) {
         if (isFinite(display))
             walk.displays.push_back(std::move(display));

@@ -698,8 +698,11 @@ ScriptOutcome SimScriptHost::runFinderCapture(const SimApplication&)
 {
     std::vector<std::string> lines;
     for (const CGWindowID number : scriptingWindows(finderBundle)) {
+        const auto found = m_finderWindows.find(number);
+        if (found == m_finderWindows.end())
+            continue;
         const SimWindow& window = *m_desktop.window(number);
-        const FinderWindowState& state = m_finderWindows.at(number);
+        const FinderWindowState& state = found->second;
         std::string path;
         if (state.folder) {
             path = *state.folder;
@@ -762,12 +765,15 @@ ScriptOutcome SimScriptHost::runBrowserRestore(const SimApplication& app, const 
             continue;
         }
         const std::vector<CGWindowID> windows = scriptingWindows(*app.bundleIdentifier);
-        if (statement.window < 1 || statement.window > static_cast<std::int64_t>(windows.size()))
+        const auto found = statement.window < 1 || statement.window > static_cast<std::int64_t>(windows.size())
+            ? m_browserWindows.end()
+            : m_browserWindows.find(windows[static_cast<std::size_t>(statement.window - 1)]);
+        if (found == m_browserWindows.end())
             return executionError(program.application + " got an error: Can't get window "
                     + std::to_string(statement.window) + ". Invalid index.",
                 -1719);
-        const CGWindowID number = windows[static_cast<std::size_t>(statement.window - 1)];
-        BrowserWindowState& state = m_browserWindows.at(number);
+        const CGWindowID number = found->first;
+        BrowserWindowState& state = found->second;
         if (statement.what == What::SetActiveTab) {
             state.tabs[state.activeTab] = statement.url;
         } else {
@@ -822,12 +828,14 @@ ScriptOutcome SimScriptHost::runSafariNewWindow(const SimApplication& app, const
 ScriptOutcome SimScriptHost::runSafariTabs(const SimApplication& app, const Program& program)
 {
     const std::vector<CGWindowID> windows = scriptingWindows(*app.bundleIdentifier);
-    const auto found = std::find(windows.begin(), windows.end(), static_cast<CGWindowID>(program.windowID));
-    if (program.windowID > 0xFFFFFFFFll || found == windows.end())
+    const bool listed
+        = std::find(windows.begin(), windows.end(), static_cast<CGWindowID>(program.windowID)) != windows.end();
+    const auto found = listed ? m_safariWindows.find(static_cast<CGWindowID>(program.windowID)) : m_safariWindows.end();
+    if (found == m_safariWindows.end())
         return executionError("Safari got an error: Can't get window 1 whose id = " + std::to_string(program.windowID)
                 + ". Invalid index.",
             -1719);
-    SafariWindowState& state = m_safariWindows.at(*found);
+    SafariWindowState& state = found->second;
     for (const Program::Statement& statement : program.statements) {
         if (statement.what == Program::Statement::What::SetCurrentTab) {
             state.tabs[state.currentTab] = statement.url;
@@ -836,7 +844,7 @@ ScriptOutcome SimScriptHost::runSafariTabs(const SimApplication& app, const Prog
             state.currentTab = state.tabs.size() - 1;
         }
     }
-    if (SimWindow* window = m_desktop.window(*found))
+    if (SimWindow* window = m_desktop.window(found->first))
         window->title = state.tabs[state.currentTab];
     return printed("");
 }
