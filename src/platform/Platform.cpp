@@ -46,6 +46,23 @@ public:
     OperatingSystemVersion operatingSystemVersion() override { return {}; }
 };
 
+class AbsentObjectRuntime final : public ObjectRuntime {
+public:
+    ObjCClass objc_lookUpClass(std::string_view) override { return {}; }
+    bool instancesRespondToSelector(ObjCClass, std::string_view) override { return false; }
+    ObjCObject alloc(ObjCClass) override { return {}; }
+    ObjCObject objc_msgSend(ObjCObject, std::string_view, const std::vector<CFValue>&) override { return {}; }
+    void release(ObjCObject) override { }
+    std::uint64_t objc_autoreleasePoolPush() override { return 1; }
+    void objc_autoreleasePoolPop(std::uint64_t) override { }
+};
+
+AbsentObjectRuntime& absentObjectRuntime()
+{
+    static AbsentObjectRuntime runtime;
+    return runtime;
+}
+
 class AbsentPlatform final : public Platform {
 public:
     AccessibilityAPI& accessibility() override { return m_accessibility; }
@@ -70,6 +87,11 @@ std::atomic<Platform*> installed { nullptr };
 std::atomic<std::uint64_t> installations { 1 };
 
 } // namespace
+
+ObjectRuntime& Platform::objectRuntime()
+{
+    return absentObjectRuntime();
+}
 
 Platform& absent()
 {

@@ -4,6 +4,7 @@
 #include "platform/CoreGraphics.h"
 #include "platform/DynamicLoader.h"
 #include "platform/Logger.h"
+#include "platform/ObjectRuntime.h"
 #include "platform/ProcessInfo.h"
 #include "platform/RunningApplications.h"
 #include "platform/Screens.h"
@@ -26,6 +27,8 @@ public:
     virtual RunningApplications& applications() = 0;
     virtual ProcessInfo& processInfo() = 0;
     virtual LogSink& log() = 0;
+    // The object runtime; a platform without one answers as absent() does (no classes).
+    virtual ObjectRuntime& objectRuntime();
 };
 
 // The installed platform, or absent() when none is.
@@ -40,7 +43,7 @@ std::uint64_t generation();
 Platform* install(Platform* platform);
 
 // The platform of a machine without any of the facilities: not trusted, no applications, no
-// screens, no libraries, no window list. Its log writes to the standard error stream.
+// screens, no libraries, no window list, no classes in the object runtime. Its log writes to the standard error stream.
 Platform& absent();
 
 // Installs a platform for the lifetime of the object and restores the previous one afterwards.

@@ -31,6 +31,7 @@ TEST(Platform, AbsentPlatformAnswersNeutrally)
     EXPECT_FALSE(p.coreGraphics().CGWindowListCopyWindowInfo(0, 0));
     EXPECT_TRUE(p.screens().screens().empty());
     EXPECT_TRUE(p.applications().runningApplications().empty());
+    EXPECT_FALSE(p.objectRuntime().objc_lookUpClass("NSObject"));
 }
 
 TEST(Platform, TypedLookupChecksTheSignature)

@@ -1,5 +1,10 @@
 #include "platform/sim/SimDesktop.h"
 
+#include "platform/sim/SimElementProvider.h"
+#include "platform/sim/SimMissionControl.h"
+#include "platform/sim/SimObjectRuntime.h"
+#include "platform/sim/SimSpaceMoves.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
@@ -134,6 +139,8 @@ public:
 
         const AttributeFault* fault = nullptr;
         AXCopyResult result;
+        if (target->provider)
+            return target->provider->copyAttributeValue(element, attribute);
         if (target->other)
             return { AXError::AttributeUnsupported, std::nullopt };
         if (target->window && !target->path.empty())
@@ -176,8 +183,11 @@ public:
         }
         if (attribute == "AXTitle")
             return ok(window.title.value_or(""));
-        if (attribute == "AXPosition")
+        if (attribute == "AXPosition") {
+            if (window.minimized && window.behaviour.originWhileMinimized)
+                return ok(*window.behaviour.originWhileMinimized);
             return ok(frame.origin);
+        }
         if (attribute == "AXSize")
             return ok(frame.size);
         if (attribute == "AXDocument") {
@@ -246,6 +256,10 @@ public:
             }
             return ok(std::move(elements));
         }
+        for (auto* provider : d.m_providers) {
+            if (auto answer = provider->applicationAttribute(pid, attribute))
+                return std::move(*answer);
+        }
         return { AXError::AttributeUnsupported, std::nullopt };
     }
 
@@ -255,38 +269,13 @@ public:
         const ElementTarget* target = nullptr;
         if (const auto error = enter(element, target); error != AXError::Success)
             return error;
-        if (!target->window || target->other || !target->path.empty())
+        if (!target->window || target->other || target->provider || !target->path.empty())
             return AXError::AttributeUnsupported;
         auto& window = *d.window(*target->window);
         if (const auto it = window.faults.find(attribute);
             it != window.faults.end() && it->second.error != AXError::Success)
             return it->second.error;
-        if (attribute == "AXPosition") {
-            const auto* point = value.get<Point>();
-            if (!point)
-                return AXError::IllegalArgument;
-            window.frame = Rect(*point, window.frame.standardized().size);
-            return AXError::Success;
-        }
-        if (attribute == "AXSize") {
-            const auto* size = value.get<Size>();
-            if (!size)
-                return AXError::IllegalArgument;
-            window.frame = Rect(window.frame.standardized().origin, *size);
-            return AXError::Success;
-        }
-        if (attribute == "AXMinimized") {
-            const auto* flag = value.get<bool>();
-            if (!flag)
-                return AXError::IllegalArgument;
-            window.minimized = *flag;
-            return AXError::Success;
-        }
-        // Full-screen changes need the transition model, which the simulated desktop does not
-        // have yet.
-        if (attribute == "AXFullScreen")
-            return AXError::NotImplemented;
-        return AXError::AttributeUnsupported;
+        return d.writeWindowAttribute(window, attribute, value);
     }
 
     AXError performAction(AXUIElement element, std::string_view action) override
@@ -295,6 +284,8 @@ public:
         const ElementTarget* target = nullptr;
         if (const auto error = enter(element, target); error != AXError::Success)
             return error;
+        if (target->provider)
+            return target->provider->performAction(element, action);
         if (target->window && target->path.empty() && action == "AXRaise") {
             d.raiseWindow(*target->window);
             return AXError::Success;
@@ -549,6 +540,9 @@ SimDesktop::SimDesktop(Options options)
     m_frameworks[std::string(skyLightPath)].handle = 0x51;
     m_frameworks[std::string(hiServicesPath)].handle = 0x48;
     registerPrivateFunctions();
+    m_objects = std::make_unique<SimObjectRuntime>(*this);
+    m_spaceMoves = std::make_unique<SimSpaceMoves>(*this);
+    m_missionControl = std::make_unique<SimMissionControl>(*this);
 }
 
 SimDesktop::~SimDesktop() = default;
@@ -580,6 +574,34 @@ platform::ProcessInfo& SimDesktop::processInfo()
 platform::LogSink& SimDesktop::log()
 {
     return *m_log;
+}
+platform::ObjectRuntime& SimDesktop::objectRuntime()
+{
+    return *m_objects;
+}
+SimObjectRuntime& SimDesktop::objects()
+{
+    return *m_objects;
+}
+SimSpaceMoves& SimDesktop::spaceMoves()
+{
+    return *m_spaceMoves;
+}
+SimMissionControl& SimDesktop::missionControl()
+{
+    return *m_missionControl;
+}
+
+void SimDesktop::addElementProvider(SimElementProvider& provider)
+{
+    m_providers.push_back(&provider);
+}
+
+AXUIElement SimDesktop::providedElement(std::int32_t pid, SimElementProvider& provider)
+{
+    ElementTarget target { pid, std::nullopt, false };
+    target.provider = &provider;
+    return newElement(target);
 }
 
 void SimDesktop::countPrivateCall(std::string_view name)
@@ -751,7 +773,7 @@ AXUIElement SimDesktop::descendantElement(CGWindowID window, std::vector<std::si
     auto& element = m_descendants[{ window, path }];
     if (!element) {
         const auto* owner = this->window(window);
-        element = newElement({ owner ? owner->pid : 0, window, false, std::move(path) });
+        element = newElement({ owner ? owner->pid : 0, window, false, nullptr, std::move(path) });
     }
     return element;
 }

@@ -16,6 +16,11 @@
 
 namespace kavelo::sim {
 
+class SimElementProvider;
+class SimMissionControl;
+class SimObjectRuntime;
+class SimSpaceMoves;
+
 // Paths of the private frameworks the simulated desktop serves.
 inline constexpr std::string_view skyLightPath = "/System/Library/PrivateFrameworks/SkyLight.framework/SkyLight";
 inline constexpr std::string_view hiServicesPath
@@ -129,6 +134,7 @@ public:
     platform::RunningApplications& applications() override;
     platform::ProcessInfo& processInfo() override;
     platform::LogSink& log() override;
+    platform::ObjectRuntime& objectRuntime() override;
 
     // Building and changing the scene.
     SimDisplay& addDisplay(const DisplaySpec& spec);
@@ -156,6 +162,9 @@ public:
     SimWindow* window(CGWindowID number);
     // The id of the `desktopIndex`-th user desktop of the `displayIndex`-th display (0-based).
     SpaceID desktop(std::size_t displayIndex, std::size_t desktopIndex);
+    // The number of the display that holds the window: the display of its first space, else the
+    // one that holds its frame's centre, else the first display.
+    std::optional<std::uint32_t> displayOf(const SimWindow& window);
     // Whether the window sits on a space shown on some display.
     bool isOnShownSpace(const SimWindow& window) const;
     // Windows front to back.
@@ -181,6 +190,25 @@ public:
     void setDisplayAnimating(std::uint32_t displayNumber, bool animating);
     void overrideWindowListEntry(CGWindowID window, std::string key, std::optional<platform::CFValue> value);
 
+    // Changing the desktop. How windows answer writes and full-screen requests is each window's
+    // `behaviour` (SimWindowBehaviour.h); the facilities below have their own headers.
+    SimObjectRuntime& objects(); // the object runtime: classes, instances, pools
+    SimSpaceMoves& spaceMoves(); // the three ways of moving a window to another desktop
+    SimMissionControl& missionControl(); // the Dock's Mission Control and its notification
+    // Puts the window on `space` alone, as the window server does when it moves a window; a move
+    // to another display keeps its place relative to the display. Nothing when either is gone.
+    void moveWindow(CGWindowID window, SpaceID space);
+    // Removes a user desktop as the user does in Mission Control: its windows go to the display's
+    // first remaining desktop, which is shown when the removed one was. A display keeps at least
+    // one desktop (std::invalid_argument).
+    void removeDesktop(SpaceID desktop);
+
+    // Accessibility elements that other facilities of the simulation serve.
+    void addElementProvider(SimElementProvider& provider);
+    platform::AXUIElement providedElement(std::int32_t pid, SimElementProvider& provider);
+    // The process identifiers of the applications, in the platform's order.
+    const std::vector<std::int32_t>& processOrder() const { return m_appOrder; }
+
     // Time.
     MonotonicTime now() const;
     // Passes `duration` as a blocking call does: advances the ManualClock, or sleeps.
@@ -196,6 +224,8 @@ public:
     CallCounters& counters() { return m_counters; }
     void resetCounters() { m_counters = {}; }
     const std::vector<platform::LogRecord>& logRecords() const { return m_logRecords; }
+    // Counts one call of a private function (facilities that register their own functions).
+    void countPrivateCall(std::string_view name);
     // The messaging time-out that calls on this element wait at most.
     float messagingTimeout(platform::AXUIElement element) const;
 
@@ -222,6 +252,7 @@ private:
         std::int32_t pid = 0;
         std::optional<CGWindowID> window; // none: the application element, unless `other`
         bool other = false; // an element of the application that is no window
+        SimElementProvider* provider = nullptr; // an element served by another facility
         std::vector<std::size_t> path {}; // not empty: an element below `window`, by child positions
     };
     struct Framework {
@@ -244,7 +275,15 @@ private:
     platform::CFValue windowListEntry(const SimWindow& window) const;
     platform::CFValue managedDisplaySpaces();
     platform::CFValue spaceDictionary(const SimSpace& space) const;
-    void countPrivateCall(std::string_view name);
+    // The writes of a window's attributes and its full-screen transitions (SimWindowWrites.cpp,
+    // SimFullscreen.cpp).
+    platform::AXError writeWindowAttribute(
+        SimWindow& window, std::string_view attribute, const platform::AXValue& value);
+    platform::AXError requestFullscreen(SimWindow& window, bool fullscreen);
+    // Removes the full-screen spaces among `spaces` that no window is on any longer.
+    void dropUnusedFullscreenSpaces(const std::vector<SpaceID>& spaces);
+    // The display's first user desktop other than `except`.
+    std::optional<SpaceID> firstDesktop(const SimDisplay& display, std::optional<SpaceID> except = std::nullopt);
 
     Options m_options;
     std::unique_ptr<Accessibility> m_accessibility;
@@ -254,6 +293,10 @@ private:
     std::unique_ptr<Applications> m_applications;
     std::unique_ptr<Process> m_process;
     std::unique_ptr<Log> m_log;
+    std::unique_ptr<SimObjectRuntime> m_objects;
+    std::unique_ptr<SimSpaceMoves> m_spaceMoves;
+    std::unique_ptr<SimMissionControl> m_missionControl;
+    std::vector<SimElementProvider*> m_providers;
 
     std::map<std::uint32_t, SimDisplay> m_displays;
     std::vector<std::uint32_t> m_displayOrder;

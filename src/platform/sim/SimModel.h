@@ -9,6 +9,7 @@
 #include "platform/CFValue.h"
 #include "platform/PrivateFunctions.h"
 #include "platform/RunningApplications.h"
+#include "platform/sim/SimWindowBehaviour.h"
 
 #include <cstdint>
 #include <map>
@@ -98,6 +99,8 @@ struct SimWindow {
     std::vector<SimElement> children; // its "AXChildren"
     // Changes to its window-list entry: a value replaces the key's, none removes the key.
     std::map<std::string, std::optional<platform::CFValue>, std::less<>> listEntryOverrides;
+    WindowBehaviour behaviour; // how it answers writes and full-screen requests
+    WindowChangeState changeState; // kept by the simulation while a change runs
 };
 
 // Window-server masks of common kinds of windows.

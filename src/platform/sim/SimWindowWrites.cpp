@@ -1,0 +1,88 @@
+// How simulated windows answer writes of their position, size and minimized state.
+#include "platform/sim/SimDesktop.h"
+
+#include <algorithm>
+
+namespace kavelo::sim {
+
+using platform::AXError;
+using platform::AXValue;
+
+namespace {
+
+Size clamped(Size size, const WindowBehaviour& behaviour)
+{
+    if (behaviour.minimumSize) {
+        size.width = std::max(size.width, behaviour.minimumSize->width);
+        size.height = std::max(size.height, behaviour.minimumSize->height);
+    }
+    if (behaviour.maximumSize) {
+        size.width = std::min(size.width, behaviour.maximumSize->width);
+        size.height = std::min(size.height, behaviour.maximumSize->height);
+    }
+    return size;
+}
+
+} // namespace
+
+AXError SimDesktop::writeWindowAttribute(SimWindow& window, std::string_view attribute, const AXValue& value)
+{
+    if (const auto refused = window.behaviour.refusedWrites.find(attribute);
+        refused != window.behaviour.refusedWrites.end())
+        return refused->second;
+    if (attribute == "AXFullScreen") {
+        const auto* flag = value.get<bool>();
+        if (!flag)
+            return AXError::IllegalArgument;
+        return requestFullscreen(window, *flag);
+    }
+
+    std::function<void(SimWindow&)> change;
+    if (attribute == "AXPosition") {
+        const auto* point = value.get<Point>();
+        if (!point)
+            return AXError::IllegalArgument;
+        if (window.behaviour.refusedPositionWrites > 0) {
+            --window.behaviour.refusedPositionWrites;
+            return AXError::CannotComplete;
+        }
+        change = [origin = *point](SimWindow& w) { w.frame = Rect(origin, w.frame.standardized().size); };
+    } else if (attribute == "AXSize") {
+        const auto* size = value.get<Size>();
+        if (!size)
+            return AXError::IllegalArgument;
+        change = [size = *size](
+                     SimWindow& w) { w.frame = Rect(w.frame.standardized().origin, clamped(size, w.behaviour)); };
+    } else if (attribute == "AXMinimized") {
+        const auto* flag = value.get<bool>();
+        if (!flag)
+            return AXError::IllegalArgument;
+        change = [this, minimized = *flag](SimWindow& w) {
+            const bool unminimized = w.minimized && !minimized;
+            w.minimized = minimized;
+            if (unminimized && w.behaviour.reminimizeAfter) {
+                schedule(*w.behaviour.reminimizeAfter, [number = w.number](SimDesktop& desk) {
+                    if (auto* again = desk.window(number))
+                        again->minimized = true;
+                });
+                w.behaviour.reminimizeAfter.reset();
+            }
+        };
+    } else {
+        return AXError::AttributeUnsupported;
+    }
+
+    if (window.behaviour.ignoredWrites.contains(attribute))
+        return AXError::Success;
+    if (window.behaviour.applyAfter.count() > 0) {
+        schedule(window.behaviour.applyAfter, [number = window.number, change](SimDesktop& desk) {
+            if (auto* w = desk.window(number))
+                change(*w);
+        });
+    } else {
+        change(window);
+    }
+    return AXError::Success;
+}
+
+} // namespace kavelo::sim
