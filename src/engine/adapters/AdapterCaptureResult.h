@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/adapters/ScriptWindow.h"
 #include "engine/model/AppContext.h"
 
 #include <cstdint>
@@ -21,6 +22,13 @@ struct AdapterCaptureResult {
     // server numbers; none means no restriction.
     std::optional<std::set<std::uint32_t>> includedWindowIDs;
     std::vector<std::string> notes; // added to the snapshot's notes as they are
+    // Present when the context windows are numbered by the application's scripting interface
+    // (`sourceWindowIndex` is a ScriptWindow::number, not a window index): every window the
+    // script listed. The capture pairs them with the application's windows, gives paired context
+    // windows the window's index and unpaired ones none, leaves out the windows paired with a
+    // script window that may be private, and, when such a script window cannot be paired, keeps
+    // only the windows paired with script windows that are not private.
+    std::optional<std::vector<ScriptWindow>> scriptWindows;
 
     AdapterCaptureResult() = default;
     // Note the argument order: it differs from the field order.

@@ -1,5 +1,9 @@
 #include "engine/adapters/Adapters.h"
 
+#include "engine/adapters/ChromiumAdapter.h"
+#include "engine/adapters/FinderAdapter.h"
+#include "engine/adapters/SafariAdapter.h"
+
 #include <memory>
 
 namespace kavelo::Adapters {
@@ -11,6 +15,9 @@ namespace {
 std::vector<std::unique_ptr<const ContextAdapter>> makeAdapters()
 {
     std::vector<std::unique_ptr<const ContextAdapter>> adapters;
+    adapters.push_back(std::make_unique<FinderAdapter>());
+    adapters.push_back(std::make_unique<ChromiumAdapter>());
+    adapters.push_back(std::make_unique<SafariAdapter>());
     return adapters;
 }
 

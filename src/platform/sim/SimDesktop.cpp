@@ -145,6 +145,8 @@ public:
             return target->provider->copyAttributeValue(element, attribute);
         if (target->other)
             return { AXError::AttributeUnsupported, std::nullopt };
+        if (target->window && !target->path.empty())
+            return elementAttribute(*target, attribute);
         if (target->window) {
             const auto& window = *d.window(*target->window);
             if (const auto it = window.faults.find(attribute); it != window.faults.end())
@@ -201,6 +203,42 @@ public:
             return ok(window.fullscreen);
         if (attribute == "AXParent")
             return ok(d.applicationElement(window.pid));
+        if (attribute == "AXChildren")
+            return ok(children(window.number, {}, window.children));
+        return { AXError::AttributeUnsupported, std::nullopt };
+    }
+
+    std::vector<AXUIElement> children(
+        CGWindowID window, const std::vector<std::size_t>& path, const std::vector<SimElement>& nodes)
+    {
+        std::vector<AXUIElement> elements;
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            auto childPath = path;
+            childPath.push_back(i);
+            elements.push_back(d.descendantElement(window, std::move(childPath)));
+        }
+        return elements;
+    }
+
+    // An element below a window: its role, identifier, description and children.
+    AXCopyResult elementAttribute(const ElementTarget& target, std::string_view attribute)
+    {
+        const SimElement* node = d.descendant(*target.window, target.path);
+        if (!node)
+            return { AXError::InvalidUIElement, std::nullopt };
+        const auto text = [](const std::optional<std::string>& value) {
+            if (!value)
+                return AXCopyResult { AXError::NoValue, std::nullopt };
+            return AXCopyResult { AXError::Success, AXValue(*value) };
+        };
+        if (attribute == "AXRole")
+            return { AXError::Success, AXValue(node->role) };
+        if (attribute == "AXIdentifier")
+            return text(node->identifier);
+        if (attribute == "AXDescription")
+            return text(node->description);
+        if (attribute == "AXChildren")
+            return { AXError::Success, AXValue(children(*target.window, target.path, node->children)) };
         return { AXError::AttributeUnsupported, std::nullopt };
     }
 
@@ -233,7 +271,7 @@ public:
         const ElementTarget* target = nullptr;
         if (const auto error = enter(element, target); error != AXError::Success)
             return error;
-        if (!target->window || target->other || target->provider)
+        if (!target->window || target->other || target->provider || !target->path.empty())
             return AXError::AttributeUnsupported;
         auto& window = *d.window(*target->window);
         if (const auto it = window.faults.find(attribute);
@@ -250,7 +288,7 @@ public:
             return error;
         if (target->provider)
             return target->provider->performAction(element, action);
-        if (target->window && action == "AXRaise") {
+        if (target->window && target->path.empty() && action == "AXRaise") {
             d.raiseWindow(*target->window);
             return AXError::Success;
         }
@@ -275,7 +313,7 @@ public:
         const ElementTarget* target = nullptr;
         if (const auto error = enter(element, target); error != AXError::Success)
             return error;
-        if (!target->window)
+        if (!target->window || !target->path.empty())
             return AXError::Failure;
         if (out)
             *out = *target->window;
@@ -753,6 +791,32 @@ AXUIElement SimDesktop::applicationElement(std::int32_t pid)
     return element;
 }
 
+AXUIElement SimDesktop::descendantElement(CGWindowID window, std::vector<std::size_t> path)
+{
+    auto& element = m_descendants[{ window, path }];
+    if (!element) {
+        const auto* owner = this->window(window);
+        element = newElement({ owner ? owner->pid : 0, window, false, nullptr, std::move(path) });
+    }
+    return element;
+}
+
+const SimElement* SimDesktop::descendant(CGWindowID number, const std::vector<std::size_t>& path)
+{
+    const auto* owner = window(number);
+    if (!owner || path.empty())
+        return nullptr;
+    const std::vector<SimElement>* level = &owner->children;
+    const SimElement* node = nullptr;
+    for (const std::size_t position : path) {
+        if (position >= level->size())
+            return nullptr;
+        node = &(*level)[position];
+        level = &node->children;
+    }
+    return node;
+}
+
 const SimDesktop::ElementTarget* SimDesktop::target(AXUIElement element) const
 {
     const auto it = m_elements.find(element.reference());
@@ -1005,6 +1069,16 @@ SimApplication* SimDesktop::application(std::int32_t pid)
 {
     const auto it = m_apps.find(pid);
     return it == m_apps.end() ? nullptr : &it->second;
+}
+
+SimApplication* SimDesktop::applicationWithBundleIdentifier(std::string_view bundleIdentifier)
+{
+    for (const auto pid : m_appOrder) {
+        auto& app = m_apps.at(pid);
+        if (app.bundleIdentifier && *app.bundleIdentifier == bundleIdentifier)
+            return &app;
+    }
+    return nullptr;
 }
 
 SimWindow* SimDesktop::window(CGWindowID number)

@@ -161,6 +161,8 @@ public:
     std::vector<SimDisplay*> displays(); // in screen order
     SimSpace* space(SpaceID id);
     SimApplication* application(std::int32_t pid);
+    // The first application listed with this bundle identifier, terminated or not.
+    SimApplication* applicationWithBundleIdentifier(std::string_view bundleIdentifier);
     SimWindow* window(CGWindowID number);
     // The id of the `desktopIndex`-th user desktop of the `displayIndex`-th display (0-based).
     SpaceID desktop(std::size_t displayIndex, std::size_t desktopIndex);
@@ -258,6 +260,7 @@ private:
         std::optional<CGWindowID> window; // none: the application element, unless `other`
         bool other = false; // an element of the application that is no window
         SimElementProvider* provider = nullptr; // an element served by another facility
+        std::vector<std::size_t> path {}; // not empty: an element below `window`, by child positions
     };
     struct Framework {
         bool available = true;
@@ -273,6 +276,8 @@ private:
     platform::AXUIElement newElement(ElementTarget target);
     platform::AXUIElement applicationElement(std::int32_t pid);
     const ElementTarget* target(platform::AXUIElement element) const;
+    platform::AXUIElement descendantElement(CGWindowID window, std::vector<std::size_t> path);
+    const SimElement* descendant(CGWindowID window, const std::vector<std::size_t>& path);
     void registerPrivateFunctions();
     platform::CFValue windowListEntry(const SimWindow& window) const;
     platform::CFValue managedDisplaySpaces();
@@ -314,6 +319,7 @@ private:
     std::map<std::uint64_t, ElementTarget> m_elements;
     std::map<std::int32_t, platform::AXUIElement> m_applicationElements;
     std::map<std::pair<std::int32_t, std::uint64_t>, platform::AXUIElement> m_otherElements; // by remote token
+    std::map<std::pair<CGWindowID, std::vector<std::size_t>>, platform::AXUIElement> m_descendants;
     std::map<std::uint64_t, float> m_messagingTimeouts;
     std::uint64_t m_nextElementReference = 1;
     std::uint64_t m_nextScreenObject = 1;

@@ -72,6 +72,14 @@ struct AttributeFault {
     bool noValue = false; // the read succeeds without a value
 };
 
+// An element of a window's accessibility tree below the window: a toolbar, a group, a field.
+struct SimElement {
+    std::string role; // "AXRole"
+    std::optional<std::string> identifier; // "AXIdentifier"; none: the read fails
+    std::optional<std::string> description; // "AXDescription"; none: the read fails
+    std::vector<SimElement> children; // "AXChildren"
+};
+
 struct SimWindow {
     CGWindowID number = 0; // the window-server window number
     std::int32_t pid = 0;
@@ -88,6 +96,7 @@ struct SimWindow {
     std::uint64_t elementID = 0; // the accessibility element identifier within its application
     platform::AXUIElement element;
     std::map<std::string, AttributeFault, std::less<>> faults; // by attribute name
+    std::vector<SimElement> children; // its "AXChildren"
     // Changes to its window-list entry: a value replaces the key's, none removes the key.
     std::map<std::string, std::optional<platform::CFValue>, std::less<>> listEntryOverrides;
     WindowBehaviour behaviour; // how it answers writes and full-screen requests

@@ -72,13 +72,16 @@ TEST(Adapters, RegistryOrderAndUnavailableList)
     EXPECT_TRUE(Adapters::unavailable().empty());
     EXPECT_EQ(&Adapters::all(), &Adapters::all()); // built once
 
-    // Whatever is registered keeps the fixed order, each identifier once.
-    const std::vector<std::string> order { "finder", "chromium", "safari" };
-    std::size_t next = 0;
-    for (const ContextAdapter* adapter : Adapters::all()) {
-        const auto found = std::find(order.begin() + static_cast<std::ptrdiff_t>(next), order.end(), adapter->id());
-        ASSERT_NE(found, order.end()) << adapter->id() << " is unknown or out of order";
-        next = static_cast<std::size_t>(found - order.begin()) + 1;
-    }
+    std::vector<std::string> ids;
+    for (const ContextAdapter* adapter : Adapters::all())
+        ids.push_back(adapter->id());
+    EXPECT_EQ(ids, (std::vector<std::string> { "finder", "chromium", "safari" }));
+    EXPECT_EQ(Adapters::all()[0]->name(), "Finder");
+    EXPECT_EQ(Adapters::all()[2]->privacyNote(),
+        "Records tabs only in windows verified as normal browsing. Private, locked, hidden-toolbar and "
+        "unrecognized-language windows are skipped. Currently supports English Safari.");
+    EXPECT_EQ(Adapters::adapter("com.brave.Browser", { "chromium", "safari" }), Adapters::all()[1]);
+    EXPECT_EQ(Adapters::adapter("com.apple.Safari", { "chromium", "safari" }), Adapters::all()[2]);
+    EXPECT_EQ(Adapters::adapter("com.apple.Safari", { "chromium" }), nullptr);
     EXPECT_EQ(Adapters::adapter("com.apple.Safari", {}), nullptr);
 }

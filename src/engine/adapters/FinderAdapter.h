@@ -1,0 +1,51 @@
+#pragma once
+
+#include "engine/adapters/ContextAdapter.h"
+
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace kavelo {
+
+class FileSystem;
+
+// The file manager's folders ("finder"): one script lists the folder of every Finder window, and
+// restore opens a new Finder window for each saved folder that exists and is not open yet.
+//
+// Finder numbers its windows in its own scripting order, so the capture reports every script
+// window with its bounds (ScriptWindow) for the capture to pair with real windows. A folder whose
+// path holds a tab or a line break cannot travel in a reply line; its window is reported without
+// a folder.
+class FinderAdapter final : public ContextAdapter {
+public:
+    FinderAdapter();
+    // `files` answers whether a saved folder still exists; it must outlive the adapter.
+    explicit FinderAdapter(const FileSystem& files);
+
+    std::string id() const override { return m_id; }
+    std::string name() const override { return m_name; }
+    std::set<std::string> bundleIdentifiers() const override { return m_bundleIdentifiers; }
+    std::string privacyNote() const override { return m_privacyNote; }
+
+    async::Task<AdapterCaptureResult> capture(std::string bundleIdentifier) const override;
+    async::Task<AdapterRestoreResult> restore(
+        AppContext saved, std::optional<AppContext> current, std::string bundleIdentifier) const override;
+
+    // The capture script: one line per Finder window, in Finder's window order: the bounds field,
+    // a tab, then the folder's path (nothing when the target is no folder, or when its path holds
+    // a tab or a line break).
+    static std::string captureScript();
+    // The script that opens `path` in a new Finder window; none when the path holds a NUL.
+    static std::optional<std::string> restoreScript(std::string_view path);
+
+private:
+    std::string m_id = "finder";
+    std::string m_name = "Finder";
+    std::set<std::string> m_bundleIdentifiers { "com.apple.finder" };
+    std::string m_privacyNote = "Records which folders are open. Requires permission to control Finder.";
+    const FileSystem* m_files;
+};
+
+} // namespace kavelo
