@@ -2,6 +2,7 @@
 
 #include "async/Async.h"
 #include "engine/Log.h"
+#include "engine/adapters/SafariPrivacy.h"
 #include "engine/restore/DesktopReferences.h"
 #include "engine/restore/WindowMatcher.h"
 #include "engine/windows/Accessibility.h"
@@ -20,6 +21,7 @@ using platform::Logger;
 
 constexpr double desktopMoveTimeout = 2.0;
 constexpr const char* untitledFullscreen = "Full screen";
+constexpr std::string_view safariBundleIdentifier = "com.apple.Safari";
 
 enum class DesktopOutcome { notRequested, assigned, notAssigned };
 
@@ -87,6 +89,12 @@ async::Task<void> placeWindows(ApplicationSnapshot application, std::vector<Live
     const auto report = [&](std::optional<std::string> title, Status status) {
         add(RestoreReport::Item(application.name, application.bundleIdentifier, std::move(title), std::move(status)));
     };
+
+    // Safari's private windows are never touched: only the windows verified as normal browsing stay.
+    if (application.bundleIdentifier == safariBundleIdentifier && !live.empty()) {
+        const auto normal = SafariPrivacy::normalWindowIDs(live.front().pid);
+        std::erase_if(live, [&](const LiveWindow& window) { return !window.windowID || !normal.contains(*window.windowID); });
+    }
 
     std::vector<LiveWindowInfo> infos;
     infos.reserve(live.size());

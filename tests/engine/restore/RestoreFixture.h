@@ -1,0 +1,165 @@
+#pragma once
+
+#include "async/Async.h"
+#include "engine/model/ApplicationSnapshot.h"
+#include "engine/model/WindowSnapshot.h"
+#include "engine/restore/ItemCallback.h"
+#include "engine/restore/RestoreReport.h"
+#include "engine/windows/Displays.h"
+#include "async/VirtualExecutor.h"
+#include "base/Clock.h"
+#include "platform/Platform.h"
+#include "platform/sim/SimDesktop.h"
+#include "platform/sim/SimLaunchServices.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace kavelo::testing {
+
+// A simulated desktop with one display on virtual time, installed as the platform, an item
+// collector, and helpers to describe saved windows and applications. Tables of cases make one
+// scene per case.
+class RestoreScene {
+public:
+    RestoreScene() { desk.addDisplay({ .frame = Rect(0, 0, 1440, 900) }); }
+    virtual ~RestoreScene() = default;
+    RestoreScene(const RestoreScene&) = delete;
+    RestoreScene& operator=(const RestoreScene&) = delete;
+
+    async::VirtualExecutor executor;
+    ManualClock& clock = executor.manualClock();
+    sim::SimDesktop desk { sim::SimDesktop::Options { .clock = &clock } };
+    platform::ScopedPlatform scopedPlatform { desk };
+    MonotonicTime start = clock.monotonicNow();
+    std::chrono::nanoseconds elapsed() const { return clock.monotonicNow() - start; }
+
+    template <class T> T run(async::Task<T> task)
+    {
+        start = clock.monotonicNow();
+        return executor.run(std::move(task));
+    }
+
+    // Starts `task`, lets `after` of virtual time pass, cancels it and runs until nothing is left.
+    template <class T> async::JoinHandle<T> cancelAfter(async::Task<T> task, std::chrono::nanoseconds after)
+    {
+        start = clock.monotonicNow();
+        auto handle = async::spawn(executor, std::move(task));
+        executor.runFor(after);
+        handle.cancel();
+        executor.runUntilIdle();
+        return handle;
+    }
+
+    // Collects every item handed to it.
+    Restore::ItemCallback collect()
+    {
+        return [this](const RestoreReport::Item& item) { items.push_back(item); };
+    }
+
+    // The current displays as the engine reads them.
+    std::vector<DisplaySnapshot> displays() { return Displays::current(); }
+    std::string displayID(std::size_t index = 0) { return displays().at(index).id; }
+
+    // A saved window on the display at `displayIndex` (its frame in global points).
+    WindowSnapshot saved(std::optional<std::string> title, Rect frame, std::size_t displayIndex = 0)
+    {
+        const auto all = displays();
+        WindowSnapshot window;
+        window.title = std::move(title);
+        window.subrole = "AXStandardWindow";
+        window.frame = frame;
+        window.displayID = all.at(displayIndex).id;
+        window.normalizedFrame = Displays::normalize(frame, all.at(displayIndex).frame);
+        return window;
+    }
+
+    static ApplicationSnapshot application(
+        std::string bundleIdentifier, std::string name, std::vector<WindowSnapshot> windows = {})
+    {
+        for (std::size_t i = 0; i < windows.size(); ++i)
+            windows[i].index = static_cast<std::int64_t>(i);
+        return ApplicationSnapshot(std::move(bundleIdentifier), std::move(name), std::nullopt, std::move(windows), {});
+    }
+
+    sim::SimInstalledApplication& install(std::string bundleIdentifier, std::string name)
+    {
+        return desk.launchServices().install({ .bundleIdentifier = std::move(bundleIdentifier), .name = std::move(name) });
+    }
+
+    std::vector<RestoreReport::Status> statuses() const
+    {
+        std::vector<RestoreReport::Status> out;
+        for (const auto& item : items)
+            out.push_back(item.status);
+        return out;
+    }
+    std::vector<std::optional<std::string>> titles() const
+    {
+        std::vector<std::optional<std::string>> out;
+        for (const auto& item : items)
+            out.push_back(item.title);
+        return out;
+    }
+
+    std::vector<RestoreReport::Item> items;
+};
+
+class RestoreTest : public ::testing::Test, public RestoreScene { };
+
+// A folder of real files for one test, removed afterwards.
+class TemporaryFolder {
+public:
+    TemporaryFolder()
+        : m_path(std::filesystem::temp_directory_path()
+              / ("kavelo-restore-" + std::to_string(::getpid()) + "-" + std::to_string(s_next++)))
+    {
+        std::filesystem::remove_all(m_path);
+        std::filesystem::create_directories(m_path);
+        m_path = std::filesystem::canonical(m_path);
+    }
+    ~TemporaryFolder() { std::filesystem::remove_all(m_path); }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    const std::filesystem::path& path() const { return m_path; }
+
+    // Writes a file (with its folders) and gives its path; `executable` sets the execute bits.
+    std::string file(const std::string& name, bool executable = false) const
+    {
+        const auto path = m_path / name;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << "content";
+        if (executable)
+            std::filesystem::permissions(path, std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec,
+                std::filesystem::perm_options::add);
+        return path.string();
+    }
+    std::string folder(const std::string& name) const
+    {
+        std::filesystem::create_directories(m_path / name);
+        return (m_path / name).string();
+    }
+    std::string link(const std::string& name, const std::string& target) const
+    {
+        std::filesystem::create_symlink(target, m_path / name);
+        return (m_path / name).string();
+    }
+
+private:
+    static inline int s_next = 0;
+    std::filesystem::path m_path;
+};
+
+inline Url fileURL(const std::string& path, bool isDirectory = false)
+{
+    return *Url::fromLocalPath(path, isDirectory);
+}
+
+} // namespace kavelo::testing
