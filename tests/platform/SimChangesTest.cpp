@@ -271,3 +271,17 @@ TEST_F(SimChangesTest, UserRemovesADesktop)
     EXPECT_EQ(desk.space(removed), nullptr);
     EXPECT_THROW(desk.removeDesktop(remaining), std::invalid_argument);
 }
+
+TEST_F(SimChangesTest, AWindowMovedOntoAnotherDisplayGoesToTheDesktopShownThere)
+{
+    const auto second = desk.displayAt(1)->currentSpace;
+    EXPECT_EQ(write("AXPosition", Point { 1600, 100 }), AXError::Success);
+    EXPECT_EQ(window().spaces, std::vector<sim::SpaceID> { second });
+    // Back, while the first display shows its second desktop.
+    desk.showSpace(desk.desktop(0, 1));
+    EXPECT_EQ(write("AXPosition", Point { 100, 100 }), AXError::Success);
+    EXPECT_EQ(window().spaces, std::vector<sim::SpaceID> { desk.desktop(0, 1) });
+    // A move within the display changes no desktop.
+    EXPECT_EQ(write("AXPosition", Point { 200, 150 }), AXError::Success);
+    EXPECT_EQ(window().spaces, std::vector<sim::SpaceID> { desk.desktop(0, 1) });
+}

@@ -287,6 +287,8 @@ private:
     platform::AXError writeWindowAttribute(
         SimWindow& window, std::string_view attribute, const platform::AXValue& value);
     platform::AXError requestFullscreen(SimWindow& window, bool fullscreen);
+    // A window whose frame was moved onto another display goes to the desktop shown there.
+    void followToDisplay(SimWindow& window);
     // Removes the full-screen spaces among `spaces` that no window is on any longer.
     void dropUnusedFullscreenSpaces(const std::vector<SpaceID>& spaces);
     // The display's first user desktop other than `except`.

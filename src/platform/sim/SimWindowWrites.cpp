@@ -25,6 +25,32 @@ Size clamped(Size size, const WindowBehaviour& behaviour)
 
 } // namespace
 
+// A window moved so that its centre lies on another display goes, as the window server does it,
+// to the desktop shown on that display (the display's first desktop when a full-screen space is
+// shown). A window on a full-screen space stays where it is.
+void SimDesktop::followToDisplay(SimWindow& w)
+{
+    const Point centre { w.frame.midX(), w.frame.midY() };
+    SimDisplay* holder = nullptr;
+    for (auto* d : displays()) {
+        if (d->frame.contains(centre)) {
+            holder = d;
+            break;
+        }
+    }
+    const auto from = displayOf(w);
+    if (!holder || !from || *from == holder->number)
+        return;
+    for (const auto id : w.spaces) {
+        if (const auto* s = space(id); s && s->type != 0)
+            return;
+    }
+    const auto* shown = space(holder->currentSpace);
+    const auto target = shown && shown->type == 0 ? std::optional(shown->id) : firstDesktop(*holder);
+    if (target)
+        w.spaces = { *target };
+}
+
 AXError SimDesktop::writeWindowAttribute(SimWindow& window, std::string_view attribute, const AXValue& value)
 {
     if (const auto refused = window.behaviour.refusedWrites.find(attribute);
@@ -46,7 +72,10 @@ AXError SimDesktop::writeWindowAttribute(SimWindow& window, std::string_view att
             --window.behaviour.refusedPositionWrites;
             return AXError::CannotComplete;
         }
-        change = [origin = *point](SimWindow& w) { w.frame = Rect(origin, w.frame.standardized().size); };
+        change = [this, origin = *point](SimWindow& w) {
+            w.frame = Rect(origin, w.frame.standardized().size);
+            followToDisplay(w);
+        };
     } else if (attribute == "AXSize") {
         const auto* size = value.get<Size>();
         if (!size)

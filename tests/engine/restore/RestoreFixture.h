@@ -16,10 +16,27 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
+
+namespace kavelo {
+
+// Readable statuses in test failures.
+inline void PrintTo(const RestoreReport::Status& status, std::ostream* out)
+{
+    static const char* const names[] { "restored", "adjusted", "launched", "createdDesktops", "opened", "note",
+        "skipped", "failed" };
+    *out << names[static_cast<int>(status.kind())];
+    if (status.kind() == RestoreReport::Status::Kind::createdDesktops || status.kind() == RestoreReport::Status::Kind::opened)
+        *out << "(" << status.count() << ")";
+    else if (!status.text().empty())
+        *out << "(\"" << status.text() << "\")";
+}
+
+} // namespace kavelo
 
 namespace kavelo::testing {
 
