@@ -1,0 +1,296 @@
+// The acceptance test of the restore engine: capture a rich desktop, keep it in the store, scramble
+// the desktop, restore, capture again and compare.
+#include "engine/restore/Restore.h"
+
+#include "engine/adapters/AppleScript.h"
+#include "engine/capture/Capture.h"
+#include "engine/restore/RestoreFixture.h"
+#include "engine/store/WorkspaceStore.h"
+#include "platform/sim/SimMissionControl.h"
+#include "platform/sim/SimScriptHost.h"
+#include "platform/sim/SimScriptRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <sstream>
+
+using namespace kavelo;
+using namespace kavelo::testing;
+using namespace std::chrono_literals;
+using Status = RestoreReport::Status;
+using sim::BrowserWindowState;
+using sim::SimAppWindow;
+
+namespace {
+
+// One window as the comparison sees it: where it is relative to its display.
+struct Placed {
+    std::string display;
+    std::optional<std::int64_t> desktop; // index on its display; none for a full-screen window
+    Rect relativeFrame; // relative to the display's origin
+    bool minimized = false;
+    bool fullscreen = false;
+    std::vector<std::string> otherKeys; // the keys of its native tabs
+};
+
+std::string describe(const Placed& p)
+{
+    std::ostringstream out;
+    out << p.display.substr(0, 8) << " desktop " << (p.desktop ? std::to_string(*p.desktop) : "-") << " ("
+        << p.relativeFrame.origin.x << ", " << p.relativeFrame.origin.y << ", " << p.relativeFrame.size.width << ", "
+        << p.relativeFrame.size.height << ")" << (p.minimized ? " minimized" : "") << (p.fullscreen ? " full screen" : "");
+    return out.str();
+}
+
+bool near(const Rect& a, const Rect& b)
+{
+    constexpr double tolerance = 2.0;
+    return std::fabs(a.origin.x - b.origin.x) <= tolerance && std::fabs(a.origin.y - b.origin.y) <= tolerance
+        && std::fabs(a.size.width - b.size.width) <= tolerance && std::fabs(a.size.height - b.size.height) <= tolerance;
+}
+
+class RoundTripScene : public RestoreScene {
+public:
+    RoundTripScene() { desk.missionControl().addDock(); }
+
+    sim::SimScriptHost host { desk };
+    AppleScript::ScopedRunner runner { std::make_shared<sim::SimScriptRunner>(host) };
+    TemporaryFolder folder;
+
+    // An installed application, running, with the windows `add` gives it.
+    std::int32_t start(const std::string& bundleIdentifier, const std::string& name)
+    {
+        auto& installed = install(bundleIdentifier, name);
+        return desk.addApplication({ .bundleIdentifier = bundleIdentifier, .name = name, .bundleURL = installed.location })
+            .pid;
+    }
+
+    WorkspaceSnapshot capture()
+    {
+        Capture::Options options;
+        options.enabledAdapters = { "finder", "chromium", "safari" };
+        return run(Capture::snapshot(options));
+    }
+
+    // Every window of a snapshot by application name and window title, placed relative to its display.
+    static std::map<std::string, Placed> placed(const WorkspaceSnapshot& snapshot)
+    {
+        std::map<std::string, Placed> out;
+        for (const auto& application : snapshot.applications) {
+            for (const auto& window : application.windows) {
+                Placed p;
+                p.display = window.displayID.value_or("?");
+                if (window.desktop && !window.isFullscreen)
+                    p.desktop = window.desktop->index;
+                for (const auto& display : snapshot.displays) {
+                    if (display.id == p.display)
+                        p.relativeFrame = Rect(window.frame.minX() - display.frame.minX(),
+                            window.frame.minY() - display.frame.minY(), window.frame.width(), window.frame.height());
+                }
+                p.minimized = window.isMinimized;
+                p.fullscreen = window.isFullscreen;
+                if (window.tabs) {
+                    for (const auto& tab : *window.tabs)
+                        p.otherKeys.push_back(application.name + " / " + tab.title.value_or(""));
+                }
+                out[application.name + " / " + window.title.value_or("")] = p;
+            }
+        }
+        return out;
+    }
+
+    // Moves a display and every window on it (as rearranging displays does).
+    void moveDisplay(std::uint32_t number, Point to)
+    {
+        auto& display = *desk.display(number);
+        const double dx = to.x - display.frame.minX();
+        const double dy = to.y - display.frame.minY();
+        display.frame = Rect(to.x, to.y, display.frame.width(), display.frame.height());
+        display.visibleFrame = Rect(display.visibleFrame.minX() + dx, display.visibleFrame.minY() + dy,
+            display.visibleFrame.width(), display.visibleFrame.height());
+        for (auto* window : desk.windowsInOrder()) {
+            if (desk.displayOf(*window) == number)
+                window->frame = Rect(window->frame.minX() + dx, window->frame.minY() + dy, window->frame.width(),
+                    window->frame.height());
+        }
+    }
+
+    sim::SimWindow* titled(std::int32_t pid, const std::string& title)
+    {
+        desk.settle();
+        for (auto* window : desk.windowsInOrder()) {
+            if (window->pid == pid && window->title == title)
+                return window;
+        }
+        return nullptr;
+    }
+
+    std::vector<std::string> itemLines() const
+    {
+        std::vector<std::string> lines;
+        for (const auto& item : items) {
+            std::ostringstream line;
+            line << item.app << " | " << item.title.value_or("-") << " | ";
+            PrintTo(item.status, &line);
+            lines.push_back(line.str());
+        }
+        return lines;
+    }
+};
+
+class RoundTripTest : public ::testing::Test, public RoundTripScene { };
+
+} // namespace
+
+TEST_F(RoundTripTest, ARichDesktopComesBack)
+{
+    // Two displays: the laptop with two desktops, a monitor to its right with one.
+    desk.addDesktop(desk.displayAt(0)->number);
+    desk.addDisplay({ .frame = Rect(1440, 0, 1920, 1080) });
+    const std::uint32_t laptop = desk.displayAt(0)->number;
+    const std::uint32_t monitor = desk.displayAt(1)->number;
+
+    const std::string projects = folder.folder("Projects");
+    const std::string downloads = folder.folder("Downloads");
+    const std::string plan = folder.file("Plan.txt");
+
+    const auto finder = desk.addApplication({ .bundleIdentifier = "com.apple.finder", .name = "Finder" }).pid;
+    host.addFinderWindow({ .pid = finder, .frame = Rect(60, 80, 700, 450), .title = "Projects" }, { projects });
+    host.addFinderWindow(
+        { .pid = finder, .frame = Rect(1500, 100, 800, 500), .title = "Downloads" }, { downloads });
+
+    const auto chrome = start("com.google.Chrome", "Google Chrome");
+    BrowserWindowState tabs;
+    tabs.tabs = { "https://news.test/", "https://mail.test/inbox", "https://docs.test/a" };
+    tabs.activeTab = 2;
+    host.addBrowserWindow({ .pid = chrome, .frame = Rect(1600, 60, 1200, 800), .title = "https://docs.test/a" }, tabs);
+
+    const auto terminal = start("com.apple.Terminal", "Terminal");
+    for (const auto* title : { "zsh", "vim", "logs" })
+        desk.addWindow({ .pid = terminal,
+            .frame = Rect(200, 300, 640, 400),
+            .title = std::string(title),
+            .document = fileURL(projects, true).text() });
+
+    const auto textEdit = start("com.apple.TextEdit", "TextEdit");
+    desk.addWindow({ .pid = textEdit, .frame = Rect(400, 120, 600, 500), .title = "Plan.txt", .document = fileURL(plan).text() });
+
+    const auto notes = start("com.apple.Notes", "Notes");
+    desk.addWindow({ .pid = notes, .frame = Rect(700, 200, 500, 400), .title = "Draft", .minimized = true });
+    desk.addWindow({ .pid = notes, .frame = Rect(300, 150, 520, 420), .title = "Ideas", .space = desk.desktop(0, 1) });
+
+    const auto keynote = start("com.apple.iWork.Keynote", "Keynote");
+    desk.addWindow({ .pid = keynote, .frame = Rect(1440, 0, 1920, 1080), .title = "Slides", .fullscreen = true });
+
+    const WorkspaceSnapshot before = capture();
+    ASSERT_EQ(before.desktops->size(), 3u);
+    const auto expected = placed(before);
+    ASSERT_EQ(expected.size(), 8u) << "every window captured (the terminal's tabs folded)";
+
+    // Kept through the store, as the application keeps it.
+    const WorkspaceStore store(folder.path() / "workspaces");
+    store.save(Workspace(Uuid::random(), "Studio", "square.stack.3d.up", "teal", before));
+    const Workspace saved = store.scan().workspaces.at(0);
+
+    // Scramble: quit three applications (the relaunched ones show a window of their own), move and
+    // resize, unminimize, leave full screen, close a folder, remove a desktop, swap the displays.
+    desk.launchServices().installed("com.google.Chrome")->windows = { SimAppWindow { .spec = { .frame = Rect(100, 100, 900, 600), .title = "New Tab" },
+        .make = [this](sim::SimDesktop&, const sim::SimDesktop::WindowSpec& spec) -> sim::SimWindow& {
+            return host.addBrowserWindow(spec, BrowserWindowState {});
+        } } };
+    desk.launchServices().installed("com.apple.Terminal")->windows
+        = { SimAppWindow { .spec = { .frame = Rect(50, 500, 500, 300), .title = "zsh" }, .after = 200ms } };
+    desk.launchServices().installed("com.apple.TextEdit")->windows
+        = { SimAppWindow { .spec = { .frame = Rect(100, 100, 500, 400), .title = "Untitled" }, .after = 300ms } };
+    for (const auto pid : { chrome, terminal, textEdit })
+        desk.quitApplication(pid);
+
+    titled(finder, "Projects")->frame = Rect(20, 40, 300, 200);
+    desk.closeWindow(titled(finder, "Downloads")->number);
+    auto* draft = titled(notes, "Draft");
+    draft->minimized = false;
+    draft->frame = Rect(0, 30, 900, 700);
+    auto* slides = titled(keynote, "Slides");
+    desk.accessibility().setAttributeValue(slides->element, "AXFullScreen", platform::AXValue(false));
+    clock.advance(1s);
+    titled(keynote, "Slides")->frame = Rect(1500, 100, 800, 600);
+    desk.removeDesktop(desk.desktop(0, 1));
+    moveDisplay(monitor, Point { -1920, 0 });
+    ASSERT_EQ(desk.display(laptop)->spaces.size(), 1u);
+
+    Restore::Options options;
+    options.enabledAdapters = { "finder", "chromium", "safari" };
+    const RestoreReport report = run(Restore::run(saved, options, collect()));
+    const auto restoredIn = elapsed();
+
+    // Every window back on its display, desktop and frame, minimized and full screen again.
+    const WorkspaceSnapshot after = capture();
+    const auto actual = placed(after);
+    for (const auto& [key, want] : expected) {
+        SCOPED_TRACE(key);
+        auto found = actual.find(key);
+        for (const auto& other : want.otherKeys) {
+            if (found == actual.end())
+                found = actual.find(other);
+        }
+        ASSERT_NE(found, actual.end());
+        const Placed& got = found->second;
+        EXPECT_EQ(got.display, want.display) << describe(got) << " / " << describe(want);
+        EXPECT_EQ(got.desktop, want.desktop) << describe(got) << " / " << describe(want);
+        EXPECT_EQ(got.minimized, want.minimized);
+        EXPECT_EQ(got.fullscreen, want.fullscreen);
+        EXPECT_TRUE(near(got.relativeFrame, want.relativeFrame)) << describe(got) << " / " << describe(want);
+    }
+
+    // Folders and tabs reopened once each.
+    std::map<std::string, int> folders;
+    std::map<std::string, int> addresses;
+    for (const auto* window : desk.windowsInOrder()) {
+        if (const auto* state = host.finderWindow(window->number); state && state->folder)
+            ++folders[*state->folder];
+        if (const auto* state = host.browserWindow(window->number))
+            for (const auto& address : state->tabs)
+                ++addresses[address];
+    }
+    EXPECT_EQ(folders, (std::map<std::string, int> { { projects, 1 }, { downloads, 1 } }));
+    EXPECT_EQ(addresses,
+        (std::map<std::string, int> { { "https://news.test/", 1 }, { "https://mail.test/inbox", 1 },
+            { "https://docs.test/a", 1 } }));
+
+    // A report that says what happened.
+    EXPECT_FALSE(report.cancelled);
+    EXPECT_EQ(report.items.size(), items.size());
+    // Launches first as each returns; then each application's group as it becomes ready: Keynote
+    // and Notes at once, then the file manager after its folders, the others after their windows
+    // settled. Windows of the monitor, which moved, are adjusted; the full-screen window is
+    // restored on its display.
+    EXPECT_EQ(itemLines(),
+        (std::vector<std::string> {
+            "Mission Control | - | createdDesktops(1)",
+            "Google Chrome | - | launched",
+            "Terminal | - | launched",
+            "TextEdit | - | launched",
+            "Keynote | Slides | restored",
+            "Notes | Draft | restored",
+            "Notes | Ideas | restored",
+            "Finder | - | opened(1)",
+            "Finder | Downloads | adjusted",
+            "Finder | Projects | restored",
+            "Google Chrome | - | opened(3)",
+            "Google Chrome | https://docs.test/a | adjusted",
+            "Terminal | - | note(\"0 of 3 tab locations available; terminal sessions cannot be restored\")",
+            "Terminal | logs | restored",
+            "TextEdit | - | opened(1)",
+            "TextEdit | Plan.txt | restored",
+        }));
+    EXPECT_EQ(report.failed(), 0);
+    EXPECT_EQ(report.skipped(), 0);
+    EXPECT_EQ(report.restored(), 8);
+    EXPECT_EQ(report.adjusted(), 2);
+    EXPECT_EQ(report.opened(), 5);
+    EXPECT_EQ(report.launched(), 3);
+    EXPECT_EQ(report.createdDesktops(), 1);
+    EXPECT_LT(restoredIn, 5s);
+}
