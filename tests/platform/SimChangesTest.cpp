@@ -285,3 +285,20 @@ TEST_F(SimChangesTest, AWindowMovedOntoAnotherDisplayGoesToTheDesktopShownThere)
     EXPECT_EQ(write("AXPosition", Point { 200, 150 }), AXError::Success);
     EXPECT_EQ(window().spaces, std::vector<sim::SpaceID> { desk.desktop(0, 1) });
 }
+
+TEST_F(SimChangesTest, ADisconnectedDisplaysWindowsGoToThePrimary)
+{
+    const auto second = desk.displayAt(1)->number;
+    auto& big = desk.addWindow({ .pid = pid, .frame = { 1500, 100, 1800, 900 } });
+    auto& full = desk.addWindow({ .pid = pid, .frame = { 1440, 0, 1920, 1080 }, .fullscreen = true });
+    const auto bigNumber = big.number;
+    const auto fullNumber = full.number;
+    desk.removeDisplay(second);
+    EXPECT_EQ(desk.displays().size(), 1u);
+    const auto shown = desk.displayAt(0)->currentSpace;
+    EXPECT_EQ(desk.window(bigNumber)->spaces, std::vector<sim::SpaceID> { shown });
+    EXPECT_EQ(desk.window(bigNumber)->frame, Rect(0, 25, 1440, 805)); // fitted into the visible frame
+    EXPECT_FALSE(desk.window(fullNumber)->fullscreen);
+    EXPECT_EQ(desk.window(fullNumber)->spaces, std::vector<sim::SpaceID> { shown });
+    EXPECT_THROW(desk.removeDisplay(desk.displayAt(0)->number), std::invalid_argument);
+}

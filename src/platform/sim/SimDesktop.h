@@ -205,6 +205,9 @@ public:
     // Puts the window on `space` alone, as the window server does when it moves a window; a move
     // to another display keeps its place relative to the display. Nothing when either is gone.
     void moveWindow(CGWindowID window, SpaceID space);
+    // Disconnects a display other than the primary: its windows go to the primary's shown desktop,
+    // out of full screen, keeping their place relative to the display within its visible frame.
+    void removeDisplay(std::uint32_t number);
     // Removes a user desktop as the user does in Mission Control: its windows go to the display's
     // first remaining desktop, which is shown when the removed one was. A display keeps at least
     // one desktop (std::invalid_argument).

@@ -294,3 +294,168 @@ TEST_F(RoundTripTest, ARichDesktopComesBack)
     EXPECT_EQ(report.createdDesktops(), 1);
     EXPECT_LT(restoredIn, 5s);
 }
+
+// What users of such tools report most, each as capture, scramble, restore.
+
+TEST_F(RoundTripTest, AnApplicationThatIgnoresTheRequestedDesktopIsMovedThere)
+{
+    desk.addDesktop(desk.displayAt(0)->number);
+    const auto mail = start("com.apple.mail", "Mail");
+    desk.addWindow({ .pid = mail, .frame = Rect(200, 100, 900, 600), .title = "Inbox", .space = desk.desktop(0, 1) });
+    const auto before = capture();
+
+    // Relaunched, it opens its window on the desktop shown now, wherever it was.
+    desk.quitApplication(mail);
+    desk.launchServices().installed("com.apple.mail")->windows
+        = { SimAppWindow { .spec = { .frame = Rect(100, 100, 700, 500), .title = "Inbox" }, .after = 400ms } };
+    const auto report = run(Restore::run(Workspace(Uuid::random(), "Mail", "", "", before), {}, collect()));
+
+    EXPECT_EQ(itemLines(), (std::vector<std::string> { "Mail | - | launched", "Mail | Inbox | restored" }));
+    const auto* inbox = titled(desk.applications().runningApplications("com.apple.mail").at(0).processIdentifier, "Inbox");
+    EXPECT_EQ(inbox->spaces, std::vector<sim::SpaceID> { desk.desktop(0, 1) });
+    EXPECT_EQ(inbox->frame, Rect(200, 100, 900, 600));
+    EXPECT_EQ(report.restored(), 1);
+}
+
+TEST_F(RoundTripTest, AWindowThatAppearsOnlyAfterTenSecondsIsWaitedFor)
+{
+    const auto studio = start("com.example.studio", "Studio");
+    desk.addWindow({ .pid = studio, .frame = Rect(100, 80, 1000, 700), .title = "Project" });
+    const auto before = capture();
+
+    desk.quitApplication(studio);
+    desk.launchServices().installed("com.example.studio")->windows
+        = { SimAppWindow { .spec = { .frame = Rect(300, 300, 600, 400), .title = "Project" }, .after = 10s } };
+    run(Restore::run(Workspace(Uuid::random(), "Studio", "", "", before), {}, collect()));
+
+    EXPECT_EQ(itemLines(), (std::vector<std::string> { "Studio | - | launched", "Studio | Project | restored" }));
+    // The launch (0.5 s), the window at 10.5 s seen by the 0.15 s readings, 1 s of settling.
+    EXPECT_GE(elapsed(), 11500ms);
+    EXPECT_LT(elapsed(), 12s);
+}
+
+TEST_F(RoundTripTest, WindowsOfOneApplicationAreToldApartByDocumentAndTitle)
+{
+    const std::string a = folder.file("a/Report.txt");
+    const std::string b = folder.file("b/Report.txt");
+    const auto writer = start("com.example.writer", "Writer");
+    desk.addWindow({ .pid = writer, .frame = Rect(50, 60, 500, 400), .title = "Report.txt", .document = fileURL(a).text() });
+    desk.addWindow({ .pid = writer, .frame = Rect(600, 60, 500, 400), .title = "Report.txt", .document = fileURL(b).text() });
+    desk.addWindow({ .pid = writer, .frame = Rect(300, 480, 700, 300), .title = "Notes" });
+    const auto before = capture();
+
+    // Relaunched, it brings its windows back by itself, in another order and elsewhere.
+    desk.quitApplication(writer);
+    desk.launchServices().installed("com.example.writer")->windows = {
+        SimAppWindow { .spec = { .frame = Rect(10, 30, 400, 300), .title = "Notes" } },
+        SimAppWindow { .spec = { .frame = Rect(20, 40, 400, 300), .title = "Report.txt", .document = fileURL(b).text() } },
+        SimAppWindow { .spec = { .frame = Rect(30, 50, 400, 300), .title = "Report.txt", .document = fileURL(a).text() } },
+    };
+    run(Restore::run(Workspace(Uuid::random(), "Writing", "", "", before), {}, collect()));
+
+    EXPECT_EQ(itemLines(),
+        (std::vector<std::string> { "Writer | - | launched", "Writer | Notes | restored",
+            "Writer | Report.txt | restored", "Writer | Report.txt | restored" }));
+    std::map<std::string, Rect> frames;
+    for (const auto* window : desk.windowsInOrder())
+        frames[window->document.value_or(window->title.value_or(""))] = window->frame;
+    EXPECT_EQ(frames[fileURL(a).text()], Rect(50, 60, 500, 400));
+    EXPECT_EQ(frames[fileURL(b).text()], Rect(600, 60, 500, 400));
+    EXPECT_EQ(frames["Notes"], Rect(300, 480, 700, 300));
+}
+
+TEST_F(RoundTripTest, ABrowserThatRestoresItsOwnWindowsGetsNoTabTwice)
+{
+    const auto chrome = start("com.google.Chrome", "Google Chrome");
+    BrowserWindowState work;
+    work.tabs = { "https://mail.test/", "https://docs.test/plan" };
+    work.activeTab = 1;
+    BrowserWindowState reading;
+    reading.tabs = { "https://news.test/" };
+    host.addBrowserWindow(
+        { .pid = chrome, .frame = Rect(40, 40, 1000, 700), .title = "https://docs.test/plan" }, work);
+    host.addBrowserWindow({ .pid = chrome, .frame = Rect(500, 120, 900, 650), .title = "https://news.test/" }, reading);
+    const auto before = capture();
+
+    // Relaunched, the browser reopens both windows with their tabs, elsewhere.
+    desk.quitApplication(chrome);
+    const auto reopened = [this](BrowserWindowState state) {
+        return [this, state](sim::SimDesktop&, const sim::SimDesktop::WindowSpec& spec) -> sim::SimWindow& {
+            return host.addBrowserWindow(spec, state);
+        };
+    };
+    desk.launchServices().installed("com.google.Chrome")->windows = {
+        SimAppWindow { .spec = { .frame = Rect(100, 100, 800, 600), .title = "https://news.test/" }, .make = reopened(reading) },
+        SimAppWindow { .spec = { .frame = Rect(120, 120, 800, 600), .title = "https://docs.test/plan" }, .make = reopened(work) },
+    };
+    Restore::Options options;
+    options.enabledAdapters = { "chromium" };
+    run(Restore::run(Workspace(Uuid::random(), "Browsing", "", "", before), options, collect()));
+
+    EXPECT_EQ(itemLines(),
+        (std::vector<std::string> { "Google Chrome | - | launched", "Google Chrome | https://news.test/ | restored",
+            "Google Chrome | https://docs.test/plan | restored" }));
+    std::map<std::string, int> addresses;
+    for (const auto* window : desk.windowsInOrder()) {
+        if (const auto* state = host.browserWindow(window->number))
+            for (const auto& address : state->tabs)
+                ++addresses[address];
+    }
+    EXPECT_EQ(addresses,
+        (std::map<std::string, int> { { "https://mail.test/", 1 }, { "https://docs.test/plan", 1 },
+            { "https://news.test/", 1 } }));
+    EXPECT_EQ(titled(desk.applications().runningApplications("com.google.Chrome").at(0).processIdentifier,
+                  "https://news.test/")
+                  ->frame,
+        Rect(500, 120, 900, 650));
+}
+
+TEST_F(RoundTripTest, WindowsOfADisplayThatIsGoneComeBackInsideTheVisibleFrame)
+{
+    desk.addDisplay({ .frame = Rect(1440, 0, 2560, 1440), .scale = 1 });
+    const auto monitor = desk.displayAt(1)->number;
+    const auto editor = start("com.example.editor", "Editor");
+    desk.addWindow({ .pid = editor, .frame = Rect(1500, 40, 2000, 1300), .title = "Wide" });
+    desk.addWindow({ .pid = editor, .frame = Rect(3400, 1000, 500, 400), .title = "Corner" });
+    desk.addWindow({ .pid = editor, .frame = Rect(100, 100, 600, 400), .title = "Laptop" });
+    const auto before = capture();
+
+    desk.removeDisplay(monitor);
+    const auto report = run(Restore::run(Workspace(Uuid::random(), "Desk", "", "", before), {}, collect()));
+
+    // The monitor's desktop is planned after the laptop's and made; its windows go there.
+    EXPECT_EQ(itemLines(),
+        (std::vector<std::string> { "Mission Control | - | createdDesktops(1)", "Editor | Laptop | restored",
+            "Editor | Corner | adjusted", "Editor | Wide | adjusted" }));
+    EXPECT_EQ(titled(editor, "Wide")->spaces, std::vector<sim::SpaceID> { desk.desktop(0, 1) });
+    const Rect visible = desk.displayAt(0)->visibleFrame;
+    for (const auto* window : desk.windowsInOrder()) {
+        SCOPED_TRACE(window->title.value_or(""));
+        EXPECT_TRUE(visible.contains(window->frame.origin));
+        EXPECT_LE(window->frame.maxX(), visible.maxX());
+        EXPECT_LE(window->frame.maxY(), visible.maxY());
+    }
+    EXPECT_EQ(titled(editor, "Laptop")->frame, Rect(100, 100, 600, 400));
+    EXPECT_EQ(report.adjusted(), 2);
+}
+
+TEST_F(RoundTripTest, MoreDesktopsThanExistAreCreated)
+{
+    desk.addDesktop(desk.displayAt(0)->number);
+    desk.addDesktop(desk.displayAt(0)->number);
+    const auto notes = start("com.apple.Notes", "Notes");
+    desk.addWindow({ .pid = notes, .frame = Rect(100, 100, 500, 400), .title = "Two", .space = desk.desktop(0, 1) });
+    desk.addWindow({ .pid = notes, .frame = Rect(200, 150, 500, 400), .title = "Three", .space = desk.desktop(0, 2) });
+    const auto before = capture();
+
+    desk.removeDesktop(desk.desktop(0, 2));
+    desk.removeDesktop(desk.desktop(0, 1));
+    const auto report = run(Restore::run(Workspace(Uuid::random(), "Notes", "", "", before), {}, collect()));
+
+    EXPECT_EQ(itemLines(),
+        (std::vector<std::string> {
+            "Mission Control | - | createdDesktops(2)", "Notes | Two | restored", "Notes | Three | restored" }));
+    EXPECT_EQ(titled(notes, "Two")->spaces, std::vector<sim::SpaceID> { desk.desktop(0, 1) });
+    EXPECT_EQ(titled(notes, "Three")->spaces, std::vector<sim::SpaceID> { desk.desktop(0, 2) });
+    EXPECT_EQ(report.createdDesktops(), 2);
+}
