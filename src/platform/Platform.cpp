@@ -64,8 +64,8 @@ public:
     {
         refuse(completionHandler);
     }
-    void openURLs(const std::vector<Url>&, const Url&, const OpenConfiguration&,
-        OpenCompletionHandler completionHandler) override
+    void openURLs(
+        const std::vector<Url>&, const Url&, const OpenConfiguration&, OpenCompletionHandler completionHandler) override
     {
         refuse(completionHandler);
     }
@@ -74,8 +74,8 @@ private:
     static void refuse(const OpenCompletionHandler& completionHandler)
     {
         if (completionHandler)
-            completionHandler(
-                OpenResult { std::nullopt, PlatformError { "NSCocoaErrorDomain", 3328, "The feature is not supported." } });
+            completionHandler(OpenResult {
+                std::nullopt, PlatformError { "NSCocoaErrorDomain", 3328, "The feature is not supported." } });
     }
 };
 

@@ -34,8 +34,7 @@ protected:
         desk.addDisplay({ .frame = { 0, 0, 1440, 900 } });
         editor = &launch().install({ .bundleIdentifier = "com.example.editor",
             .name = "Editor",
-            .windows = { SimAppWindow { .spec = { .frame = { 0, 0, 300, 200 }, .title = "Welcome" },
-                             .closeAfter = 1s },
+            .windows = { SimAppWindow { .spec = { .frame = { 0, 0, 300, 200 }, .title = "Welcome" }, .closeAfter = 1s },
                 SimAppWindow { .spec = { .frame = { 100, 100, 800, 600 }, .title = "Main" }, .after = 2s } } });
     }
 
@@ -145,9 +144,8 @@ TEST_F(SimLaunchServicesTest, ReopeningARunningInstance)
     EXPECT_NE(second, first);
 
     editor->reopen = sim::SimReopen::Nothing;
-    const std::int32_t third
-        = openApplication(location(), OpenConfiguration { .createsNewApplicationInstance = true })
-              .application->processIdentifier;
+    const std::int32_t third = openApplication(location(), OpenConfiguration { .createsNewApplicationInstance = true })
+                                   .application->processIdentifier;
     EXPECT_NE(third, second);
     EXPECT_EQ(desk.applications().runningApplications("com.example.editor").size(), 3u);
 }
@@ -217,7 +215,8 @@ TEST_F(SimLaunchServicesTest, InstalledBundlesExistBesideThisComputersFiles)
     std::ofstream(folder / "note.txt") << "x";
     EXPECT_TRUE(files.fileExistsAtPath((folder / "note.txt").string()));
     EXPECT_EQ(files.attributesOfItemAtPath((folder / "note.txt").string())->type, FileType::Regular);
-    EXPECT_EQ(files.resolvingSymlinksInPath((folder / "x" / ".." / "note.txt").string()), (folder / "note.txt").string());
+    EXPECT_EQ(
+        files.resolvingSymlinksInPath((folder / "x" / ".." / "note.txt").string()), (folder / "note.txt").string());
     std::filesystem::remove_all(folder);
 
     launch().uninstall("com.example.editor");

@@ -5,8 +5,8 @@
 #include <QString>
 
 #include <algorithm>
-#include <iterator>
 #include <filesystem>
+#include <iterator>
 
 namespace kavelo::Restore {
 

@@ -83,7 +83,8 @@ async::Task<LaunchOutcome> launch(ApplicationSnapshot application)
     configuration.createsNewApplicationInstance = bundleIdentifier == newInstanceBundleIdentifier;
     const auto result = co_await PlatformOpen::openApplication(*location, configuration);
     if (result.error || !result.application)
-        co_return LaunchOutcome { bundleIdentifier, LaunchState::failed("couldn't reopen a window: " + reason(result)) };
+        co_return LaunchOutcome { bundleIdentifier,
+            LaunchState::failed("couldn't reopen a window: " + reason(result)) };
     Log::restore().info({ "requested a new window for windowless ", Logger::publicValue(application.name) });
     co_return LaunchOutcome { bundleIdentifier, LaunchState::launched(result.application->processIdentifier) };
 }

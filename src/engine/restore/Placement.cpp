@@ -93,7 +93,8 @@ async::Task<void> placeWindows(ApplicationSnapshot application, std::vector<Live
     // Safari's private windows are never touched: only the windows verified as normal browsing stay.
     if (application.bundleIdentifier == safariBundleIdentifier && !live.empty()) {
         const auto normal = SafariPrivacy::normalWindowIDs(live.front().pid);
-        std::erase_if(live, [&](const LiveWindow& window) { return !window.windowID || !normal.contains(*window.windowID); });
+        std::erase_if(
+            live, [&](const LiveWindow& window) { return !window.windowID || !normal.contains(*window.windowID); });
     }
 
     std::vector<LiveWindowInfo> infos;

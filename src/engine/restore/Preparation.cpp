@@ -68,8 +68,8 @@ std::string tabNote(std::int64_t available, std::int64_t saved, std::string_view
         + (bundleIdentifier == "com.apple.finder" ? "folder locations only" : "terminal sessions cannot be restored");
 }
 
-async::Task<std::vector<LiveWindow>> reopenDocuments(ApplicationSnapshot application, std::int32_t pid,
-    std::vector<LiveWindow> live, double timeout, ItemCallback add)
+async::Task<std::vector<LiveWindow>> reopenDocuments(
+    ApplicationSnapshot application, std::int32_t pid, std::vector<LiveWindow> live, double timeout, ItemCallback add)
 {
     const auto item = [&](std::optional<std::string> title, Status status) {
         add(RestoreReport::Item(application.name, application.bundleIdentifier, std::move(title), std::move(status)));

@@ -39,8 +39,8 @@ async::Task<PreparedApplication> prepare(ApplicationSnapshot application, std::i
 // 5 s and `timeout`) for windows that show them. Only existing documents are requested, each once,
 // and never anything that would run (see mayReopen). Reports through `add`; returns the last
 // reading of the windows (`live` when it read none). Throws only the cancellation error.
-async::Task<std::vector<LiveWindow>> reopenDocuments(ApplicationSnapshot application, std::int32_t pid,
-    std::vector<LiveWindow> live, double timeout, ItemCallback add);
+async::Task<std::vector<LiveWindow>> reopenDocuments(
+    ApplicationSnapshot application, std::int32_t pid, std::vector<LiveWindow> live, double timeout, ItemCallback add);
 
 // The note on saved native tabs: "<available> of <saved> tab locations available; " and "folder
 // locations only" for the file manager, "terminal sessions cannot be restored" otherwise.

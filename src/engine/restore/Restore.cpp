@@ -69,8 +69,8 @@ RestoreReport::Item itemFor(const ApplicationSnapshot& application, Status statu
     return RestoreReport::Item(application.name, application.bundleIdentifier, std::nullopt, std::move(status));
 }
 
-async::Task<void> placementTask(std::optional<async::JoinHandle<void>> previous, PreparedApplication prepared,
-    std::shared_ptr<RunContext> context)
+async::Task<void> placementTask(
+    std::optional<async::JoinHandle<void>> previous, PreparedApplication prepared, std::shared_ptr<RunContext> context)
 {
     if (previous)
         co_await previous->completion();
@@ -106,8 +106,8 @@ async::Task<void> applicationTask(ApplicationSnapshot application, std::shared_p
     async::checkCancellation();
 
     PreparedApplication prepared = co_await prepare(application, pid, context->options, context->adapters);
-    Log::restore().info(
-        { Logger::publicValue(application.name), " ready at ", Logger::publicValue(seconds(secondsSince(context->start))), "s" });
+    Log::restore().info({ Logger::publicValue(application.name), " ready at ",
+        Logger::publicValue(seconds(secondsSince(context->start))), "s" });
 
     // Reading and replacing the chain happen without a wait in between.
     auto previous = context->lastPlacement;

@@ -52,8 +52,8 @@ Rect cascadedFrame(SimDesktop& desk, std::int32_t pid)
     const double offset = 40.0 + 24.0 * static_cast<double>(count % 10);
     const double width = std::min(800.0, area.width());
     const double height = std::min(600.0, area.height());
-    return Rect(area.minX() + std::min(offset, area.width() - width), area.minY() + std::min(offset, area.height() - height),
-        width, height);
+    return Rect(area.minX() + std::min(offset, area.width() - width),
+        area.minY() + std::min(offset, area.height() - height), width, height);
 }
 
 bool runs(SimDesktop& desk, std::int32_t pid)
@@ -215,8 +215,8 @@ void SimLaunchServices::openURLs(const std::vector<Url>& urls, const Url& applic
             return;
         }
         if (application->documentError || (starts && application->launchError)) {
-            completionHandler(
-                OpenResult { std::nullopt, application->documentError ? application->documentError : application->launchError });
+            completionHandler(OpenResult {
+                std::nullopt, application->documentError ? application->documentError : application->launchError });
             return;
         }
         if (application->answersWithNothing) {

@@ -35,9 +35,9 @@ protected:
         };
         music = desk.addApplication({ .bundleIdentifier = "com.example.music", .name = "Music" }).pid;
         mail = desk.addApplication({ .bundleIdentifier = "com.example.mail" }).pid; // no name
-        workspace.snapshot.applications = { application("com.example.saved", "Saved",
-                                                 { saved("Window", Rect(0, 0, 400, 300)) }),
-            application("com.example.windowless", "Windowless") };
+        workspace.snapshot.applications
+            = { application("com.example.saved", "Saved", { saved("Window", Rect(0, 0, 400, 300)) }),
+                  application("com.example.windowless", "Windowless") };
     }
 
     void runCleanSlate(CleanSlateMode mode) { run(Restore::cleanSlate(workspace, mode, collect())); }
@@ -79,8 +79,8 @@ TEST_F(CleanSlateTest, QuitWaitsUpToThreeSecondsForEachApplication)
     desk.launchServices().behaviour(mail).quitTime = 450ms;
     runCleanSlate(CleanSlateMode::quit);
     EXPECT_EQ(statuses(),
-        (std::vector<Status> { Status::failed("App is still running; it may need you to save changes"),
-            Status::note("Quit") }));
+        (std::vector<Status> {
+            Status::failed("App is still running; it may need you to save changes"), Status::note("Quit") }));
     EXPECT_EQ(elapsed(), 3500ms); // 3.0 s for the one that stays, then 0.5 s of 0.1 s pauses
     EXPECT_FALSE(desk.application(mail));
     for (const auto pid : untouched)

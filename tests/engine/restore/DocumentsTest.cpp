@@ -37,7 +37,8 @@ TEST_F(DocumentsTest, StandardizingKeepsTheTextUnlessItHasDotSteps)
 {
     const Url plain = *Url::parse("file:///Users/me/My%20Notes.txt");
     EXPECT_EQ(Restore::standardized(plain).text(), plain.text());
-    EXPECT_EQ(Restore::standardized(*Url::parse("file:///Users/me/./a/../Notes.txt")).text(), "file:///Users/me/Notes.txt");
+    EXPECT_EQ(
+        Restore::standardized(*Url::parse("file:///Users/me/./a/../Notes.txt")).text(), "file:///Users/me/Notes.txt");
     EXPECT_EQ(Restore::standardized(*Url::parse("file:///Users/me/a/../Folder/")).text(), "file:///Users/me/Folder/");
     EXPECT_EQ(Restore::fileName(*Url::parse("file:///Users/me/My%20Notes.txt")), "My Notes.txt");
     EXPECT_EQ(Restore::fileName(*Url::parse("file:///Users/me/Folder/")), "Folder");

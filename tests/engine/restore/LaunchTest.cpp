@@ -24,7 +24,8 @@ public:
     bool logged(const std::string& message) const
     {
         const auto& records = desk.logRecords();
-        return std::any_of(records.begin(), records.end(), [&](const auto& record) { return record.message == message; });
+        return std::any_of(
+            records.begin(), records.end(), [&](const auto& record) { return record.message == message; });
     }
 };
 
@@ -59,8 +60,8 @@ TEST_F(LaunchTest, DecidesByWhatRunsAndWhatItShows)
         };
     };
     const Case cases[] = {
-        { "running with a window", "com.example.editor", true, running("com.example.editor", 1), LaunchState::Kind::running,
-            false, false, true },
+        { "running with a window", "com.example.editor", true, running("com.example.editor", 1),
+            LaunchState::Kind::running, false, false, true },
         { "running, its window on another desktop", "com.example.editor", true, running("com.example.editor", 1, true),
             LaunchState::Kind::running, false, false, true },
         { "running windowless, no saved windows", "com.example.editor", false, running("com.example.editor", 0),
@@ -111,7 +112,8 @@ TEST_F(LaunchTest, RefusalsBecomeFailuresWithThePlatformsText)
     EXPECT_EQ(run(Restore::launch(app)).state, LaunchState::failed("couldn't launch: The application is damaged."));
 
     desk.addApplication({ .bundleIdentifier = "com.example.editor", .name = "Editor" });
-    EXPECT_EQ(run(Restore::launch(app)).state, LaunchState::failed("couldn't reopen a window: The application is damaged."));
+    EXPECT_EQ(
+        run(Restore::launch(app)).state, LaunchState::failed("couldn't reopen a window: The application is damaged."));
 
     editor.launchError.reset();
     editor.answersWithNothing = true;

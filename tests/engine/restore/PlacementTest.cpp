@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 using namespace kavelo;
 using namespace kavelo::testing;
@@ -71,7 +72,8 @@ TEST_F(PlacementTest, OneItemPerSavedWindow)
         saved("Beta", Rect(300, 200, 600, 400)) });
     EXPECT_EQ(titles(), (std::vector<std::optional<std::string>> { "Alpha", "Beta", "Gamma — Edited" }));
     EXPECT_EQ(statuses(),
-        (std::vector<Status> { Status::restored(), Status::restored(), Status::skipped("no matching accessible window") }));
+        (std::vector<Status> {
+            Status::restored(), Status::restored(), Status::skipped("no matching accessible window") }));
 }
 
 TEST_F(PlacementTest, SafariKeepsOnlyItsVerifiedNormalWindows)
@@ -118,10 +120,12 @@ TEST_F(PlacementTest, TheStatusOfTheNormalPath)
     };
     const Case cases[] = {
         { "every write taken", none, plain, noTargets, Status::restored() },
-        { "the size not taken", [](auto&, auto& w) { w.behaviour.maximumSize = Size { 500, 300 }; }, plain, noTargets,
-            Status::adjusted() },
-        { "the saved display is gone",
-            none,
+        { "the size not taken",
+            [](auto&, auto& w) {
+                w.behaviour.maximumSize = Size { 500, 300 };
+            },
+            plain, noTargets, Status::adjusted() },
+        { "the saved display is gone", none,
             [](PlacementScene& s) {
                 auto w = s.saved("Draft", Rect(100, 100, 600, 400));
                 w.displayID = "0D15-PLAY-GONE";
@@ -229,12 +233,28 @@ TEST_F(PlacementTest, CancellingWhileAFrameIsSetEndsPlacement)
     window("One", Rect(400, 300, 500, 300)).behaviour.applyAfter = 10s;
     window("Two", Rect(500, 300, 500, 300));
     const auto current = displays();
-    auto handle = cancelAfter(Restore::placeWindows(application("com.example.editor", "Editor",
-                                                        { saved("One", Rect(100, 100, 600, 400)),
-                                                            saved("Two", Rect(200, 100, 600, 400)),
-                                                            saved("Three", Rect(300, 100, 600, 400)) }),
-                                  live(), current, {}, current, collect()),
+    auto handle = cancelAfter(
+        Restore::placeWindows(application("com.example.editor", "Editor",
+                                  { saved("One", Rect(100, 100, 600, 400)), saved("Two", Rect(200, 100, 600, 400)),
+                                      saved("Three", Rect(300, 100, 600, 400)) }),
+            live(), current, {}, current, collect()),
         1s);
     EXPECT_THROW(handle.result(), async::CancelledError);
     EXPECT_TRUE(items.empty());
+}
+
+TEST_F(PlacementTest, AbsurdNumbersFromAFileAreFailuresNotCrashes)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    window("Draft", Rect(400, 300, 500, 300));
+    window("Notes", Rect(500, 300, 500, 300));
+    auto absurdFrame = saved("Draft", Rect(100, 100, 600, 400));
+    absurdFrame.frame = Rect(nan, nan, nan, nan);
+    absurdFrame.normalizedFrame = Rect(nan, 0, 1e308, nan);
+    auto farDesktop = saved("Notes", Rect(200, 100, 600, 400));
+    farDesktop.desktop = DesktopSnapshot(displayID(0), std::numeric_limits<std::int64_t>::max(), std::nullopt);
+    place({ absurdFrame, farDesktop });
+    EXPECT_EQ(statuses(),
+        (std::vector<Status> { Status::failed("window refused position or minimized state"),
+            Status::failed("position restored, but Desktop 9223372036854775808 assignment failed") }));
 }

@@ -99,12 +99,13 @@ TEST_F(PreparationTest, TheIntegrationsOutcomes)
         return result;
     };
     const Case cases[] = {
-        { "the capture fails", failedCapture(), {}, 1, 0ms, { Status::failed("Finder did not answer.") }, false, 0ms, 3 },
+        { "the capture fails", failedCapture(), {}, 1, 0ms, { Status::failed("Finder did not answer.") }, false, 0ms,
+            3 },
         { "nothing restored: no item and no wait", {}, { 0, 0, {} }, 1, 0ms, {}, true, 0ms, 3 },
         { "new windows: the wait ends when they show; failures after it", {}, { 3, 2, { "One.", "Two." } }, 1, 300ms,
             { Status::opened(3), Status::failed("One."), Status::failed("Two.") }, true, 300ms, 5 },
-        { "new windows that never show: the settle delay", {}, { 1, 2, {} }, 1, 0ms, { Status::opened(1) }, true, 1000ms,
-            3 },
+        { "new windows that never show: the settle delay", {}, { 1, 2, {} }, 1, 0ms, { Status::opened(1) }, true,
+            1000ms, 3 },
         { "settle delay 0: one reading after 0.1 s", {}, { 1, 1, {} }, 0, 0ms, { Status::opened(1) }, true, 100ms, 3 },
     };
     for (const auto& c : cases) {
@@ -148,7 +149,8 @@ TEST_F(PreparationTest, DocumentsAreRequestedOnceAndOnlyWhenNeeded)
     const std::string plan = folder.file("Plan.txt");
     const Url planURL = fileURL(plan);
     const std::string shownPath = folder.file("Shown.txt");
-    desk.addWindow({ .pid = pid, .frame = Rect(0, 0, 500, 400), .title = "Shown", .document = fileURL(shownPath).text() });
+    desk.addWindow(
+        { .pid = pid, .frame = Rect(0, 0, 500, 400), .title = "Shown", .document = fileURL(shownPath).text() });
 
     auto tabbed = document(planURL);
     tabbed.tabs = std::vector<TabSnapshot> { TabSnapshot("Plan", planURL), TabSnapshot("Other", std::nullopt) };
@@ -205,7 +207,9 @@ TEST_F(PreparationTest, DocumentOutcomes)
     // Two of three show up: the count first, then the one that did not, after 5 s of waiting (the
     // first reading at or past the deadline).
     desk.launchServices().installed("com.example.editor")->documentError.reset();
-    desk.launchServices().installed("com.example.editor")->documentsNeverShown.insert(folder.path().string() + "/C.txt");
+    desk.launchServices()
+        .installed("com.example.editor")
+        ->documentsNeverShown.insert(folder.path().string() + "/C.txt");
     prepared = prepare(editor(windows));
     ASSERT_EQ(prepared.items.size(), 2u);
     EXPECT_EQ(prepared.items[0].status, Status::opened(2));
@@ -217,7 +221,9 @@ TEST_F(PreparationTest, DocumentOutcomes)
 
 TEST_F(PreparationTest, TheDocumentWaitIsBoundedByTheLaunchTimeout)
 {
-    desk.launchServices().installed("com.example.editor")->documentsNeverShown.insert(folder.path().string() + "/A.txt");
+    desk.launchServices()
+        .installed("com.example.editor")
+        ->documentsNeverShown.insert(folder.path().string() + "/A.txt");
     const auto windows = std::vector { document(fileURL(folder.file("A.txt"))) };
     // The answer comes at 0.1 s; readings every 0.15 s from then until one at or past the deadline.
     for (const auto& [timeout, waited] : { std::pair { 15.0, 5100ms }, { 2.0, 2100ms }, { 0.0, 150ms } }) {
@@ -234,22 +240,28 @@ TEST_F(PreparationTest, TabNotes)
     const std::string x = folder.folder("X");
     const std::string y = folder.folder("Y");
     const auto finderPid = desk.addApplication({ .bundleIdentifier = "com.apple.finder", .name = "Finder" }).pid;
-    desk.addWindow({ .pid = finderPid, .frame = Rect(0, 0, 500, 400), .title = "X", .document = fileURL(x, true).text() });
-    desk.addWindow({ .pid = finderPid, .frame = Rect(0, 0, 500, 400), .title = "Y", .document = fileURL(y, true).text() });
+    desk.addWindow(
+        { .pid = finderPid, .frame = Rect(0, 0, 500, 400), .title = "X", .document = fileURL(x, true).text() });
+    desk.addWindow(
+        { .pid = finderPid, .frame = Rect(0, 0, 500, 400), .title = "Y", .document = fileURL(y, true).text() });
 
     auto finderWindow = saved("X", Rect(0, 0, 500, 400));
     finderWindow.tabs = std::vector<TabSnapshot> { TabSnapshot("X", fileURL(x, true)), TabSnapshot("Y", fileURL(y)),
         TabSnapshot("Recents", std::nullopt) };
-    auto prepared = run(Restore::prepare(application("com.apple.finder", "Finder", { finderWindow }), finderPid, {}, {}));
+    auto prepared
+        = run(Restore::prepare(application("com.apple.finder", "Finder", { finderWindow }), finderPid, {}, {}));
     ASSERT_EQ(prepared.items.size(), 1u);
     EXPECT_EQ(prepared.items[0].status, Status::note("2 of 3 tab locations available; folder locations only"));
 
     const auto terminalPid = desk.addApplication({ .bundleIdentifier = "com.apple.Terminal", .name = "Terminal" }).pid;
     auto terminalWindow = saved("zsh", Rect(0, 0, 500, 400));
-    terminalWindow.tabs = std::vector<TabSnapshot> { TabSnapshot("zsh", fileURL(x, true)), TabSnapshot("vim", fileURL(y)) };
-    prepared = run(Restore::prepare(application("com.apple.Terminal", "Terminal", { terminalWindow }), terminalPid, {}, {}));
+    terminalWindow.tabs
+        = std::vector<TabSnapshot> { TabSnapshot("zsh", fileURL(x, true)), TabSnapshot("vim", fileURL(y)) };
+    prepared
+        = run(Restore::prepare(application("com.apple.Terminal", "Terminal", { terminalWindow }), terminalPid, {}, {}));
     ASSERT_EQ(prepared.items.size(), 1u);
-    EXPECT_EQ(prepared.items[0].status, Status::note("0 of 2 tab locations available; terminal sessions cannot be restored"));
+    EXPECT_EQ(
+        prepared.items[0].status, Status::note("0 of 2 tab locations available; terminal sessions cannot be restored"));
 
     // Without saved tabs no note; outside the native-tab applications never one.
     prepared = run(Restore::prepare(
@@ -266,9 +278,11 @@ TEST_F(PreparationTest, CancellationDuringEitherWaitDropsTheItems)
     EXPECT_THROW(handle.result(), async::CancelledError);
     EXPECT_EQ(elapsed(), 300ms);
 
-    desk.launchServices().installed("com.example.editor")->documentsNeverShown.insert(folder.path().string() + "/A.txt");
-    handle = cancelAfter(
-        Restore::prepare(editor({ document(fileURL(folder.file("A.txt"))) }), pid, {}, { &adapter }), 1s);
+    desk.launchServices()
+        .installed("com.example.editor")
+        ->documentsNeverShown.insert(folder.path().string() + "/A.txt");
+    handle
+        = cancelAfter(Restore::prepare(editor({ document(fileURL(folder.file("A.txt"))) }), pid, {}, { &adapter }), 1s);
     EXPECT_THROW(handle.result(), async::CancelledError);
     EXPECT_EQ(elapsed(), 1s);
 }

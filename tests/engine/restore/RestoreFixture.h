@@ -1,13 +1,13 @@
 #pragma once
 
 #include "async/Async.h"
+#include "async/VirtualExecutor.h"
+#include "base/Clock.h"
 #include "engine/model/ApplicationSnapshot.h"
 #include "engine/model/WindowSnapshot.h"
 #include "engine/restore/ItemCallback.h"
 #include "engine/restore/RestoreReport.h"
 #include "engine/windows/Displays.h"
-#include "async/VirtualExecutor.h"
-#include "base/Clock.h"
 #include "platform/Platform.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimLaunchServices.h"
@@ -30,7 +30,8 @@ inline void PrintTo(const RestoreReport::Status& status, std::ostream* out)
     static const char* const names[] { "restored", "adjusted", "launched", "createdDesktops", "opened", "note",
         "skipped", "failed" };
     *out << names[static_cast<int>(status.kind())];
-    if (status.kind() == RestoreReport::Status::Kind::createdDesktops || status.kind() == RestoreReport::Status::Kind::opened)
+    if (status.kind() == RestoreReport::Status::Kind::createdDesktops
+        || status.kind() == RestoreReport::Status::Kind::opened)
         *out << "(" << status.count() << ")";
     else if (!status.text().empty())
         *out << "(\"" << status.text() << "\")";
@@ -107,7 +108,8 @@ public:
 
     sim::SimInstalledApplication& install(std::string bundleIdentifier, std::string name)
     {
-        return desk.launchServices().install({ .bundleIdentifier = std::move(bundleIdentifier), .name = std::move(name) });
+        return desk.launchServices().install(
+            { .bundleIdentifier = std::move(bundleIdentifier), .name = std::move(name) });
     }
 
     std::vector<RestoreReport::Status> statuses() const
@@ -135,7 +137,7 @@ class TemporaryFolder {
 public:
     TemporaryFolder()
         : m_path(std::filesystem::temp_directory_path()
-              / ("kavelo-restore-" + std::to_string(::getpid()) + "-" + std::to_string(s_next++)))
+            / ("kavelo-restore-" + std::to_string(::getpid()) + "-" + std::to_string(s_next++)))
     {
         std::filesystem::remove_all(m_path);
         std::filesystem::create_directories(m_path);

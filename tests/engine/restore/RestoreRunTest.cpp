@@ -30,7 +30,8 @@ public:
         return made;
     }
 
-    RestoreReport restore(Workspace workspace, Restore::Options options = {}, std::vector<const ContextAdapter*> adapters = {})
+    RestoreReport restore(
+        Workspace workspace, Restore::Options options = {}, std::vector<const ContextAdapter*> adapters = {})
     {
         return run(Restore::run(std::move(workspace), std::move(options), collect(), std::move(adapters)));
     }
@@ -89,9 +90,10 @@ TEST_F(RestoreRunTest, WithoutPermissionEveryApplicationFailsAndNothingHappens)
     desk.setTrusted(false);
     const auto music = running("com.example.music", "Music", Rect(100, 100, 400, 300));
     installWithWindow("com.example.editor", "Editor");
-    const auto report = restore(workspace({ application("com.example.editor", "Editor"), application("com.example.b", "B"),
-                                              application("com.example.editor", "Editor"), application("com.example.c", "C") },
-        CleanSlateMode::quit));
+    const auto report
+        = restore(workspace({ application("com.example.editor", "Editor"), application("com.example.b", "B"),
+                                application("com.example.editor", "Editor"), application("com.example.c", "C") },
+            CleanSlateMode::quit));
     EXPECT_EQ(statuses(), std::vector<Status>(3, Status::failed("Accessibility permission not granted")));
     EXPECT_EQ(apps(), (std::vector<std::string> { "Editor", "B", "C" }));
     EXPECT_EQ(report.items.size(), 3u);
@@ -224,7 +226,8 @@ TEST_F(RestoreRunTest, CancellingDuringPlacementEndsTheRunAndLateItemsGoOnlyToTh
     for (const auto& name : { "A", "B", "C" })
         ws.snapshot.applications.push_back(
             application(std::string("com.example.") + name, name, { saved(name, Rect(100, 100, 400, 300)) }));
-    ws.snapshot.applications.push_back(application("com.example.late", "Late", { saved("Late", Rect(100, 100, 400, 300)) }));
+    ws.snapshot.applications.push_back(
+        application("com.example.late", "Late", { saved("Late", Rect(100, 100, 400, 300)) }));
 
     // A is placed by 2 s; B is being placed at 3 s.
     auto handle = cancelAfter(Restore::run(ws, {}, collect(), {}), 3s);
@@ -252,8 +255,8 @@ TEST_F(RestoreRunTest, AnUnexpectedErrorEndsTheRunAndStopsEveryApplication)
     Restore::Options options;
     options.enabledAdapters = { "finder" };
     const auto report = restore(
-        workspace({ editor, application("com.example.slow", "Slow", { saved("Slow", Rect(50, 50, 400, 300)) }) }), options,
-        { &adapter });
+        workspace({ editor, application("com.example.slow", "Slow", { saved("Slow", Rect(50, 50, 400, 300)) }) }),
+        options, { &adapter });
     ASSERT_EQ(report.items.size(), 1u);
     EXPECT_EQ(report.items[0].app, std::string(kProgramName));
     EXPECT_EQ(report.items[0].bundleIdentifier, std::string(kBundleIdentifier));

@@ -40,7 +40,8 @@ std::string describe(const Placed& p)
     std::ostringstream out;
     out << p.display.substr(0, 8) << " desktop " << (p.desktop ? std::to_string(*p.desktop) : "-") << " ("
         << p.relativeFrame.origin.x << ", " << p.relativeFrame.origin.y << ", " << p.relativeFrame.size.width << ", "
-        << p.relativeFrame.size.height << ")" << (p.minimized ? " minimized" : "") << (p.fullscreen ? " full screen" : "");
+        << p.relativeFrame.size.height << ")" << (p.minimized ? " minimized" : "")
+        << (p.fullscreen ? " full screen" : "");
     return out.str();
 }
 
@@ -63,7 +64,8 @@ public:
     std::int32_t start(const std::string& bundleIdentifier, const std::string& name)
     {
         auto& installed = install(bundleIdentifier, name);
-        return desk.addApplication({ .bundleIdentifier = bundleIdentifier, .name = name, .bundleURL = installed.location })
+        return desk
+            .addApplication({ .bundleIdentifier = bundleIdentifier, .name = name, .bundleURL = installed.location })
             .pid;
     }
 
@@ -158,8 +160,7 @@ TEST_F(RoundTripTest, ARichDesktopComesBack)
 
     const auto finder = desk.addApplication({ .bundleIdentifier = "com.apple.finder", .name = "Finder" }).pid;
     host.addFinderWindow({ .pid = finder, .frame = Rect(60, 80, 700, 450), .title = "Projects" }, { projects });
-    host.addFinderWindow(
-        { .pid = finder, .frame = Rect(1500, 100, 800, 500), .title = "Downloads" }, { downloads });
+    host.addFinderWindow({ .pid = finder, .frame = Rect(1500, 100, 800, 500), .title = "Downloads" }, { downloads });
 
     const auto chrome = start("com.google.Chrome", "Google Chrome");
     BrowserWindowState tabs;
@@ -175,7 +176,8 @@ TEST_F(RoundTripTest, ARichDesktopComesBack)
             .document = fileURL(projects, true).text() });
 
     const auto textEdit = start("com.apple.TextEdit", "TextEdit");
-    desk.addWindow({ .pid = textEdit, .frame = Rect(400, 120, 600, 500), .title = "Plan.txt", .document = fileURL(plan).text() });
+    desk.addWindow(
+        { .pid = textEdit, .frame = Rect(400, 120, 600, 500), .title = "Plan.txt", .document = fileURL(plan).text() });
 
     const auto notes = start("com.apple.Notes", "Notes");
     desk.addWindow({ .pid = notes, .frame = Rect(700, 200, 500, 400), .title = "Draft", .minimized = true });
@@ -196,10 +198,11 @@ TEST_F(RoundTripTest, ARichDesktopComesBack)
 
     // Scramble: quit three applications (the relaunched ones show a window of their own), move and
     // resize, unminimize, leave full screen, close a folder, remove a desktop, swap the displays.
-    desk.launchServices().installed("com.google.Chrome")->windows = { SimAppWindow { .spec = { .frame = Rect(100, 100, 900, 600), .title = "New Tab" },
-        .make = [this](sim::SimDesktop&, const sim::SimDesktop::WindowSpec& spec) -> sim::SimWindow& {
-            return host.addBrowserWindow(spec, BrowserWindowState {});
-        } } };
+    desk.launchServices().installed("com.google.Chrome")->windows
+        = { SimAppWindow { .spec = { .frame = Rect(100, 100, 900, 600), .title = "New Tab" },
+            .make = [this](sim::SimDesktop&, const sim::SimDesktop::WindowSpec& spec) -> sim::SimWindow& {
+                return host.addBrowserWindow(spec, BrowserWindowState {});
+            } } };
     desk.launchServices().installed("com.apple.Terminal")->windows
         = { SimAppWindow { .spec = { .frame = Rect(50, 500, 500, 300), .title = "zsh" }, .after = 200ms } };
     desk.launchServices().installed("com.apple.TextEdit")->windows
@@ -256,8 +259,8 @@ TEST_F(RoundTripTest, ARichDesktopComesBack)
     }
     EXPECT_EQ(folders, (std::map<std::string, int> { { projects, 1 }, { downloads, 1 } }));
     EXPECT_EQ(addresses,
-        (std::map<std::string, int> { { "https://news.test/", 1 }, { "https://mail.test/inbox", 1 },
-            { "https://docs.test/a", 1 } }));
+        (std::map<std::string, int> {
+            { "https://news.test/", 1 }, { "https://mail.test/inbox", 1 }, { "https://docs.test/a", 1 } }));
 
     // A report that says what happened.
     EXPECT_FALSE(report.cancelled);
@@ -311,7 +314,8 @@ TEST_F(RoundTripTest, AnApplicationThatIgnoresTheRequestedDesktopIsMovedThere)
     const auto report = run(Restore::run(Workspace(Uuid::random(), "Mail", "", "", before), {}, collect()));
 
     EXPECT_EQ(itemLines(), (std::vector<std::string> { "Mail | - | launched", "Mail | Inbox | restored" }));
-    const auto* inbox = titled(desk.applications().runningApplications("com.apple.mail").at(0).processIdentifier, "Inbox");
+    const auto* inbox
+        = titled(desk.applications().runningApplications("com.apple.mail").at(0).processIdentifier, "Inbox");
     EXPECT_EQ(inbox->spaces, std::vector<sim::SpaceID> { desk.desktop(0, 1) });
     EXPECT_EQ(inbox->frame, Rect(200, 100, 900, 600));
     EXPECT_EQ(report.restored(), 1);
@@ -339,8 +343,10 @@ TEST_F(RoundTripTest, WindowsOfOneApplicationAreToldApartByDocumentAndTitle)
     const std::string a = folder.file("a/Report.txt");
     const std::string b = folder.file("b/Report.txt");
     const auto writer = start("com.example.writer", "Writer");
-    desk.addWindow({ .pid = writer, .frame = Rect(50, 60, 500, 400), .title = "Report.txt", .document = fileURL(a).text() });
-    desk.addWindow({ .pid = writer, .frame = Rect(600, 60, 500, 400), .title = "Report.txt", .document = fileURL(b).text() });
+    desk.addWindow(
+        { .pid = writer, .frame = Rect(50, 60, 500, 400), .title = "Report.txt", .document = fileURL(a).text() });
+    desk.addWindow(
+        { .pid = writer, .frame = Rect(600, 60, 500, 400), .title = "Report.txt", .document = fileURL(b).text() });
     desk.addWindow({ .pid = writer, .frame = Rect(300, 480, 700, 300), .title = "Notes" });
     const auto before = capture();
 
@@ -348,8 +354,10 @@ TEST_F(RoundTripTest, WindowsOfOneApplicationAreToldApartByDocumentAndTitle)
     desk.quitApplication(writer);
     desk.launchServices().installed("com.example.writer")->windows = {
         SimAppWindow { .spec = { .frame = Rect(10, 30, 400, 300), .title = "Notes" } },
-        SimAppWindow { .spec = { .frame = Rect(20, 40, 400, 300), .title = "Report.txt", .document = fileURL(b).text() } },
-        SimAppWindow { .spec = { .frame = Rect(30, 50, 400, 300), .title = "Report.txt", .document = fileURL(a).text() } },
+        SimAppWindow {
+            .spec = { .frame = Rect(20, 40, 400, 300), .title = "Report.txt", .document = fileURL(b).text() } },
+        SimAppWindow {
+            .spec = { .frame = Rect(30, 50, 400, 300), .title = "Report.txt", .document = fileURL(a).text() } },
     };
     run(Restore::run(Workspace(Uuid::random(), "Writing", "", "", before), {}, collect()));
 
@@ -372,8 +380,7 @@ TEST_F(RoundTripTest, ABrowserThatRestoresItsOwnWindowsGetsNoTabTwice)
     work.activeTab = 1;
     BrowserWindowState reading;
     reading.tabs = { "https://news.test/" };
-    host.addBrowserWindow(
-        { .pid = chrome, .frame = Rect(40, 40, 1000, 700), .title = "https://docs.test/plan" }, work);
+    host.addBrowserWindow({ .pid = chrome, .frame = Rect(40, 40, 1000, 700), .title = "https://docs.test/plan" }, work);
     host.addBrowserWindow({ .pid = chrome, .frame = Rect(500, 120, 900, 650), .title = "https://news.test/" }, reading);
     const auto before = capture();
 
@@ -385,8 +392,10 @@ TEST_F(RoundTripTest, ABrowserThatRestoresItsOwnWindowsGetsNoTabTwice)
         };
     };
     desk.launchServices().installed("com.google.Chrome")->windows = {
-        SimAppWindow { .spec = { .frame = Rect(100, 100, 800, 600), .title = "https://news.test/" }, .make = reopened(reading) },
-        SimAppWindow { .spec = { .frame = Rect(120, 120, 800, 600), .title = "https://docs.test/plan" }, .make = reopened(work) },
+        SimAppWindow {
+            .spec = { .frame = Rect(100, 100, 800, 600), .title = "https://news.test/" }, .make = reopened(reading) },
+        SimAppWindow {
+            .spec = { .frame = Rect(120, 120, 800, 600), .title = "https://docs.test/plan" }, .make = reopened(work) },
     };
     Restore::Options options;
     options.enabledAdapters = { "chromium" };
@@ -402,8 +411,8 @@ TEST_F(RoundTripTest, ABrowserThatRestoresItsOwnWindowsGetsNoTabTwice)
                 ++addresses[address];
     }
     EXPECT_EQ(addresses,
-        (std::map<std::string, int> { { "https://mail.test/", 1 }, { "https://docs.test/plan", 1 },
-            { "https://news.test/", 1 } }));
+        (std::map<std::string, int> {
+            { "https://mail.test/", 1 }, { "https://docs.test/plan", 1 }, { "https://news.test/", 1 } }));
     EXPECT_EQ(titled(desk.applications().runningApplications("com.google.Chrome").at(0).processIdentifier,
                   "https://news.test/")
                   ->frame,

@@ -53,7 +53,8 @@ public:
         co_return captureResult;
     }
 
-    async::Task<AdapterRestoreResult> restore(AppContext saved, std::optional<AppContext> current, std::string) const override
+    async::Task<AdapterRestoreResult> restore(
+        AppContext saved, std::optional<AppContext> current, std::string) const override
     {
         m_calls->restoredSaved.push_back(saved);
         m_calls->restoredCurrent.push_back(current);
