@@ -1,8 +1,7 @@
 #pragma once
 
-#include "base/Version.h"
-
 #include "async/Task.h"
+#include "base/Version.h"
 #include "engine/adapters/ContextAdapter.h"
 #include "engine/model/WorkspaceSnapshot.h"
 
