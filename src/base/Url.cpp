@@ -1,5 +1,6 @@
 #include "base/Url.h"
 
+#include "base/PercentEncoding.h"
 #include "base/Utf8.h"
 
 namespace kavelo {
@@ -13,17 +14,6 @@ bool isAlpha(char c)
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
 }
 
 // Characters a file address carries unencoded in its path: the unreserved characters, the
@@ -126,19 +116,9 @@ std::string Url::path() const
     }
     rest = rest.substr(0, rest.find_first_of("?#"));
 
-    std::string decoded;
-    decoded.reserve(rest.size());
-    for (std::size_t i = 0; i < rest.size(); ++i) {
-        if (rest[i] == '%' && i + 2 < rest.size() && hexValue(rest[i + 1]) >= 0 && hexValue(rest[i + 2]) >= 0) {
-            const char byte = static_cast<char>(hexValue(rest[i + 1]) * 16 + hexValue(rest[i + 2]));
-            if (byte == '\0')
-                return {};
-            decoded += byte;
-            i += 2;
-        } else {
-            decoded += rest[i];
-        }
-    }
+    std::string decoded = PercentEncoding::decode(rest);
+    if (decoded.find('\0') != std::string::npos)
+        return {};
     return decoded;
 }
 

@@ -6,7 +6,7 @@ namespace kavelo {
 
 // The program's name, bundle identifier and version, as every layer names them.
 inline constexpr std::string_view kProgramName = "Kavelo";
-inline constexpr std::string_view kBundleIdentifier = "app.kavelo.Kavelo";
+inline constexpr std::string_view kBundleIdentifier = "com.kavelo.Kavelo";
 
 std::string_view version();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Version.h"
 #include "platform/Logger.h"
 
 #include <string_view>
@@ -7,7 +8,7 @@
 // The engine's loggers of the unified system log, under the program's reverse-DNS name.
 namespace kavelo::Log {
 
-inline constexpr std::string_view subsystem = "com.kavelo.Kavelo";
+inline constexpr std::string_view subsystem = kBundleIdentifier;
 
 // Category "capture".
 const platform::Logger& capture();

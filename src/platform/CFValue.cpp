@@ -5,6 +5,11 @@
 
 namespace kavelo::platform {
 
+bool CFValue::DictionaryBox::operator==(const DictionaryBox& other) const
+{
+    return entries == other.entries;
+}
+
 CFValue CFValue::dictionary(Dictionary entries)
 {
     CFValue value;

@@ -124,7 +124,8 @@ public:
 private:
     struct DictionaryBox {
         Dictionary entries;
-        friend bool operator==(const DictionaryBox&, const DictionaryBox&) = default;
+        // Defined where CFValue is complete: comparing entries needs the whole type.
+        bool operator==(const DictionaryBox& other) const;
     };
     std::variant<std::monostate, bool, std::int64_t, std::uint64_t, double, std::string, Data, Array, DictionaryBox>
         m_value;

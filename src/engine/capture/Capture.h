@@ -1,6 +1,7 @@
 #pragma once
 
 #include "async/Task.h"
+#include "base/Version.h"
 #include "engine/adapters/ContextAdapter.h"
 #include "engine/model/WorkspaceSnapshot.h"
 
@@ -17,7 +18,7 @@
 namespace kavelo::Capture {
 
 // The program's own bundle identifier, never captured.
-inline constexpr std::string_view programBundleIdentifier = "com.kavelo.Kavelo";
+inline constexpr std::string_view programBundleIdentifier = kBundleIdentifier;
 
 struct Options {
     std::set<std::string, std::less<>> excludedBundleIdentifiers; // never captured

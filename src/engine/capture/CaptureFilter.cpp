@@ -1,5 +1,6 @@
 #include "engine/capture/CaptureFilter.h"
 
+#include "base/PercentEncoding.h"
 #include "base/Utf8.h"
 
 #include <QByteArray>
@@ -35,30 +36,10 @@ std::string comparableName(std::string_view text)
     return name;
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // The host percent-decoded when that gives printable UTF-8; otherwise as written.
 std::string decodedHost(std::string_view host)
 {
-    std::string decoded;
-    decoded.reserve(host.size());
-    for (std::size_t i = 0; i < host.size(); ++i) {
-        if (host[i] == '%' && i + 2 < host.size() && hexValue(host[i + 1]) >= 0 && hexValue(host[i + 2]) >= 0) {
-            decoded += static_cast<char>(hexValue(host[i + 1]) * 16 + hexValue(host[i + 2]));
-            i += 2;
-        } else {
-            decoded += host[i];
-        }
-    }
+    const std::string decoded = PercentEncoding::decode(host);
     const bool printable = std::none_of(decoded.begin(), decoded.end(), [](char c) {
         const auto byte = static_cast<unsigned char>(c);
         return byte < 0x21 || byte == 0x7F;
