@@ -993,21 +993,7 @@ void SimDesktop::closeWindow(CGWindowID number)
     m_windows.erase(it);
     std::erase(m_stack, number);
     // A full-screen space ends with its last window.
-    for (const auto id : spaces) {
-        auto* s = space(id);
-        if (!s || s->type != 4)
-            continue;
-        const bool used = std::any_of(m_windows.begin(), m_windows.end(), [&](const auto& entry) {
-            return std::find(entry.second.spaces.begin(), entry.second.spaces.end(), id) != entry.second.spaces.end();
-        });
-        if (used)
-            continue;
-        auto& d = *display(s->display);
-        std::erase(d.spaces, id);
-        if (d.currentSpace == id)
-            d.currentSpace = d.spaces.empty() ? 0 : d.spaces.front();
-        m_spaces.erase(id);
-    }
+    dropUnusedFullscreenSpaces(spaces);
 }
 
 void SimDesktop::quitApplication(std::int32_t pid)
