@@ -54,18 +54,6 @@ CGWindowID iteratorWindow(const CFObjectRef& iterator)
     return it->windows[std::size_t(it->position)];
 }
 
-std::vector<CGWindowID> windowNumbers(const CFValue& array)
-{
-    std::vector<CGWindowID> out;
-    if (const auto* elements = array.asArray()) {
-        for (const auto& element : *elements) {
-            if (const auto number = element.asUInt32())
-                out.push_back(*number);
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 int CallCounters::privateCallsOf(std::string_view name) const
@@ -655,7 +643,7 @@ void SimDesktop::registerPrivateFunctions()
             if (cid != connectionID)
                 return CFObjectRef();
             auto query = std::make_shared<SimWindowQuery>();
-            for (const auto number : windowNumbers(windows)) {
+            for (const auto number : windows.uint32Elements()) {
                 if (window(number))
                     query->windows.push_back(number);
             }
@@ -697,7 +685,7 @@ void SimDesktop::registerPrivateFunctions()
             CFValue out = CFValue::array();
             if (selector == 0)
                 return out;
-            for (const auto number : windowNumbers(windows)) {
+            for (const auto number : windows.uint32Elements()) {
                 if (const auto* w = window(number)) {
                     for (const auto space : w->spaces)
                         out.append(CFValue(space));
