@@ -1097,6 +1097,22 @@ std::vector<SimWindow*> SimDesktop::windowsInOrder()
     return out;
 }
 
+Rect SimDesktop::cascadedFrame(std::int32_t pid, Size preferred)
+{
+    std::size_t count = 0;
+    for (const SimWindow* w : windowsInOrder()) {
+        if (w->pid == pid)
+            ++count;
+    }
+    const SimDisplay* primary = displayAt(0);
+    const Rect area = primary ? primary->visibleFrame : Rect(0, 25, 1440, 805);
+    const double offset = 40.0 + 24.0 * static_cast<double>(count % 10);
+    const double width = std::min(preferred.width, area.width());
+    const double height = std::min(preferred.height, area.height());
+    return Rect(area.minX() + std::min(offset, area.width() - width),
+        area.minY() + std::min(offset, area.height() - height), width, height);
+}
+
 // MARK: Faults and switches
 
 void SimDesktop::setResponsive(std::int32_t pid, bool responsive)

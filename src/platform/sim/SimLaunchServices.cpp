@@ -38,24 +38,6 @@ Url defaultLocation(const std::string& name)
     return *Url::parse("file:///Applications/Application.app/");
 }
 
-// Where an application puts a window it opens without being told where: cascaded from the top
-// left of the primary display's visible frame.
-Rect cascadedFrame(SimDesktop& desk, std::int32_t pid)
-{
-    std::size_t count = 0;
-    for (const SimWindow* window : desk.windowsInOrder()) {
-        if (window->pid == pid)
-            ++count;
-    }
-    const SimDisplay* primary = desk.displayAt(0);
-    const Rect area = primary ? primary->visibleFrame : Rect(0, 25, 1440, 805);
-    const double offset = 40.0 + 24.0 * static_cast<double>(count % 10);
-    const double width = std::min(800.0, area.width());
-    const double height = std::min(600.0, area.height());
-    return Rect(area.minX() + std::min(offset, area.width() - width),
-        area.minY() + std::min(offset, area.height() - height), width, height);
-}
-
 bool runs(SimDesktop& desk, std::int32_t pid)
 {
     const auto* app = desk.application(pid);
@@ -288,7 +270,7 @@ void SimLaunchServices::scheduleDocuments(
             }
             SimDesktop::WindowSpec spec;
             spec.pid = pid;
-            spec.frame = cascadedFrame(desk, pid);
+            spec.frame = desk.cascadedFrame(pid, Size { 800, 600 });
             spec.title = lastComponent(url.path());
             spec.document = url.text();
             if (make)
