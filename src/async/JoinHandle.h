@@ -31,23 +31,14 @@ public:
     // Executor thread, once done.
     decltype(auto) result() const
     {
-        requireDone();
-        if (error())
-            std::rethrow_exception(error());
-        if constexpr (!std::is_void_v<T>) {
-            if (!m_value)
-                throw std::logic_error("async::JoinHandle: the result was already taken");
+        requireResult();
+        if constexpr (!std::is_void_v<T>)
             return static_cast<const T&>(*m_value);
-        }
     }
     auto take()
     {
-        requireDone();
-        if (error())
-            std::rethrow_exception(error());
+        requireResult();
         if constexpr (!std::is_void_v<T>) {
-            if (!m_value)
-                throw std::logic_error("async::JoinHandle: the result was already taken");
             T value = std::move(*m_value);
             m_value.reset();
             return value;
@@ -55,10 +46,17 @@ public:
     }
 
 private:
-    void requireDone() const
+    // Done, without an error (which it rethrows), and with its value not taken yet.
+    void requireResult() const
     {
         if (!isDone())
             throw std::logic_error("async::JoinHandle: the task has not finished");
+        if (error())
+            std::rethrow_exception(error());
+        if constexpr (!std::is_void_v<T>) {
+            if (!m_value)
+                throw std::logic_error("async::JoinHandle: the result was already taken");
+        }
     }
     void onRootFinished() noexcept override
     {

@@ -38,7 +38,9 @@ struct OneShotState {
 // can co_await. Copies share one state. set()/fail() resolve it; the first call wins and later
 // ones return false. Awaiting an unresolved one suspends until it is resolved; each awaiter gets
 // a copy of the value or the error rethrown. The wait is cancellable: a cancelled awaiter gets
-// CancelledError (at once when already cancelled) and stops waiting. Not thread-safe: for a
+// CancelledError (at once when already cancelled) and stops waiting. `co_await
+// shot.ignoringCancellation()` is the same wait without that: it lasts until the value or the
+// error arrives, whether or not the awaiting task is (or gets) cancelled. Not thread-safe: for a
 // result made on another thread use ExternalCompletion.
 template<class T = void>
 class OneShot {
@@ -75,12 +77,13 @@ public:
 
     class Awaiter {
     public:
-        explicit Awaiter(std::shared_ptr<detail::OneShotState<T>> state) noexcept
+        Awaiter(std::shared_ptr<detail::OneShotState<T>> state, bool cancellable) noexcept
             : m_state(std::move(state))
+            , m_cancellable(cancellable)
         {
         }
         ~Awaiter() { stopWaiting(); }
-        bool await_ready() { return m_suspension.enter(true) || m_state->resolved; }
+        bool await_ready() { return m_suspension.enter(m_cancellable) || m_state->resolved; }
         void await_suspend(std::coroutine_handle<> handle)
         {
             m_suspension.suspend(handle);
@@ -109,13 +112,22 @@ public:
 
         std::shared_ptr<detail::OneShotState<T>> m_state;
         detail::Suspension m_suspension;
+        bool m_cancellable;
         bool m_waiting = false;
     };
 
     Awaiter operator co_await() const
         requires(std::is_void_v<T> || std::copy_constructible<T>)
     {
-        return Awaiter(m_state);
+        return Awaiter(m_state, true);
+    }
+    // A wait that the awaiting task's cancellation does not end, for a result the task must have
+    // even as it winds down (the answer to a request it has handed over). The cancellation stays
+    // and the task's next cancellable wait sees it.
+    Awaiter ignoringCancellation() const
+        requires(std::is_void_v<T> || std::copy_constructible<T>)
+    {
+        return Awaiter(m_state, false);
     }
 
 private:

@@ -203,4 +203,16 @@ bool CFValue::isArrayOfDictionaries() const
     return true;
 }
 
+std::vector<std::uint32_t> CFValue::uint32Elements() const
+{
+    std::vector<std::uint32_t> out;
+    if (const auto* elements = asArray()) {
+        for (const auto& element : *elements) {
+            if (const auto number = element.asUInt32())
+                out.push_back(*number);
+        }
+    }
+    return out;
+}
+
 } // namespace kavelo::platform

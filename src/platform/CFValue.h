@@ -118,6 +118,9 @@ public:
 
     // An array whose every element is a dictionary (an empty array qualifies).
     bool isArrayOfDictionaries() const;
+    // Arrays: the elements that read as unsigned 32-bit values (asUInt32), in order; the others
+    // are passed over. Any other kind: none.
+    std::vector<std::uint32_t> uint32Elements() const;
 
     friend bool operator==(const CFValue&, const CFValue&) = default;
 

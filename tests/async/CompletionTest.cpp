@@ -68,6 +68,37 @@ TEST(OneShot, ACancelledAwaiterStopsWaitingAndTheOthersStillGetTheValue)
     EXPECT_EQ(kept.result(), 5);
 }
 
+TEST(OneShot, AWaitIgnoringCancellationLastsUntilTheValueOrErrorArrives)
+{
+    VirtualExecutor executor;
+    OneShot<int> shot;
+    Lines seen;
+    auto awaiter = [&]() -> Task<int> {
+        const int value = co_await shot.ignoringCancellation();
+        seen.push_back("got " + std::to_string(value));
+        co_await sleep(1s); // the cancellation is still there for the next cancellable wait
+        co_return value;
+    };
+    JoinHandle<int> handle = spawn(executor, awaiter());
+    executor.runReady();
+    handle.cancel();
+    executor.runFor(10s);
+    EXPECT_FALSE(handle.isDone());
+    shot.set(7);
+    executor.runUntilIdle();
+    EXPECT_EQ(seen, (Lines { "got 7" }));
+    EXPECT_THROW(handle.result(), CancelledError);
+
+    // Already cancelled and already resolved: the error as it was given, not the cancellation.
+    Event failed;
+    failed.fail(std::make_exception_ptr(std::runtime_error("refused")));
+    auto awaitFailure = [&]() -> Task<void> { co_await failed.ignoringCancellation(); };
+    JoinHandle<void> failing = spawn(executor, awaitFailure());
+    failing.cancel();
+    executor.runUntilIdle();
+    EXPECT_THROW(failing.result(), std::runtime_error);
+}
+
 // Outside work holds virtual time: the executor waits for the other thread instead of jumping to
 // the timer that is pending meanwhile, whatever the real time the other thread takes.
 TEST(ExternalCompletion, VirtualTimeWaitsForWorkOnAnotherThread)

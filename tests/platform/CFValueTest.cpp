@@ -30,6 +30,14 @@ TEST(CFValue, UnsignedThirtyTwoBitReadingIsExact)
         EXPECT_EQ(c.value.asUInt32(), c.expected);
 }
 
+TEST(CFValue, UnsignedThirtyTwoBitElementsPassOverTheRest)
+{
+    const CFValue list = CFValue::array({ 7u, -1, 2.5, "3", 4294967296ll, 12.0, CFValue::array({ 5 }), 9 });
+    EXPECT_EQ(list.uint32Elements(), (std::vector<std::uint32_t> { 7, 12, 9 }));
+    EXPECT_TRUE(CFValue(7).uint32Elements().empty());
+    EXPECT_TRUE(CFValue::dictionary({ { "a", 1 } }).uint32Elements().empty());
+}
+
 TEST(CFValue, SixtyFourBitReadings)
 {
     EXPECT_EQ(CFValue(18446744073709551615ull).asUInt64(), 18446744073709551615ull);

@@ -11,8 +11,9 @@ namespace kavelo::testing {
 
 // A simulated desktop installed as the platform, on the virtual time of a VirtualExecutor (which
 // installs its ManualClock as the clock). Calls that block in the simulation advance that clock.
-class SimTest : public ::testing::Test {
-protected:
+// A plain object, for tables of cases that make one scene per case; SimTest is the fixture.
+class SimScene {
+public:
     async::VirtualExecutor executor;
     ManualClock& clock = executor.manualClock();
     sim::SimDesktop desk { sim::SimDesktop::Options { .clock = &clock } };
@@ -21,5 +22,7 @@ protected:
     MonotonicTime start = clock.monotonicNow();
     std::chrono::nanoseconds elapsed() const { return clock.monotonicNow() - start; }
 };
+
+class SimTest : public ::testing::Test, public SimScene { };
 
 } // namespace kavelo::testing

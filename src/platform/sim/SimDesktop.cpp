@@ -54,18 +54,6 @@ CGWindowID iteratorWindow(const CFObjectRef& iterator)
     return it->windows[std::size_t(it->position)];
 }
 
-std::vector<CGWindowID> windowNumbers(const CFValue& array)
-{
-    std::vector<CGWindowID> out;
-    if (const auto* elements = array.asArray()) {
-        for (const auto& element : *elements) {
-            if (const auto number = element.asUInt32())
-                out.push_back(*number);
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 int CallCounters::privateCallsOf(std::string_view name) const
@@ -655,7 +643,7 @@ void SimDesktop::registerPrivateFunctions()
             if (cid != connectionID)
                 return CFObjectRef();
             auto query = std::make_shared<SimWindowQuery>();
-            for (const auto number : windowNumbers(windows)) {
+            for (const auto number : windows.uint32Elements()) {
                 if (window(number))
                     query->windows.push_back(number);
             }
@@ -697,7 +685,7 @@ void SimDesktop::registerPrivateFunctions()
             CFValue out = CFValue::array();
             if (selector == 0)
                 return out;
-            for (const auto number : windowNumbers(windows)) {
+            for (const auto number : windows.uint32Elements()) {
                 if (const auto* w = window(number)) {
                     for (const auto space : w->spaces)
                         out.append(CFValue(space));
@@ -993,21 +981,7 @@ void SimDesktop::closeWindow(CGWindowID number)
     m_windows.erase(it);
     std::erase(m_stack, number);
     // A full-screen space ends with its last window.
-    for (const auto id : spaces) {
-        auto* s = space(id);
-        if (!s || s->type != 4)
-            continue;
-        const bool used = std::any_of(m_windows.begin(), m_windows.end(), [&](const auto& entry) {
-            return std::find(entry.second.spaces.begin(), entry.second.spaces.end(), id) != entry.second.spaces.end();
-        });
-        if (used)
-            continue;
-        auto& d = *display(s->display);
-        std::erase(d.spaces, id);
-        if (d.currentSpace == id)
-            d.currentSpace = d.spaces.empty() ? 0 : d.spaces.front();
-        m_spaces.erase(id);
-    }
+    dropUnusedFullscreenSpaces(spaces);
 }
 
 void SimDesktop::quitApplication(std::int32_t pid)
@@ -1121,6 +1095,22 @@ std::vector<SimWindow*> SimDesktop::windowsInOrder()
     for (const auto number : m_stack)
         out.push_back(&m_windows.at(number));
     return out;
+}
+
+Rect SimDesktop::cascadedFrame(std::int32_t pid, Size preferred)
+{
+    std::size_t count = 0;
+    for (const SimWindow* w : windowsInOrder()) {
+        if (w->pid == pid)
+            ++count;
+    }
+    const SimDisplay* primary = displayAt(0);
+    const Rect area = primary ? primary->visibleFrame : Rect(0, 25, 1440, 805);
+    const double offset = 40.0 + 24.0 * static_cast<double>(count % 10);
+    const double width = std::min(preferred.width, area.width());
+    const double height = std::min(preferred.height, area.height());
+    return Rect(area.minX() + std::min(offset, area.width() - width),
+        area.minY() + std::min(offset, area.height() - height), width, height);
 }
 
 // MARK: Faults and switches

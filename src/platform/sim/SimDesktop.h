@@ -173,6 +173,10 @@ public:
     bool isOnShownSpace(const SimWindow& window) const;
     // Windows front to back.
     std::vector<SimWindow*> windowsInOrder();
+    // Where an application puts a window it opens without being told where: the preferred size
+    // (fitted into the area), cascaded from the top left of the primary display's visible frame by
+    // the number of windows the process has.
+    Rect cascadedFrame(std::int32_t pid, Size preferred);
 
     // Faults and switches.
     void setTrusted(bool trusted) { m_trusted = trusted; }

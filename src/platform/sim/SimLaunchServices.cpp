@@ -38,24 +38,6 @@ Url defaultLocation(const std::string& name)
     return *Url::parse("file:///Applications/Application.app/");
 }
 
-// Where an application puts a window it opens without being told where: cascaded from the top
-// left of the primary display's visible frame.
-Rect cascadedFrame(SimDesktop& desk, std::int32_t pid)
-{
-    std::size_t count = 0;
-    for (const SimWindow* window : desk.windowsInOrder()) {
-        if (window->pid == pid)
-            ++count;
-    }
-    const SimDisplay* primary = desk.displayAt(0);
-    const Rect area = primary ? primary->visibleFrame : Rect(0, 25, 1440, 805);
-    const double offset = 40.0 + 24.0 * static_cast<double>(count % 10);
-    const double width = std::min(800.0, area.width());
-    const double height = std::min(600.0, area.height());
-    return Rect(area.minX() + std::min(offset, area.width() - width),
-        area.minY() + std::min(offset, area.height() - height), width, height);
-}
-
 bool runs(SimDesktop& desk, std::int32_t pid)
 {
     const auto* app = desk.application(pid);
@@ -148,97 +130,85 @@ std::optional<Url> SimLaunchServices::urlForApplication(std::string_view bundleI
 void SimLaunchServices::openApplication(const Url& applicationURL, const platform::OpenConfiguration& configuration,
     platform::OpenCompletionHandler completionHandler)
 {
-    d.settle();
-    m_requests.push_back({ SimOpenRequest::Kind::Application, applicationURL, {}, configuration, d.now() });
-    const auto* application = installedAt(applicationURL);
-    if (!application) {
-        completionHandler(OpenResult { std::nullopt, notFoundError() });
+    const auto opening
+        = beginOpen(SimOpenRequest::Kind::Application, applicationURL, {}, configuration, completionHandler);
+    if (!opening)
         return;
-    }
-    const std::string bundleIdentifier = application->bundleIdentifier;
-    const auto running = runningInstance(bundleIdentifier);
-    const bool starts = !running || configuration.createsNewApplicationInstance;
-    const auto delay = starts ? application->launchTime : application->reopenTime;
-    const std::int32_t instance = running.value_or(0);
-
-    auto answer = [this, bundleIdentifier, starts, instance, completionHandler] {
-        d.settle();
-        const auto* application = installed(bundleIdentifier);
-        if (!application) {
-            completionHandler(OpenResult { std::nullopt, notFoundError() });
-            return;
-        }
-        if (application->launchError) {
-            completionHandler(OpenResult { std::nullopt, application->launchError });
-            return;
-        }
-        if (application->answersWithNothing) {
-            completionHandler(OpenResult {});
-            return;
-        }
-        std::int32_t pid = instance;
-        if (starts || !runs(d, instance) || application->reopen == SimReopen::NewInstance) {
-            pid = startProcess(*application);
-        } else if (application->reopen == SimReopen::NewWindow) {
+    auto answer = [this, opening = *opening](const SimInstalledApplication& application) {
+        if (application.launchError)
+            return OpenResult { std::nullopt, application.launchError };
+        if (application.answersWithNothing)
+            return OpenResult {};
+        std::int32_t pid = opening.instance;
+        if (opening.starts || !runs(d, pid) || application.reopen == SimReopen::NewInstance) {
+            pid = startProcess(application);
+        } else if (application.reopen == SimReopen::NewWindow) {
             const auto windows = d.windowsInOrder();
             const bool windowless
                 = std::none_of(windows.begin(), windows.end(), [&](const SimWindow* w) { return w->pid == pid; });
             if (windowless)
-                scheduleWindow(pid, application->reopenWindow);
+                scheduleWindow(pid, application.reopenWindow);
         }
-        completionHandler(OpenResult { record(pid), std::nullopt });
+        return OpenResult { record(pid), std::nullopt };
     };
-    answerLater(delay, std::move(answer));
+    answerLater(*opening, std::move(completionHandler), std::move(answer));
 }
 
 void SimLaunchServices::openURLs(const std::vector<Url>& urls, const Url& applicationURL,
     const platform::OpenConfiguration& configuration, platform::OpenCompletionHandler completionHandler)
 {
+    const auto opening
+        = beginOpen(SimOpenRequest::Kind::Documents, applicationURL, urls, configuration, completionHandler);
+    if (!opening)
+        return;
+    auto answer = [this, opening = *opening, urls](const SimInstalledApplication& application) {
+        if (application.documentError || (opening.starts && application.launchError))
+            return OpenResult { std::nullopt,
+                application.documentError ? application.documentError : application.launchError };
+        if (application.answersWithNothing)
+            return OpenResult {};
+        const std::int32_t pid
+            = opening.starts || !runs(d, opening.instance) ? startProcess(application) : opening.instance;
+        scheduleDocuments(pid, application, urls);
+        return OpenResult { record(pid), std::nullopt };
+    };
+    answerLater(*opening, std::move(completionHandler), std::move(answer));
+}
+
+std::optional<SimLaunchServices::Opening> SimLaunchServices::beginOpen(SimOpenRequest::Kind kind,
+    const Url& applicationURL, const std::vector<Url>& urls, const platform::OpenConfiguration& configuration,
+    const platform::OpenCompletionHandler& completionHandler)
+{
     d.settle();
-    m_requests.push_back({ SimOpenRequest::Kind::Documents, applicationURL, urls, configuration, d.now() });
+    m_requests.push_back({ kind, applicationURL, urls, configuration, d.now() });
     const auto* application = installedAt(applicationURL);
     if (!application) {
         completionHandler(OpenResult { std::nullopt, notFoundError() });
-        return;
+        return std::nullopt;
     }
-    const std::string bundleIdentifier = application->bundleIdentifier;
-    const auto running = runningInstance(bundleIdentifier);
+    const auto running = runningInstance(application->bundleIdentifier);
     const bool starts = !running || configuration.createsNewApplicationInstance;
-    const auto delay = starts ? application->launchTime : application->reopenTime;
-    const std::int32_t instance = running.value_or(0);
-
-    auto answer = [this, bundleIdentifier, starts, instance, urls, completionHandler] {
-        d.settle();
-        const auto* application = installed(bundleIdentifier);
-        if (!application) {
-            completionHandler(OpenResult { std::nullopt, notFoundError() });
-            return;
-        }
-        if (application->documentError || (starts && application->launchError)) {
-            completionHandler(OpenResult {
-                std::nullopt, application->documentError ? application->documentError : application->launchError });
-            return;
-        }
-        if (application->answersWithNothing) {
-            completionHandler(OpenResult {});
-            return;
-        }
-        const std::int32_t pid = starts || !runs(d, instance) ? startProcess(*application) : instance;
-        scheduleDocuments(pid, *application, urls);
-        completionHandler(OpenResult { record(pid), std::nullopt });
-    };
-    answerLater(delay, std::move(answer));
+    return Opening { .bundleIdentifier = application->bundleIdentifier,
+        .starts = starts,
+        .instance = running.value_or(0),
+        .delay = starts ? application->launchTime : application->reopenTime };
 }
 
-void SimLaunchServices::answerLater(std::chrono::nanoseconds delay, std::function<void()> answer)
+void SimLaunchServices::answerLater(const Opening& opening, platform::OpenCompletionHandler completionHandler,
+    std::function<OpenResult(const SimInstalledApplication&)> answer)
 {
     async::Executor& executor = async::currentExecutor();
     std::weak_ptr<bool> alive = m_alive;
-    executor.scheduleAt(executor.now() + delay, [alive, answer = std::move(answer)] {
+    auto deliver = [this, alive, bundleIdentifier = opening.bundleIdentifier,
+                       completionHandler = std::move(completionHandler), answer = std::move(answer)] {
         const auto living = alive.lock();
-        if (living && *living)
-            answer();
-    });
+        if (!living || !*living)
+            return;
+        d.settle();
+        const auto* application = installed(bundleIdentifier);
+        completionHandler(application ? answer(*application) : OpenResult { std::nullopt, notFoundError() });
+    };
+    executor.scheduleAt(executor.now() + opening.delay, std::move(deliver));
 }
 
 std::int32_t SimLaunchServices::startProcess(const SimInstalledApplication& application)
@@ -288,7 +258,7 @@ void SimLaunchServices::scheduleDocuments(
             }
             SimDesktop::WindowSpec spec;
             spec.pid = pid;
-            spec.frame = cascadedFrame(desk, pid);
+            spec.frame = desk.cascadedFrame(pid, Size { 800, 600 });
             spec.title = lastComponent(url.path());
             spec.document = url.text();
             if (make)

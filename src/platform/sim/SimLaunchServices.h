@@ -144,8 +144,22 @@ public:
     bool terminate(std::int32_t pid);
 
 private:
-    // Runs `answer` after `delay` on the requesting task's executor.
-    void answerLater(std::chrono::nanoseconds delay, std::function<void()> answer);
+    // Who answers an open request and when.
+    struct Opening {
+        std::string bundleIdentifier;
+        bool starts = false; // a new process handles it
+        std::int32_t instance = 0; // otherwise this running instance
+        std::chrono::nanoseconds delay { 0 }; // until the answer
+    };
+    // What every open request does first: settles the desktop, records the request and finds the
+    // installed application. None when none is installed at the location; the handler has then had
+    // its answer.
+    std::optional<Opening> beginOpen(SimOpenRequest::Kind kind, const Url& applicationURL, const std::vector<Url>& urls,
+        const platform::OpenConfiguration& configuration, const platform::OpenCompletionHandler& completionHandler);
+    // After the opening's delay, on the requesting task's executor: hands the handler what `answer`
+    // makes of the installed application, or the not-found error when it has gone since.
+    void answerLater(const Opening& opening, platform::OpenCompletionHandler completionHandler,
+        std::function<platform::OpenResult(const SimInstalledApplication&)> answer);
     // Starts a process of the application and schedules its launch windows.
     std::int32_t startProcess(const SimInstalledApplication& application);
     void scheduleWindow(std::int32_t pid, const SimAppWindow& window);

@@ -442,22 +442,6 @@ std::vector<CGWindowID> SimScriptHost::scriptingWindows(std::string_view bundleI
     return order;
 }
 
-Rect SimScriptHost::newWindowFrame(std::int32_t pid)
-{
-    std::size_t count = 0;
-    for (const SimWindow* window : m_desktop.windowsInOrder()) {
-        if (window->pid == pid)
-            ++count;
-    }
-    const SimDisplay* primary = m_desktop.displayAt(0);
-    const Rect area = primary ? primary->visibleFrame : Rect(0, 25, 1440, 805);
-    const double offset = 40.0 + 24.0 * static_cast<double>(count % 10);
-    const double width = std::min(900.0, area.width());
-    const double height = std::min(600.0, area.height());
-    return Rect(area.minX() + std::min(offset, area.width() - width),
-        area.minY() + std::min(offset, area.height() - height), width, height);
-}
-
 // MARK: Running scripts
 
 ScriptRun SimScriptHost::begin(std::string script)
@@ -725,7 +709,7 @@ ScriptOutcome SimScriptHost::runFinderRestore(const SimApplication& app, const P
         folder.pop_back();
     SimDesktop::WindowSpec spec;
     spec.pid = app.pid;
-    spec.frame = newWindowFrame(app.pid);
+    spec.frame = m_desktop.cascadedFrame(app.pid, Size { 900, 600 });
     spec.title = lastComponent(folder);
     addFinderWindow(spec, FinderWindowState { folder, true });
     return printed("");
@@ -756,7 +740,7 @@ ScriptOutcome SimScriptHost::runBrowserRestore(const SimApplication& app, const 
         if (statement.what == What::NewWindow) {
             SimDesktop::WindowSpec spec;
             spec.pid = app.pid;
-            spec.frame = newWindowFrame(app.pid);
+            spec.frame = m_desktop.cascadedFrame(app.pid, Size { 900, 600 });
             spec.title = "New Tab";
             SimWindow& window = addBrowserWindow(spec, BrowserWindowState {});
             auto& order = settings(*app.bundleIdentifier).scriptingOrder;
@@ -807,7 +791,7 @@ ScriptOutcome SimScriptHost::runSafariNewWindow(const SimApplication& app, const
 {
     SimDesktop::WindowSpec spec;
     spec.pid = app.pid;
-    spec.frame = newWindowFrame(app.pid);
+    spec.frame = m_desktop.cascadedFrame(app.pid, Size { 900, 600 });
     spec.title = program.url;
     const bool immediate = m_newSafariWindowDelay.count() <= 0;
     SimWindow& window = addSafariWindow(spec, SafariWindowState { { program.url }, 0, true },

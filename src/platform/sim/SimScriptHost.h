@@ -166,7 +166,6 @@ private:
     ScriptOutcome runSafariCapture(const SimApplication& app, const Program& program);
     ScriptOutcome runSafariNewWindow(const SimApplication& app, const Program& program);
     ScriptOutcome runSafariTabs(const SimApplication& app, const Program& program);
-    Rect newWindowFrame(std::int32_t pid);
     template <class State> void prune(std::map<CGWindowID, State>& states);
 
     SimDesktop& m_desktop;

@@ -14,18 +14,6 @@ namespace {
 
 constexpr std::int32_t illegalArgument = 1001; // kCGErrorIllegalArgument
 
-std::vector<CGWindowID> numbers(const CFValue& array)
-{
-    std::vector<CGWindowID> out;
-    if (const auto* elements = array.asArray()) {
-        for (const auto& element : *elements) {
-            if (const auto number = element.asUInt32())
-                out.push_back(*number);
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 SimSpaceMoves::SimSpaceMoves(SimDesktop& desktop)
@@ -97,7 +85,7 @@ void SimSpaceMoves::registerFunctions()
                 d.settle();
                 d.countPrivateCall(fn::SLSMoveWindowsToManagedSpace::name);
                 if (d.space(space))
-                    move(numbers(windows), space, m_options.managed);
+                    move(windows.uint32Elements(), space, m_options.managed);
             }));
 }
 
@@ -111,7 +99,7 @@ void SimSpaceMoves::registerBridgeClass()
         if (selector == "performWithWMBridgeDelegate") {
             const auto space = self.initArguments[1].asUInt64();
             if (space && d.space(*space))
-                move(numbers(self.initArguments[0]), *space, m_options.bridge);
+                move(self.initArguments[0].uint32Elements(), *space, m_options.bridge);
         }
         return true;
     };

@@ -1,15 +1,12 @@
 #pragma once
 
 #include "async/Async.h"
-#include "async/VirtualExecutor.h"
-#include "base/Clock.h"
 #include "engine/model/ApplicationSnapshot.h"
 #include "engine/model/WindowSnapshot.h"
 #include "engine/restore/ItemCallback.h"
 #include "engine/restore/RestoreReport.h"
 #include "engine/windows/Displays.h"
-#include "platform/Platform.h"
-#include "platform/sim/SimDesktop.h"
+#include "platform/SimFixture.h"
 #include "platform/sim/SimLaunchServices.h"
 
 #include <gtest/gtest.h>
@@ -41,22 +38,14 @@ inline void PrintTo(const RestoreReport::Status& status, std::ostream* out)
 
 namespace kavelo::testing {
 
-// A simulated desktop with one display on virtual time, installed as the platform, an item
-// collector, and helpers to describe saved windows and applications. Tables of cases make one
-// scene per case.
-class RestoreScene {
+// The simulated scene with one display, an item collector, and helpers to describe saved windows
+// and applications. Tables of cases make one scene per case.
+class RestoreScene : public SimScene {
 public:
     RestoreScene() { desk.addDisplay({ .frame = Rect(0, 0, 1440, 900) }); }
     virtual ~RestoreScene() = default;
     RestoreScene(const RestoreScene&) = delete;
     RestoreScene& operator=(const RestoreScene&) = delete;
-
-    async::VirtualExecutor executor;
-    ManualClock& clock = executor.manualClock();
-    sim::SimDesktop desk { sim::SimDesktop::Options { .clock = &clock } };
-    platform::ScopedPlatform scopedPlatform { desk };
-    MonotonicTime start = clock.monotonicNow();
-    std::chrono::nanoseconds elapsed() const { return clock.monotonicNow() - start; }
 
     template <class T> T run(async::Task<T> task)
     {

@@ -107,9 +107,8 @@ void FakeFileSystem::writeAtomically(const Path& file, std::string_view bytes)
     changed("write " + nameOf(file));
 }
 
-void FakeFileSystem::copy(const Path& from, const Path& to)
+FakeFileSystem::Files::iterator FakeFileSystem::sourceOfTransfer(const Path& from, const Path& to)
 {
-    check(Op::copy, to);
     const auto found = m_files.find(from.string());
     if (found == m_files.end())
         fail(ENOENT, from);
@@ -117,6 +116,20 @@ void FakeFileSystem::copy(const Path& from, const Path& to)
         fail(EEXIST, to);
     if (!parentExists(to))
         fail(ENOENT, to);
+    return found;
+}
+
+void FakeFileSystem::relocate(Files::iterator file, const Path& to)
+{
+    std::string bytes = std::move(file->second);
+    m_files.erase(file);
+    m_files[to.string()] = std::move(bytes);
+}
+
+void FakeFileSystem::copy(const Path& from, const Path& to)
+{
+    check(Op::copy, to);
+    const auto found = sourceOfTransfer(from, to);
     m_files[to.string()] = found->second;
     changed("copy " + nameOf(from) + " -> " + nameOf(to));
 }
@@ -124,16 +137,7 @@ void FakeFileSystem::copy(const Path& from, const Path& to)
 void FakeFileSystem::move(const Path& from, const Path& to)
 {
     check(Op::move, to);
-    const auto found = m_files.find(from.string());
-    if (found == m_files.end())
-        fail(ENOENT, from);
-    if (exists(to))
-        fail(EEXIST, to);
-    if (!parentExists(to))
-        fail(ENOENT, to);
-    std::string bytes = std::move(found->second);
-    m_files.erase(found);
-    m_files[to.string()] = std::move(bytes);
+    relocate(sourceOfTransfer(from, to), to);
     changed("move " + nameOf(from) + " -> " + nameOf(to));
 }
 
@@ -145,9 +149,7 @@ void FakeFileSystem::replace(const Path& target, const Path& replacement)
         fail(ENOENT, replacement);
     if (m_directories.contains(target.string()))
         fail(EISDIR, target);
-    std::string bytes = std::move(found->second);
-    m_files.erase(found);
-    m_files[target.string()] = std::move(bytes);
+    relocate(found, target);
     changed("replace " + nameOf(target) + " <- " + nameOf(replacement));
 }
 

@@ -82,11 +82,17 @@ private:
         int times;
     };
 
+    using Files = std::map<std::string, std::string>;
+
     void check(Op op, const Path& path) const; // crash state and failure rules
     void changed(std::string entry); // counts towards a crash
     bool parentExists(const Path& path) const;
+    // The file a copy or move takes: it exists, and `to` does not while its folder does.
+    Files::iterator sourceOfTransfer(const Path& from, const Path& to);
+    // Puts the file's bytes at `to` (replacing what is there) and removes it from its place.
+    void relocate(Files::iterator file, const Path& to);
 
-    std::map<std::string, std::string> m_files;
+    Files m_files;
     std::set<std::string> m_directories;
     mutable std::vector<Rule> m_rules;
     std::vector<std::string> m_log;
