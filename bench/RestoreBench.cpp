@@ -57,9 +57,9 @@ Rect savedFrame(int a, int w)
     return Rect(200.0 + 13 * a + 40 * w, 100.0 + 9 * a + 25 * w, 1000, 700);
 }
 
-sim::SimWindow& slowToMove(sim::SimDesktop& desk, const sim::SimDesktop::WindowSpec& spec)
+sim::SimWindow& slowToMove(sim::SimDesktop& desk, const sim::SimDesktop::WindowSetup& setup)
 {
-    auto& window = desk.addWindow(spec);
+    auto& window = desk.addWindow(setup);
     window.behaviour.applyAfter = 50ms;
     return window;
 }
@@ -80,7 +80,7 @@ struct Scene {
             app.launchTime = launchTime(a);
             for (int w = 0; w < windowsPerApplication; ++w)
                 app.windows.push_back(
-                    sim::SimAppWindow { .spec = { .frame = launchFrame(a, w), .title = "Window " + std::to_string(w) },
+                    sim::SimAppWindow { .setup = { .frame = launchFrame(a, w), .title = "Window " + std::to_string(w) },
                         .make = slowToMove });
             desk.launchServices().install(std::move(app));
         }

@@ -34,8 +34,9 @@ protected:
         desk.addDisplay({ .frame = { 0, 0, 1440, 900 } });
         editor = &launch().install({ .bundleIdentifier = "com.example.editor",
             .name = "Editor",
-            .windows = { SimAppWindow { .spec = { .frame = { 0, 0, 300, 200 }, .title = "Welcome" }, .closeAfter = 1s },
-                SimAppWindow { .spec = { .frame = { 100, 100, 800, 600 }, .title = "Main" }, .after = 2s } } });
+            .windows
+            = { SimAppWindow { .setup = { .frame = { 0, 0, 300, 200 }, .title = "Welcome" }, .closeAfter = 1s },
+                SimAppWindow { .setup = { .frame = { 100, 100, 800, 600 }, .title = "Main" }, .after = 2s } } });
     }
 
     sim::SimLaunchServices& launch() { return desk.launchServices(); }

@@ -110,22 +110,22 @@ const JsonValue::Array* list(const Reader& reader, const char* key)
 
 void loadDisplay(SimDesktop& desktop, const Reader& r)
 {
-    SimDesktop::DisplaySpec spec;
+    SimDesktop::DisplaySetup setup;
     const auto frame = r.rect("frame");
     if (!frame)
         fail(r.at("frame"), "required");
-    spec.frame = *frame;
-    spec.visibleFrame = r.rect("visibleFrame");
-    spec.scale = r.number("scale").value_or(2);
-    spec.number = r.integer<std::uint32_t>("number");
+    setup.frame = *frame;
+    setup.visibleFrame = r.rect("visibleFrame");
+    setup.scale = r.number("scale").value_or(2);
+    setup.number = r.integer<std::uint32_t>("number");
     if (const auto* uuid = r.find("uuid")) {
         if (uuid->isNull()) {
-            spec.withoutUUID = true;
+            setup.withoutUUID = true;
         } else {
             const auto parsed = uuid->asString() ? Uuid::parse(*uuid->asString()) : std::nullopt;
             if (!parsed)
                 fail(r.at("uuid"), "expected a UUID or null");
-            spec.uuid = parsed;
+            setup.uuid = parsed;
         }
     }
     std::vector<std::optional<std::string>> desktopUuids;
@@ -147,8 +147,8 @@ void loadDisplay(SimDesktop& desktop, const Reader& r)
     } else {
         desktopUuids.resize(1);
     }
-    spec.desktops = 1;
-    auto& display = desktop.addDisplay(spec);
+    setup.desktops = 1;
+    auto& display = desktop.addDisplay(setup);
     const std::uint32_t number = display.number;
     if (desktopUuids.front())
         desktop.space(display.spaces.front())->uuid = desktopUuids.front();
@@ -163,20 +163,20 @@ void loadDisplay(SimDesktop& desktop, const Reader& r)
 
 void loadWindow(SimDesktop& desktop, std::int32_t pid, const Reader& r)
 {
-    SimDesktop::WindowSpec spec;
-    spec.pid = pid;
+    SimDesktop::WindowSetup setup;
+    setup.pid = pid;
     const auto frame = r.rect("frame");
     if (!frame)
         fail(r.at("frame"), "required");
-    spec.frame = *frame;
-    spec.title = r.text("title");
+    setup.frame = *frame;
+    setup.title = r.text("title");
     if (const auto* subrole = r.find("subrole"); subrole && subrole->isNull())
-        spec.subrole = std::nullopt;
+        setup.subrole = std::nullopt;
     else if (auto text = r.text("subrole"))
-        spec.subrole = std::move(text);
-    spec.document = r.text("document");
-    spec.minimized = r.boolean("minimized").value_or(false);
-    spec.fullscreen = r.boolean("fullscreen").value_or(false);
+        setup.subrole = std::move(text);
+    setup.document = r.text("document");
+    setup.minimized = r.boolean("minimized").value_or(false);
+    setup.fullscreen = r.boolean("fullscreen").value_or(false);
     const auto displayIndex = r.integer<std::size_t>("display");
     const auto desktopIndex = r.integer<std::size_t>("desktop");
     if (displayIndex || desktopIndex) {
@@ -184,18 +184,18 @@ void loadWindow(SimDesktop& desktop, std::int32_t pid, const Reader& r)
         if (!desktop.displayAt(d))
             fail(r.at("display"), "no such display");
         try {
-            spec.space = desktop.desktop(d, desktopIndex.value_or(0));
+            setup.space = desktop.desktop(d, desktopIndex.value_or(0));
         } catch (const std::invalid_argument&) {
             fail(r.at("desktop"), "no such desktop");
         }
     }
-    spec.layer = r.integer<std::int32_t>("layer").value_or(0);
-    spec.tags = r.integer<std::int64_t>("tags").value_or(std::int64_t(masks::standardTags));
-    spec.attributes = r.integer<std::int64_t>("attributes").value_or(std::int64_t(masks::standardAttributes));
-    spec.number = r.integer<std::uint32_t>("number");
-    spec.elementID = r.integer<std::int64_t>("elementID");
+    setup.layer = r.integer<std::int32_t>("layer").value_or(0);
+    setup.tags = r.integer<std::int64_t>("tags").value_or(std::int64_t(masks::standardTags));
+    setup.attributes = r.integer<std::int64_t>("attributes").value_or(std::int64_t(masks::standardAttributes));
+    setup.number = r.integer<std::uint32_t>("number");
+    setup.elementID = r.integer<std::int64_t>("elementID");
     try {
-        desktop.addWindow(spec);
+        desktop.addWindow(setup);
     } catch (const std::invalid_argument& error) {
         fail(r.where(), error.what());
     }
@@ -203,33 +203,33 @@ void loadWindow(SimDesktop& desktop, std::int32_t pid, const Reader& r)
 
 void loadApplication(SimDesktop& desktop, const Reader& r)
 {
-    SimDesktop::ApplicationSpec spec;
-    spec.pid = r.integer<std::int32_t>("pid");
-    spec.bundleIdentifier = r.text("bundleIdentifier");
-    spec.name = r.text("name");
+    SimDesktop::ApplicationSetup setup;
+    setup.pid = r.integer<std::int32_t>("pid");
+    setup.bundleIdentifier = r.text("bundleIdentifier");
+    setup.name = r.text("name");
     if (const auto url = r.text("bundleURL")) {
-        spec.bundleURL = Url::parse(*url);
-        if (!spec.bundleURL)
+        setup.bundleURL = Url::parse(*url);
+        if (!setup.bundleURL)
             fail(r.at("bundleURL"), "expected an absolute address");
     }
     if (const auto policy = r.text("activationPolicy")) {
         if (*policy == "regular")
-            spec.activationPolicy = platform::ActivationPolicy::Regular;
+            setup.activationPolicy = platform::ActivationPolicy::Regular;
         else if (*policy == "accessory")
-            spec.activationPolicy = platform::ActivationPolicy::Accessory;
+            setup.activationPolicy = platform::ActivationPolicy::Accessory;
         else if (*policy == "prohibited")
-            spec.activationPolicy = platform::ActivationPolicy::Prohibited;
+            setup.activationPolicy = platform::ActivationPolicy::Prohibited;
         else
             fail(r.at("activationPolicy"), "expected regular, accessory or prohibited");
     }
     if (const auto date = r.text("launchDate")) {
-        spec.launchDate = Timestamp::parseIso8601(*date);
-        if (!spec.launchDate)
+        setup.launchDate = Timestamp::parseIso8601(*date);
+        if (!setup.launchDate)
             fail(r.at("launchDate"), "expected an ISO 8601 time");
     }
     SimApplication* app = nullptr;
     try {
-        app = &desktop.addApplication(spec);
+        app = &desktop.addApplication(setup);
     } catch (const std::invalid_argument& error) {
         fail(r.where(), error.what());
     }

@@ -832,9 +832,9 @@ std::uint32_t displayHoldingPoint(const std::vector<SimDisplay*>& displays, Poin
 
 } // namespace
 
-SimDisplay& SimDesktop::addDisplay(const DisplaySpec& spec)
+SimDisplay& SimDesktop::addDisplay(const DisplaySetup& setup)
 {
-    const std::uint32_t number = spec.number.value_or(m_nextDisplayNumber);
+    const std::uint32_t number = setup.number.value_or(m_nextDisplayNumber);
     if (m_displays.contains(number))
         throw std::invalid_argument("a display with this number exists");
     m_nextDisplayNumber = std::max(m_nextDisplayNumber, number + 1);
@@ -842,23 +842,23 @@ SimDisplay& SimDesktop::addDisplay(const DisplaySpec& spec)
     const bool isPrimary = m_displayOrder.empty();
     SimDisplay display;
     display.number = number;
-    if (!spec.withoutUUID)
-        display.uuid = spec.uuid.value_or(derivedUuid(0xD1, number));
-    display.frame = spec.frame;
-    if (spec.visibleFrame) {
-        display.visibleFrame = *spec.visibleFrame;
+    if (!setup.withoutUUID)
+        display.uuid = setup.uuid.value_or(derivedUuid(0xD1, number));
+    display.frame = setup.frame;
+    if (setup.visibleFrame) {
+        display.visibleFrame = *setup.visibleFrame;
     } else {
-        const Rect f = spec.frame.standardized();
+        const Rect f = setup.frame.standardized();
         const double menuBar = 25;
         const double dock = isPrimary ? 70 : 0;
         display.visibleFrame
             = Rect(f.minX(), f.minY() + menuBar, f.width(), std::max(0.0, f.height() - menuBar - dock));
     }
-    display.scale = spec.scale;
+    display.scale = setup.scale;
     display.screenObject = m_nextScreenObject++;
     m_displays[number] = display;
     m_displayOrder.push_back(number);
-    for (int i = 0; i < std::max(1, spec.desktops); ++i)
+    for (int i = 0; i < std::max(1, setup.desktops); ++i)
         addDesktop(number);
     auto& added = m_displays.at(number);
     added.currentSpace = added.spaces.front();
@@ -897,62 +897,62 @@ void SimDesktop::showSpace(SpaceID id)
     display(s->display)->currentSpace = id;
 }
 
-SimApplication& SimDesktop::addApplication(const ApplicationSpec& spec)
+SimApplication& SimDesktop::addApplication(const ApplicationSetup& setup)
 {
-    const std::int32_t pid = spec.pid.value_or(m_nextPid);
+    const std::int32_t pid = setup.pid.value_or(m_nextPid);
     if (m_apps.contains(pid))
         throw std::invalid_argument("an application with this process identifier runs");
     m_nextPid = std::max(m_nextPid, pid + 1);
     SimApplication app;
     app.pid = pid;
-    app.bundleIdentifier = spec.bundleIdentifier;
-    app.name = spec.name;
-    app.bundleURL = spec.bundleURL;
-    app.activationPolicy = spec.activationPolicy;
-    if (!spec.withoutLaunchDate)
-        app.launchDate = spec.launchDate.value_or(Clock::current().wallNow());
+    app.bundleIdentifier = setup.bundleIdentifier;
+    app.name = setup.name;
+    app.bundleURL = setup.bundleURL;
+    app.activationPolicy = setup.activationPolicy;
+    if (!setup.withoutLaunchDate)
+        app.launchDate = setup.launchDate.value_or(Clock::current().wallNow());
     app.element = applicationElement(pid);
     m_apps[pid] = std::move(app);
     m_appOrder.push_back(pid);
     return m_apps.at(pid);
 }
 
-SimWindow& SimDesktop::addWindow(const WindowSpec& spec)
+SimWindow& SimDesktop::addWindow(const WindowSetup& setup)
 {
-    auto* app = application(spec.pid);
+    auto* app = application(setup.pid);
     if (!app)
         throw std::invalid_argument("no application with this process identifier");
-    const CGWindowID number = spec.number.value_or(m_nextWindow);
+    const CGWindowID number = setup.number.value_or(m_nextWindow);
     if (m_windows.contains(number))
         throw std::invalid_argument("a window with this number exists");
     m_nextWindow = std::max(m_nextWindow, number + 1);
 
     SimWindow window;
     window.number = number;
-    window.pid = spec.pid;
-    window.layer = spec.layer;
-    window.frame = spec.frame;
-    window.tags = spec.tags;
-    window.attributes = spec.attributes;
-    window.title = spec.title;
-    window.subrole = spec.subrole;
-    window.document = spec.document;
-    window.minimized = spec.minimized;
-    window.fullscreen = spec.fullscreen;
-    window.elementID = spec.elementID.value_or(app->nextElementID);
+    window.pid = setup.pid;
+    window.layer = setup.layer;
+    window.frame = setup.frame;
+    window.tags = setup.tags;
+    window.attributes = setup.attributes;
+    window.title = setup.title;
+    window.subrole = setup.subrole;
+    window.document = setup.document;
+    window.minimized = setup.minimized;
+    window.fullscreen = setup.fullscreen;
+    window.elementID = setup.elementID.value_or(app->nextElementID);
     app->nextElementID = std::max(app->nextElementID, window.elementID + 1);
 
     const auto all = displays();
     if (!all.empty()) {
-        const std::uint32_t holder = spec.space && space(*spec.space)
-            ? space(*spec.space)->display
-            : displayHoldingPoint(all, Point { spec.frame.midX(), spec.frame.midY() });
+        const std::uint32_t holder = setup.space && space(*setup.space)
+            ? space(*setup.space)->display
+            : displayHoldingPoint(all, Point { setup.frame.midX(), setup.frame.midY() });
         auto& d = *display(holder);
-        if (spec.fullscreen) {
+        if (setup.fullscreen) {
             window.spaces = { addFullscreenSpace(holder) };
             window.frame = d.frame;
-        } else if (spec.space) {
-            window.spaces = { *spec.space };
+        } else if (setup.space) {
+            window.spaces = { *setup.space };
         } else {
             SpaceID chosen = d.currentSpace;
             if (space(chosen) && space(chosen)->type != 0) {
@@ -966,7 +966,7 @@ SimWindow& SimDesktop::addWindow(const WindowSpec& spec)
             window.spaces = { chosen };
         }
     }
-    window.element = newElement({ spec.pid, number });
+    window.element = newElement({ setup.pid, number });
     m_windows[number] = std::move(window);
     m_stack.insert(m_stack.begin(), number);
     return m_windows.at(number);

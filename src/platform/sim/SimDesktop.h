@@ -84,7 +84,7 @@ public:
         bool echoLog = false;
     };
 
-    struct DisplaySpec {
+    struct DisplaySetup {
         Rect frame {}; // global top-left points; the first display added is the primary at (0, 0)
         std::optional<Rect> visibleFrame {}; // default: a 25 pt menu bar, and a 70 pt Dock on the primary
         double scale = 2;
@@ -94,7 +94,7 @@ public:
         std::optional<std::uint32_t> number {}; // default: 1, 2, 3, ...
     };
 
-    struct ApplicationSpec {
+    struct ApplicationSetup {
         std::optional<std::int32_t> pid {}; // default: 501, 502, ...
         std::optional<std::string> bundleIdentifier {};
         std::optional<std::string> name {};
@@ -104,7 +104,7 @@ public:
         bool withoutLaunchDate = false;
     };
 
-    struct WindowSpec {
+    struct WindowSetup {
         std::int32_t pid = 0;
         Rect frame {};
         std::optional<std::string> title {};
@@ -141,12 +141,12 @@ public:
     platform::FileManager& fileManager() override; // files()
 
     // Building and changing the scene.
-    SimDisplay& addDisplay(const DisplaySpec& spec);
+    SimDisplay& addDisplay(const DisplaySetup& setup);
     SpaceID addDesktop(std::uint32_t displayNumber, std::optional<std::string> uuid = std::nullopt);
     SpaceID addFullscreenSpace(std::uint32_t displayNumber);
     void showSpace(SpaceID space); // makes it the shown space of its display
-    SimApplication& addApplication(const ApplicationSpec& spec);
-    SimWindow& addWindow(const WindowSpec& spec);
+    SimApplication& addApplication(const ApplicationSetup& setup);
+    SimWindow& addWindow(const WindowSetup& setup);
     void closeWindow(CGWindowID number);
     // Removes the application and its windows: lookups by its process identifier find nothing.
     void quitApplication(std::int32_t pid);

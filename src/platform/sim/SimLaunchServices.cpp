@@ -230,9 +230,9 @@ void SimLaunchServices::scheduleWindow(std::int32_t pid, const SimAppWindow& win
     d.scheduleAt(at, [pid, window, at](SimDesktop& desk) {
         if (!runs(desk, pid))
             return;
-        SimDesktop::WindowSpec spec = window.spec;
-        spec.pid = pid;
-        const SimWindow& made = window.make ? window.make(desk, spec) : desk.addWindow(spec);
+        SimDesktop::WindowSetup setup = window.setup;
+        setup.pid = pid;
+        const SimWindow& made = window.make ? window.make(desk, setup) : desk.addWindow(setup);
         if (window.closeAfter) {
             const CGWindowID number = made.number;
             desk.scheduleAt(at + *window.closeAfter, [number](SimDesktop& later) { later.closeWindow(number); });
@@ -256,15 +256,15 @@ void SimLaunchServices::scheduleDocuments(
                     return;
                 }
             }
-            SimDesktop::WindowSpec spec;
-            spec.pid = pid;
-            spec.frame = desk.cascadedFrame(pid, Size { 800, 600 });
-            spec.title = lastComponent(url.path());
-            spec.document = url.text();
+            SimDesktop::WindowSetup setup;
+            setup.pid = pid;
+            setup.frame = desk.cascadedFrame(pid, Size { 800, 600 });
+            setup.title = lastComponent(url.path());
+            setup.document = url.text();
             if (make)
-                make(desk, spec, url);
+                make(desk, setup, url);
             else
-                desk.addWindow(spec);
+                desk.addWindow(setup);
         });
     }
 }

@@ -21,7 +21,7 @@ namespace kavelo::sim {
 // A window an application shows by itself: at launch (the windows it brings back on its own, a
 // splash screen) or when it is asked for a new one.
 struct SimAppWindow {
-    SimDesktop::WindowSpec spec; // `pid` is filled in
+    SimDesktop::WindowSetup setup; // `pid` is filled in
     // When it appears, counted from the moment the process runs (launch) or the request is
     // answered (reopen).
     std::chrono::nanoseconds after { 0 };
@@ -29,7 +29,7 @@ struct SimAppWindow {
     std::optional<std::chrono::nanoseconds> closeAfter {};
     // Makes the window; default SimDesktop::addWindow. For windows another facility of the
     // simulation also keeps state for (the script host's browser and file-manager windows).
-    std::function<SimWindow&(SimDesktop&, const SimDesktop::WindowSpec&)> make {};
+    std::function<SimWindow&(SimDesktop&, const SimDesktop::WindowSetup&)> make {};
 };
 
 // What an application does when a running instance is opened again (the platform's reopen).
@@ -63,15 +63,15 @@ struct SimInstalledApplication {
     // Opening a running instance again.
     SimReopen reopen = SimReopen::NewWindow;
     std::chrono::nanoseconds reopenTime { std::chrono::milliseconds(100) };
-    SimAppWindow reopenWindow { .spec = { .frame = { 100, 100, 800, 600 }, .title = "Untitled" },
+    SimAppWindow reopenWindow { .setup = { .frame = { 100, 100, 800, 600 }, .title = "Untitled" },
         .after = std::chrono::milliseconds(300) };
 
     // Opening documents: one window per document, documentTime after the request was answered.
     std::chrono::nanoseconds documentTime { std::chrono::milliseconds(400) };
     std::set<std::string, std::less<>> documentsNeverShown {}; // paths whose window never appears
     std::optional<platform::PlatformError> documentError {}; // document requests fail with it
-    // Makes a document's window; default SimDesktop::addWindow with the spec given.
-    std::function<SimWindow&(SimDesktop&, const SimDesktop::WindowSpec&, const Url&)> makeDocumentWindow {};
+    // Makes a document's window; default SimDesktop::addWindow with the setup given.
+    std::function<SimWindow&(SimDesktop&, const SimDesktop::WindowSetup&, const Url&)> makeDocumentWindow {};
 
     // Hiding and quitting (the default of every process of this application).
     bool refusesHide = false;

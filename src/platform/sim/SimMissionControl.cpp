@@ -36,16 +36,16 @@ SimMissionControl::SimMissionControl(SimDesktop& desktop)
     registerNotification();
 }
 
-std::int32_t SimMissionControl::addDock(SimDesktop::ApplicationSpec spec)
+std::int32_t SimMissionControl::addDock(SimDesktop::ApplicationSetup setup)
 {
-    if (!spec.bundleIdentifier)
-        spec.bundleIdentifier = std::string(dockBundleIdentifier);
-    if (!spec.name)
-        spec.name = "Dock";
-    if (!spec.bundleURL)
-        spec.bundleURL = Url::parse(dockLocation);
-    spec.activationPolicy = platform::ActivationPolicy::Accessory;
-    return d.addApplication(spec).pid;
+    if (!setup.bundleIdentifier)
+        setup.bundleIdentifier = std::string(dockBundleIdentifier);
+    if (!setup.name)
+        setup.name = "Dock";
+    if (!setup.bundleURL)
+        setup.bundleURL = Url::parse(dockLocation);
+    setup.activationPolicy = platform::ActivationPolicy::Accessory;
+    return d.addApplication(setup).pid;
 }
 
 int SimMissionControl::presses(std::int32_t pid) const

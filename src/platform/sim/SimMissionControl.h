@@ -58,9 +58,9 @@ public:
 
     Options& options() { return m_options; }
 
-    // Adds the Dock: by default the system's one ("Dock" at dockLocation); fields given in `spec`
+    // Adds the Dock: by default the system's one ("Dock" at dockLocation); fields given in `setup`
     // replace the defaults (another location makes a process that merely claims to be the Dock).
-    std::int32_t addDock(SimDesktop::ApplicationSpec spec = {});
+    std::int32_t addDock(SimDesktop::ApplicationSetup setup = {});
 
     // Whether it is open now (scheduled changes that are due applied first).
     bool isOpen()

@@ -20,11 +20,11 @@ SimObjectRuntime::SimObjectRuntime(SimDesktop& desktop)
 {
 }
 
-void SimObjectRuntime::registerClass(std::string name, ClassSpec spec)
+void SimObjectRuntime::registerClass(std::string name, ClassDefinition definition)
 {
     if (!m_classHandles.contains(name))
         m_classHandles[name] = m_nextHandle++;
-    m_classes[std::move(name)] = std::move(spec);
+    m_classes[std::move(name)] = std::move(definition);
 }
 
 void SimObjectRuntime::removeClass(std::string_view name)
@@ -33,7 +33,7 @@ void SimObjectRuntime::removeClass(std::string_view name)
         m_classes.erase(it);
 }
 
-SimObjectRuntime::ClassSpec* SimObjectRuntime::classSpec(std::string_view name)
+SimObjectRuntime::ClassDefinition* SimObjectRuntime::classDefinition(std::string_view name)
 {
     const auto it = m_classes.find(name);
     return it == m_classes.end() ? nullptr : &it->second;
@@ -87,13 +87,13 @@ ObjCObject SimObjectRuntime::objc_msgSend(
     if (it == m_instances.end())
         throw std::logic_error("message sent to a released object");
     ++m_counters.messages[std::string(selector)];
-    const auto* spec = classSpec(it->second.className);
-    if (!spec || !spec->selectors.contains(selector))
+    const auto* definition = classDefinition(it->second.className);
+    if (!definition || !definition->selectors.contains(selector))
         throw std::logic_error("unrecognized selector sent to instance: " + std::string(selector));
     const bool initialiser = selector.starts_with("init");
     if (initialiser)
         it->second.initArguments = arguments;
-    const bool answered = spec->receive ? spec->receive(it->second, selector, arguments) : true;
+    const bool answered = definition->receive ? definition->receive(it->second, selector, arguments) : true;
     if (!initialiser)
         return {};
     if (!answered) {

@@ -28,7 +28,7 @@ public:
         std::vector<platform::CFValue> initArguments; // what its initialiser was given
     };
 
-    struct ClassSpec {
+    struct ClassDefinition {
         std::set<std::string, std::less<>> selectors; // what its instances respond to
         // Receives a message sent to an instance. For an initialiser the answer says whether the
         // instance initialised (false: the initialiser answers nil); otherwise it is not used.
@@ -49,10 +49,10 @@ public:
 
     explicit SimObjectRuntime(SimDesktop& desktop);
 
-    void registerClass(std::string name, ClassSpec spec);
+    void registerClass(std::string name, ClassDefinition definition);
     void removeClass(std::string_view name);
     // nullptr when no such class is registered. Changes take effect at the next call.
-    ClassSpec* classSpec(std::string_view name);
+    ClassDefinition* classDefinition(std::string_view name);
 
     const Counters& counters() const { return m_counters; }
     // Instances created and not yet released.
@@ -74,7 +74,7 @@ private:
     const std::string* className(platform::ObjCClass cls) const;
 
     SimDesktop& d;
-    std::map<std::string, ClassSpec, std::less<>> m_classes;
+    std::map<std::string, ClassDefinition, std::less<>> m_classes;
     std::map<std::string, std::uint64_t, std::less<>> m_classHandles; // stable per name
     std::map<std::uint64_t, Instance> m_instances;
     std::vector<std::uint64_t> m_pools;

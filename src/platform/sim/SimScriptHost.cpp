@@ -283,30 +283,30 @@ SimScriptHost::SimScriptHost(SimDesktop& desktop)
 {
 }
 
-SimWindow& SimScriptHost::addFinderWindow(const SimDesktop::WindowSpec& spec, FinderWindowState state)
+SimWindow& SimScriptHost::addFinderWindow(const SimDesktop::WindowSetup& setup, FinderWindowState state)
 {
-    SimWindow& window = m_desktop.addWindow(spec);
+    SimWindow& window = m_desktop.addWindow(setup);
     m_finderWindows[window.number] = std::move(state);
     return window;
 }
 
-SimWindow& SimScriptHost::addBrowserWindow(const SimDesktop::WindowSpec& spec, BrowserWindowState state)
+SimWindow& SimScriptHost::addBrowserWindow(const SimDesktop::WindowSetup& setup, BrowserWindowState state)
 {
     if (state.tabs.empty())
         state.tabs.push_back("chrome://newtab/");
     state.activeTab = std::min(state.activeTab, state.tabs.size() - 1);
-    SimWindow& window = m_desktop.addWindow(spec);
+    SimWindow& window = m_desktop.addWindow(setup);
     m_browserWindows[window.number] = std::move(state);
     return window;
 }
 
 SimWindow& SimScriptHost::addSafariWindow(
-    const SimDesktop::WindowSpec& spec, SafariWindowState state, SafariWindowKind kind)
+    const SimDesktop::WindowSetup& setup, SafariWindowState state, SafariWindowKind kind)
 {
     if (state.tabs.empty())
         state.tabs.push_back("favorites://");
     state.currentTab = std::min(state.currentTab, state.tabs.size() - 1);
-    SimWindow& window = m_desktop.addWindow(spec);
+    SimWindow& window = m_desktop.addWindow(setup);
     window.children = safariWindowTree(kind);
     m_safariWindows[window.number] = std::move(state);
     return window;
@@ -707,11 +707,11 @@ ScriptOutcome SimScriptHost::runFinderRestore(const SimApplication& app, const P
         return executionError("Finder got an error: Can't make file \"" + folder + "\" into type alias.", -1700);
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
-    SimDesktop::WindowSpec spec;
-    spec.pid = app.pid;
-    spec.frame = m_desktop.cascadedFrame(app.pid, Size { 900, 600 });
-    spec.title = lastComponent(folder);
-    addFinderWindow(spec, FinderWindowState { folder, true });
+    SimDesktop::WindowSetup setup;
+    setup.pid = app.pid;
+    setup.frame = m_desktop.cascadedFrame(app.pid, Size { 900, 600 });
+    setup.title = lastComponent(folder);
+    addFinderWindow(setup, FinderWindowState { folder, true });
     return printed("");
 }
 
@@ -738,11 +738,11 @@ ScriptOutcome SimScriptHost::runBrowserRestore(const SimApplication& app, const 
     using What = Program::Statement::What;
     for (const Program::Statement& statement : program.statements) {
         if (statement.what == What::NewWindow) {
-            SimDesktop::WindowSpec spec;
-            spec.pid = app.pid;
-            spec.frame = m_desktop.cascadedFrame(app.pid, Size { 900, 600 });
-            spec.title = "New Tab";
-            SimWindow& window = addBrowserWindow(spec, BrowserWindowState {});
+            SimDesktop::WindowSetup setup;
+            setup.pid = app.pid;
+            setup.frame = m_desktop.cascadedFrame(app.pid, Size { 900, 600 });
+            setup.title = "New Tab";
+            SimWindow& window = addBrowserWindow(setup, BrowserWindowState {});
             auto& order = settings(*app.bundleIdentifier).scriptingOrder;
             if (!order.empty())
                 order.insert(order.begin(), window.number);
@@ -789,12 +789,12 @@ ScriptOutcome SimScriptHost::runSafariCapture(const SimApplication& app, const P
 
 ScriptOutcome SimScriptHost::runSafariNewWindow(const SimApplication& app, const Program& program)
 {
-    SimDesktop::WindowSpec spec;
-    spec.pid = app.pid;
-    spec.frame = m_desktop.cascadedFrame(app.pid, Size { 900, 600 });
-    spec.title = program.url;
+    SimDesktop::WindowSetup setup;
+    setup.pid = app.pid;
+    setup.frame = m_desktop.cascadedFrame(app.pid, Size { 900, 600 });
+    setup.title = program.url;
     const bool immediate = m_newSafariWindowDelay.count() <= 0;
-    SimWindow& window = addSafariWindow(spec, SafariWindowState { { program.url }, 0, true },
+    SimWindow& window = addSafariWindow(setup, SafariWindowState { { program.url }, 0, true },
         immediate ? SafariWindowKind::Normal : SafariWindowKind::Loading);
     if (!immediate) {
         const CGWindowID number = window.number;

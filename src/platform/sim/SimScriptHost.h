@@ -101,10 +101,10 @@ public:
     // Building the scene: each adds a desktop window (see SimDesktop::addWindow) that the
     // application's scripting interface also lists. Safari windows get the accessibility tree of
     // their kind.
-    SimWindow& addFinderWindow(const SimDesktop::WindowSpec& spec, FinderWindowState state);
-    SimWindow& addBrowserWindow(const SimDesktop::WindowSpec& spec, BrowserWindowState state);
-    SimWindow& addSafariWindow(
-        const SimDesktop::WindowSpec& spec, SafariWindowState state, SafariWindowKind kind = SafariWindowKind::Normal);
+    SimWindow& addFinderWindow(const SimDesktop::WindowSetup& setup, FinderWindowState state);
+    SimWindow& addBrowserWindow(const SimDesktop::WindowSetup& setup, BrowserWindowState state);
+    SimWindow& addSafariWindow(const SimDesktop::WindowSetup& setup, SafariWindowState state,
+        SafariWindowKind kind = SafariWindowKind::Normal);
 
     // The application-side state of a window (nullptr when it has none or was closed).
     FinderWindowState* finderWindow(CGWindowID window);

@@ -91,19 +91,20 @@ void SimSpaceMoves::registerFunctions()
 
 void SimSpaceMoves::registerBridgeClass()
 {
-    SimObjectRuntime::ClassSpec spec;
-    spec.selectors = { "initWithWindows:spaceID:", "performWithWMBridgeDelegate" };
-    spec.receive = [this](SimObjectRuntime::Instance& self, std::string_view selector, const std::vector<CFValue>&) {
-        if (selector == "initWithWindows:spaceID:")
-            return !m_options.bridgeInitFails && self.initArguments.size() == 2;
-        if (selector == "performWithWMBridgeDelegate") {
-            const auto space = self.initArguments[1].asUInt64();
-            if (space && d.space(*space))
-                move(self.initArguments[0].uint32Elements(), *space, m_options.bridge);
-        }
-        return true;
-    };
-    d.objects().registerClass(std::string(bridgeClassName), std::move(spec));
+    SimObjectRuntime::ClassDefinition definition;
+    definition.selectors = { "initWithWindows:spaceID:", "performWithWMBridgeDelegate" };
+    definition.receive
+        = [this](SimObjectRuntime::Instance& self, std::string_view selector, const std::vector<CFValue>&) {
+              if (selector == "initWithWindows:spaceID:")
+                  return !m_options.bridgeInitFails && self.initArguments.size() == 2;
+              if (selector == "performWithWMBridgeDelegate") {
+                  const auto space = self.initArguments[1].asUInt64();
+                  if (space && d.space(*space))
+                      move(self.initArguments[0].uint32Elements(), *space, m_options.bridge);
+              }
+              return true;
+          };
+    d.objects().registerClass(std::string(bridgeClassName), std::move(definition));
 }
 
 } // namespace kavelo::sim

@@ -20,7 +20,7 @@ class SimDesktop;
 // SLSSetWindowListWorkspace), and the managed-space move (SLSMoveWindowsToManagedSpace).
 //
 // Each method can be absent (SimDesktop::removeSymbol for a function; for the class,
-// objects().removeClass(bridgeClassName), or drop a selector from objects().classSpec(...)),
+// objects().removeClass(bridgeClassName), or drop a selector from objects().classDefinition(...)),
 // fail (a non-zero result, or `arrives` false: the call is accepted and nothing moves) or succeed
 // late (`delay`). By default every method is present and moves the window at once.
 class SimSpaceMoves {

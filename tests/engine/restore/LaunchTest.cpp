@@ -51,10 +51,10 @@ TEST_F(LaunchTest, DecidesByWhatRunsAndWhatItShows)
             t.install(bundleIdentifier, "Editor");
             const auto pid = t.desk.addApplication({ .bundleIdentifier = bundleIdentifier, .name = "Editor" }).pid;
             for (int i = 0; i < windows; ++i) {
-                sim::SimDesktop::WindowSpec spec { .pid = pid, .frame = Rect(100, 100, 600, 400) };
+                sim::SimDesktop::WindowSetup setup { .pid = pid, .frame = Rect(100, 100, 600, 400) };
                 if (elsewhere)
-                    spec.space = t.desk.desktop(1, 1);
-                t.desk.addWindow(spec);
+                    setup.space = t.desk.desktop(1, 1);
+                t.desk.addWindow(setup);
             }
             return pid;
         };
@@ -160,7 +160,9 @@ TEST_F(LaunchTest, WaitingForWindowsFollowsTheSettleRule)
         std::chrono::milliseconds elapsed;
     };
     const auto at = [](std::chrono::milliseconds after, std::optional<std::chrono::nanoseconds> closeAfter = {}) {
-        return SimAppWindow { .spec = { .frame = Rect(100, 100, 600, 400) }, .after = after, .closeAfter = closeAfter };
+        return SimAppWindow {
+            .setup = { .frame = Rect(100, 100, 600, 400) }, .after = after, .closeAfter = closeAfter
+        };
     };
     const Case cases[] = {
         // Polls every 0.15 s for the first window; with no settle delay it ends there.

@@ -42,7 +42,7 @@ public:
     {
         auto& installed = install(bundleIdentifier, name);
         installed.launchTime = launchTime;
-        installed.windows = { SimAppWindow { .spec = { .frame = Rect(500, 300, 400, 300), .title = name } } };
+        installed.windows = { SimAppWindow { .setup = { .frame = Rect(500, 300, 400, 300), .title = name } } };
         return installed;
     }
 
@@ -179,7 +179,7 @@ TEST_F(RestoreRunTest, LaunchOutcomes)
 {
     installWithWindow("com.example.editor", "Editor");
     auto& agent = install("com.example.agent", "Agent");
-    agent.windows = { SimAppWindow { .spec = { .frame = Rect(0, 0, 300, 200) }, .after = 10s } };
+    agent.windows = { SimAppWindow { .setup = { .frame = Rect(0, 0, 300, 200) }, .after = 10s } };
     install("com.example.broken", "Broken").launchError
         = platform::PlatformError { "NSOSStatusErrorDomain", -10810, "The application is damaged." };
     running("com.example.notes", "Notes", Rect(300, 200, 400, 300));
@@ -278,8 +278,8 @@ TEST_F(RestoreRunTest, AnUnexpectedErrorEndsTheRunAndStopsEveryApplication)
 TEST_F(RestoreRunTest, AnApplicationNamedTwiceIsRestoredOnce)
 {
     auto& editor = install("com.example.editor", "Editor");
-    editor.windows = { SimAppWindow { .spec = { .frame = Rect(500, 300, 400, 300), .title = "One" } },
-        SimAppWindow { .spec = { .frame = Rect(600, 300, 400, 300), .title = "Two" } } };
+    editor.windows = { SimAppWindow { .setup = { .frame = Rect(500, 300, 400, 300), .title = "One" } },
+        SimAppWindow { .setup = { .frame = Rect(600, 300, 400, 300), .title = "Two" } } };
     const auto report = restore(workspace({
         application("com.example.editor", "Editor", { saved("One", Rect(100, 100, 400, 300)) }),
         application("com.example.editor", "Editor", { saved("Two", Rect(200, 150, 400, 300)) }),

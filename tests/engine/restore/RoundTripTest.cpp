@@ -199,14 +199,14 @@ TEST_F(RoundTripTest, ARichDesktopComesBack)
     // Scramble: quit three applications (the relaunched ones show a window of their own), move and
     // resize, unminimize, leave full screen, close a folder, remove a desktop, swap the displays.
     desk.launchServices().installed("com.google.Chrome")->windows
-        = { SimAppWindow { .spec = { .frame = Rect(100, 100, 900, 600), .title = "New Tab" },
-            .make = [this](sim::SimDesktop&, const sim::SimDesktop::WindowSpec& spec) -> sim::SimWindow& {
-                return host.addBrowserWindow(spec, BrowserWindowState {});
+        = { SimAppWindow { .setup = { .frame = Rect(100, 100, 900, 600), .title = "New Tab" },
+            .make = [this](sim::SimDesktop&, const sim::SimDesktop::WindowSetup& setup) -> sim::SimWindow& {
+                return host.addBrowserWindow(setup, BrowserWindowState {});
             } } };
     desk.launchServices().installed("com.apple.Terminal")->windows
-        = { SimAppWindow { .spec = { .frame = Rect(50, 500, 500, 300), .title = "zsh" }, .after = 200ms } };
+        = { SimAppWindow { .setup = { .frame = Rect(50, 500, 500, 300), .title = "zsh" }, .after = 200ms } };
     desk.launchServices().installed("com.apple.TextEdit")->windows
-        = { SimAppWindow { .spec = { .frame = Rect(100, 100, 500, 400), .title = "Untitled" }, .after = 300ms } };
+        = { SimAppWindow { .setup = { .frame = Rect(100, 100, 500, 400), .title = "Untitled" }, .after = 300ms } };
     for (const auto pid : { chrome, terminal, textEdit })
         desk.quitApplication(pid);
 
@@ -310,7 +310,7 @@ TEST_F(RoundTripTest, AnApplicationThatIgnoresTheRequestedDesktopIsMovedThere)
     // Relaunched, it opens its window on the desktop shown now, wherever it was.
     desk.quitApplication(mail);
     desk.launchServices().installed("com.apple.mail")->windows
-        = { SimAppWindow { .spec = { .frame = Rect(100, 100, 700, 500), .title = "Inbox" }, .after = 400ms } };
+        = { SimAppWindow { .setup = { .frame = Rect(100, 100, 700, 500), .title = "Inbox" }, .after = 400ms } };
     const auto report = run(Restore::run(Workspace(Uuid::random(), "Mail", "", "", before), {}, collect()));
 
     EXPECT_EQ(itemLines(), (std::vector<std::string> { "Mail | - | launched", "Mail | Inbox | restored" }));
@@ -329,7 +329,7 @@ TEST_F(RoundTripTest, AWindowThatAppearsOnlyAfterTenSecondsIsWaitedFor)
 
     desk.quitApplication(studio);
     desk.launchServices().installed("com.example.studio")->windows
-        = { SimAppWindow { .spec = { .frame = Rect(300, 300, 600, 400), .title = "Project" }, .after = 10s } };
+        = { SimAppWindow { .setup = { .frame = Rect(300, 300, 600, 400), .title = "Project" }, .after = 10s } };
     run(Restore::run(Workspace(Uuid::random(), "Studio", "", "", before), {}, collect()));
 
     EXPECT_EQ(itemLines(), (std::vector<std::string> { "Studio | - | launched", "Studio | Project | restored" }));
@@ -353,11 +353,11 @@ TEST_F(RoundTripTest, WindowsOfOneApplicationAreToldApartByDocumentAndTitle)
     // Relaunched, it brings its windows back by itself, in another order and elsewhere.
     desk.quitApplication(writer);
     desk.launchServices().installed("com.example.writer")->windows = {
-        SimAppWindow { .spec = { .frame = Rect(10, 30, 400, 300), .title = "Notes" } },
+        SimAppWindow { .setup = { .frame = Rect(10, 30, 400, 300), .title = "Notes" } },
         SimAppWindow {
-            .spec = { .frame = Rect(20, 40, 400, 300), .title = "Report.txt", .document = fileURL(b).text() } },
+            .setup = { .frame = Rect(20, 40, 400, 300), .title = "Report.txt", .document = fileURL(b).text() } },
         SimAppWindow {
-            .spec = { .frame = Rect(30, 50, 400, 300), .title = "Report.txt", .document = fileURL(a).text() } },
+            .setup = { .frame = Rect(30, 50, 400, 300), .title = "Report.txt", .document = fileURL(a).text() } },
     };
     run(Restore::run(Workspace(Uuid::random(), "Writing", "", "", before), {}, collect()));
 
@@ -387,15 +387,15 @@ TEST_F(RoundTripTest, ABrowserThatRestoresItsOwnWindowsGetsNoTabTwice)
     // Relaunched, the browser reopens both windows with their tabs, elsewhere.
     desk.quitApplication(chrome);
     const auto reopened = [this](BrowserWindowState state) {
-        return [this, state](sim::SimDesktop&, const sim::SimDesktop::WindowSpec& spec) -> sim::SimWindow& {
-            return host.addBrowserWindow(spec, state);
+        return [this, state](sim::SimDesktop&, const sim::SimDesktop::WindowSetup& setup) -> sim::SimWindow& {
+            return host.addBrowserWindow(setup, state);
         };
     };
     desk.launchServices().installed("com.google.Chrome")->windows = {
         SimAppWindow {
-            .spec = { .frame = Rect(100, 100, 800, 600), .title = "https://news.test/" }, .make = reopened(reading) },
+            .setup = { .frame = Rect(100, 100, 800, 600), .title = "https://news.test/" }, .make = reopened(reading) },
         SimAppWindow {
-            .spec = { .frame = Rect(120, 120, 800, 600), .title = "https://docs.test/plan" }, .make = reopened(work) },
+            .setup = { .frame = Rect(120, 120, 800, 600), .title = "https://docs.test/plan" }, .make = reopened(work) },
     };
     Restore::Options options;
     options.enabledAdapters = { "chromium" };

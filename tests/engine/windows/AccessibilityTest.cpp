@@ -23,12 +23,12 @@ protected:
         pid = desk.addApplication({ .bundleIdentifier = "com.example.Notes", .name = "Notes" }).pid;
     }
 
-    std::uint32_t add(sim::SimDesktop::WindowSpec spec)
+    std::uint32_t add(sim::SimDesktop::WindowSetup setup)
     {
-        spec.pid = spec.pid ? spec.pid : pid;
-        if (spec.frame == Rect())
-            spec.frame = Rect(100, 100, 800, 600);
-        return desk.addWindow(spec).number;
+        setup.pid = setup.pid ? setup.pid : pid;
+        if (setup.frame == Rect())
+            setup.frame = Rect(100, 100, 800, 600);
+        return desk.addWindow(setup).number;
     }
 
     std::vector<std::optional<std::string>> titles(const std::vector<LiveWindow>& windows)

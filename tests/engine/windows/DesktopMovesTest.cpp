@@ -66,7 +66,9 @@ TEST_F(DesktopMovesTest, MethodsByConfiguration)
         { "no bridge class: the tag method at once", withoutBridge, v15, 2.0, true, 0ms, 0, 2, 1, 0 },
         { "bridge instances lack a method",
             [](auto& d) {
-                d.objects().classSpec(SimSpaceMoves::bridgeClassName)->selectors.erase("performWithWMBridgeDelegate");
+                d.objects()
+                    .classDefinition(SimSpaceMoves::bridgeClassName)
+                    ->selectors.erase("performWithWMBridgeDelegate");
             },
             v15, 2.0, true, 0ms, 0, 2, 1, 0 },
         { "bridge initialiser fails", [](auto& d) { d.spaceMoves().options().bridgeInitFails = true; }, v15, 2.0, true,
@@ -206,7 +208,7 @@ TEST_F(DesktopMovesTest, BridgeBuildsRunsAndReleasesTheOperation)
 
     // What the operation was given: one unsigned 32-bit number object in an array, and the space.
     std::vector<platform::CFValue> given;
-    desk.objects().classSpec(SimSpaceMoves::bridgeClassName)->receive
+    desk.objects().classDefinition(SimSpaceMoves::bridgeClassName)->receive
         = [&](sim::SimObjectRuntime::Instance& self, std::string_view, const std::vector<platform::CFValue>&) {
               given = self.initArguments;
               return true;
