@@ -99,6 +99,20 @@ std::optional<std::string> readBytes(const FileSystem& fileSystem, const Path& f
     }
 }
 
+// Whether `backup` holds a workspace, or one written by a newer build. A scan reads a backup
+// whose file is missing as that file, so such a backup takes its file's name: moving another copy
+// onto that name would hide the backup's version, and let the next save replace it.
+bool holdsAWorkspace(const FileSystem& fileSystem, const Path& backup)
+{
+    if (!fileSystem.exists(backup))
+        return false;
+    const auto bytes = readBytes(fileSystem, backup, nullptr);
+    if (!bytes)
+        return false;
+    const Read read = decodeBytes(*bytes);
+    return read.workspace || read.newerSchema;
+}
+
 void removeQuietly(FileSystem& fileSystem, const Path& file)
 {
     try {
@@ -183,7 +197,12 @@ WorkspaceStore::Pass WorkspaceStore::run(const std::optional<Uuid>& wanted) cons
     }
 
     const std::string wantedName = wanted ? canonicalName(*wanted) : std::string();
+    std::set<std::string> movedHere; // names this pass moved a legacy file to
     for (const auto& name : candidates) {
+        // A lone backup's location that a move has filled since: what it holds now was read
+        // already, under the name it was moved from.
+        if (movedHere.contains(name))
+            continue;
         const Path file = m_directory / name;
         const Path backup = withBackupExtension(file);
         const bool isWantedOwnFile = wanted && name == wantedName;
@@ -239,6 +258,8 @@ WorkspaceStore::Pass WorkspaceStore::run(const std::optional<Uuid>& wanted) cons
         // on the copy counts as being in its identifier's file.
         std::vector<WorkspaceLoadIssue> migrationIssues;
         const bool moved = repair && migrateLegacyFileIfNeeded(file, *workspace, migrationIssues);
+        if (moved)
+            movedHere.insert(canonicalName(workspace->id()));
 
         // Identity: the later update wins; on equal times the copy in the identifier's own file,
         // else the one found first.
@@ -266,7 +287,7 @@ bool WorkspaceStore::migrateLegacyFileIfNeeded(
     const Path target = url(workspace.id());
     if (file.filename() == target.filename())
         return false;
-    if (m_fileSystem->exists(target))
+    if (m_fileSystem->exists(target) || holdsAWorkspace(*m_fileSystem, withBackupExtension(target)))
         return false;
     try {
         save(workspace);

@@ -94,7 +94,8 @@ private:
     // `wanted`, the resolution of one identifier (read-only).
     Pass run(const std::optional<Uuid>& wanted) const;
     // Moves the workspace read from `file` to its identifier's name when the file bears another
-    // name and that name is free. True when it was moved.
+    // name and that name is free: no file there, and no backup there that holds a workspace. True
+    // when it was moved.
     bool migrateLegacyFileIfNeeded(
         const Path& file, const Workspace& workspace, std::vector<WorkspaceLoadIssue>& issues) const;
     Path temporaryURL(const Uuid& id) const;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 using namespace kavelo;
@@ -382,6 +383,56 @@ TEST_F(WorkspaceStoreTest, ALegacyFileMovesToItsIdentifierName)
     EXPECT_EQ(failed.issues,
         (std::vector<WorkspaceLoadIssue> {
             { Kind::migrationFailed, "Writing.json", "Could not migrate Writing to collision-safe storage." } }));
+}
+
+// A lone backup that holds a workspace stands for its identifier's file, so a legacy copy of the
+// same workspace is not moved onto that name: whichever of the two a scan reads first, both
+// copies are kept and compared, the later one is listed, and nothing is reported that is not
+// there. A lone backup that cannot be read at all does not hold the name.
+TEST_F(WorkspaceStoreTest, ALegacyCopyIsNotMovedOverALoneBackup)
+{
+    struct Case {
+        const char* backup;
+        std::string backupBytes;
+        const char* listed;
+        std::vector<Kind> issues;
+        bool legacyStays;
+    };
+    const std::vector<Case> cases {
+        { "a newer version", Store::encode(workspace("Backup", "2025-03-04T09:00:00Z")), "Backup",
+            { Kind::recoveredBackup, Kind::duplicateIdentity }, true },
+        { "one from a newer build", newerSchemaFile(true), "Legacy", { Kind::unreadable }, true },
+        { "damaged bytes", "{", "Legacy", {}, false },
+    };
+    for (const auto& c : cases) {
+        for (const char* legacy : { ".early.json", "zz-late.json" }) {
+            SCOPED_TRACE(std::string(c.backup) + ", " + legacy);
+            FakeFileSystem disk;
+            WorkspaceStore workspaces(folder, disk);
+            const std::string legacyBytes = Store::encode(workspace("Legacy", "2025-03-04T08:00:00Z"));
+            disk.put(folder / legacy, legacyBytes);
+            disk.put(folder / backupName, c.backupBytes);
+
+            const WorkspaceScanResult result = workspaces.scan();
+            ASSERT_EQ(result.workspaces.size(), 1u);
+            EXPECT_EQ(result.workspaces[0].name, c.listed);
+            std::vector<Kind> kinds;
+            for (const auto& issue : result.issues)
+                kinds.push_back(issue.kind);
+            std::sort(kinds.begin(), kinds.end());
+            std::vector<Kind> expected = c.issues;
+            // A damaged backup is reported when the scan reads its location before the move.
+            if (!c.legacyStays && legacy == std::string("zz-late.json"))
+                expected.push_back(Kind::unreadable);
+            EXPECT_EQ(kinds, expected);
+            EXPECT_EQ(disk.contents(folder / legacy).has_value(), c.legacyStays);
+            if (c.legacyStays) {
+                EXPECT_EQ(disk.contents(folder / legacy), legacyBytes);
+                EXPECT_EQ(disk.contents(folder / backupName), c.backupBytes);
+            }
+            EXPECT_EQ(workspaces.load(workspaceID).name, c.listed);
+        }
+    }
 }
 
 TEST_F(WorkspaceStoreTest, FileNamesComeOnlyFromTheParsedIdentifier)
