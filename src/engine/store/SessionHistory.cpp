@@ -41,17 +41,17 @@ bool bytesBefore(std::string_view a, std::string_view b)
         [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
 }
 
-// Sorts `items` stably by a text key of each, compared in composed form.
-template <class T, class Key> void sortByComposedText(std::vector<T>& items, Key key)
+// Sorts `items` stably by a byte-string key of each (see bytesBefore).
+template <class T, class Key> void sortByBytes(std::vector<T>& items, Key key)
 {
     std::vector<std::pair<std::string, T>> keyed;
     keyed.reserve(items.size());
     for (auto& item : items)
-        keyed.emplace_back(composed(key(item)), std::move(item));
+        keyed.emplace_back(key(item), std::move(item));
     std::stable_sort(
         keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return bytesBefore(a.first, b.first); });
     items.clear();
-    for (auto& [text, item] : keyed)
+    for (auto& [bytes, item] : keyed)
         items.push_back(std::move(item));
 }
 
@@ -150,30 +150,22 @@ std::string SessionHistory::signature(const WorkspaceSnapshot& snapshot)
     WorkspaceSnapshot copy = snapshot;
     copy.capturedAt = Timestamp::fromUnixSeconds(0);
     copy.notes = std::nullopt;
-    sortByComposedText(copy.applications, [](const ApplicationSnapshot& app) { return app.bundleIdentifier; });
+    sortByBytes(copy.applications, [](const ApplicationSnapshot& app) { return composed(app.bundleIdentifier); });
     for (auto& application : copy.applications) {
         for (auto& window : application.windows)
             window.index = 0;
-        std::vector<std::pair<std::string, WindowSnapshot>> keyed;
-        keyed.reserve(application.windows.size());
-        for (auto& window : application.windows)
-            keyed.emplace_back(encodingOrEmpty(window), std::move(window));
-        std::stable_sort(
-            keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return bytesBefore(a.first, b.first); });
-        application.windows.clear();
-        for (auto& [encoding, window] : keyed)
-            application.windows.push_back(std::move(window));
+        sortByBytes(application.windows, encodingOrEmpty);
 
         if (application.context) {
             for (auto& window : application.context->windows) {
                 window.sourceWindowIndex = std::nullopt;
                 window.sourceWindowID = std::nullopt;
             }
-            sortByComposedText(application.context->windows, [](const ContextWindow& window) {
+            sortByBytes(application.context->windows, [](const ContextWindow& window) {
                 std::string joined;
                 for (const auto& url : window.urls)
                     joined += url.text();
-                return joined;
+                return composed(joined);
             });
         }
     }
