@@ -2,14 +2,11 @@
 
 namespace kavelo::ChromiumURLCodec {
 
-bool isRestorableScheme(std::string_view scheme)
-{
-    return scheme == "http" || scheme == "https";
-}
+namespace {
 
-std::vector<Url> decodeField(std::string_view text)
+// Appends the restorable addresses of one text to `result`.
+void appendField(std::vector<Url>& result, std::string_view text)
 {
-    std::vector<Url> result;
     const auto keep = [&result](std::string_view piece) {
         auto url = Url::parse(piece);
         if (url && isRestorableScheme(url->scheme()))
@@ -20,30 +17,40 @@ std::vector<Url> decodeField(std::string_view text)
         const std::size_t found = text.find(newTabPage, start);
         if (found == std::string_view::npos) {
             keep(text.substr(start));
-            return result;
+            return;
         }
         keep(text.substr(start, found - start));
         start = found + newTabPage.size();
     }
 }
 
+} // namespace
+
+bool isRestorableScheme(std::string_view scheme)
+{
+    return scheme == "http" || scheme == "https";
+}
+
+std::vector<Url> decodeField(std::string_view text)
+{
+    std::vector<Url> result;
+    appendField(result, text);
+    return result;
+}
+
 std::vector<Url> decode(const std::vector<std::string>& texts)
 {
     std::vector<Url> result;
-    for (const auto& text : texts) {
-        auto urls = decodeField(text);
-        result.insert(result.end(), std::make_move_iterator(urls.begin()), std::make_move_iterator(urls.end()));
-    }
+    for (const auto& text : texts)
+        appendField(result, text);
     return result;
 }
 
 std::vector<Url> decode(const std::vector<Url>& urls)
 {
     std::vector<Url> result;
-    for (const auto& url : urls) {
-        auto decoded = decodeField(url.text());
-        result.insert(result.end(), std::make_move_iterator(decoded.begin()), std::make_move_iterator(decoded.end()));
-    }
+    for (const auto& url : urls)
+        appendField(result, url.text());
     return result;
 }
 
