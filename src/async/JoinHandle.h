@@ -74,63 +74,64 @@ private:
     std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> m_value {};
 };
 
-// Waits until a spawned task has finished; cancellable or not.
-template<class T>
+// Waits until a spawned task has finished; cancellable or not. A wait that is not cancellable
+// lasts until the task has finished, whatever happens to the waiting task.
 class DoneAwaiter {
 public:
-    DoneAwaiter(std::shared_ptr<JoinState<T>> state, bool cancellable)
-        : m_state(std::move(state))
+    DoneAwaiter(std::shared_ptr<TaskContext> task, bool cancellable)
+        : m_task(std::move(task))
         , m_cancellable(cancellable)
     {
     }
     ~DoneAwaiter()
     {
         if (m_waiting)
-            m_state->removeDoneWaiter(&m_suspension);
+            m_task->removeDoneWaiter(&m_suspension);
     }
-    bool await_ready() { return m_suspension.enter(m_cancellable) || m_state->isDone(); }
+    bool await_ready() { return m_suspension.enter(m_cancellable) || m_task->isDone(); }
     void await_suspend(std::coroutine_handle<> handle)
     {
         m_suspension.suspend(handle);
-        m_state->addDoneWaiter(&m_suspension);
+        m_task->addDoneWaiter(&m_suspension);
         m_waiting = true;
     }
     // Throws CancelledError when the waiting task was cancelled.
-    void finishWait()
+    void await_resume()
     {
         if (m_waiting) {
             m_waiting = false;
-            m_state->removeDoneWaiter(&m_suspension);
+            m_task->removeDoneWaiter(&m_suspension);
         }
         if (m_suspension.leave())
             throw CancelledError();
     }
-    void await_resume() { finishWait(); }
-
-protected:
-    std::shared_ptr<JoinState<T>> m_state;
 
 private:
+    std::shared_ptr<TaskContext> m_task;
     Suspension m_suspension;
     bool m_cancellable;
     bool m_waiting = false;
 };
 
 template<class T>
-class ResultAwaiter : public DoneAwaiter<T> {
+class ResultAwaiter : public DoneAwaiter {
 public:
     explicit ResultAwaiter(std::shared_ptr<JoinState<T>> state)
-        : DoneAwaiter<T>(std::move(state), true)
+        : DoneAwaiter(state, true)
+        , m_state(std::move(state))
     {
     }
     T await_resume()
     {
-        this->finishWait();
+        DoneAwaiter::await_resume();
         if constexpr (std::is_void_v<T>)
-            this->m_state->result();
+            m_state->result();
         else
-            return this->m_state->result();
+            return m_state->result();
     }
+
+private:
+    std::shared_ptr<JoinState<T>> m_state;
 };
 
 } // namespace detail
@@ -177,10 +178,10 @@ public:
         return detail::ResultAwaiter<T>(m_state);
     }
     // Waits, cancellably, until the task has finished, without taking its result or error.
-    [[nodiscard]] detail::DoneAwaiter<T> completion() const
+    [[nodiscard]] detail::DoneAwaiter completion() const
     {
         state();
-        return detail::DoneAwaiter<T>(m_state, true);
+        return detail::DoneAwaiter(m_state, true);
     }
 
     // The shared state (used by TaskGroup).

@@ -1,47 +1,8 @@
 #include "async/TaskGroup.h"
 
 #include "async/Current.h"
-#include "async/Suspension.h"
 
 namespace kavelo::async {
-
-namespace {
-
-// Waits, without being cancellable, until one task has finished.
-class ChildDone {
-public:
-    explicit ChildDone(std::shared_ptr<detail::TaskContext> child)
-        : m_child(std::move(child))
-    {
-    }
-    ~ChildDone()
-    {
-        if (m_waiting)
-            m_child->removeDoneWaiter(&m_suspension);
-    }
-    bool await_ready() { return m_suspension.enter(false) || m_child->isDone(); }
-    void await_suspend(std::coroutine_handle<> handle)
-    {
-        m_suspension.suspend(handle);
-        m_child->addDoneWaiter(&m_suspension);
-        m_waiting = true;
-    }
-    void await_resume() noexcept
-    {
-        if (m_waiting) {
-            m_waiting = false;
-            m_child->removeDoneWaiter(&m_suspension);
-        }
-        m_suspension.leave();
-    }
-
-private:
-    std::shared_ptr<detail::TaskContext> m_child;
-    detail::Suspension m_suspension;
-    bool m_waiting = false;
-};
-
-} // namespace
 
 TaskGroup::TaskGroup()
     : m_executor(currentExecutor())
@@ -109,7 +70,7 @@ Task<std::vector<std::exception_ptr>> TaskGroup::joinAll()
             }
             child = m_children[next];
         }
-        ChildDone done(child);
+        detail::DoneAwaiter done(child, false); // the children end on the forwarded cancellation
         co_await done;
         if (std::exception_ptr error = child->error())
             errors.push_back(std::move(error));

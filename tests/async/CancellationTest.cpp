@@ -41,6 +41,12 @@ Task<void> awaitJoinHandle()
     co_await other;
 }
 
+Task<void> awaitCompletion()
+{
+    JoinHandle<void> other = spawn(awaitEvent(Event {}));
+    co_await other.completion();
+}
+
 Task<void> awaitOneShot(OneShot<int> shot)
 {
     const int value = co_await shot;
@@ -94,6 +100,7 @@ TEST(Cancellation, EndsEveryKindOfWaitAtOnce)
         { "sleep", [](auto) { return sleepLong(); } },
         { "awaiting a task", [](auto) { return awaitSubTask(); } },
         { "awaiting a join handle", [](auto) { return awaitJoinHandle(); } },
+        { "awaiting a task's completion", [](auto) { return awaitCompletion(); } },
         { "event", [](auto) { return awaitEvent(Event {}); } },
         { "one-shot", [](auto) { return awaitOneShot(OneShot<int> {}); } },
         { "external completion", [](auto) { return awaitExternalCompletion(); } },

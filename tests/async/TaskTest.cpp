@@ -127,6 +127,20 @@ TEST(JoinHandle, GivesTheResultOrTheErrorToAwaitersAndSynchronousReaders)
     EXPECT_THROW(value.result(), std::logic_error); // taken
 }
 
+TEST(JoinHandle, CompletionWaitsForTheEndWithoutTakingTheOutcome)
+{
+    VirtualExecutor executor;
+    const auto start = executor.now();
+    JoinHandle<void> failure = spawn(executor, failAfter(100ms, "late"));
+    auto waiter = [&]() -> Task<bool> {
+        co_await failure.completion(); // the task's error is not rethrown here
+        co_return failure.isDone();
+    };
+    EXPECT_TRUE(executor.run(waiter()));
+    EXPECT_EQ(executor.now() - start, 100ms);
+    EXPECT_THROW(failure.result(), std::runtime_error);
+}
+
 TEST(JoinHandle, MoveOnlyResultsAreTakenOnce)
 {
     VirtualExecutor executor;
