@@ -96,7 +96,9 @@ ApplicationSnapshot collapse(ApplicationSnapshot application)
     if (!isNativeTabApplication(application.bundleIdentifier))
         return application;
     const std::vector<WindowSnapshot> inherited = inheritingUnambiguousDesktop(application.windows);
-    application.windows = collapse(inherited, application.bundleIdentifier);
+    // Inheriting again would change nothing: look-alikes share their look-alikes, so a window left
+    // without desktop has no look-alike that gained one.
+    application.windows = fold(inherited);
     if (!application.context)
         return application;
 
