@@ -145,6 +145,7 @@ struct WorkspaceStore::Pass {
     // and why the identifier's own file could not be read.
     std::vector<Path> files;
     std::optional<Error> ownFileError;
+    bool ownFileHoldsAnother = false; // the identifier's own file (or its backup) holds another workspace
 };
 
 WorkspaceStore::WorkspaceStore(Path directory, FileSystem& fileSystem)
@@ -237,8 +238,10 @@ WorkspaceStore::Pass WorkspaceStore::run(const std::optional<Uuid>& wanted) cons
             workspace = std::move(fallback.workspace);
             fromBackup = true;
         }
-        if (wanted && workspace->id() != *wanted)
+        if (wanted && workspace->id() != *wanted) {
+            pass.ownFileHoldsAnother |= isWantedOwnFile;
             continue;
+        }
 
         if (fromBackup && repair) {
             try {
@@ -366,7 +369,10 @@ void WorkspaceStore::deleteWorkspace(const Uuid& id) const
     FileSystem& fileSystem = *m_fileSystem;
     const Path file = url(id);
     const Pass pass = run(id);
-    if (pass.files.empty() && !fileSystem.exists(file))
+    // The identifier's own file and its backup go too, unless they hold another workspace, which
+    // is not this one to delete.
+    const bool ownFileGoes = !pass.ownFileHoldsAnother;
+    if (pass.files.empty() && !(ownFileGoes && fileSystem.exists(file)))
         throw Error::fileNoSuchFile();
     for (const auto& other : pass.files) {
         if (other == file)
@@ -374,8 +380,10 @@ void WorkspaceStore::deleteWorkspace(const Uuid& id) const
         removeIfPresent(fileSystem, withBackupExtension(other));
         removeIfPresent(fileSystem, other);
     }
-    removeIfPresent(fileSystem, backupURL(id));
-    removeIfPresent(fileSystem, file);
+    if (ownFileGoes) {
+        removeIfPresent(fileSystem, backupURL(id));
+        removeIfPresent(fileSystem, file);
+    }
 }
 
 bool WorkspaceStore::updateLastRestored(const Uuid& id, Timestamp time) const

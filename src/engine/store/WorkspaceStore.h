@@ -75,10 +75,11 @@ public:
     Workspace load(std::string_view name) const;
 
     // Removes every file that holds the workspace: each file under another name that holds it
-    // (its backup first), then the backup, then the identifier's own file. A backup always goes
-    // before its file, so a deletion stopped half-way never leaves a backup to bring the workspace
-    // back. Fails with the no-such-file error when neither the identifier's file nor any readable
-    // copy exists (an unreadable lone backup is left alone), or with the error of a removal.
+    // (its backup first), then the backup, then the identifier's own file (these two stay when
+    // they hold another workspace). A backup always goes before its file, so a deletion stopped
+    // half-way never leaves a backup to bring the workspace back. Fails with the no-such-file error
+    // when neither the identifier's file nor any readable copy exists (an unreadable lone backup is
+    // left alone), or with the error of a removal.
     void deleteWorkspace(const Uuid& id) const;
 
     // Sets lastRestoredAt on the workspace that load(id) gives (every other field as read, in its

@@ -540,6 +540,10 @@ TEST_F(WorkspaceStoreTest, ReadsByIdentifierNeverGiveAnotherWorkspace)
     EXPECT_TRUE(errorOf([&] { (void)store.load(workspaceID); }).is(Error::Domain::File, Error::fileNoSuchFileCode));
     EXPECT_FALSE(store.updateLastRestored(workspaceID, at("2025-03-05T07:58:03Z")));
     EXPECT_EQ(store.load(other).name, "Other");
+    // Nor does a deletion remove it.
+    EXPECT_TRUE(
+        errorOf([&] { store.deleteWorkspace(workspaceID); }).is(Error::Domain::File, Error::fileNoSuchFileCode));
+    EXPECT_EQ(nameIn(primaryName), "Other");
     EXPECT_TRUE(fs.log().empty());
 }
 
