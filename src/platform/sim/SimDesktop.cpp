@@ -911,7 +911,6 @@ SimApplication& SimDesktop::addApplication(const ApplicationSetup& setup)
     app.activationPolicy = setup.activationPolicy;
     if (!setup.withoutLaunchDate)
         app.launchDate = setup.launchDate.value_or(Clock::current().wallNow());
-    app.element = applicationElement(pid);
     m_apps[pid] = std::move(app);
     m_appOrder.push_back(pid);
     return m_apps.at(pid);
