@@ -105,6 +105,38 @@ TEST_F(SimChangesTest, WindowWritesFollowTheWindowsBehaviour)
     EXPECT_EQ(write("AXTitle", "T"), AXError::AttributeUnsupported);
 }
 
+TEST_F(SimChangesTest, AChangeThatSchedulesAnotherCountsFromItsOwnInstant)
+{
+    // Unminimized at 250 ms, the window minimizes itself again 150 ms later, at 400 ms, however
+    // late anybody looks at it.
+    window().minimized = true;
+    window().behaviour.applyAfter = 250ms;
+    window().behaviour.reminimizeAfter = 150ms;
+    EXPECT_EQ(write("AXMinimized", false), AXError::Success);
+    desk.block(300ms);
+    EXPECT_FALSE(read(window().element, "AXMinimized").as<bool>()[0]);
+    desk.block(100ms);
+    EXPECT_TRUE(read(window().element, "AXMinimized").as<bool>()[0]);
+
+    // A change applied late sees its own instant as the desktop's time.
+    std::optional<MonotonicTime> seen;
+    const auto due = desk.now() + 100ms;
+    desk.schedule(100ms, [&seen](sim::SimDesktop& d) { seen = d.now(); });
+    desk.block(1s);
+    desk.settle();
+    EXPECT_EQ(seen, due);
+    EXPECT_EQ(desk.now(), due - 100ms + 1s);
+
+    // A change that throws does not stop the ones after it, nor the desktop's time.
+    desk.schedule(0ms, [](sim::SimDesktop&) { throw std::runtime_error("a broken scene"); });
+    EXPECT_THROW(desk.settle(), std::runtime_error);
+    bool applied = false;
+    desk.schedule(0ms, [&applied](sim::SimDesktop&) { applied = true; });
+    desk.settle();
+    EXPECT_TRUE(applied);
+    EXPECT_EQ(desk.now(), due - 100ms + 1s);
+}
+
 TEST_F(SimChangesTest, FullScreenTransitionTakesTime)
 {
     const auto desktop = desk.desktop(0, 0);

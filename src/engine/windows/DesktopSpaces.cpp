@@ -37,13 +37,6 @@ std::optional<platform::DLHandle> openOnce(OpenedFramework& framework, std::stri
     return framework.handle;
 }
 
-template <class F> std::function<typename F::Signature> lookup(const std::optional<platform::DLHandle>& handle)
-{
-    if (!handle)
-        return {};
-    return platform::dlsym<F>(platform::current().loader(), *handle);
-}
-
 CFValue oneWindow(std::uint32_t windowID)
 {
     return CFValue::array({ CFValue(windowID) });
@@ -71,7 +64,7 @@ std::optional<platform::DLHandle> hiServices()
 
 std::optional<std::uint32_t> windowID(platform::AXUIElement element)
 {
-    const auto getWindow = lookup<fn::AXUIElementGetWindow>(hiServices());
+    const auto getWindow = hiServicesFunction<fn::AXUIElementGetWindow>();
     if (!getWindow)
         return std::nullopt;
     std::uint32_t window = 0;
@@ -91,12 +84,12 @@ bool isStandardWindowMasks(std::uint64_t attributes, std::uint64_t tags)
 bool isStandardWindow(std::uint32_t windowID)
 {
     const auto handle = skyLight();
-    const auto mainConnection = lookup<fn::SLSMainConnectionID>(handle);
-    const auto queryWindows = lookup<fn::SLSWindowQueryWindows>(handle);
-    const auto copyWindows = lookup<fn::SLSWindowQueryResultCopyWindows>(handle);
-    const auto advance = lookup<fn::SLSWindowIteratorAdvance>(handle);
-    const auto getTags = lookup<fn::SLSWindowIteratorGetTags>(handle);
-    const auto getAttributes = lookup<fn::SLSWindowIteratorGetAttributes>(handle);
+    const auto mainConnection = privateFunction<fn::SLSMainConnectionID>(handle);
+    const auto queryWindows = privateFunction<fn::SLSWindowQueryWindows>(handle);
+    const auto copyWindows = privateFunction<fn::SLSWindowQueryResultCopyWindows>(handle);
+    const auto advance = privateFunction<fn::SLSWindowIteratorAdvance>(handle);
+    const auto getTags = privateFunction<fn::SLSWindowIteratorGetTags>(handle);
+    const auto getAttributes = privateFunction<fn::SLSWindowIteratorGetAttributes>(handle);
     if (!mainConnection || !queryWindows || !copyWindows || !advance || !getTags || !getAttributes)
         return false;
     const auto query = queryWindows(mainConnection(), oneWindow(windowID), 1);
@@ -113,8 +106,8 @@ bool isStandardWindow(std::uint32_t windowID)
 std::vector<std::uint64_t> spaces(std::uint32_t windowID)
 {
     const auto handle = skyLight();
-    const auto mainConnection = lookup<fn::SLSMainConnectionID>(handle);
-    const auto copySpaces = lookup<fn::SLSCopySpacesForWindows>(handle);
+    const auto mainConnection = privateFunction<fn::SLSMainConnectionID>(handle);
+    const auto copySpaces = privateFunction<fn::SLSCopySpacesForWindows>(handle);
     if (!mainConnection || !copySpaces)
         return {};
     const auto answer = copySpaces(mainConnection(), 7, oneWindow(windowID));
@@ -131,8 +124,8 @@ std::vector<std::uint64_t> spaces(std::uint32_t windowID)
 bool isFullscreen(std::uint32_t windowID)
 {
     const auto handle = skyLight();
-    const auto mainConnection = lookup<fn::SLSMainConnectionID>(handle);
-    const auto spaceType = lookup<fn::SLSSpaceGetType>(handle);
+    const auto mainConnection = privateFunction<fn::SLSMainConnectionID>(handle);
+    const auto spaceType = privateFunction<fn::SLSSpaceGetType>(handle);
     if (!mainConnection || !spaceType)
         return false;
     for (const auto space : spaces(windowID)) {
@@ -145,8 +138,8 @@ bool isFullscreen(std::uint32_t windowID)
 bool isDisplayAnimating(const std::string& displayID)
 {
     const auto handle = skyLight();
-    const auto mainConnection = lookup<fn::SLSMainConnectionID>(handle);
-    const auto isAnimating = lookup<fn::SLSManagedDisplayIsAnimating>(handle);
+    const auto mainConnection = privateFunction<fn::SLSMainConnectionID>(handle);
+    const auto isAnimating = privateFunction<fn::SLSManagedDisplayIsAnimating>(handle);
     if (!mainConnection || !isAnimating)
         return false;
     return isAnimating(mainConnection(), displayID);
@@ -155,8 +148,8 @@ bool isDisplayAnimating(const std::string& displayID)
 std::vector<NativeDesktop> current()
 {
     const auto handle = skyLight();
-    const auto mainConnection = lookup<fn::SLSMainConnectionID>(handle);
-    const auto copyDisplaySpaces = lookup<fn::SLSCopyManagedDisplaySpaces>(handle);
+    const auto mainConnection = privateFunction<fn::SLSMainConnectionID>(handle);
+    const auto copyDisplaySpaces = privateFunction<fn::SLSCopyManagedDisplaySpaces>(handle);
     if (!mainConnection || !copyDisplaySpaces)
         return {};
     const auto answer = copyDisplaySpaces(mainConnection());
@@ -238,7 +231,7 @@ std::vector<platform::AXUIElement> recoverWindowElements(std::int32_t pid, const
     auto& accessibility = platform::current().accessibility();
     if (!accessibility.isProcessTrusted() || windowIDs.empty() || async::isCancelled())
         return {};
-    const auto createWithToken = lookup<fn::AXUIElementCreateWithRemoteToken>(hiServices());
+    const auto createWithToken = hiServicesFunction<fn::AXUIElementCreateWithRemoteToken>();
     if (!createWithToken)
         return {};
 

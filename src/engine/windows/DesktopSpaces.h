@@ -70,17 +70,19 @@ std::vector<platform::AXUIElement> recoverWindowElements(std::int32_t pid, const
 // The 20-byte remote token for probing `elementID` of the process.
 std::vector<std::uint8_t> remoteToken(std::int32_t pid, std::uint64_t elementID);
 
-// The private function F of the window-server framework or of the accessibility server's, looked
-// up now; empty when the framework or the function is missing.
+// The private function F of an opened framework (skyLight(), hiServices()), looked up now; empty
+// when the framework or the function is missing.
+template <class F> std::function<typename F::Signature> privateFunction(const std::optional<platform::DLHandle>& handle)
+{
+    return handle ? platform::dlsym<F>(platform::current().loader(), *handle) : std::function<typename F::Signature>();
+}
 template <class F> std::function<typename F::Signature> skyLightFunction()
 {
-    const auto handle = skyLight();
-    return handle ? platform::dlsym<F>(platform::current().loader(), *handle) : std::function<typename F::Signature>();
+    return privateFunction<F>(skyLight());
 }
 template <class F> std::function<typename F::Signature> hiServicesFunction()
 {
-    const auto handle = hiServices();
-    return handle ? platform::dlsym<F>(platform::current().loader(), *handle) : std::function<typename F::Signature>();
+    return privateFunction<F>(hiServices());
 }
 
 // Moving windows between desktops (DesktopMoves.cpp).

@@ -8,15 +8,6 @@ namespace kavelo::DisplayMapper {
 
 namespace {
 
-const DisplaySnapshot* fallback(const std::vector<DisplaySnapshot>& displays)
-{
-    for (const auto& display : displays) {
-        if (display.isPrimary)
-            return &display;
-    }
-    return displays.empty() ? nullptr : &displays.front();
-}
-
 const DisplaySnapshot* firstPrimary(const std::vector<DisplaySnapshot>& displays)
 {
     for (const auto& display : displays) {
@@ -24,6 +15,14 @@ const DisplaySnapshot* firstPrimary(const std::vector<DisplaySnapshot>& displays
             return &display;
     }
     return nullptr;
+}
+
+// The first display marked primary, else the first display.
+const DisplaySnapshot* fallback(const std::vector<DisplaySnapshot>& displays)
+{
+    if (const auto* primary = firstPrimary(displays))
+        return primary;
+    return displays.empty() ? nullptr : &displays.front();
 }
 
 const DisplaySnapshot* withID(const std::vector<DisplaySnapshot>& displays, const std::string& id)

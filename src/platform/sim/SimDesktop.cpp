@@ -911,7 +911,6 @@ SimApplication& SimDesktop::addApplication(const ApplicationSetup& setup)
     app.activationPolicy = setup.activationPolicy;
     if (!setup.withoutLaunchDate)
         app.launchDate = setup.launchDate.value_or(Clock::current().wallNow());
-    app.element = applicationElement(pid);
     m_apps[pid] = std::move(app);
     m_appOrder.push_back(pid);
     return m_apps.at(pid);
@@ -1250,7 +1249,7 @@ CFValue SimDesktop::managedDisplaySpaces()
 
 MonotonicTime SimDesktop::now() const
 {
-    return Clock::current().monotonicNow();
+    return m_changeTime ? *m_changeTime : Clock::current().monotonicNow();
 }
 
 void SimDesktop::block(std::chrono::nanoseconds duration)
@@ -1277,9 +1276,22 @@ void SimDesktop::settle()
 {
     if (m_settling)
         return;
-    m_settling = true;
+    // Cleared however a change ends, so that a change that throws leaves the desktop usable.
+    struct Settling {
+        SimDesktop& desktop;
+        explicit Settling(SimDesktop& d)
+            : desktop(d)
+        {
+            desktop.m_settling = true;
+        }
+        ~Settling()
+        {
+            desktop.m_settling = false;
+            desktop.m_changeTime.reset();
+        }
+    } settling(*this);
     for (;;) {
-        const auto due = now();
+        const auto due = Clock::current().monotonicNow();
         auto next = m_scheduled.end();
         for (auto it = m_scheduled.begin(); it != m_scheduled.end(); ++it) {
             if (it->at > due)
@@ -1290,10 +1302,10 @@ void SimDesktop::settle()
         if (next == m_scheduled.end())
             break;
         auto change = std::move(next->change);
+        m_changeTime = next->at;
         m_scheduled.erase(next);
         change(*this);
     }
-    m_settling = false;
 }
 
 } // namespace kavelo::sim

@@ -69,7 +69,8 @@ struct CallCounters {
 //
 // Delayed effects: schedule() records a change for a future instant; every facility call first
 // applies, in time order, every change whose instant has come (settle()). No executor is needed:
-// the changes happen exactly when the simulated world is next looked at.
+// the changes happen exactly when the simulated world is next looked at, each at its own instant
+// as far as the changes it schedules are concerned.
 class SimDesktop final : public platform::Platform {
 public:
     struct Options {
@@ -223,7 +224,8 @@ public:
     // The process identifiers of the applications, in the platform's order.
     const std::vector<std::int32_t>& processOrder() const { return m_appOrder; }
 
-    // Time.
+    // Time. While a scheduled change is applied, now() is that change's instant, so the changes it
+    // schedules in turn count from when it happened, not from when the desktop was next read.
     MonotonicTime now() const;
     // Passes `duration` as a blocking call does: advances the ManualClock, or sleeps.
     void block(std::chrono::nanoseconds duration);
@@ -347,6 +349,7 @@ private:
     std::vector<Scheduled> m_scheduled;
     std::uint64_t m_nextSequence = 0;
     bool m_settling = false;
+    std::optional<MonotonicTime> m_changeTime; // the instant of the change being applied
 
     CallCounters m_counters;
     std::vector<platform::LogRecord> m_logRecords;

@@ -61,7 +61,6 @@ struct SimApplication {
     std::optional<Timestamp> launchDate;
     bool isTerminated = false; // quit but still reported by the running-application lookups
     bool responsive = true; // false: every accessibility call waits out its time-out and fails
-    platform::AXUIElement element; // the application element
     std::uint64_t nextElementID = 1; // the next accessibility element identifier of a window
 };
 

@@ -200,6 +200,21 @@ TEST_F(DesktopSpacesTest, Reference)
     EXPECT_FALSE(DesktopSpaces::reference(fullscreen, desktops, std::nullopt));
 }
 
+TEST_F(DesktopSpacesTest, RecoveryProbesAtMostItsLimitAndGivesEachWindowOnce)
+{
+    // Every element the search makes names the same window: it is returned once, and the other
+    // window, never found, lets the search run to its last identifier (no probe costs time here).
+    desk.registerSymbol(sim::hiServicesPath, "_AXUIElementGetWindow",
+        std::function<platform::AXError(platform::AXUIElement, std::uint32_t*)>(
+            [this](platform::AXUIElement, std::uint32_t* out) {
+                *out = other;
+                return platform::AXError::Success;
+            }));
+    desk.resetCounters();
+    EXPECT_EQ(DesktopSpaces::recoverWindowElements(pid, { other, fullscreen }).size(), 1u);
+    EXPECT_EQ(desk.counters().remoteTokenProbes, 32767);
+}
+
 TEST(DesktopSpacesToken, Layout)
 {
     const auto token = DesktopSpaces::remoteToken(0x01020304, 0x1122334455667788ull);
