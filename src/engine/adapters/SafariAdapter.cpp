@@ -54,6 +54,14 @@ std::optional<std::uint32_t> windowNumber(std::string_view text)
     return value;
 }
 
+// Whether Safari (`pid`) has a window besides the `kept` ones: accessibility lists more windows
+// (`listed`) than were kept, or the window server lists one that was not kept (on another desktop,
+// where the privacy check cannot see it).
+bool hasOtherWindows(std::int32_t pid, std::size_t listed, const std::set<std::uint32_t>& kept)
+{
+    return listed > kept.size() || !Accessibility::hiddenWindows(pid, kept).empty();
+}
+
 std::string quoted(const Url& url)
 {
     // An address never holds a NUL, so it always quotes.
@@ -128,7 +136,7 @@ async::Task<AdapterCaptureResult> SafariAdapter::capture(std::string bundleIdent
     if (first.normalWindowIDs.empty()) {
         // Nothing was left out when Safari has no window at all.
         std::vector<std::string> notes;
-        if (first.windowCount > 0)
+        if (hasOtherWindows(*pid, first.windowCount, {}))
             notes.emplace_back(nothingVerified);
         co_return AdapterCaptureResult(std::nullopt, {}, none, std::move(notes), std::nullopt);
     }
@@ -174,10 +182,10 @@ async::Task<AdapterCaptureResult> SafariAdapter::capture(std::string bundleIdent
         included.insert(*id);
     }
 
-    // Something was left out when Safari listed more windows than were kept, or when a reported
-    // window was dropped.
+    // Something was left out when a reported window was dropped, or when Safari has a window that
+    // was not kept.
     std::vector<std::string> notes;
-    if (dropped || std::max(first.windowCount, second.windowCount) > included.size())
+    if (dropped || hasOtherWindows(*pid, std::max(first.windowCount, second.windowCount), included))
         notes.emplace_back(someExcluded);
     co_return AdapterCaptureResult(
         AppContext(m_id, std::move(windows)), {}, std::move(included), std::move(notes), std::nullopt);

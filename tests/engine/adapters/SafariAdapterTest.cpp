@@ -62,16 +62,33 @@ TEST_F(SafariAdapterTest, CaptureReadsOnlyVerifiedWindows)
     EXPECT_TRUE(result.excludedWindowIndices.empty());
 }
 
-// The notes say that something was left out only when something was.
+// The notes say that something was left out only when something was. A window on another desktop
+// cannot be checked (accessibility does not list it), so it is always left out, and said so.
 TEST_F(SafariAdapterTest, NotesOnlyWhenSomethingWasLeftOut)
 {
+    const std::string nothingVerified = "Safari: no windows could be verified as normal browsing; nothing captured.";
+    const std::string someExcluded = "Safari: private and unverified windows were excluded.";
     auto result = run(adapter.capture(safari));
     EXPECT_FALSE(result.context);
     EXPECT_EQ(result.includedWindowIDs, std::set<std::uint32_t> {});
     EXPECT_TRUE(result.notes.empty());
+
+    desk.addDesktop(desk.displayAt(0)->number);
+    const auto away
+        = host.addSafariWindow({ .pid = pid, .frame = Rect(200, 100, 900, 600), .space = desk.desktop(0, 1) },
+                  { { "https://away.test/" }, 0, true })
+              .number;
+    result = run(adapter.capture(safari));
+    EXPECT_EQ(result.includedWindowIDs, std::set<std::uint32_t> {});
+    EXPECT_EQ(result.notes, std::vector<std::string> { nothingVerified });
     EXPECT_EQ(host.callCount(), 0u);
 
     const auto normal = window({ "https://a.test/" });
+    result = run(adapter.capture(safari));
+    EXPECT_EQ(result.includedWindowIDs, std::set<std::uint32_t> { normal });
+    EXPECT_EQ(result.notes, std::vector<std::string> { someExcluded });
+
+    desk.closeWindow(away);
     result = run(adapter.capture(safari));
     EXPECT_EQ(result.includedWindowIDs, std::set<std::uint32_t> { normal });
     EXPECT_TRUE(result.notes.empty());
@@ -79,8 +96,7 @@ TEST_F(SafariAdapterTest, NotesOnlyWhenSomethingWasLeftOut)
     host.setSafariWindowKind(normal, SafariWindowKind::Locked);
     const std::size_t calls = host.callCount();
     result = run(adapter.capture(safari));
-    EXPECT_EQ(result.notes,
-        std::vector<std::string> { "Safari: no windows could be verified as normal browsing; nothing captured." });
+    EXPECT_EQ(result.notes, std::vector<std::string> { nothingVerified });
     EXPECT_EQ(host.callCount(), calls);
 }
 

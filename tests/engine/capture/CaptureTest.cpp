@@ -199,7 +199,7 @@ TEST_F(CaptureTest, TheAdapterResultIsAppliedInOrder)
         AppContext("fixed",
             { ContextWindow(0, std::nullopt, urls({ "https://keep.test/", "https://ads.test/x" })),
                 ContextWindow(3, std::nullopt, urls({ "https://sub.ads.test/" })) }),
-        { 1 }, std::set<std::uint32_t> { numbers[3], numbers[1], numbers[0] }, { "First note.", "Second note." },
+        { 1 }, std::set<std::uint32_t> { numbers[3], numbers[2], numbers[0] }, { "First note.", "Second note." },
         "It went wrong.");
     const FixedAdapter adapter({ "com.example.Browser" }, result);
 
@@ -207,12 +207,14 @@ TEST_F(CaptureTest, TheAdapterResultIsAppliedInOrder)
     options.excludedDomains = { " ADS.test. " };
     const WorkspaceSnapshot snapshot = run(Capture::snapshot(options, { &adapter }));
     const auto& browser = find(snapshot, "com.example.Browser");
-    // Index 1 excluded; index 2 (numbers[1]) kept by the included set... which also keeps 0 and 3.
-    EXPECT_EQ(indices(browser), (std::vector<std::int64_t> { 0, 2, 3 }));
+    // Index 1 is excluded although the included set names it; index 2 is not in the included set.
+    EXPECT_EQ(indices(browser), (std::vector<std::int64_t> { 0, 3 }));
     ASSERT_TRUE(browser.context);
     EXPECT_EQ(browser.context->windows,
         (std::vector<ContextWindow> { ContextWindow(0, std::nullopt, urls({ "https://keep.test/" })) }));
-    EXPECT_EQ(snapshot.notes, (std::vector<std::string> { "First note.", "Second note.", "Browser: It went wrong." }));
+    EXPECT_EQ(snapshot.notes,
+        (std::vector<std::string> { "Browser: windows that could not be told apart from private windows were left out.",
+            "First note.", "Second note.", "Browser: It went wrong." }));
     const auto lines = logLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "com.kavelo.Kavelo:capture info: adapter fixed captured 1 urls"),
         lines.end());
