@@ -258,3 +258,72 @@ TEST_F(PlacementTest, AbsurdNumbersFromAFileAreFailuresNotCrashes)
         (std::vector<Status> { Status::failed("window refused position or minimized state"),
             Status::failed("position restored, but Desktop 9223372036854775808 assignment failed") }));
 }
+
+TEST_F(PlacementTest, EachFailingStepHasItsOwnText)
+{
+    struct Case {
+        const char* name;
+        bool savedFullscreen; // the saved window is a confirmed full-screen one on the second display
+        bool liveFullscreen;
+        bool liveMinimized;
+        std::size_t liveDisplay;
+        std::function<void(PlacementScene&, sim::SimWindow&)> arrange;
+        const char* expected;
+        bool noDisplays = false;
+    };
+    const auto none = [](PlacementScene&, sim::SimWindow&) {};
+    // The window stops reading as a standard window this long after placement starts.
+    const auto stopsReadingAfter = [](std::chrono::milliseconds after) {
+        return [after](PlacementScene& s, sim::SimWindow& w) {
+            s.desk.schedule(
+                after, [number = w.number](sim::SimDesktop& d) { d.window(number)->subrole = "AXUnknown"; });
+        };
+    };
+    const auto refuses = [](const char* attribute) {
+        return [attribute](PlacementScene&, sim::SimWindow& w) {
+            w.behaviour.refusedWrites[attribute] = platform::AXError::CannotComplete;
+        };
+    };
+    const Case cases[] = {
+        { "ordinary window, no display", false, false, false, 0, none, "no display", true },
+        { "ordinary window, gone after leaving full screen", false, true, false, 0, stopsReadingAfter(150ms),
+            "window disappeared after leaving full screen" },
+        { "ordinary window that stays minimized", false, false, true, 0, refuses("AXMinimized"),
+            "couldn't unminimize the window before moving it" },
+        { "full screen, no display", true, false, false, 0, none, "no display", true },
+        { "full screen, stays minimized", true, false, true, 0, refuses("AXMinimized"),
+            "couldn't unminimize the window before entering full screen" },
+        { "full screen, refuses its frame", true, false, false, 0, refuses("AXPosition"),
+            "couldn't place the window on its target display before entering full screen" },
+        { "full screen, ignores the request", true, false, false, 0,
+            [](PlacementScene&, sim::SimWindow& w) { w.behaviour.fullscreen.ignoresRequests = true; },
+            "full-screen transition did not complete" },
+        { "full screen on its display, never confirmed", true, true, false, 1,
+            [](PlacementScene& s, sim::SimWindow&) { s.desk.setDisplayAnimating(s.desk.displayAt(1)->number, true); },
+            "full-screen state could not be verified" },
+        { "full screen entered, the window gone", true, false, false, 0, stopsReadingAfter(500ms),
+            "entered full screen, but the target display could not be verified" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlacementScene s;
+        const Rect frame = c.liveDisplay == 0 ? Rect(400, 300, 500, 300) : Rect(1500, 100, 600, 400);
+        auto& live = s.desk.addWindow({ .pid = s.pid,
+            .frame = frame,
+            .title = c.savedFullscreen ? "Slides" : "Draft",
+            .minimized = c.liveMinimized,
+            .fullscreen = c.liveFullscreen });
+        c.arrange(s, live);
+        WindowSnapshot savedWindow = c.savedFullscreen ? s.saved("Slides", Rect(1440, 0, 1920, 1080), 1)
+                                                       : s.saved("Draft", Rect(100, 100, 600, 400));
+        savedWindow.isFullscreen = c.savedFullscreen;
+        savedWindow.fullscreenConfirmed = c.savedFullscreen ? std::optional(true) : std::nullopt;
+        const auto saved = s.displays();
+        const auto current = c.noDisplays ? std::vector<DisplaySnapshot> {} : saved;
+        s.run(Restore::placeWindows(
+            application("com.example.editor", "Editor", { savedWindow }), s.live(), saved, {}, current, s.collect()));
+        ASSERT_EQ(s.items.size(), 1u);
+        EXPECT_EQ(s.items[0].status, Status::failed(c.expected));
+        EXPECT_EQ(s.items[0].title, savedWindow.title);
+    }
+}
