@@ -38,6 +38,22 @@ std::string reason(const platform::OpenResult& result)
     return result.error ? result.error->localizedDescription : std::string(noApplicationReported);
 }
 
+// Opens the application where it is installed, without activating it: a start, or, for an
+// instance that runs, the platform's reopen request. `refusal` begins the text of a refusal.
+async::Task<LaunchState> openApplication(ApplicationSnapshot application, bool newInstance, std::string refusal)
+{
+    const auto location = applicationURL(application);
+    if (!location)
+        co_return LaunchState::notInstalled();
+    platform::OpenConfiguration configuration;
+    configuration.activates = false;
+    configuration.createsNewApplicationInstance = newInstance;
+    const auto result = co_await PlatformOpen::openApplication(*location, configuration);
+    if (result.error || !result.application)
+        co_return LaunchState::failed(refusal + reason(result));
+    co_return LaunchState::launched(result.application->processIdentifier);
+}
+
 } // namespace
 
 std::optional<Url> applicationURL(const ApplicationSnapshot& application)
@@ -57,15 +73,8 @@ async::Task<LaunchOutcome> launch(ApplicationSnapshot application)
     const auto running = platform::current().applications().runningApplications(bundleIdentifier);
 
     if (running.empty()) {
-        const auto location = applicationURL(application);
-        if (!location)
-            co_return LaunchOutcome { bundleIdentifier, LaunchState::notInstalled() };
-        platform::OpenConfiguration configuration;
-        configuration.activates = false;
-        const auto result = co_await PlatformOpen::openApplication(*location, configuration);
-        if (result.error || !result.application)
-            co_return LaunchOutcome { bundleIdentifier, LaunchState::failed("couldn't launch: " + reason(result)) };
-        co_return LaunchOutcome { bundleIdentifier, LaunchState::launched(result.application->processIdentifier) };
+        const LaunchState started = co_await openApplication(application, false, "couldn't launch: ");
+        co_return LaunchOutcome { bundleIdentifier, started };
     }
 
     const std::int32_t pid = running.front().processIdentifier;
@@ -75,18 +84,11 @@ async::Task<LaunchOutcome> launch(ApplicationSnapshot application)
     if (application.windows.empty() || !serverWindows.empty())
         co_return LaunchOutcome { bundleIdentifier, LaunchState::running(pid) };
 
-    const auto location = applicationURL(application);
-    if (!location)
-        co_return LaunchOutcome { bundleIdentifier, LaunchState::notInstalled() };
-    platform::OpenConfiguration configuration;
-    configuration.activates = false;
-    configuration.createsNewApplicationInstance = bundleIdentifier == newInstanceBundleIdentifier;
-    const auto result = co_await PlatformOpen::openApplication(*location, configuration);
-    if (result.error || !result.application)
-        co_return LaunchOutcome { bundleIdentifier,
-            LaunchState::failed("couldn't reopen a window: " + reason(result)) };
-    Log::restore().info({ "requested a new window for windowless ", Logger::publicValue(application.name) });
-    co_return LaunchOutcome { bundleIdentifier, LaunchState::launched(result.application->processIdentifier) };
+    const bool newInstance = bundleIdentifier == newInstanceBundleIdentifier;
+    const LaunchState reopened = co_await openApplication(application, newInstance, "couldn't reopen a window: ");
+    if (reopened.kind() == LaunchState::Kind::launched)
+        Log::restore().info({ "requested a new window for windowless ", Logger::publicValue(application.name) });
+    co_return LaunchOutcome { bundleIdentifier, reopened };
 }
 
 async::Task<void> waitForWindowPresence(std::int32_t pid, double timeout, double settle)
