@@ -154,8 +154,9 @@ double scoreOne(const std::optional<std::string>& savedTitle, const std::optiona
             score += 0.6;
         } else if (lt.isEmpty()) {
             // Nor does an empty live title.
-        } else if (st.startsWith(lt) || lt.startsWith(st) || st.contains(lt, Qt::CaseInsensitive)
-            || lt.contains(st, Qt::CaseInsensitive)) {
+        } else if (st.contains(lt, Qt::CaseInsensitive) || lt.contains(st, Qt::CaseInsensitive)) {
+            // A title that starts with the other contains it too. Lower-casing alone leaves the
+            // final and the inner sigma apart; the case-insensitive comparison does not.
             score += 0.35;
         } else {
             conflictingTitles = true;
