@@ -107,17 +107,21 @@ template <std::size_t N> bool among(const std::string& extension, const std::str
     return !extension.empty() && std::find(std::begin(list), std::end(list), extension) != std::end(list);
 }
 
-} // namespace
-
+// Whether the extension of a folder's name marks a bundle or package (an application, a plug-in,
+// an installer package, ...).
 bool isPackage(std::string_view name)
 {
     return among(extensionOf(name), packageExtensions);
 }
 
+// Whether the extension of a file's name (after the last ".", any letter case) marks something
+// that runs or installs code when it is opened, or opens another location.
 bool hasRunnableExtension(std::string_view name)
 {
     return among(extensionOf(name), runnableFileExtensions);
 }
+
+} // namespace
 
 bool mayReopen(std::string_view path, std::string_view bundleIdentifier)
 {

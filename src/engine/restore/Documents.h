@@ -29,12 +29,4 @@ std::string fileName(const Url& location);
 // is judged after its symbolic links are resolved, and by the name it was saved under as well.
 bool mayReopen(std::string_view path, std::string_view bundleIdentifier);
 
-// Whether the extension of a file's name (after the last ".", any letter case) marks something
-// that runs or installs code when it is opened, or opens another location.
-bool hasRunnableExtension(std::string_view name);
-
-// Whether the extension of a folder's name marks a bundle or package (an application, a plug-in,
-// an installer package, ...).
-bool isPackage(std::string_view name);
-
 } // namespace kavelo::Restore
