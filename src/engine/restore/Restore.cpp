@@ -161,9 +161,10 @@ async::Task<RestoreReport> run(
             add(itemFor(application, Status::failed("Accessibility permission not granted")));
     } else {
         try {
-            Workspace working = workspace;
+            auto applications = distinctApplications(std::move(workspace.snapshot.applications));
+            Workspace working = std::move(workspace);
             working.snapshot.applications.clear();
-            for (auto& application : distinctApplications(std::move(workspace.snapshot.applications)))
+            for (auto& application : applications)
                 working.snapshot.applications.push_back(NativeTabs::collapse(std::move(application)));
             const auto currentDisplays = Displays::current();
             async::checkCancellation();
