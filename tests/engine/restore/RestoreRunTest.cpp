@@ -217,9 +217,9 @@ TEST_F(RestoreRunTest, ApplicationsArePlacedInTheOrderTheyBecomeReady)
 TEST_F(RestoreRunTest, CancellingDuringPlacementEndsTheRunAndLateItemsGoOnlyToTheCallback)
 {
     for (const auto& name : { "A", "B", "C" }) {
-        const auto pid = running(std::string("com.example.") + name, name, Rect(500, 300, 400, 300));
+        running(std::string("com.example.") + name, name, Rect(500, 300, 400, 300));
+        // The window just added, frontmost, takes 2 s to follow a move.
         desk.windowsInOrder().front()->behaviour.applyAfter = 2s;
-        (void)pid;
     }
     installWithWindow("com.example.late", "Late", 5000ms);
     auto ws = workspace({});
