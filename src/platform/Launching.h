@@ -62,6 +62,10 @@ public:
     // (URLForApplicationWithBundleIdentifier:), or none when none is installed.
     virtual std::optional<Url> urlForApplication(std::string_view bundleIdentifier) = 0;
 
+    // The bundle identifier of the application bundle at `applicationURL` (NSBundle
+    // bundleWithURL:, bundleIdentifier), or none when no application bundle is there.
+    virtual std::optional<std::string> bundleIdentifierOfApplication(const Url& applicationURL) = 0;
+
     // Opens the application bundle at `applicationURL` (openApplicationAtURL:configuration:
     // completionHandler:): launches it, or hands a running instance the reopen request (unless a
     // new instance is asked for).

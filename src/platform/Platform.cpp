@@ -60,6 +60,7 @@ public:
 class AbsentLaunching final : public Launching {
 public:
     std::optional<Url> urlForApplication(std::string_view) override { return std::nullopt; }
+    std::optional<std::string> bundleIdentifierOfApplication(const Url&) override { return std::nullopt; }
     void openApplication(const Url&, const OpenConfiguration&, OpenCompletionHandler completionHandler) override
     {
         refuse(completionHandler);

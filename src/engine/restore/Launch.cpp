@@ -59,9 +59,13 @@ async::Task<LaunchState> openApplication(ApplicationSnapshot application, bool n
 std::optional<Url> applicationURL(const ApplicationSnapshot& application)
 {
     auto& platform = platform::current();
+    // The saved location is used only while the bundle there is still the saved application: a
+    // workspace can come from someone else, and its location must not start another program.
     if (application.applicationURL && application.applicationURL->isFileUrl()) {
         const std::string path = application.applicationURL->path();
-        if (!path.empty() && platform.fileManager().fileExistsAtPath(path))
+        if (!path.empty() && platform.fileManager().fileExistsAtPath(path)
+            && platform.launching().bundleIdentifierOfApplication(*application.applicationURL)
+                == application.bundleIdentifier)
             return application.applicationURL;
     }
     return platform.launching().urlForApplication(application.bundleIdentifier);

@@ -62,8 +62,9 @@ inline constexpr const char* newInstanceBundleIdentifier = "com.corvane.ghostty"
 // answer, whether or not the task is cancelled meanwhile; never fails.
 async::Task<LaunchOutcome> launch(ApplicationSnapshot application);
 
-// The saved location when it is a file location that exists, else where the platform says the
-// application with the saved bundle identifier is installed; none when neither.
+// The saved location when it is a file location that exists and holds the application with the
+// saved bundle identifier, else where the platform says that application is installed; none when
+// neither.
 std::optional<Url> applicationURL(const ApplicationSnapshot& application);
 
 // Waits until the process shows an accessible window and then until the number of its windows has

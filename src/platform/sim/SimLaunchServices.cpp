@@ -127,6 +127,14 @@ std::optional<Url> SimLaunchServices::urlForApplication(std::string_view bundleI
     return std::nullopt;
 }
 
+std::optional<std::string> SimLaunchServices::bundleIdentifierOfApplication(const Url& applicationURL)
+{
+    d.settle();
+    if (const auto* application = installedAt(applicationURL))
+        return application->bundleIdentifier;
+    return std::nullopt;
+}
+
 void SimLaunchServices::openApplication(const Url& applicationURL, const platform::OpenConfiguration& configuration,
     platform::OpenCompletionHandler completionHandler)
 {

@@ -134,6 +134,7 @@ public:
 
     // platform::Launching
     std::optional<Url> urlForApplication(std::string_view bundleIdentifier) override;
+    std::optional<std::string> bundleIdentifierOfApplication(const Url& applicationURL) override;
     void openApplication(const Url& applicationURL, const platform::OpenConfiguration& configuration,
         platform::OpenCompletionHandler completionHandler) override;
     void openURLs(const std::vector<Url>& urls, const Url& applicationURL,

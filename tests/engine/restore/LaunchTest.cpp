@@ -121,7 +121,7 @@ TEST_F(LaunchTest, RefusalsBecomeFailuresWithThePlatformsText)
         LaunchState::failed("couldn't reopen a window: no running application was reported"));
 }
 
-TEST_F(LaunchTest, ASavedLocationThatIsGoneFallsBackToTheLookup)
+TEST_F(LaunchTest, ASavedLocationThatIsGoneOrHoldsAnotherApplicationFallsBackToTheLookup)
 {
     auto app = application("com.example.editor", "Editor", { saved("Doc", Rect(0, 0, 400, 300)) });
     app.applicationURL = Url::parse("file:///Volumes/Old/Editor.app/");
@@ -132,6 +132,13 @@ TEST_F(LaunchTest, ASavedLocationThatIsGoneFallsBackToTheLookup)
     desk.launchServices().install({ .bundleIdentifier = "com.example.editor",
         .name = "Editor",
         .location = Url::parse("file:///Users/me/Applications/Editor.app/") });
+    EXPECT_EQ(Restore::applicationURL(app)->text(), "file:///Users/me/Applications/Editor.app/");
+
+    // A saved location that holds another application is not trusted: the lookup by identifier wins.
+    desk.launchServices().install({ .bundleIdentifier = "com.example.tool",
+        .name = "Tool",
+        .location = Url::parse("file:///Applications/Tool.app/") });
+    app.applicationURL = Url::parse("file:///Applications/Tool.app/");
     EXPECT_EQ(Restore::applicationURL(app)->text(), "file:///Users/me/Applications/Editor.app/");
 
     // Nothing found: not installed, also for a running instance without windows.
