@@ -83,26 +83,21 @@ std::optional<std::string> ChromiumAdapter::restoreScript(std::string_view scrip
             empty.insert(*window.sourceWindowIndex);
     }
 
-    const auto quotedName = AppleScript::string(scriptingName);
-    if (!quotedName)
-        return std::nullopt;
-    std::string script = "tell application " + *quotedName + "\n";
+    // Neither a scripting name nor an address holds a NUL, so both always quote.
+    const auto quoted = [](std::string_view text) { return AppleScript::string(text).value_or("\"\""); };
+    std::string script = "tell application " + quoted(scriptingName) + "\n";
     for (const BrowserRestorePlan::Step& step : plan) {
         const std::string target = step.index ? "window " + std::to_string(*step.index + 1) : "window 1";
         // Only the first step that fills an empty window takes its active tab.
         const bool replaces = !step.index || empty.erase(*step.index) > 0;
         if (!step.index)
             script += "make new window\n";
-        bool first = true;
-        for (const Url& url : step.urls) {
-            const auto quoted = AppleScript::string(url.text());
-            if (!quoted)
-                continue;
-            if (first && replaces)
-                script += "set URL of active tab of " + target + " to " + *quoted + "\n";
+        for (std::size_t i = 0; i < step.urls.size(); ++i) {
+            const std::string address = quoted(step.urls[i].text());
+            if (i == 0 && replaces)
+                script += "set URL of active tab of " + target + " to " + address + "\n";
             else
-                script += "make new tab at end of tabs of " + target + " with properties {URL:" + *quoted + "}\n";
-            first = false;
+                script += "make new tab at end of tabs of " + target + " with properties {URL:" + address + "}\n";
         }
     }
     script += "end tell";

@@ -210,10 +210,10 @@ async::Task<AdapterRestoreResult> SafariAdapter::restore(
 
     AdapterRestoreResult result;
     // Adds `urls` to the window `id` after checking its privacy once more.
-    const auto addTabs = [&result, pid](std::uint32_t id, std::vector<Url> urls, bool replaceCurrentTab,
-                             std::string_view privacyFailure) -> async::Task<void> {
+    const auto addTabs
+        = [&result, pid](std::uint32_t id, std::vector<Url> urls, bool replaceCurrentTab) -> async::Task<void> {
         if (!SafariPrivacy::normalWindowIDs(*pid).contains(id)) {
-            result.failures.emplace_back(privacyFailure);
+            result.failures.emplace_back(privacyUnverified);
             co_return;
         }
         if (urls.empty())
@@ -248,7 +248,7 @@ async::Task<AdapterRestoreResult> SafariAdapter::restore(
                 continue;
             }
             // A window that showed no restorable address has its current tab replaced.
-            co_await addTabs(*reused->sourceWindowID, step.urls, reused->urls.empty(), privacyUnverified);
+            co_await addTabs(*reused->sourceWindowID, step.urls, reused->urls.empty());
             continue;
         }
 
@@ -286,7 +286,7 @@ async::Task<AdapterRestoreResult> SafariAdapter::restore(
         }
         ++result.opened;
         std::vector<Url> rest(step.urls.begin() + 1, step.urls.end());
-        co_await addTabs(*id, std::move(rest), false, privacyUnverified);
+        co_await addTabs(*id, std::move(rest), false);
     }
     co_return result;
 }

@@ -127,8 +127,11 @@ async::Task<WorkspaceSnapshot> snapshot(Options options, std::vector<const Conte
             const std::set<std::uint32_t> normal = SafariPrivacy::normalWindowIDs(running.processIdentifier);
             const std::size_t before = live.size();
             std::erase_if(live, [&](const LiveWindow& w) { return !w.windowID || !normal.contains(*w.windowID); });
-            // The note says that something was skipped, so it appears only when something was.
-            if (normal.empty() && live.size() < before)
+            // The note says that something was skipped, so it appears only when something was: a
+            // window accessibility lists, or one that only the window server lists (on another
+            // desktop), which Safari never takes in unchecked.
+            if (normal.empty()
+                && (live.size() < before || !Accessibility::hiddenWindows(running.processIdentifier, {}).empty()))
                 walk.notes.emplace_back(safariUnverified);
         }
 

@@ -233,6 +233,21 @@ TEST_F(CaptureTest, SafariKeepsOnlyVerifiedWindowsAndSaysSoOnlyWhenSomethingWasL
 
     EXPECT_FALSE(capture().notes); // no window at all: nothing was skipped
 
+    // A window on another desktop cannot be checked: it is left out and said so, whether or not
+    // the capture recovers such windows.
+    desk.addDesktop(desk.displayAt(0)->number);
+    const auto away
+        = host.addSafariWindow({ .pid = pid, .frame = Rect(200, 100, 900, 600), .space = desk.desktop(0, 1) }, {})
+              .number;
+    for (const bool recoverHidden : { false, true }) {
+        Capture::Options options;
+        options.recoverHidden = recoverHidden;
+        const auto snapshot = capture(options);
+        EXPECT_TRUE(find(snapshot, safari).windows.empty()) << recoverHidden;
+        EXPECT_EQ(snapshot.notes, std::vector<std::string> { note }) << recoverHidden;
+    }
+    desk.closeWindow(away);
+
     safariWindow(SafariWindowKind::Private);
     auto snapshot = capture();
     EXPECT_TRUE(find(snapshot, safari).windows.empty());
