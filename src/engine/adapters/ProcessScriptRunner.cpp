@@ -85,14 +85,27 @@ struct RunState {
     async::ExternalCompletion<AppleScript::Reply> completion; // thread-safe on its own
 };
 
-// Reads what `fd` holds now into `buffer`. False at the end of the stream (or on an error).
-bool drain(int fd, std::string& buffer)
+// The most one drain reads before the watcher looks at the clock and the child again, so a child
+// that writes without pause cannot keep it from its time-out and cancellation checks.
+constexpr std::size_t drainRound = 1024 * 1024;
+
+// Reads what `fd` holds now, up to one round, into `buffer`; what would take both buffers past
+// `limit` bytes together is read and dropped, and `overflowed` set. False at the end of the stream
+// (or on an error).
+bool drain(int fd, std::string& buffer, std::size_t& total, std::size_t limit, bool& overflowed)
 {
     char chunk[64 * 1024];
-    while (true) {
+    for (std::size_t read = 0; read < drainRound;) {
         const ssize_t count = ::read(fd, chunk, sizeof chunk);
         if (count > 0) {
-            buffer.append(chunk, static_cast<std::size_t>(count));
+            const auto size = static_cast<std::size_t>(count);
+            read += size;
+            const std::size_t room = limit - std::min(total, limit);
+            if (size > room)
+                overflowed = true;
+            const std::size_t kept = std::min(size, room);
+            buffer.append(chunk, kept);
+            total += kept;
             continue;
         }
         if (count == 0)
@@ -101,6 +114,7 @@ bool drain(int fd, std::string& buffer)
             continue;
         return errno == EAGAIN || errno == EWOULDBLOCK;
     }
+    return true;
 }
 
 int exitStatus(int waitStatus)
@@ -234,6 +248,8 @@ void watch(std::shared_ptr<RunState> state, ProcessScriptRunner::Configuration c
 
     std::string output;
     std::string errorOutput;
+    std::size_t outputSize = 0; // of both
+    bool overflowed = false;
     int status = -1;
     bool stopping = false;
     bool killed = false;
@@ -263,9 +279,9 @@ void watch(std::shared_ptr<RunState> state, ProcessScriptRunner::Configuration c
         if (ready < 0 && errno != EINTR)
             std::this_thread::sleep_for(fallbackTick); // not expected; keeps the loop from spinning
 
-        if (outFd >= 0 && !drain(outFd, output))
+        if (outFd >= 0 && !drain(outFd, output, outputSize, configuration.maximumOutput, overflowed))
             closeDescriptor(outFd);
-        if (errFd >= 0 && !drain(errFd, errorOutput))
+        if (errFd >= 0 && !drain(errFd, errorOutput, outputSize, configuration.maximumOutput, overflowed))
             closeDescriptor(errFd);
         if (wakeFd >= 0) {
             std::uint64_t value;
@@ -283,10 +299,13 @@ void watch(std::shared_ptr<RunState> state, ProcessScriptRunner::Configuration c
 
         const SteadyClock::time_point after = SteadyClock::now();
         const bool timedOut = after >= deadline;
-        if (!stopping && (timedOut || state->isCancelled())) {
+        if (!stopping && (timedOut || overflowed || state->isCancelled())) {
             if (timedOut)
                 state->completion.fail(
                     std::make_exception_ptr(AppleScript::Failure(std::string(AppleScript::timedOutDescription))));
+            else if (overflowed)
+                state->completion.fail(std::make_exception_ptr(
+                    AppleScript::Failure(std::string(ProcessScriptRunner::outputTooLargeDescription))));
             stopping = true;
             killAt = after + configuration.terminationGrace;
             signalGroup(pid, SIGTERM);
@@ -297,16 +316,18 @@ void watch(std::shared_ptr<RunState> state, ProcessScriptRunner::Configuration c
     }
 
     // Whatever the child wrote before it ended is in the pipes now; descendants that still hold
-    // them open are not waited for.
+    // them open are not waited for (one round each at most).
     if (outFd >= 0)
-        drain(outFd, output);
+        drain(outFd, output, outputSize, configuration.maximumOutput, overflowed);
     if (errFd >= 0)
-        drain(errFd, errorOutput);
+        drain(errFd, errorOutput, outputSize, configuration.maximumOutput, overflowed);
     closeDescriptor(outFd);
     closeDescriptor(errFd);
     closeDescriptor(pidFd);
 
     try {
+        if (overflowed) // also when the child ended before the watcher saw that it wrote too much
+            throw AppleScript::Failure(std::string(ProcessScriptRunner::outputTooLargeDescription));
         state->completion.complete(AppleScript::interpret(status, output, errorOutput));
     } catch (...) {
         state->completion.fail(std::current_exception());

@@ -3,7 +3,9 @@
 #include "engine/adapters/ScriptRunner.h"
 
 #include <chrono>
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kavelo {
@@ -25,13 +27,19 @@ namespace kavelo {
 // `terminationGrace` later, SIGKILL. The child is always waited for (no zombie is left), and its
 // pipes are closed as soon as it has ended and they are drained. The runner holds the caller's
 // executor (as outstanding outside work) until then. A cancelled task never starts a child.
+//
+// Output is bounded: once both streams together pass `maximumOutput` bytes, the run fails with
+// outputTooLargeDescription and the child is ended as on a time-out.
 class ProcessScriptRunner final : public ScriptRunner {
 public:
     struct Configuration {
         std::string executable = "/usr/bin/osascript";
         std::vector<std::string> arguments { "-e" };
         std::chrono::milliseconds terminationGrace { 2000 };
+        std::size_t maximumOutput = 64 * 1024 * 1024;
     };
+
+    static constexpr std::string_view outputTooLargeDescription = "Automation returned too much output.";
 
     ProcessScriptRunner();
     explicit ProcessScriptRunner(Configuration configuration);

@@ -77,7 +77,8 @@ protected:
 
     // A runner whose script host is a shell script with `body`; "$DIR" in it names the test's
     // own directory, "$1" is "-e" and "$2" the script.
-    std::shared_ptr<ProcessScriptRunner> host(const std::string& body, std::chrono::milliseconds grace = 2000ms)
+    std::shared_ptr<ProcessScriptRunner> host(const std::string& body, std::chrono::milliseconds grace = 2000ms,
+        std::size_t maximumOutput = ProcessScriptRunner::Configuration().maximumOutput)
     {
         const std::filesystem::path path = m_dir / ("host" + std::to_string(m_hosts++));
         {
@@ -86,7 +87,7 @@ protected:
         }
         std::filesystem::permissions(path, std::filesystem::perms::owner_all);
         return std::make_shared<ProcessScriptRunner>(
-            ProcessScriptRunner::Configuration { path.string(), { "-e" }, grace });
+            ProcessScriptRunner::Configuration { path.string(), { "-e" }, grace, maximumOutput });
     }
 
     std::filesystem::path file(const std::string& name) const { return m_dir / name; }
@@ -187,6 +188,26 @@ printf 'last')");
     ASSERT_EQ(outcome.reply->size(), 120001u);
     EXPECT_EQ(outcome.reply->front(), (AppleScript::Row { "https://example.com/0123456789", "https://example.org/" }));
     EXPECT_EQ(outcome.reply->back(), (AppleScript::Row { "last" }));
+    executor.runUntilIdle();
+}
+
+// A host that writes without end, or more than the bound before it exits: the run fails with its own
+// text long before the time-out, and the host is ended and waited for.
+TEST_F(ProcessScriptRunnerTest, OutputBeyondTheBoundFailsTheRun)
+{
+    async::VirtualExecutor executor;
+    const std::string tooLarge(ProcessScriptRunner::outputTooLargeDescription);
+    const auto start = RealClock::now();
+    const auto endless = host("echo $$ > \"$DIR/host.pid\"\nexec yes 'https://example.com/'", 2000ms, 1024 * 1024);
+    EXPECT_EQ(runOn(executor, endless, "x", 120s).failure(), tooLarge);
+    EXPECT_LT(RealClock::now() - start, 60s);
+    executor.runUntilIdle();
+    EXPECT_TRUE(isGone(pidIn("host.pid")));
+
+    const auto exitsAtOnce = host("printf '0123456789'; printf 'abcdef' >&2; exit 0", 2000ms, 12);
+    EXPECT_EQ(runOn(executor, exitsAtOnce, "x", 5s).failure(), tooLarge);
+    const auto withinTheBound = host("printf '0123456789'; printf 'ab' >&2; exit 0", 2000ms, 12);
+    EXPECT_EQ(runOn(executor, withinTheBound, "x", 5s).reply, (Reply { { "0123456789" } }));
     executor.runUntilIdle();
 }
 
