@@ -163,9 +163,10 @@ enum class MissionControlSwitch {
 };
 
 // missionControl(open), then confirms the new state (polling for at most 2.0 s; closed must read
-// twice in a row) and sends the toggle once more when it did not take. With `awaitOpening`, an
-// earlier request to open is first given 2.0 s to take effect, so that it is not missed.
-async::Task<MissionControlSwitch> switchMissionControl(bool open, bool awaitOpening = false);
+// twice in a row) and sends the toggle once more when it did not take. With `pending`, an earlier
+// request that is bringing Mission Control into that state (open or closed) is first given 2.0 s
+// to show, so that it is neither missed nor undone.
+async::Task<MissionControlSwitch> switchMissionControl(bool open, std::optional<bool> pending = std::nullopt);
 
 // Breadth-first search from `of` (included) for the element whose "AXIdentifier" is `identifier`
 // and, when `displayID` is given, whose "AXDisplayID" is that number; at most 2500 elements.

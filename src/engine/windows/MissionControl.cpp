@@ -136,11 +136,11 @@ bool missionControl(bool open)
     return sendToggle();
 }
 
-async::Task<MissionControlSwitch> switchMissionControl(bool open, bool awaitOpening)
+async::Task<MissionControlSwitch> switchMissionControl(bool open, std::optional<bool> pending)
 {
-    if (awaitOpening && !open) {
+    if (pending) {
         const auto deadline = Deadline::after(switchWait);
-        while (!isMissionControlOpen() && !Deadline::passed(deadline) && !async::isCancelled()) {
+        while (isMissionControlOpen() != *pending && !Deadline::passed(deadline) && !async::isCancelled()) {
             auto paused = pause(pollPause);
             co_await std::move(paused);
         }
@@ -239,18 +239,22 @@ async::Task<DesktopCreation> createDesktops(std::int64_t total, std::string on)
             }
         }
 
-        // Close. A cancelled task cannot wait, so the closing is confirmed by a task of its own.
-        const bool openingInDoubt = opened != MissionControlSwitch::Confirmed;
+        // Close. A cancelled task cannot wait, so a closing it cannot see through is finished by a
+        // task of its own, after the request still under way (to open, or to close) has shown.
         if (async::isCancelled()) {
-            async::spawn(switchMissionControl(false, openingInDoubt));
+            const auto pending = opened == MissionControlSwitch::Confirmed ? std::nullopt : std::optional(true);
+            async::spawn(switchMissionControl(false, pending));
             break;
         }
         auto closing = switchMissionControl(false);
-        co_await std::move(closing);
-        if (!async::isCancelled()) {
-            auto paused = pause(settlePause);
-            co_await std::move(paused);
+        const auto closed = co_await std::move(closing);
+        if (async::isCancelled()) {
+            if (closed != MissionControlSwitch::Confirmed)
+                async::spawn(switchMissionControl(false, false));
+            break;
         }
+        auto paused = pause(settlePause);
+        co_await std::move(paused);
     }
 
     const std::int64_t created = std::max<std::int64_t>(0, desktopCount(on) - initial);

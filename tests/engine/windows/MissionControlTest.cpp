@@ -246,6 +246,24 @@ TEST_F(MissionControlTest, CancellationWhileMissionControlOpensStillClosesIt)
     EXPECT_EQ(mc().notifications(), 2);
 }
 
+TEST_F(MissionControlTest, CancellationWhileMissionControlClosesStillClosesIt)
+{
+    // The desktop appears at 700 ms and the close sent then is lost; the task is cancelled while
+    // the close is being confirmed.
+    desk.schedule(500ms, [](sim::SimDesktop& d) { d.missionControl().options().ignoredNotifications = 1; });
+    auto handle = async::spawn(executor, DesktopSpaces::createDesktops(3, displayID));
+    executor.runFor(1s);
+    ASSERT_TRUE(mc().isOpen());
+    handle.cancel();
+    while (!handle.isDone())
+        executor.runReady();
+    EXPECT_EQ(handle.result(), (DesktopCreation { 1, std::nullopt }));
+    EXPECT_EQ(elapsed(), 1s); // no more waiting in the cancelled task
+    executor.runUntilIdle();
+    executor.runFor(5s);
+    EXPECT_FALSE(mc().isOpen());
+}
+
 TEST_F(MissionControlTest, SearchIsBreadthFirstAndBounded)
 {
     mc().setOpen(true);
