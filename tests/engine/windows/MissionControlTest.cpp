@@ -150,6 +150,17 @@ TEST_F(MissionControlTest, DockNotRunningCostsThreeButtonWaits)
     EXPECT_EQ(create(4), (DesktopCreation { 0, couldNotCreate(3, noButtonReason) }));
     // Each attempt: 3.0 s of button wait, no close wait, 0.2 s of pause.
     EXPECT_EQ(elapsed(), 3 * (3000ms + 200ms));
+    // One request to open per attempt, and none to close a Mission Control that counts as closed.
+    EXPECT_EQ(desk.counters().privateCallsOf("CoreDockSendNotification"), 3);
+}
+
+TEST_F(MissionControlTest, RefusedOpenRequestsCostNoTime)
+{
+    options().notificationResult = -1;
+    EXPECT_EQ(create(4), (DesktopCreation { 0, couldNotCreate(3, notOpenedReason) }));
+    // Three attempts in a row: one request each, no close, no pause.
+    EXPECT_EQ(desk.counters().privateCallsOf("CoreDockSendNotification"), 3);
+    EXPECT_EQ(elapsed(), 0ms);
 }
 
 TEST_F(MissionControlTest, PressesGoOnlyToTheSystemDock)
