@@ -107,6 +107,9 @@ async::Task<bool> waitForMembership(std::uint32_t windowID, std::uint64_t target
 inline constexpr const char* unreadableLayoutFailure
     = "macOS did not expose the current desktop layout; no desktops were created";
 
+// The number of desktops of `layout` on the display `displayID`.
+std::int64_t desktopCount(const std::vector<NativeDesktop>& layout, const std::string& displayID);
+
 // The position each saved desktop should take on the display its saved display maps onto now.
 // Displays still connected are planned first and keep their positions; the desktops of a display
 // that now maps onto one already planned for are stacked after its positions, keeping their gaps.

@@ -43,11 +43,10 @@ async::Task<void> pause(std::chrono::nanoseconds duration)
     }
 }
 
-std::int64_t desktopCount(const std::string& displayID)
+// The display's desktops in the layout as the window server lists it now.
+std::int64_t desktopsNow(const std::string& displayID)
 {
-    const auto layout = current();
-    return std::count_if(
-        layout.begin(), layout.end(), [&](const NativeDesktop& desktop) { return desktop.displayID == displayID; });
+    return desktopCount(current(), displayID);
 }
 
 std::optional<std::uint32_t> displayNumber(const platform::AXCopyResult& read)
@@ -198,14 +197,14 @@ async::Task<DesktopCreation> createDesktops(std::int64_t total, std::string on)
     const auto number = nativeDisplayID(on);
     if (!number)
         co_return DesktopCreation { 0, std::string(disconnectedFailure) };
-    const std::int64_t initial = desktopCount(on);
+    const std::int64_t initial = desktopsNow(on);
     if (initial >= total)
         co_return DesktopCreation {};
     const std::int64_t goal = std::min(total, desktopLimit);
     std::string reason = total > desktopLimit ? limitReason : noButtonReason;
 
     for (int attempt = 1; attempt <= attempts && !async::isCancelled(); ++attempt) {
-        if (desktopCount(on) >= goal)
+        if (desktopsNow(on) >= goal)
             break;
         auto opening = switchMissionControl(true);
         const auto opened = co_await std::move(opening);
@@ -215,7 +214,7 @@ async::Task<DesktopCreation> createDesktops(std::int64_t total, std::string on)
         }
 
         while (!async::isCancelled()) {
-            const std::int64_t before = desktopCount(on);
+            const std::int64_t before = desktopsNow(on);
             if (before >= goal)
                 break;
             auto waiting = waitForMissionControlElement("mc.spaces.add", *number);
@@ -229,11 +228,11 @@ async::Task<DesktopCreation> createDesktops(std::int64_t total, std::string on)
                 break;
             }
             const auto deadline = Deadline::after(desktopWait);
-            while (desktopCount(on) <= before && !Deadline::passed(deadline) && !async::isCancelled()) {
+            while (desktopsNow(on) <= before && !Deadline::passed(deadline) && !async::isCancelled()) {
                 auto paused = pause(pollPause);
                 co_await std::move(paused);
             }
-            if (desktopCount(on) <= before) {
+            if (desktopsNow(on) <= before) {
                 reason = noDesktopReason;
                 break;
             }
@@ -257,7 +256,7 @@ async::Task<DesktopCreation> createDesktops(std::int64_t total, std::string on)
         co_await std::move(paused);
     }
 
-    const std::int64_t created = std::max<std::int64_t>(0, desktopCount(on) - initial);
+    const std::int64_t created = std::max<std::int64_t>(0, desktopsNow(on) - initial);
     if (initial + created >= total || async::isCancelled())
         co_return DesktopCreation { created, std::nullopt };
     co_return DesktopCreation { created,
