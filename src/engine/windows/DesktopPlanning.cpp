@@ -26,13 +26,13 @@ std::optional<DisplaySnapshot> target(const std::string& displayID, const std::v
     return DisplayMapper::targetDisplay(displayID, savedDisplays, currentDisplays);
 }
 
-std::int64_t desktopsOn(const std::vector<NativeDesktop>& layout, const std::string& displayID)
+} // namespace
+
+std::int64_t desktopCount(const std::vector<NativeDesktop>& layout, const std::string& displayID)
 {
     return std::count_if(
         layout.begin(), layout.end(), [&](const NativeDesktop& desktop) { return desktop.displayID == displayID; });
 }
-
-} // namespace
 
 std::map<std::string, std::int64_t> preferredIndices(const std::vector<DesktopSnapshot>& saved,
     const std::vector<DisplaySnapshot>& savedDisplays, const std::vector<DisplaySnapshot>& currentDisplays)
@@ -168,7 +168,7 @@ async::Task<DesktopPreparation> prepare(std::vector<DesktopSnapshot> saved, std:
         co_return result;
     }
     for (const auto& [displayID, total] : needed) {
-        const auto present = desktopsOn(layout, displayID);
+        const auto present = desktopCount(layout, displayID);
         if (async::isCancelled())
             break;
         if (total - present <= 0)

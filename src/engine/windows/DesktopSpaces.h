@@ -107,6 +107,9 @@ async::Task<bool> waitForMembership(std::uint32_t windowID, std::uint64_t target
 inline constexpr const char* unreadableLayoutFailure
     = "macOS did not expose the current desktop layout; no desktops were created";
 
+// The number of desktops of `layout` on the display `displayID`.
+std::int64_t desktopCount(const std::vector<NativeDesktop>& layout, const std::string& displayID);
+
 // The position each saved desktop should take on the display its saved display maps onto now.
 // Displays still connected are planned first and keep their positions; the desktops of a display
 // that now maps onto one already planned for are stacked after its positions, keeping their gaps.
@@ -163,9 +166,10 @@ enum class MissionControlSwitch {
 };
 
 // missionControl(open), then confirms the new state (polling for at most 2.0 s; closed must read
-// twice in a row) and sends the toggle once more when it did not take. With `awaitOpening`, an
-// earlier request to open is first given 2.0 s to take effect, so that it is not missed.
-async::Task<MissionControlSwitch> switchMissionControl(bool open, bool awaitOpening = false);
+// twice in a row) and sends the toggle once more when it did not take. With `pending`, an earlier
+// request that is bringing Mission Control into that state (open or closed) is first given 2.0 s
+// to show, so that it is neither missed nor undone.
+async::Task<MissionControlSwitch> switchMissionControl(bool open, std::optional<bool> pending = std::nullopt);
 
 // Breadth-first search from `of` (included) for the element whose "AXIdentifier" is `identifier`
 // and, when `displayID` is given, whose "AXDisplayID" is that number; at most 2500 elements.

@@ -43,11 +43,10 @@ async::Task<void> pause(std::chrono::nanoseconds duration)
     }
 }
 
-std::int64_t desktopCount(const std::string& displayID)
+// The display's desktops in the layout as the window server lists it now.
+std::int64_t desktopsNow(const std::string& displayID)
 {
-    const auto layout = current();
-    return std::count_if(
-        layout.begin(), layout.end(), [&](const NativeDesktop& desktop) { return desktop.displayID == displayID; });
+    return desktopCount(current(), displayID);
 }
 
 std::optional<std::uint32_t> displayNumber(const platform::AXCopyResult& read)
@@ -136,11 +135,11 @@ bool missionControl(bool open)
     return sendToggle();
 }
 
-async::Task<MissionControlSwitch> switchMissionControl(bool open, bool awaitOpening)
+async::Task<MissionControlSwitch> switchMissionControl(bool open, std::optional<bool> pending)
 {
-    if (awaitOpening && !open) {
+    if (pending) {
         const auto deadline = Deadline::after(switchWait);
-        while (!isMissionControlOpen() && !Deadline::passed(deadline) && !async::isCancelled()) {
+        while (isMissionControlOpen() != *pending && !Deadline::passed(deadline) && !async::isCancelled()) {
             auto paused = pause(pollPause);
             co_await std::move(paused);
         }
@@ -198,14 +197,14 @@ async::Task<DesktopCreation> createDesktops(std::int64_t total, std::string on)
     const auto number = nativeDisplayID(on);
     if (!number)
         co_return DesktopCreation { 0, std::string(disconnectedFailure) };
-    const std::int64_t initial = desktopCount(on);
+    const std::int64_t initial = desktopsNow(on);
     if (initial >= total)
         co_return DesktopCreation {};
     const std::int64_t goal = std::min(total, desktopLimit);
     std::string reason = total > desktopLimit ? limitReason : noButtonReason;
 
     for (int attempt = 1; attempt <= attempts && !async::isCancelled(); ++attempt) {
-        if (desktopCount(on) >= goal)
+        if (desktopsNow(on) >= goal)
             break;
         auto opening = switchMissionControl(true);
         const auto opened = co_await std::move(opening);
@@ -215,7 +214,7 @@ async::Task<DesktopCreation> createDesktops(std::int64_t total, std::string on)
         }
 
         while (!async::isCancelled()) {
-            const std::int64_t before = desktopCount(on);
+            const std::int64_t before = desktopsNow(on);
             if (before >= goal)
                 break;
             auto waiting = waitForMissionControlElement("mc.spaces.add", *number);
@@ -229,31 +228,35 @@ async::Task<DesktopCreation> createDesktops(std::int64_t total, std::string on)
                 break;
             }
             const auto deadline = Deadline::after(desktopWait);
-            while (desktopCount(on) <= before && !Deadline::passed(deadline) && !async::isCancelled()) {
+            while (desktopsNow(on) <= before && !Deadline::passed(deadline) && !async::isCancelled()) {
                 auto paused = pause(pollPause);
                 co_await std::move(paused);
             }
-            if (desktopCount(on) <= before) {
+            if (desktopsNow(on) <= before) {
                 reason = noDesktopReason;
                 break;
             }
         }
 
-        // Close. A cancelled task cannot wait, so the closing is confirmed by a task of its own.
-        const bool openingInDoubt = opened != MissionControlSwitch::Confirmed;
+        // Close. A cancelled task cannot wait, so a closing it cannot see through is finished by a
+        // task of its own, after the request still under way (to open, or to close) has shown.
         if (async::isCancelled()) {
-            async::spawn(switchMissionControl(false, openingInDoubt));
+            const auto pending = opened == MissionControlSwitch::Confirmed ? std::nullopt : std::optional(true);
+            async::spawn(switchMissionControl(false, pending));
             break;
         }
         auto closing = switchMissionControl(false);
-        co_await std::move(closing);
-        if (!async::isCancelled()) {
-            auto paused = pause(settlePause);
-            co_await std::move(paused);
+        const auto closed = co_await std::move(closing);
+        if (async::isCancelled()) {
+            if (closed != MissionControlSwitch::Confirmed)
+                async::spawn(switchMissionControl(false, false));
+            break;
         }
+        auto paused = pause(settlePause);
+        co_await std::move(paused);
     }
 
-    const std::int64_t created = std::max<std::int64_t>(0, desktopCount(on) - initial);
+    const std::int64_t created = std::max<std::int64_t>(0, desktopsNow(on) - initial);
     if (initial + created >= total || async::isCancelled())
         co_return DesktopCreation { created, std::nullopt };
     co_return DesktopCreation { created,

@@ -41,6 +41,8 @@ struct WindowBehaviour {
     std::set<std::string, std::less<>> ignoredWrites;
     // The next this many "AXPosition" writes are refused with CannotComplete.
     int refusedPositionWrites = 0;
+    // "AXPosition" and "AXSize" writes are refused with CannotComplete while the window is minimized.
+    bool refusesFrameWhileMinimized = false;
     // The application keeps the size within these bounds (a clamped write still succeeds).
     std::optional<Size> minimumSize;
     std::optional<Size> maximumSize;

@@ -63,6 +63,10 @@ AXError SimDesktop::writeWindowAttribute(SimWindow& window, std::string_view att
         return requestFullscreen(window, *flag);
     }
 
+    if ((attribute == "AXPosition" || attribute == "AXSize") && window.minimized
+        && window.behaviour.refusesFrameWhileMinimized)
+        return AXError::CannotComplete;
+
     std::function<void(SimWindow&)> change;
     if (attribute == "AXPosition") {
         const auto* point = value.get<Point>();

@@ -198,6 +198,25 @@ TEST_F(FullscreenWindowTest, ApplicationThatIgnoresOrRefusesTheRequest)
     EXPECT_EQ(elapsed(), 100ms);
 }
 
+TEST_F(FullscreenWindowTest, DisplayThatKeepsAnimatingIsNeverJudged)
+{
+    // Every reading is undetermined: nothing is requested, and the budget runs out.
+    desk.setDisplayAnimating(desk.displayAt(0)->number, true);
+    desk.resetCounters();
+    EXPECT_FALSE(transition(true));
+    EXPECT_EQ(desk.counters().attributeWrites, 0);
+    EXPECT_FALSE(window().fullscreen);
+    EXPECT_EQ(elapsed(), 100ms + 6000ms);
+
+    // The animation ends after the first request: readings resume and the window gets there.
+    desk.setDisplayAnimating(desk.displayAt(0)->number, false);
+    window().behaviour.fullscreen.animation = 3s;
+    desk.resetCounters();
+    EXPECT_TRUE(transition(true));
+    EXPECT_EQ(desk.counters().attributeWrites, 1);
+    EXPECT_EQ(elapsed(), 100ms + 3000ms + 200ms);
+}
+
 TEST_F(FullscreenWindowTest, WithoutTheWindowServerAccessibilityAloneDecides)
 {
     const std::function<void(sim::SimDesktop&)> arrangements[] = {

@@ -150,6 +150,17 @@ TEST_F(MissionControlTest, DockNotRunningCostsThreeButtonWaits)
     EXPECT_EQ(create(4), (DesktopCreation { 0, couldNotCreate(3, noButtonReason) }));
     // Each attempt: 3.0 s of button wait, no close wait, 0.2 s of pause.
     EXPECT_EQ(elapsed(), 3 * (3000ms + 200ms));
+    // One request to open per attempt, and none to close a Mission Control that counts as closed.
+    EXPECT_EQ(desk.counters().privateCallsOf("CoreDockSendNotification"), 3);
+}
+
+TEST_F(MissionControlTest, RefusedOpenRequestsCostNoTime)
+{
+    options().notificationResult = -1;
+    EXPECT_EQ(create(4), (DesktopCreation { 0, couldNotCreate(3, notOpenedReason) }));
+    // Three attempts in a row: one request each, no close, no pause.
+    EXPECT_EQ(desk.counters().privateCallsOf("CoreDockSendNotification"), 3);
+    EXPECT_EQ(elapsed(), 0ms);
 }
 
 TEST_F(MissionControlTest, PressesGoOnlyToTheSystemDock)
@@ -244,6 +255,24 @@ TEST_F(MissionControlTest, CancellationWhileMissionControlOpensStillClosesIt)
     executor.runFor(5s);
     EXPECT_FALSE(mc().isOpen());
     EXPECT_EQ(mc().notifications(), 2);
+}
+
+TEST_F(MissionControlTest, CancellationWhileMissionControlClosesStillClosesIt)
+{
+    // The desktop appears at 700 ms and the close sent then is lost; the task is cancelled while
+    // the close is being confirmed.
+    desk.schedule(500ms, [](sim::SimDesktop& d) { d.missionControl().options().ignoredNotifications = 1; });
+    auto handle = async::spawn(executor, DesktopSpaces::createDesktops(3, displayID));
+    executor.runFor(1s);
+    ASSERT_TRUE(mc().isOpen());
+    handle.cancel();
+    while (!handle.isDone())
+        executor.runReady();
+    EXPECT_EQ(handle.result(), (DesktopCreation { 1, std::nullopt }));
+    EXPECT_EQ(elapsed(), 1s); // no more waiting in the cancelled task
+    executor.runUntilIdle();
+    executor.runFor(5s);
+    EXPECT_FALSE(mc().isOpen());
 }
 
 TEST_F(MissionControlTest, SearchIsBreadthFirstAndBounded)

@@ -120,13 +120,19 @@ TEST_F(WindowMutationTest, DerivedFlags)
 
 TEST_F(WindowMutationTest, SetWritesInOrderAndNeverWaits)
 {
+    // An application that does not move a minimized window: it is unminimized first, framed, and
+    // minimized again last.
     window().minimized = true;
+    window().behaviour.refusesFrameWhileMinimized = true;
     desk.resetCounters();
     const auto result = Accessibility::set(live(), target, true);
     EXPECT_EQ(result, (WindowMutationResult { true, true, true }));
+    EXPECT_EQ(window().frame, target);
+    EXPECT_TRUE(window().minimized);
     // Unminimize, position, size, position, minimize: five writes, no time spent.
     EXPECT_EQ(desk.counters().attributeWrites, 5);
     EXPECT_EQ(elapsed(), 0ms);
+    window().behaviour.refusesFrameWhileMinimized = false;
 
     window().behaviour.refusedWrites["AXPosition"] = AXError::CannotComplete;
     window().behaviour.refusedWrites["AXSize"] = AXError::CannotComplete;
