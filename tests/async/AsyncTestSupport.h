@@ -17,11 +17,14 @@ struct Tracker {
     ~Tracker() { --live; }
 };
 
+// What a TimedLog holds, for comparing with the expected lines.
+using Lines = std::vector<std::string>;
+
 // Records "what@milliseconds" lines, the time taken from the running task's executor relative to
 // `start`.
 struct TimedLog {
     MonotonicTime start;
-    std::vector<std::string> lines;
+    Lines lines;
 
     void operator()(const std::string& what)
     {

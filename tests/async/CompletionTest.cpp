@@ -18,8 +18,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using Lines = std::vector<std::string>;
-
 } // namespace
 
 TEST(OneShot, ResolvesOnceForEveryAwaiterBeforeOrAfterTheAwait)

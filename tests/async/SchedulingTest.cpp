@@ -15,8 +15,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using Lines = std::vector<std::string>;
-
 // Ticks of a poll loop, read through plain functions as engine code would.
 bool deadlinePassed(MonotonicTime deadline)
 {

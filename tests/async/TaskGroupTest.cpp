@@ -15,8 +15,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using Lines = std::vector<std::string>;
-
 std::string describe(const std::exception_ptr& error)
 {
     try {
