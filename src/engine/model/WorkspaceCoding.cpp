@@ -15,6 +15,7 @@ namespace {
 
 // Writing.
 
+JsonValue toJson(const ContextWindow& window);
 JsonValue toJson(const WindowSnapshot& window);
 JsonValue toJson(const ApplicationSnapshot& application);
 
@@ -55,11 +56,16 @@ JsonValue toJson(const TabSnapshot& tab)
     return object;
 }
 
-JsonValue toJson(const std::vector<Url>& urls)
+JsonValue toJson(const Url& url)
+{
+    return url.text();
+}
+
+template <class T> JsonValue toJsonArray(const std::vector<T>& items)
 {
     JsonValue array = JsonValue::array();
-    for (const auto& url : urls)
-        array.append(url.text());
+    for (const auto& item : items)
+        array.append(toJson(item));
     return array;
 }
 
@@ -70,16 +76,8 @@ JsonValue toJson(const ContextWindow& window)
         object.set("sourceWindowID", *window.sourceWindowID);
     if (window.sourceWindowIndex)
         object.set("sourceWindowIndex", *window.sourceWindowIndex);
-    object.set("urls", toJson(window.urls));
+    object.set("urls", toJsonArray(window.urls));
     return object;
-}
-
-template <class T> JsonValue toJsonArray(const std::vector<T>& items)
-{
-    JsonValue array = JsonValue::array();
-    for (const auto& item : items)
-        array.append(toJson(item));
-    return array;
 }
 
 JsonValue toJson(const AppContext& context)
