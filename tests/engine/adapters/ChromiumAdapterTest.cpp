@@ -154,8 +154,8 @@ TEST_F(ChromiumAdapterTest, RestoreIntoABrowserWithoutWindowsOpensNewWindows)
 }
 
 // Two saved windows restored into a browser that shows one new-tab window: the first fills it, the
-// second adds its tabs; nothing opened is overwritten, and "opened" counts what is open.
-TEST_F(ChromiumAdapterTest, OnlyTheFirstStepReplacesTheActiveTabOfAnEmptyWindow)
+// second gets a window of its own; the session does not fold into one window.
+TEST_F(ChromiumAdapterTest, TwoSavedWindowsIntoOneNewTabWindowStayTwoWindows)
 {
     window({ "chrome://newtab/" });
     const AdapterCaptureResult current = run(adapter.capture(chrome));
@@ -164,9 +164,9 @@ TEST_F(ChromiumAdapterTest, OnlyTheFirstStepReplacesTheActiveTabOfAnEmptyWindow)
             ContextWindow(1, std::nullopt, urls({ "https://c.test/" })) });
 
     const AdapterRestoreResult result = run(adapter.restore(saved, current.context, chrome));
-    EXPECT_EQ(result, AdapterRestoreResult(3, 0, {}));
+    EXPECT_EQ(result, AdapterRestoreResult(3, 1, {}));
     EXPECT_EQ(tabs(),
-        (std::vector<std::vector<std::string>> { { "https://a.test/", "https://b.test/", "https://c.test/" } }));
+        (std::vector<std::vector<std::string>> { { "https://c.test/" }, { "https://a.test/", "https://b.test/" } }));
 }
 
 TEST_F(ChromiumAdapterTest, RestoreAddsOnlyWhatIsMissingAndAddressesWindowsByScriptNumber)
