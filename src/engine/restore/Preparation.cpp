@@ -158,7 +158,10 @@ async::Task<PreparedApplication> prepare(
                 async::checkCancellation();
                 if (restored.opened > 0)
                     item(Status::opened(restored.opened));
-                if (restored.newWindows > 0) {
+                // Whatever the integration opened changes the windows, their titles at least: read
+                // them again (waiting for the new ones it announced) so that matching sees them
+                // as they are now.
+                if (restored.opened > 0 || restored.newWindows > 0) {
                     const std::size_t target = baseCount + static_cast<std::size_t>(restored.newWindows);
                     const Timestamp deadline = Deadline::after(options.settleDelay);
                     do {

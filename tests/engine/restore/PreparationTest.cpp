@@ -107,6 +107,8 @@ TEST_F(PreparationTest, TheIntegrationsOutcomes)
         { "new windows that never show: the settle delay", {}, { 1, 2, {} }, 1, 0ms, { Status::opened(1) }, true,
             1000ms, 3 },
         { "settle delay 0: one reading after 0.1 s", {}, { 1, 1, {} }, 0, 0ms, { Status::opened(1) }, true, 100ms, 3 },
+        { "tabs into open windows: one reading after 0.1 s", {}, { 2, 0, {} }, 1, 0ms, { Status::opened(2) }, true,
+            100ms, 3 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,6 +134,18 @@ TEST_F(PreparationTest, TheIntegrationsOutcomes)
         EXPECT_EQ(t.elapsed(), c.elapsed);
         EXPECT_EQ(prepared.live.size(), c.live);
     }
+}
+
+// Tabs opened into a window that was already there change its title: placement must see the new one.
+TEST_F(PreparationTest, WindowsAreReadAgainAfterTheIntegrationOpenedSomething)
+{
+    adapter.restoreResult = { 1, 0, {} };
+    adapter.onRestore = [this] { desk.windowsInOrder().front()->title = "Pricing - Example"; };
+    const auto prepared = prepare(editor({}, context), finderOn);
+    ASSERT_EQ(prepared.live.size(), 3u);
+    const bool seen = std::any_of(prepared.live.begin(), prepared.live.end(),
+        [](const LiveWindow& w) { return w.info.title == std::optional<std::string>("Pricing - Example"); });
+    EXPECT_TRUE(seen);
 }
 
 TEST_F(PreparationTest, TheIntegrationGetsTheSavedAndTheCurrentContext)
