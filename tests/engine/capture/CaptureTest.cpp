@@ -361,12 +361,12 @@ TEST_F(CaptureTest, FinderFoldersFollowTheirWindowsIntoTabs)
     EXPECT_EQ(finder.windows[0].tabs->size(), 2u);
     ASSERT_TRUE(finder.context);
     // The tabs share their frame, so their folders cannot be paired and name no window; the
-    // folder whose name holds a line break is not read.
+    // folder whose name holds a line break comes back like the others.
     EXPECT_EQ(finder.context->windows,
         (std::vector<ContextWindow> { ContextWindow(std::nullopt, std::nullopt, urls({ "file:///Users/me/One/" })),
-            ContextWindow(1, std::nullopt, {}),
+            ContextWindow(1, std::nullopt, urls({ "file:///Users/me/line%0Abreak/" })),
             ContextWindow(std::nullopt, std::nullopt, urls({ "file:///Users/me/Two/" })) }));
-    EXPECT_EQ(snapshot.folderCount(), 2u);
+    EXPECT_EQ(snapshot.folderCount(), 3u);
 }
 
 // Every number in a snapshot is finite, so it can always be saved.
