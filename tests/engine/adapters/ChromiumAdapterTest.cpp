@@ -108,7 +108,9 @@ TEST_F(ChromiumAdapterTest, ABrowserWithoutWindowsHasNoContextWindow)
     EXPECT_EQ(result.scriptWindows, std::vector<ScriptWindow> {});
 }
 
-TEST_F(ChromiumAdapterTest, CaptureFailuresKeepNoWindow)
+// A failed capture knows no window's mode: it says why, and restricts nothing by window number
+// (the capture keeps the windows, without what they show).
+TEST_F(ChromiumAdapterTest, CaptureFailuresSayWhyPrivacyIsUnverified)
 {
     const auto unsupported = run(adapter.capture("com.apple.Safari"));
     EXPECT_EQ(unsupported.failure, "Unsupported Chromium browser.");
@@ -119,17 +121,24 @@ TEST_F(ChromiumAdapterTest, CaptureFailuresKeepNoWindow)
     const auto refused = run(adapter.capture(chrome));
     EXPECT_EQ(refused.failure, "Browser automation was unavailable.");
     EXPECT_FALSE(refused.context);
-    // No window's mode is known, so none may be kept.
-    EXPECT_EQ(refused.includedWindowIDs, std::set<std::uint32_t> {});
+    EXPECT_FALSE(refused.includedWindowIDs);
+    EXPECT_EQ(refused.privacyUnverified, "automation was refused");
 
     host.setAutomationAllowed(chrome, true);
     const auto cancelled = cancelAfter(adapter.capture(chrome), 1ms);
     EXPECT_EQ(cancelled.failure, "Browser capture was cancelled.");
-    EXPECT_EQ(cancelled.includedWindowIDs, std::set<std::uint32_t> {});
+    EXPECT_EQ(cancelled.privacyUnverified, "the capture was cancelled");
+
+    host.setHung(chrome, true);
+    const auto hung = run(adapter.capture(chrome));
+    EXPECT_EQ(hung.failure, "Browser automation was unavailable.");
+    EXPECT_EQ(hung.privacyUnverified, "the browser did not answer in time");
+    host.setHung(chrome, false);
 
     host.replyToCall(host.callCount(), "https://a.test/\n");
     const auto misshapen = run(adapter.capture(chrome));
     EXPECT_EQ(misshapen.failure, "Browser automation was unavailable.");
+    EXPECT_EQ(misshapen.privacyUnverified, "the browser's answer could not be read");
 }
 
 TEST_F(ChromiumAdapterTest, RestoreIntoABrowserWithoutWindowsOpensNewWindows)
