@@ -1,5 +1,7 @@
 #include "engine/restore/Preparation.h"
 
+#include "engine/restore/Documents.h"
+
 #include "engine/restore/RestoreFixture.h"
 #include "engine/restore/StandInAdapter.h"
 
@@ -187,16 +189,51 @@ TEST_F(PreparationTest, DocumentsAreRequestedOnceAndOnlyWhenNeeded)
     EXPECT_EQ(elapsed(), 550ms); // readings every 0.15 s from the answer at 0.1 s; the window shows 0.4 s after it
 }
 
-TEST_F(PreparationTest, ReopeningNeverRunsAnything)
+// An editor gets back its script, its text file with an execute bit and its project folder; an
+// application bundle and an installer are refused, each with an item and its reason.
+TEST_F(PreparationTest, ReopeningRefusesOnlyWhatWouldRunOrInstall)
 {
+    const std::string script = folder.file("install.sh");
+    const std::string marked = folder.file("notes.txt", true);
+    const std::string project = folder.folder("Project");
     const std::vector<WindowSnapshot> windows {
-        document(fileURL(folder.file("install.sh"))),
-        document(fileURL(folder.file("tool", true))),
+        document(fileURL(script)),
+        document(fileURL(marked)),
+        document(fileURL(project, true)),
         document(fileURL(folder.folder("Tool.app"), true)),
-        document(fileURL(folder.folder("Projects"), true)),
+        document(fileURL(folder.file("Update.pkg"))),
     };
     const auto prepared = prepare(editor(windows));
-    EXPECT_TRUE(prepared.items.empty());
+    ASSERT_EQ(desk.launchServices().requests().size(), 1u);
+    std::vector<std::string> requested;
+    for (const auto& url : desk.launchServices().requests()[0].urls)
+        requested.push_back(url.path());
+    EXPECT_EQ(requested, (std::vector<std::string> { script, marked, project + "/" }));
+
+    const std::string installs = "not reopened: opening it would run or install software";
+    ASSERT_EQ(prepared.items.size(), 3u);
+    EXPECT_EQ(prepared.items[0].status, Status::skipped(installs));
+    EXPECT_EQ(prepared.items[0].title, "Tool.app");
+    EXPECT_EQ(prepared.items[1].status, Status::skipped(installs));
+    EXPECT_EQ(prepared.items[1].title, "Update.pkg");
+    EXPECT_EQ(prepared.items[2].status, Status::opened(3));
+    EXPECT_EQ(prepared.refusedDocuments.size(), 2u);
+}
+
+// The terminal would run a command file: it is refused, once, however often it was saved.
+TEST_F(PreparationTest, ATerminalIsNotHandedACommandFile)
+{
+    const auto terminalPid = desk.addApplication({ .bundleIdentifier = "com.apple.Terminal",
+                                                     .name = "Terminal",
+                                                     .bundleURL = install("com.apple.Terminal", "Terminal").location })
+                                 .pid;
+    const Url command = fileURL(folder.file("Deploy.command"));
+    auto prepared = run(Restore::prepare(
+        application("com.apple.Terminal", "Terminal", { document(command), document(command) }), terminalPid, {}, {}));
+    ASSERT_EQ(prepared.items.size(), 1u);
+    EXPECT_EQ(prepared.items[0].status, Status::skipped("not reopened: a terminal or script host would run it"));
+    EXPECT_EQ(prepared.items[0].title, "Deploy.command");
+    EXPECT_EQ(prepared.refusedDocuments, std::set<std::string> { *Restore::documentKey(command) });
     EXPECT_TRUE(desk.launchServices().requests().empty());
 }
 
@@ -281,8 +318,9 @@ TEST_F(PreparationTest, TabNotes)
     prepared = run(Restore::prepare(
         application("com.apple.Terminal", "Terminal", { saved("zsh", Rect(0, 0, 500, 400)) }), terminalPid, {}, {}));
     EXPECT_TRUE(prepared.items.empty());
-    prepared = prepare(editor({ terminalWindow }));
-    EXPECT_TRUE(prepared.items.empty());
+    prepared = prepare(editor({ terminalWindow })); // its tabs' folders are reopened, but no note
+    EXPECT_TRUE(std::none_of(prepared.items.begin(), prepared.items.end(),
+        [](const RestoreReport::Item& item) { return item.status.kind() == Status::Kind::note; }));
 }
 
 TEST_F(PreparationTest, CancellationDuringEitherWaitDropsTheItems)
