@@ -548,8 +548,9 @@ TEST_F(RoundTripTest, WindowsThatReceivedTabsAreMatchedByTheirNewTitles)
     add("https://b.test/", Rect(500, 200, 700, 450));
     const auto before = capture();
 
-    // Relaunched, it shows a new-tab window with the size of the second saved window and a window
-    // of something else with the size of the first: by size alone they would be paired crosswise.
+    // Relaunched, it shows a new-tab window, which takes the front saved window (b), with the size
+    // of a, and a window of something else, which takes a, with the size of b: by size alone they
+    // would be paired crosswise.
     desk.quitApplication(chrome);
     const auto reopened = [this](BrowserWindowState state) {
         return [this, state](sim::SimDesktop&, const sim::SimDesktop::WindowSetup& setup) -> sim::SimWindow& {
@@ -560,8 +561,8 @@ TEST_F(RoundTripTest, WindowsThatReceivedTabsAreMatchedByTheirNewTitles)
     other.tabs = { "https://x.test/" };
     desk.launchServices().installed("com.google.Chrome")->windows = {
         SimAppWindow {
-            .setup = { .frame = Rect(60, 60, 1000, 700), .title = "https://x.test/" }, .make = reopened(other) },
-        SimAppWindow { .setup = { .frame = Rect(80, 80, 700, 450), .title = "New Tab" },
+            .setup = { .frame = Rect(60, 60, 700, 450), .title = "https://x.test/" }, .make = reopened(other) },
+        SimAppWindow { .setup = { .frame = Rect(80, 80, 1000, 700), .title = "New Tab" },
             .make = reopened(BrowserWindowState {}) },
     };
     Restore::Options options;
