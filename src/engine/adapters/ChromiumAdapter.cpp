@@ -145,7 +145,8 @@ async::Task<AdapterCaptureResult> ChromiumAdapter::capture(std::string bundleIde
         if (row.empty())
             continue; // only an empty reply gives an empty row: no window at all
         if (!ScriptLines::isBoundsField(row.front()))
-            co_return failedUnverified(captureUnavailable, "the browser's answer could not be read"); // not the shape the script writes
+            co_return failedUnverified(
+                captureUnavailable, "the browser's answer could not be read"); // not the shape the script writes
         const auto number = static_cast<std::int64_t>(scriptWindows.size());
         const bool isPrivate = std::find(row.begin() + 1, row.end(), m_privateMarker) != row.end();
         scriptWindows.push_back(ScriptWindow { number, ScriptLines::frame(row.front()), isPrivate });

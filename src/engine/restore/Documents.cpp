@@ -31,7 +31,8 @@ constexpr std::string_view installingExtensions[] { "app", "appex", "bundle", "c
 // Files that a terminal or script host runs when it opens them: shell and other scripts, script
 // bundles, Java archives and the terminal's own settings files (which can start commands).
 constexpr std::string_view scriptExtensions[] { "command", "tool", "sh", "bash", "zsh", "csh", "tcsh", "ksh", "fish",
-    "py", "pyc", "pyw", "pl", "rb", "php", "js", "scpt", "scptd", "applescript", "jxa", "jar", "terminal", "run", "bin" };
+    "py", "pyc", "pyw", "pl", "rb", "php", "js", "scpt", "scptd", "applescript", "jxa", "jar", "terminal", "run",
+    "bin" };
 
 constexpr std::string_view installsReason = "not reopened: opening it would run or install software";
 constexpr std::string_view runsReason = "not reopened: a terminal or script host would run it";
@@ -135,9 +136,8 @@ std::optional<std::string> refusal(std::string_view path, std::string_view bundl
     const auto attributes = files.attributesOfItemAtPath(resolved);
     if (!attributes)
         return std::string(unreadableReason);
-    const auto named = [&](const auto& list) {
-        return among(extensionOf(path), list) || among(extensionOf(resolved), list);
-    };
+    const auto named
+        = [&](const auto& list) { return among(extensionOf(path), list) || among(extensionOf(resolved), list); };
     switch (attributes->type) {
     case platform::FileType::Directory:
         if (named(installingExtensions))
@@ -148,7 +148,8 @@ std::optional<std::string> refusal(std::string_view path, std::string_view bundl
     case platform::FileType::Regular:
         if (named(installingExtensions))
             return std::string(installsReason);
-        if (runsWhatItOpens(bundleIdentifier) && ((attributes->posixPermissions & 0111) != 0 || named(scriptExtensions)))
+        if (runsWhatItOpens(bundleIdentifier)
+            && ((attributes->posixPermissions & 0111) != 0 || named(scriptExtensions)))
             return std::string(runsReason);
         return std::nullopt;
     case platform::FileType::SymbolicLink: // a link that does not resolve

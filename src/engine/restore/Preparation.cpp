@@ -205,9 +205,8 @@ async::Task<PreparedApplication> prepare(
             item(Status::note(tabNote(available, saved, application.bundleIdentifier)));
     }
 
-    co_return PreparedApplication {
-        std::move(application), pid, std::move(live), std::move(items), std::move(documents.refused)
-    };
+    co_return PreparedApplication { std::move(application), pid, std::move(live), std::move(items),
+        std::move(documents.refused) };
 }
 
 async::Task<PreparedApplication> prepare(ApplicationSnapshot application, std::int32_t pid, Options options)

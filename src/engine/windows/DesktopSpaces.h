@@ -132,8 +132,9 @@ using CreateDesktops = std::function<async::Task<DesktopCreation>(std::int64_t t
 
 // Creates the desktops the plan needs on each display (ascending by display identifier) and pairs
 // every saved desktop with a live one. An unreadable layout, before or after a creation, stops
-// everything with unreadableLayoutFailure, or layoutLostFailure once desktops were created. Each creation failure is logged through Log::restore().
-// Cancellation stops before the next display; what was created so far is reported. Never fails.
+// everything with unreadableLayoutFailure, or layoutLostFailure once desktops were created. Each creation failure is
+// logged through Log::restore(). Cancellation stops before the next display; what was created so far is reported. Never
+// fails.
 async::Task<DesktopPreparation> prepare(std::vector<DesktopSnapshot> saved, std::vector<DisplaySnapshot> savedDisplays,
     std::vector<DisplaySnapshot> currentDisplays, CreateDesktops createDesktops = {});
 

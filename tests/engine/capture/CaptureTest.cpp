@@ -332,7 +332,6 @@ TEST_F(CaptureTest, WindowsThatCannotBeToldApartFromAPrivateWindowAreLeftOut)
     EXPECT_EQ(snapshot.notes,
         std::vector<std::string> {
             "Google Chrome: windows that could not be told apart from private windows were left out." });
-
 }
 
 // A browser whose integration failed keeps its windows (frames, desktops, states), without titles

@@ -589,9 +589,8 @@ TEST_F(RoundTripTest, RefusedDocumentsAreReportedAndTakeNoOtherWindow)
     const std::string command = folder.file("Deploy.command");
 
     const auto editor = start("com.example.editor", "Editor");
-    for (const auto& [path, frame, directory] :
-        { std::tuple { script, Rect(40, 60, 500, 300), false }, { marked, Rect(600, 60, 500, 300), false },
-            { project, Rect(40, 400, 500, 300), true } })
+    for (const auto& [path, frame, directory] : { std::tuple { script, Rect(40, 60, 500, 300), false },
+             { marked, Rect(600, 60, 500, 300), false }, { project, Rect(40, 400, 500, 300), true } })
         desk.addWindow({ .pid = editor,
             .frame = frame,
             .title = std::filesystem::path(path).filename().string(),

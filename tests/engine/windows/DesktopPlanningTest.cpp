@@ -223,7 +223,8 @@ TEST_F(DesktopPreparationTest, LayoutLostAfterACreationStopsEverything)
 TEST_F(DesktopPreparationTest, LayoutLostAfterACreationThatAddedNothing)
 {
     const auto result = prepare({ desktop(first, 3), desktop(second, 3) },
-        fake(std::string("Could not create Desktop 2: x"),
+        fake(
+            std::string("Could not create Desktop 2: x"),
             [this] { desk.setManagedSpacesAnswer(sim::ManagedSpacesAnswer::Nothing); }, 0));
     EXPECT_EQ(result.created, 0);
     EXPECT_EQ(result.failures,
