@@ -29,6 +29,11 @@ struct AdapterCaptureResult {
     // script window that may be private, and, when such a script window cannot be paired, keeps
     // only the windows paired with script windows that are not private.
     std::optional<std::vector<ScriptWindow>> scriptWindows;
+    // Present when the integration could not tell which of the application's windows are private
+    // (its script was refused, timed out, ...): the capture keeps every window with its frame,
+    // desktop and state, but without title or document, and takes no context. The text is the
+    // cause, as it ends a sentence ("automation was refused").
+    std::optional<std::string> privacyUnverified;
 
     AdapterCaptureResult() = default;
     // Note the argument order: it differs from the field order.

@@ -66,6 +66,8 @@ std::vector<Step> make(
                     break;
                 }
             }
+            // A live window takes at most one saved window: once every one has been given, each
+            // further saved window opens a window of its own.
             if (!target && reuseExistingWindow) {
                 for (const ContextWindow& candidate : live) {
                     if (candidate.sourceWindowIndex && !used.contains(*candidate.sourceWindowIndex)) {
@@ -73,8 +75,6 @@ std::vector<Step> make(
                         break;
                     }
                 }
-                if (!target && live.front().sourceWindowIndex)
-                    target = live.front().sourceWindowIndex;
             }
         }
         if (target)

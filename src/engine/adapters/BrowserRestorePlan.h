@@ -25,8 +25,9 @@ struct Step {
 // page are split); an address open anywhere in the browser, or planned already, is not planned
 // again. A saved window goes into the first live window (with an index, not yet used, showing
 // something) that shows one of its addresses; the rest go, in order, into an unused empty live
-// window, else (with `reuseExistingWindow`) an unused live window, else the first live window,
-// else a new window. Matched steps come first, then the others, each in saved order.
+// window, else (with `reuseExistingWindow`) an unused live window, else a new window: a live
+// window receives at most one saved window, so a session of several windows never folds into one.
+// Matched steps come first, then the others, each in saved order.
 std::vector<Step> make(
     const std::vector<ContextWindow>& saved, const std::vector<ContextWindow>& live, bool reuseExistingWindow);
 

@@ -18,10 +18,28 @@ constexpr std::string_view captureUnavailable = "Browser automation was unavaila
 constexpr std::string_view restoreCancelled = "Browser restore was cancelled.";
 constexpr std::string_view restoreFailed = "Browser could not reopen saved tabs.";
 
-// No window's mode is known: the capture keeps none of the browser's windows.
-AdapterCaptureResult failedClosed(std::string_view text)
+// No window's mode is known: the capture keeps the browser's windows, but nothing that could
+// tell what a private one shows. `cause` says why.
+AdapterCaptureResult failedUnverified(std::string_view text, std::string cause)
 {
-    return AdapterCaptureResult(std::nullopt, {}, std::set<std::uint32_t> {}, {}, std::string(text));
+    AdapterCaptureResult result(std::nullopt, {}, std::nullopt, {}, std::string(text));
+    result.privacyUnverified = std::move(cause);
+    return result;
+}
+
+// Why a capture script could not be carried out, as it ends a sentence.
+std::string causeOf(const AppleScript::Failure& failure)
+{
+    const std::string& text = failure.description();
+    if (text == AppleScript::timedOutDescription)
+        return "the browser did not answer in time";
+    if (text.find("(-1743)") != std::string::npos)
+        return "automation was refused";
+    if (text.find("(-600)") != std::string::npos)
+        return "the browser was not running";
+    if (text == AppleScript::unreadableOutputDescription)
+        return "the browser's answer could not be read";
+    return "automation failed";
 }
 
 } // namespace
@@ -114,9 +132,11 @@ async::Task<AdapterCaptureResult> ChromiumAdapter::capture(std::string bundleIde
     try {
         reply = co_await AppleScript::run(captureScript(app->second), AppleScript::defaultTimeout);
     } catch (const async::CancelledError&) {
-        co_return failedClosed(captureCancelled);
+        co_return failedUnverified(captureCancelled, "the capture was cancelled");
+    } catch (const AppleScript::Failure& failure) {
+        co_return failedUnverified(captureUnavailable, causeOf(failure));
     } catch (...) {
-        co_return failedClosed(captureUnavailable);
+        co_return failedUnverified(captureUnavailable, "automation could not be started");
     }
 
     std::vector<ContextWindow> windows;
@@ -125,7 +145,8 @@ async::Task<AdapterCaptureResult> ChromiumAdapter::capture(std::string bundleIde
         if (row.empty())
             continue; // only an empty reply gives an empty row: no window at all
         if (!ScriptLines::isBoundsField(row.front()))
-            co_return failedClosed(captureUnavailable); // not the shape the script writes
+            co_return failedUnverified(
+                captureUnavailable, "the browser's answer could not be read"); // not the shape the script writes
         const auto number = static_cast<std::int64_t>(scriptWindows.size());
         const bool isPrivate = std::find(row.begin() + 1, row.end(), m_privateMarker) != row.end();
         scriptWindows.push_back(ScriptWindow { number, ScriptLines::frame(row.front()), isPrivate });

@@ -18,8 +18,8 @@ namespace kavelo {
 // Capture: one script lists every browser window in the browser's scripting order with its bounds
 // and either its tab addresses or, for a window that is not in normal mode (incognito, or a mode
 // that cannot be read), the private marker. The windows are reported as ScriptWindows for the
-// capture to pair with real windows; a failed capture restricts the capture to no window at all,
-// since no window's mode is known.
+// capture to pair with real windows. When the script fails no window's mode is known: the result
+// says why (privacyUnverified), and the capture keeps the windows without titles or tabs.
 //
 // Restore: plans against the context its capture has just read (reusing existing windows) and
 // carries the whole plan out in one script.

@@ -53,6 +53,19 @@ std::optional<std::string> standardForm(const Url& url)
     return normal;
 }
 
+// The folder of one reply field, which is the folder's file address as Finder writes it: decoded
+// here and written again in our own form. None for a field that is not a local file address.
+std::optional<Url> folderAddress(const std::string& field)
+{
+    const auto url = Url::parse(field);
+    if (!url)
+        return std::nullopt;
+    const auto path = folderPath(*url);
+    if (!path)
+        return std::nullopt;
+    return Url::fromLocalPath(*path, true);
+}
+
 } // namespace
 
 FinderAdapter::FinderAdapter()
@@ -74,10 +87,10 @@ std::string FinderAdapter::captureScript()
     script += ScriptLines::boundsLines("Finder window i", 8);
     script += "        set p to \"\"\n";
     script += "        try\n";
-    script += "            set p to POSIX path of (target of Finder window i as alias)\n";
+    // The folder's file address: percent-encoded, so a tab or a line break in a folder's name
+    // cannot split the reply.
+    script += "            set p to URL of (target of Finder window i)\n";
     script += "        end try\n";
-    script
-        += "        if p contains (ASCII character 9) or p contains linefeed or p contains return then set p to \"\"\n";
     script += "        set end of out to b & (ASCII character 9) & p\n";
     script += "    end repeat\n";
     script += "end tell\n";
@@ -117,7 +130,7 @@ async::Task<AdapterCaptureResult> FinderAdapter::capture(std::string) const
         scriptWindows.push_back(ScriptWindow { number, ScriptLines::frame(row.front()), false });
         std::vector<Url> urls;
         if (row.size() == 2) {
-            if (auto url = Url::fromLocalPath(row[1], true))
+            if (auto url = folderAddress(row[1]))
                 urls.push_back(std::move(*url));
         }
         windows.emplace_back(number, std::nullopt, std::move(urls));

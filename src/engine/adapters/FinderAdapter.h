@@ -15,9 +15,9 @@ class FileSystem;
 // restore opens a new Finder window for each saved folder that exists and is not open yet.
 //
 // Finder numbers its windows in its own scripting order, so the capture reports every script
-// window with its bounds (ScriptWindow) for the capture to pair with real windows. A folder whose
-// path holds a tab or a line break cannot travel in a reply line; its window is reported without
-// a folder.
+// window with its bounds (ScriptWindow) for the capture to pair with real windows. Each folder
+// travels as its percent-encoded file address, which no tab or line break in a folder's name can
+// split, and is decoded here.
 class FinderAdapter final : public ContextAdapter {
 public:
     FinderAdapter();
@@ -34,8 +34,8 @@ public:
         AppContext saved, std::optional<AppContext> current, std::string bundleIdentifier) const override;
 
     // The capture script: one line per Finder window, in Finder's window order: the bounds field,
-    // a tab, then the folder's path (nothing when the target is no folder, or when its path holds
-    // a tab or a line break).
+    // a tab, then the folder's file address as Finder gives it, percent-encoded (nothing when the
+    // target is no folder).
     static std::string captureScript();
     // The script that opens `path` in a new Finder window; none when the path holds a NUL.
     static std::optional<std::string> restoreScript(std::string_view path);

@@ -240,6 +240,16 @@ async::Task<WorkspaceSnapshot> snapshot(Options options, std::vector<const Conte
             }
             context = CaptureFilter::removingDomains(options.excludedDomains, context);
 
+            if (result.privacyUnverified) {
+                // What a private window shows must not be kept, and no window can be told apart from
+                // one: the windows stay (frame, desktop, state), their titles and documents do not.
+                for (WindowSnapshot& window : windows) {
+                    window.title.reset();
+                    window.documentURL.reset();
+                }
+                context.reset();
+            }
+
             const std::size_t urls = context ? context->urlCount() : 0;
             Log::capture().info({ "adapter ", Logger::publicValue(adapter->id()), " captured ", urls, " urls" });
             if (result.failure) {
@@ -247,6 +257,9 @@ async::Task<WorkspaceSnapshot> snapshot(Options options, std::vector<const Conte
                 Log::capture().error({ "adapter ", Logger::publicValue(adapter->id()),
                     " failed: ", Logger::publicValue(*result.failure) });
             }
+            if (result.privacyUnverified)
+                walk.notes.push_back(name + ": windows were kept without titles or tabs because "
+                    + *result.privacyUnverified + ", so browsing privacy could not be verified.");
         }
 
         ApplicationSnapshot application(bundle, name, running.bundleURL, std::move(windows), std::move(context));

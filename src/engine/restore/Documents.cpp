@@ -12,20 +12,32 @@ namespace kavelo::Restore {
 
 namespace {
 
-constexpr std::string_view fileManagerBundleIdentifier = "com.apple.finder";
+// Applications that run the scripts and programs they are asked to open, rather than show them:
+// the system's terminal and the common third-party terminals (iTerm, Warp, Ghostty, kitty,
+// Alacritty, WezTerm, Hyper), Script Editor (which runs applets), and the launchers of Python
+// scripts and Java archives. A script reopened with any other application (an editor) is shown,
+// not run.
+constexpr std::string_view hostsThatRunWhatTheyOpen[] { "com.apple.Terminal", "com.googlecode.iterm2",
+    "dev.warp.Warp-Stable", "com.mitchellh.ghostty", "net.kovidgoyal.kitty", "org.alacritty", "com.github.wez.wezterm",
+    "co.zeit.hyper", "com.apple.ScriptEditor2", "org.python.PythonLauncher", "com.apple.JarLauncher" };
 
-// Folders that open as one thing, and run or install code when they are opened.
-constexpr std::string_view packageExtensions[] { "app", "appex", "bundle", "component", "framework", "kext",
+// Items that run or install code whenever they are opened, with whatever application: bundles
+// (applications, plug-ins, extensions, Quick Actions), installer packages and disk images, and
+// settings profiles and browser extensions that install themselves.
+constexpr std::string_view installingExtensions[] { "app", "appex", "bundle", "component", "framework", "kext",
     "mdimporter", "osax", "plugin", "prefpane", "qlgenerator", "saver", "service", "systemextension", "xpc", "action",
-    "workflow", "scptd", "pkg", "mpkg" };
+    "workflow", "pkg", "mpkg", "dmg", "mobileconfig", "configprofile", "safariextz" };
 
-// Files that run, install or open something else when they are opened: scripts and executables,
-// installers, disk images and settings profiles, and files that stand for another location.
-constexpr std::string_view runnableFileExtensions[] { "app", "command", "tool", "sh", "bash", "zsh", "csh", "tcsh",
-    "ksh", "fish", "py", "pyc", "pyw", "pl", "rb", "php", "scpt", "applescript", "jxa", "jar", "terminal", "exe", "msi",
-    "bat", "cmd", "com", "ps1", "vbs", "run", "bin", "dylib", "so", "appimage", "desktop", "pkg", "mpkg", "dmg", "iso",
-    "mobileconfig", "configprofile", "shortcut", "definition", "safariextz", "workflow", "action", "webloc", "inetloc",
-    "fileloc", "url", "afploc", "ftploc" };
+// Files that a terminal or script host runs when it opens them: shell and other scripts, script
+// bundles, Java archives and the terminal's own settings files (which can start commands).
+constexpr std::string_view scriptExtensions[] { "command", "tool", "sh", "bash", "zsh", "csh", "tcsh", "ksh", "fish",
+    "py", "pyc", "pyw", "pl", "rb", "php", "js", "scpt", "scptd", "applescript", "jxa", "jar", "terminal", "run",
+    "bin" };
+
+constexpr std::string_view installsReason = "not reopened: opening it would run or install software";
+constexpr std::string_view runsReason = "not reopened: a terminal or script host would run it";
+constexpr std::string_view notAFileReason = "not reopened: it is neither a file nor a folder";
+constexpr std::string_view unreadableReason = "not reopened: its location could not be read";
 
 std::string withoutTrailingSlash(std::string path)
 {
@@ -107,42 +119,45 @@ template <std::size_t N> bool among(const std::string& extension, const std::str
     return !extension.empty() && std::find(std::begin(list), std::end(list), extension) != std::end(list);
 }
 
-// Whether the extension of a folder's name marks a bundle or package (an application, a plug-in,
-// an installer package, ...).
-bool isPackage(std::string_view name)
-{
-    return among(extensionOf(name), packageExtensions);
-}
-
-// Whether the extension of a file's name (after the last ".", any letter case) marks something
-// that runs or installs code when it is opened, or opens another location.
-bool hasRunnableExtension(std::string_view name)
-{
-    return among(extensionOf(name), runnableFileExtensions);
-}
-
 } // namespace
 
-bool mayReopen(std::string_view path, std::string_view bundleIdentifier)
+bool runsWhatItOpens(std::string_view bundleIdentifier)
+{
+    return std::find(std::begin(hostsThatRunWhatTheyOpen), std::end(hostsThatRunWhatTheyOpen), bundleIdentifier)
+        != std::end(hostsThatRunWhatTheyOpen);
+}
+
+std::optional<std::string> refusal(std::string_view path, std::string_view bundleIdentifier)
 {
     if (path.empty() || path.front() != '/' || path.find('\0') != std::string_view::npos)
-        return false;
+        return std::string(unreadableReason);
     auto& files = platform::current().fileManager();
     const std::string resolved = files.resolvingSymlinksInPath(lexicallyNormal(std::string(path)));
     const auto attributes = files.attributesOfItemAtPath(resolved);
     if (!attributes)
-        return false;
+        return std::string(unreadableReason);
+    const auto named
+        = [&](const auto& list) { return among(extensionOf(path), list) || among(extensionOf(resolved), list); };
     switch (attributes->type) {
     case platform::FileType::Directory:
-        return bundleIdentifier == fileManagerBundleIdentifier && !isPackage(path) && !isPackage(resolved);
+        if (named(installingExtensions))
+            return std::string(installsReason);
+        if (runsWhatItOpens(bundleIdentifier) && named(scriptExtensions))
+            return std::string(runsReason);
+        return std::nullopt;
     case platform::FileType::Regular:
-        return bundleIdentifier != fileManagerBundleIdentifier && (attributes->posixPermissions & 0111) == 0
-            && !hasRunnableExtension(path) && !hasRunnableExtension(resolved);
+        if (named(installingExtensions))
+            return std::string(installsReason);
+        if (runsWhatItOpens(bundleIdentifier)
+            && ((attributes->posixPermissions & 0111) != 0 || named(scriptExtensions)))
+            return std::string(runsReason);
+        return std::nullopt;
     case platform::FileType::SymbolicLink: // a link that does not resolve
+        return std::string(unreadableReason);
     case platform::FileType::Other: // devices, sockets, pipes
-        return false;
+        return std::string(notAFileReason);
     }
-    return false;
+    return std::string(notAFileReason);
 }
 
 } // namespace kavelo::Restore

@@ -68,9 +68,10 @@ std::string tabNote(std::int64_t available, std::int64_t saved, std::string_view
         + (bundleIdentifier == "com.apple.finder" ? "folder locations only" : "terminal sessions cannot be restored");
 }
 
-async::Task<std::vector<LiveWindow>> reopenDocuments(
+async::Task<ReopenedDocuments> reopenDocuments(
     ApplicationSnapshot application, std::int32_t pid, std::vector<LiveWindow> live, double timeout, ItemCallback add)
 {
+    ReopenedDocuments outcome;
     const auto item = [&](std::optional<std::string> title, Status status) {
         add(RestoreReport::Item(application.name, application.bundleIdentifier, std::move(title), std::move(status)));
     };
@@ -87,16 +88,22 @@ async::Task<std::vector<LiveWindow>> reopenDocuments(
         const std::string path = location.path();
         if (!files.fileExistsAtPath(path))
             continue;
-        if (!mayReopen(path, application.bundleIdentifier))
+        if (outcome.refused.contains(*key))
             continue;
+        if (auto reason = refusal(path, application.bundleIdentifier)) {
+            item(fileName(location), Status::skipped(std::move(*reason)));
+            outcome.refused.insert(std::move(*key));
+            continue;
+        }
         pending.put(std::move(*key), standardized(location));
     }
+    outcome.live = std::move(live);
     if (pending.empty())
-        co_return live;
+        co_return outcome;
 
     const auto running = platform::current().applications().runningApplication(pid);
     if (!running || !running->bundleURL)
-        co_return live;
+        co_return outcome;
 
     platform::OpenConfiguration configuration;
     configuration.activates = false;
@@ -104,15 +111,15 @@ async::Task<std::vector<LiveWindow>> reopenDocuments(
     if (result.error || !result.application) {
         for (const auto& [key, location] : pending.entries())
             item(fileName(location), Status::failed("document could not be opened"));
-        co_return live;
+        co_return outcome;
     }
 
     const Timestamp deadline = Deadline::after(std::min(longestDocumentWait, timeout));
     std::set<std::string> shown;
     for (;;) {
         co_await async::sleep(std::chrono::milliseconds(150));
-        live = Accessibility::windows(pid, true);
-        shown = shownDocuments(live);
+        outcome.live = Accessibility::windows(pid, true);
+        shown = shownDocuments(outcome.live);
         const bool all = std::all_of(pending.entries().begin(), pending.entries().end(),
             [&](const auto& entry) { return shown.contains(entry.first); });
         if (all || Deadline::passed(deadline))
@@ -127,7 +134,7 @@ async::Task<std::vector<LiveWindow>> reopenDocuments(
         if (!shown.contains(key))
             item(fileName(location), Status::failed("document did not appear before timeout"));
     }
-    co_return live;
+    co_return outcome;
 }
 
 async::Task<PreparedApplication> prepare(
@@ -158,7 +165,10 @@ async::Task<PreparedApplication> prepare(
                 async::checkCancellation();
                 if (restored.opened > 0)
                     item(Status::opened(restored.opened));
-                if (restored.newWindows > 0) {
+                // Whatever the integration opened changes the windows, their titles at least: read
+                // them again (waiting for the new ones it announced) so that matching sees them
+                // as they are now.
+                if (restored.opened > 0 || restored.newWindows > 0) {
                     const std::size_t target = baseCount + static_cast<std::size_t>(restored.newWindows);
                     const Timestamp deadline = Deadline::after(options.settleDelay);
                     do {
@@ -172,7 +182,8 @@ async::Task<PreparedApplication> prepare(
         }
     }
 
-    live = co_await reopenDocuments(application, pid, live, options.launchTimeout, add);
+    ReopenedDocuments documents = co_await reopenDocuments(application, pid, live, options.launchTimeout, add);
+    live = std::move(documents.live);
 
     if (NativeTabs::isNativeTabApplication(application.bundleIdentifier)) {
         std::int64_t saved = 0;
@@ -194,7 +205,8 @@ async::Task<PreparedApplication> prepare(
             item(Status::note(tabNote(available, saved, application.bundleIdentifier)));
     }
 
-    co_return PreparedApplication { std::move(application), pid, std::move(live), std::move(items) };
+    co_return PreparedApplication { std::move(application), pid, std::move(live), std::move(items),
+        std::move(documents.refused) };
 }
 
 async::Task<PreparedApplication> prepare(ApplicationSnapshot application, std::int32_t pid, Options options)

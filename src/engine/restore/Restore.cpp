@@ -6,6 +6,7 @@
 #include "engine/adapters/Adapters.h"
 #include "engine/restore/CleanSlate.h"
 #include "engine/restore/DesktopReferences.h"
+#include "engine/restore/Documents.h"
 #include "engine/restore/Launch.h"
 #include "engine/restore/Placement.h"
 #include "engine/restore/Preparation.h"
@@ -77,7 +78,16 @@ async::Task<void> placementTask(
     async::checkCancellation();
     for (const auto& item : prepared.items)
         context->sink->add(item);
-    co_await placeWindows(prepared.application, prepared.live, context->savedDisplays, context->preparation,
+    // A window whose document was refused has its item already; matching it would take an
+    // unrelated window for it.
+    ApplicationSnapshot application = prepared.application;
+    std::erase_if(application.windows, [&](const WindowSnapshot& window) {
+        if (!window.documentURL)
+            return false;
+        const auto key = documentKey(*window.documentURL);
+        return key && prepared.refusedDocuments.contains(*key);
+    });
+    co_await placeWindows(std::move(application), prepared.live, context->savedDisplays, context->preparation,
         context->currentDisplays, context->sink->add);
 }
 

@@ -189,7 +189,7 @@ async::Task<DesktopPreparation> prepare(std::vector<DesktopSnapshot> saved, std:
         // A layout that cannot be read now would count no desktops on the displays still to visit
         // and create them all again: stop as when it could not be read at all.
         if (layout.empty()) {
-            result.failures.push_back(unreadableLayoutFailure);
+            result.failures.push_back(result.created > 0 ? layoutLostFailure : unreadableLayoutFailure);
             co_return result;
         }
     }

@@ -106,6 +106,9 @@ async::Task<bool> waitForMembership(std::uint32_t windowID, std::uint64_t target
 
 inline constexpr const char* unreadableLayoutFailure
     = "macOS did not expose the current desktop layout; no desktops were created";
+// The same after desktops were created: the layout could not be read again to place windows.
+inline constexpr const char* layoutLostFailure
+    = "Desktops were created, then macOS did not expose the desktop layout; windows stay on their current desktops";
 
 // The number of desktops of `layout` on the display `displayID`.
 std::int64_t desktopCount(const std::vector<NativeDesktop>& layout, const std::string& displayID);
@@ -129,8 +132,9 @@ using CreateDesktops = std::function<async::Task<DesktopCreation>(std::int64_t t
 
 // Creates the desktops the plan needs on each display (ascending by display identifier) and pairs
 // every saved desktop with a live one. An unreadable layout, before or after a creation, stops
-// everything with unreadableLayoutFailure. Each creation failure is logged through Log::restore().
-// Cancellation stops before the next display; what was created so far is reported. Never fails.
+// everything with unreadableLayoutFailure, or layoutLostFailure once desktops were created. Each creation failure is
+// logged through Log::restore(). Cancellation stops before the next display; what was created so far is reported. Never
+// fails.
 async::Task<DesktopPreparation> prepare(std::vector<DesktopSnapshot> saved, std::vector<DisplaySnapshot> savedDisplays,
     std::vector<DisplaySnapshot> currentDisplays, CreateDesktops createDesktops = {});
 
@@ -165,10 +169,11 @@ enum class MissionControlSwitch {
     Unconfirmed, // it was not (no Dock to look at, cancellation, or the toggle did not take twice)
 };
 
-// missionControl(open), then confirms the new state (polling for at most 2.0 s; closed must read
-// twice in a row) and sends the toggle once more when it did not take. With `pending`, an earlier
-// request that is bringing Mission Control into that state (open or closed) is first given 2.0 s
-// to show, so that it is neither missed nor undone.
+// missionControl(open), then confirms the new state (polling for at most 3.0 s when opening, the
+// time the Add Desktop button wait allows, and 2.0 s when closing; closed must read twice in a
+// row) and sends the toggle once more when it did not take. With `pending`, an earlier request
+// that is bringing Mission Control into that state (open or closed) is first given as long to
+// show, so that it is neither missed nor undone.
 async::Task<MissionControlSwitch> switchMissionControl(bool open, std::optional<bool> pending = std::nullopt);
 
 // Breadth-first search from `of` (included) for the element whose "AXIdentifier" is `identifier`

@@ -23,6 +23,8 @@ constexpr int attempts = 3;
 constexpr double elementWait = 3.0;
 constexpr double desktopWait = 3.0;
 constexpr double switchWait = 2.0;
+// How long an opening may take: the wait for the Add Desktop button allows it as much.
+constexpr double openingWait = elementWait;
 constexpr auto pollPause = std::chrono::milliseconds(100);
 constexpr auto settlePause = std::chrono::milliseconds(200);
 constexpr const char* toggleNotification = "com.apple.expose.awake";
@@ -138,7 +140,7 @@ bool missionControl(bool open)
 async::Task<MissionControlSwitch> switchMissionControl(bool open, std::optional<bool> pending)
 {
     if (pending) {
-        const auto deadline = Deadline::after(switchWait);
+        const auto deadline = Deadline::after(*pending ? openingWait : switchWait);
         while (isMissionControlOpen() != *pending && !Deadline::passed(deadline) && !async::isCancelled()) {
             auto paused = pause(pollPause);
             co_await std::move(paused);
@@ -149,7 +151,9 @@ async::Task<MissionControlSwitch> switchMissionControl(bool open, std::optional<
     if (!dockElement())
         co_return MissionControlSwitch::Unconfirmed; // there is nothing to look at
     for (int toggles = 1;; ++toggles) {
-        const auto deadline = Deadline::after(switchWait);
+        // A second toggle sent while a slow opening is still under way would close it again: it
+        // goes out only once the whole time an opening may take has passed.
+        const auto deadline = Deadline::after(open ? openingWait : switchWait);
         int closedReadings = 0;
         for (;;) {
             const bool isOpen = isMissionControlOpen();

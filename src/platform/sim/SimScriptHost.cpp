@@ -58,9 +58,8 @@ const std::string finderCaptureBody = "    set out to {}\n"
     + boundsLines("Finder window i")
     + "        set p to \"\"\n"
       "        try\n"
-      "            set p to POSIX path of (target of Finder window i as alias)\n"
+      "            set p to URL of (target of Finder window i)\n"
       "        end try\n"
-      "        if p contains (ASCII character 9) or p contains linefeed or p contains return then set p to \"\"\n"
       "        set end of out to b & (ASCII character 9) & p\n"
       "    end repeat\n"
       "end tell\n"
@@ -687,15 +686,13 @@ ScriptOutcome SimScriptHost::runFinderCapture(const SimApplication&)
             continue;
         const SimWindow& window = *m_desktop.window(number);
         const FinderWindowState& state = found->second;
-        std::string path;
+        // Finder's "URL" of a folder: its percent-encoded file address, with a final "/".
+        std::string address;
         if (state.folder) {
-            path = *state.folder;
-            if (!path.ends_with('/'))
-                path += '/';
+            if (const auto url = Url::fromLocalPath(*state.folder, true))
+                address = url->text();
         }
-        if (path.find_first_of("\t\n\r") != std::string::npos)
-            path.clear();
-        lines.push_back(boundsField(window, state.boundsReadable) + "\t" + path);
+        lines.push_back(boundsField(window, state.boundsReadable) + "\t" + address);
     }
     return printed(joined(lines, '\n'));
 }

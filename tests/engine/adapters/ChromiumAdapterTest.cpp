@@ -108,7 +108,9 @@ TEST_F(ChromiumAdapterTest, ABrowserWithoutWindowsHasNoContextWindow)
     EXPECT_EQ(result.scriptWindows, std::vector<ScriptWindow> {});
 }
 
-TEST_F(ChromiumAdapterTest, CaptureFailuresKeepNoWindow)
+// A failed capture knows no window's mode: it says why, and restricts nothing by window number
+// (the capture keeps the windows, without what they show).
+TEST_F(ChromiumAdapterTest, CaptureFailuresSayWhyPrivacyIsUnverified)
 {
     const auto unsupported = run(adapter.capture("com.apple.Safari"));
     EXPECT_EQ(unsupported.failure, "Unsupported Chromium browser.");
@@ -119,17 +121,24 @@ TEST_F(ChromiumAdapterTest, CaptureFailuresKeepNoWindow)
     const auto refused = run(adapter.capture(chrome));
     EXPECT_EQ(refused.failure, "Browser automation was unavailable.");
     EXPECT_FALSE(refused.context);
-    // No window's mode is known, so none may be kept.
-    EXPECT_EQ(refused.includedWindowIDs, std::set<std::uint32_t> {});
+    EXPECT_FALSE(refused.includedWindowIDs);
+    EXPECT_EQ(refused.privacyUnverified, "automation was refused");
 
     host.setAutomationAllowed(chrome, true);
     const auto cancelled = cancelAfter(adapter.capture(chrome), 1ms);
     EXPECT_EQ(cancelled.failure, "Browser capture was cancelled.");
-    EXPECT_EQ(cancelled.includedWindowIDs, std::set<std::uint32_t> {});
+    EXPECT_EQ(cancelled.privacyUnverified, "the capture was cancelled");
+
+    host.setHung(chrome, true);
+    const auto hung = run(adapter.capture(chrome));
+    EXPECT_EQ(hung.failure, "Browser automation was unavailable.");
+    EXPECT_EQ(hung.privacyUnverified, "the browser did not answer in time");
+    host.setHung(chrome, false);
 
     host.replyToCall(host.callCount(), "https://a.test/\n");
     const auto misshapen = run(adapter.capture(chrome));
     EXPECT_EQ(misshapen.failure, "Browser automation was unavailable.");
+    EXPECT_EQ(misshapen.privacyUnverified, "the browser's answer could not be read");
 }
 
 TEST_F(ChromiumAdapterTest, RestoreIntoABrowserWithoutWindowsOpensNewWindows)
@@ -154,8 +163,8 @@ TEST_F(ChromiumAdapterTest, RestoreIntoABrowserWithoutWindowsOpensNewWindows)
 }
 
 // Two saved windows restored into a browser that shows one new-tab window: the first fills it, the
-// second adds its tabs; nothing opened is overwritten, and "opened" counts what is open.
-TEST_F(ChromiumAdapterTest, OnlyTheFirstStepReplacesTheActiveTabOfAnEmptyWindow)
+// second gets a window of its own; the session does not fold into one window.
+TEST_F(ChromiumAdapterTest, TwoSavedWindowsIntoOneNewTabWindowStayTwoWindows)
 {
     window({ "chrome://newtab/" });
     const AdapterCaptureResult current = run(adapter.capture(chrome));
@@ -164,9 +173,9 @@ TEST_F(ChromiumAdapterTest, OnlyTheFirstStepReplacesTheActiveTabOfAnEmptyWindow)
             ContextWindow(1, std::nullopt, urls({ "https://c.test/" })) });
 
     const AdapterRestoreResult result = run(adapter.restore(saved, current.context, chrome));
-    EXPECT_EQ(result, AdapterRestoreResult(3, 0, {}));
+    EXPECT_EQ(result, AdapterRestoreResult(3, 1, {}));
     EXPECT_EQ(tabs(),
-        (std::vector<std::vector<std::string>> { { "https://a.test/", "https://b.test/", "https://c.test/" } }));
+        (std::vector<std::vector<std::string>> { { "https://c.test/" }, { "https://a.test/", "https://b.test/" } }));
 }
 
 TEST_F(ChromiumAdapterTest, RestoreAddsOnlyWhatIsMissingAndAddressesWindowsByScriptNumber)

@@ -88,25 +88,44 @@ TEST_F(FinderAdapterTest, CaptureWithoutWindowsHasNoContextWindow)
     EXPECT_EQ(result.scriptWindows, std::vector<ScriptWindow> {});
 }
 
-// A folder name with a tab or a line break cannot travel in a reply line: its window is reported
-// without a folder, and the windows after it keep their places.
-TEST_F(FinderAdapterTest, FolderNamesWithTabsOrLineBreaksNeverShiftOtherWindows)
+// A folder name with a tab or a line break travels percent-encoded: it comes back like any other,
+// and the windows after it keep their places.
+TEST_F(FinderAdapterTest, FolderNamesWithTabsOrLineBreaksComeBackWhole)
 {
     window(Rect(0, 30, 600, 400), "/Users/me/two\nlines");
     window(Rect(20, 50, 600, 400), "/Users/me/a\ttab");
     window(Rect(40, 70, 600, 400), "/Users/me/@1,2,3,4");
-    window(Rect(60, 90, 600, 400), "/Users/me/plain");
+    window(Rect(60, 90, 600, 400), "/Users/me/plain and 100%");
+    window(Rect(80, 110, 600, 400), "/Users/me/cr\rhere");
 
     const AdapterCaptureResult result = run(adapter.capture("com.apple.finder"));
     ASSERT_FALSE(result.failure);
     ASSERT_TRUE(result.context);
-    ASSERT_EQ(result.context->windows.size(), 4u);
+    ASSERT_EQ(result.context->windows.size(), 5u);
     // Front to back: the last added is window 0.
-    EXPECT_EQ(texts(result.context->windows[0].urls), std::vector<std::string> { "file:///Users/me/plain/" });
-    EXPECT_EQ(texts(result.context->windows[1].urls), std::vector<std::string> { "file:///Users/me/@1,2,3,4/" });
-    EXPECT_TRUE(result.context->windows[2].urls.empty());
-    EXPECT_TRUE(result.context->windows[3].urls.empty());
-    EXPECT_EQ(result.scriptWindows->at(3).frame, Rect(0, 30, 600, 400));
+    std::vector<std::string> paths;
+    for (const auto& window : result.context->windows) {
+        ASSERT_EQ(window.urls.size(), 1u);
+        paths.push_back(window.urls[0].path());
+    }
+    EXPECT_EQ(paths,
+        (std::vector<std::string> { "/Users/me/cr\rhere/", "/Users/me/plain and 100%/", "/Users/me/@1,2,3,4/",
+            "/Users/me/a\ttab/", "/Users/me/two\nlines/" }));
+    EXPECT_EQ(texts(result.context->windows[3].urls), std::vector<std::string> { "file:///Users/me/a%09tab/" });
+    EXPECT_EQ(result.scriptWindows->at(4).frame, Rect(0, 30, 600, 400));
+}
+
+// Restoring what was captured reopens the folder with the awkward name.
+TEST_F(FinderAdapterTest, AFolderWithALineBreakInItsNameRoundTrips)
+{
+    const Url saved = folder("two\nlines");
+    window(Rect(0, 30, 600, 400), saved.path());
+    const AdapterCaptureResult captured = run(adapter.capture("com.apple.finder"));
+    ASSERT_TRUE(captured.context);
+    host.desktop().closeWindow(host.scriptingWindows("com.apple.finder").front());
+    const AdapterRestoreResult restored = run(adapter.restore(*captured.context, std::nullopt, "com.apple.finder"));
+    EXPECT_EQ(restored, AdapterRestoreResult(1, 1, {}));
+    EXPECT_EQ(openFolders(), (std::vector<std::string> { (root / "two\nlines").string() }));
 }
 
 TEST_F(FinderAdapterTest, CaptureFailures)

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using namespace kavelo;
@@ -330,16 +332,59 @@ TEST_F(CaptureTest, WindowsThatCannotBeToldApartFromAPrivateWindowAreLeftOut)
     EXPECT_EQ(snapshot.notes,
         std::vector<std::string> {
             "Google Chrome: windows that could not be told apart from private windows were left out." });
+}
 
-    // A failed capture knows no window's mode.
-    host.setAutomationAllowed(chrome, false);
-    snapshot = capture(with({ "chromium" }));
-    EXPECT_TRUE(find(snapshot, chrome).windows.empty());
-    EXPECT_FALSE(find(snapshot, chrome).context);
-    EXPECT_EQ(snapshot.notes,
-        (std::vector<std::string> {
-            "Google Chrome: windows that could not be told apart from private windows were left out.",
-            "Google Chrome: Browser automation was unavailable." }));
+// A browser whose integration failed keeps its windows (frames, desktops, states), without titles
+// or tabs since no window can be told apart from a private one; the note gives the real cause.
+TEST_F(CaptureTest, BrowserWindowsStayWhenTheIntegrationFails)
+{
+    const auto pid = app(chrome, "Google Chrome");
+    for (const auto& [frame, mode] : { std::pair { Rect(0, 30, 800, 600), BrowserMode::Normal },
+             { Rect(100, 100, 700, 500), BrowserMode::Incognito } }) {
+        sim::BrowserWindowState state;
+        state.tabs = { "https://secret.test/" };
+        state.mode = mode;
+        host.addBrowserWindow({ .pid = pid, .frame = frame, .title = "Secret - Google Chrome" }, state);
+    }
+    host.addBrowserWindow({ .pid = pid,
+                              .frame = Rect(50, 50, 600, 400),
+                              .title = "Report",
+                              .document = "file:///Users/me/report.html",
+                              .minimized = true },
+        {});
+
+    struct Case {
+        const char* name;
+        std::function<void()> fault;
+        std::string cause;
+    };
+    const Case cases[] = {
+        { "automation refused", [&] { host.setAutomationAllowed(chrome, false); }, "automation was refused" },
+        { "the browser is hung", [&] { host.setHung(chrome, true); }, "the browser did not answer in time" },
+        { "a script error", [&] { host.failCall(host.callCount(), "Oops."); }, "automation failed" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.setAutomationAllowed(chrome, true);
+        host.setHung(chrome, false);
+        c.fault();
+        const WorkspaceSnapshot snapshot = capture(with({ "chromium" }));
+        const auto& browser = find(snapshot, chrome);
+        ASSERT_EQ(browser.windows.size(), 3u);
+        for (const auto& window : browser.windows) {
+            EXPECT_FALSE(window.title);
+            EXPECT_FALSE(window.documentURL);
+            EXPECT_TRUE(window.desktop);
+        }
+        EXPECT_EQ(std::count_if(browser.windows.begin(), browser.windows.end(),
+                      [](const WindowSnapshot& w) { return w.isMinimized; }),
+            1);
+        EXPECT_FALSE(browser.context);
+        EXPECT_EQ(snapshot.notes,
+            (std::vector<std::string> { "Google Chrome: Browser automation was unavailable.",
+                "Google Chrome: windows were kept without titles or tabs because " + c.cause
+                    + ", so browsing privacy could not be verified." }));
+    }
 }
 
 TEST_F(CaptureTest, FinderFoldersFollowTheirWindowsIntoTabs)
@@ -361,12 +406,12 @@ TEST_F(CaptureTest, FinderFoldersFollowTheirWindowsIntoTabs)
     EXPECT_EQ(finder.windows[0].tabs->size(), 2u);
     ASSERT_TRUE(finder.context);
     // The tabs share their frame, so their folders cannot be paired and name no window; the
-    // folder whose name holds a line break is not read.
+    // folder whose name holds a line break comes back like the others.
     EXPECT_EQ(finder.context->windows,
         (std::vector<ContextWindow> { ContextWindow(std::nullopt, std::nullopt, urls({ "file:///Users/me/One/" })),
-            ContextWindow(1, std::nullopt, {}),
+            ContextWindow(1, std::nullopt, urls({ "file:///Users/me/line%0Abreak/" })),
             ContextWindow(std::nullopt, std::nullopt, urls({ "file:///Users/me/Two/" })) }));
-    EXPECT_EQ(snapshot.folderCount(), 2u);
+    EXPECT_EQ(snapshot.folderCount(), 3u);
 }
 
 // Every number in a snapshot is finite, so it can always be saved.

@@ -44,46 +44,63 @@ TEST_F(DocumentsTest, StandardizingKeepsTheTextUnlessItHasDotSteps)
     EXPECT_EQ(Restore::fileName(*Url::parse("file:///Users/me/Folder/")), "Folder");
 }
 
-// Reopening never runs anything: only documents, and folders only for the file manager.
-TEST_F(DocumentsTest, OnlyDocumentsAndTheFileManagersFoldersAreReopened)
+// Reopening never runs or installs anything, and reopens everything else: bundles and installers
+// are refused for every application, executables and scripts only for a terminal or script host.
+TEST_F(DocumentsTest, RefusedIsOnlyWhatOpeningWouldRunOrInstall)
 {
     const std::string editor = "com.example.editor";
     const std::string finder = "com.apple.finder";
+    const std::string terminal = "com.apple.Terminal";
     const std::string document = folder.file("Report.pages");
+    const std::string installs = "not reopened: opening it would run or install software";
+    const std::string runs = "not reopened: a terminal or script host would run it";
+    const std::string unreadable = "not reopened: its location could not be read";
     struct Case {
         const char* name;
         std::string path;
         std::string bundleIdentifier;
-        bool reopened;
+        std::optional<std::string> refusal;
     };
     const Case cases[] = {
-        { "a document", document, editor, true },
-        { "a document with an unknown extension", folder.file("notes.draft"), editor, true },
-        { "a document without extension", folder.file("README"), editor, true },
-        { "a link to a document", folder.link("report-link", document), editor, true },
-        { "an executable file", folder.file("tool", true), editor, false },
-        { "an executable document", folder.file("data.txt", true), editor, false },
-        { "a shell script", folder.file("setup.sh"), editor, false },
-        { "a command file, any letter case", folder.file("Run.COMMAND"), "com.apple.Terminal", false },
-        { "an AppleScript", folder.file("Tidy.scpt"), editor, false },
-        { "an installer package", folder.file("Update.pkg"), editor, false },
-        { "a location file", folder.file("Site.webloc"), editor, false },
-        { "a link to a script", folder.link("innocent.txt", folder.file("payload.sh")), editor, false },
-        { "a link named like a script to a document", folder.link("report.command", document), editor, false },
-        { "a folder, for the file manager", folder.folder("Projects"), finder, true },
-        { "a folder named like a domain, for the file manager", folder.folder("example.com"), finder, true },
-        { "a folder, for another application", folder.folder("Albums"), editor, false },
-        { "an application bundle, for the file manager", folder.folder("Tool.app"), finder, false },
-        { "an application bundle, for another application", folder.folder("Other.app"), editor, false },
-        { "a document, for the file manager", document, finder, false },
-        { "an installed application's bundle", "/Applications/Editor.app", finder, false },
-        { "nothing at the path", folder.path().string() + "/gone.txt", editor, false },
-        { "a link to nothing", folder.link("dangling.txt", folder.path().string() + "/missing.txt"), editor, false },
-        { "a relative path", "notes.txt", editor, false },
+        { "a document", document, editor, std::nullopt },
+        { "a document with an unknown extension", folder.file("notes.draft"), editor, std::nullopt },
+        { "a document without extension", folder.file("README"), editor, std::nullopt },
+        { "a link to a document", folder.link("report-link", document), editor, std::nullopt },
+        { "a text file with an execute bit (an external volume), for an editor", folder.file("data.txt", true), editor,
+            std::nullopt },
+        { "an executable, for an editor", folder.file("tool", true), editor, std::nullopt },
+        { "a shell script, for an editor", folder.file("setup.sh"), editor, std::nullopt },
+        { "an AppleScript, for an editor", folder.file("Tidy.scpt"), editor, std::nullopt },
+        { "a location file, for an editor", folder.file("Site.webloc"), editor, std::nullopt },
+        { "a document, for the file manager", document, finder, std::nullopt },
+        { "a project folder, for an editor", folder.folder("Projects"), editor, std::nullopt },
+        { "a folder named like a domain, for the file manager", folder.folder("example.com"), finder, std::nullopt },
+        { "a folder, for a terminal", folder.folder("Work"), terminal, std::nullopt },
+        { "a text document, for a terminal", folder.file("notes.txt"), terminal, std::nullopt },
+        { "a command file, any letter case, for the terminal", folder.file("Run.COMMAND"), terminal, runs },
+        { "an executable, for iTerm", folder.file("tool2", true), "com.googlecode.iterm2", runs },
+        { "a text file with an execute bit, for the terminal", folder.file("data2.txt", true), terminal, runs },
+        { "a script, for Script Editor", folder.file("Tidy2.applescript"), "com.apple.ScriptEditor2", runs },
+        { "a link to a script, for the terminal", folder.link("innocent.txt", folder.file("payload.sh")), terminal,
+            runs },
+        { "a link named like a script to a document, for the terminal", folder.link("report.command", document),
+            terminal, runs },
+        { "an installer package, for an editor", folder.file("Update.pkg"), editor, installs },
+        { "a disk image, for the file manager", folder.file("Setup.dmg"), finder, installs },
+        { "an application bundle, for the file manager", folder.folder("Tool.app"), finder, installs },
+        { "an application bundle, for another application", folder.folder("Other.app"), editor, installs },
+        { "a link to an application bundle", folder.link("Shortcut", folder.folder("Linked.app")), editor, installs },
+        { "an installed application's bundle", "/Applications/Editor.app", finder, installs },
+        { "nothing at the path", folder.path().string() + "/gone.txt", editor, unreadable },
+        { "a link to nothing", folder.link("dangling.txt", folder.path().string() + "/missing.txt"), editor,
+            unreadable },
+        { "a relative path", "notes.txt", editor, unreadable },
     };
     install("com.example.editor", "Editor");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Restore::mayReopen(c.path, c.bundleIdentifier), c.reopened);
+        EXPECT_EQ(Restore::refusal(c.path, c.bundleIdentifier), c.refusal);
     }
+    EXPECT_TRUE(Restore::runsWhatItOpens("com.apple.Terminal"));
+    EXPECT_FALSE(Restore::runsWhatItOpens("com.apple.TextEdit"));
 }

@@ -1,5 +1,7 @@
 #include "engine/restore/Preparation.h"
 
+#include "engine/restore/Documents.h"
+
 #include "engine/restore/RestoreFixture.h"
 #include "engine/restore/StandInAdapter.h"
 
@@ -107,6 +109,8 @@ TEST_F(PreparationTest, TheIntegrationsOutcomes)
         { "new windows that never show: the settle delay", {}, { 1, 2, {} }, 1, 0ms, { Status::opened(1) }, true,
             1000ms, 3 },
         { "settle delay 0: one reading after 0.1 s", {}, { 1, 1, {} }, 0, 0ms, { Status::opened(1) }, true, 100ms, 3 },
+        { "tabs into open windows: one reading after 0.1 s", {}, { 2, 0, {} }, 1, 0ms, { Status::opened(2) }, true,
+            100ms, 3 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,6 +136,18 @@ TEST_F(PreparationTest, TheIntegrationsOutcomes)
         EXPECT_EQ(t.elapsed(), c.elapsed);
         EXPECT_EQ(prepared.live.size(), c.live);
     }
+}
+
+// Tabs opened into a window that was already there change its title: placement must see the new one.
+TEST_F(PreparationTest, WindowsAreReadAgainAfterTheIntegrationOpenedSomething)
+{
+    adapter.restoreResult = { 1, 0, {} };
+    adapter.onRestore = [this] { desk.windowsInOrder().front()->title = "Pricing - Example"; };
+    const auto prepared = prepare(editor({}, context), finderOn);
+    ASSERT_EQ(prepared.live.size(), 3u);
+    const bool seen = std::any_of(prepared.live.begin(), prepared.live.end(),
+        [](const LiveWindow& w) { return w.info.title == std::optional<std::string>("Pricing - Example"); });
+    EXPECT_TRUE(seen);
 }
 
 TEST_F(PreparationTest, TheIntegrationGetsTheSavedAndTheCurrentContext)
@@ -173,16 +189,51 @@ TEST_F(PreparationTest, DocumentsAreRequestedOnceAndOnlyWhenNeeded)
     EXPECT_EQ(elapsed(), 550ms); // readings every 0.15 s from the answer at 0.1 s; the window shows 0.4 s after it
 }
 
-TEST_F(PreparationTest, ReopeningNeverRunsAnything)
+// An editor gets back its script, its text file with an execute bit and its project folder; an
+// application bundle and an installer are refused, each with an item and its reason.
+TEST_F(PreparationTest, ReopeningRefusesOnlyWhatWouldRunOrInstall)
 {
+    const std::string script = folder.file("install.sh");
+    const std::string marked = folder.file("notes.txt", true);
+    const std::string project = folder.folder("Project");
     const std::vector<WindowSnapshot> windows {
-        document(fileURL(folder.file("install.sh"))),
-        document(fileURL(folder.file("tool", true))),
+        document(fileURL(script)),
+        document(fileURL(marked)),
+        document(fileURL(project, true)),
         document(fileURL(folder.folder("Tool.app"), true)),
-        document(fileURL(folder.folder("Projects"), true)),
+        document(fileURL(folder.file("Update.pkg"))),
     };
     const auto prepared = prepare(editor(windows));
-    EXPECT_TRUE(prepared.items.empty());
+    ASSERT_EQ(desk.launchServices().requests().size(), 1u);
+    std::vector<std::string> requested;
+    for (const auto& url : desk.launchServices().requests()[0].urls)
+        requested.push_back(url.path());
+    EXPECT_EQ(requested, (std::vector<std::string> { script, marked, project + "/" }));
+
+    const std::string installs = "not reopened: opening it would run or install software";
+    ASSERT_EQ(prepared.items.size(), 3u);
+    EXPECT_EQ(prepared.items[0].status, Status::skipped(installs));
+    EXPECT_EQ(prepared.items[0].title, "Tool.app");
+    EXPECT_EQ(prepared.items[1].status, Status::skipped(installs));
+    EXPECT_EQ(prepared.items[1].title, "Update.pkg");
+    EXPECT_EQ(prepared.items[2].status, Status::opened(3));
+    EXPECT_EQ(prepared.refusedDocuments.size(), 2u);
+}
+
+// The terminal would run a command file: it is refused, once, however often it was saved.
+TEST_F(PreparationTest, ATerminalIsNotHandedACommandFile)
+{
+    const auto terminalPid = desk.addApplication({ .bundleIdentifier = "com.apple.Terminal",
+                                                     .name = "Terminal",
+                                                     .bundleURL = install("com.apple.Terminal", "Terminal").location })
+                                 .pid;
+    const Url command = fileURL(folder.file("Deploy.command"));
+    auto prepared = run(Restore::prepare(
+        application("com.apple.Terminal", "Terminal", { document(command), document(command) }), terminalPid, {}, {}));
+    ASSERT_EQ(prepared.items.size(), 1u);
+    EXPECT_EQ(prepared.items[0].status, Status::skipped("not reopened: a terminal or script host would run it"));
+    EXPECT_EQ(prepared.items[0].title, "Deploy.command");
+    EXPECT_EQ(prepared.refusedDocuments, std::set<std::string> { *Restore::documentKey(command) });
     EXPECT_TRUE(desk.launchServices().requests().empty());
 }
 
@@ -267,8 +318,9 @@ TEST_F(PreparationTest, TabNotes)
     prepared = run(Restore::prepare(
         application("com.apple.Terminal", "Terminal", { saved("zsh", Rect(0, 0, 500, 400)) }), terminalPid, {}, {}));
     EXPECT_TRUE(prepared.items.empty());
-    prepared = prepare(editor({ terminalWindow }));
-    EXPECT_TRUE(prepared.items.empty());
+    prepared = prepare(editor({ terminalWindow })); // its tabs' folders are reopened, but no note
+    EXPECT_TRUE(std::none_of(prepared.items.begin(), prepared.items.end(),
+        [](const RestoreReport::Item& item) { return item.status.kind() == Status::Kind::note; }));
 }
 
 TEST_F(PreparationTest, CancellationDuringEitherWaitDropsTheItems)

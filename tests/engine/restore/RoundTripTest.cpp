@@ -13,8 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <sstream>
+#include <tuple>
 
 using namespace kavelo;
 using namespace kavelo::testing;
@@ -203,8 +205,10 @@ TEST_F(RoundTripTest, ARichDesktopComesBack)
             .make = [this](sim::SimDesktop&, const sim::SimDesktop::WindowSetup& setup) -> sim::SimWindow& {
                 return host.addBrowserWindow(setup, BrowserWindowState {});
             } } };
-    desk.launchServices().installed("com.apple.Terminal")->windows
-        = { SimAppWindow { .setup = { .frame = Rect(50, 500, 500, 300), .title = "zsh" }, .after = 200ms } };
+    // The terminal comes back with a shell in the folder it worked in.
+    desk.launchServices().installed("com.apple.Terminal")->windows = { SimAppWindow {
+        .setup = { .frame = Rect(50, 500, 500, 300), .title = "zsh", .document = fileURL(projects, true).text() },
+        .after = 200ms } };
     desk.launchServices().installed("com.apple.TextEdit")->windows
         = { SimAppWindow { .setup = { .frame = Rect(100, 100, 500, 400), .title = "Untitled" }, .after = 300ms } };
     for (const auto pid : { chrome, terminal, textEdit })
@@ -283,7 +287,7 @@ TEST_F(RoundTripTest, ARichDesktopComesBack)
             "Finder | Projects | restored",
             "Google Chrome | - | opened(3)",
             "Google Chrome | https://docs.test/a | adjusted",
-            "Terminal | - | note(\"0 of 3 tab locations available; terminal sessions cannot be restored\")",
+            "Terminal | - | note(\"3 of 3 tab locations available; terminal sessions cannot be restored\")",
             "Terminal | logs | restored",
             "TextEdit | - | opened(1)",
             "TextEdit | Plan.txt | restored",
@@ -467,4 +471,152 @@ TEST_F(RoundTripTest, MoreDesktopsThanExistAreCreated)
     EXPECT_EQ(titled(notes, "Two")->spaces, std::vector<sim::SpaceID> { desk.desktop(0, 1) });
     EXPECT_EQ(titled(notes, "Three")->spaces, std::vector<sim::SpaceID> { desk.desktop(0, 2) });
     EXPECT_EQ(report.createdDesktops(), 2);
+}
+
+namespace {
+
+// The browser's windows by the address they show (their title), with their tabs, frame and desktop.
+struct BrowserWindowSeen {
+    std::vector<std::string> tabs;
+    Rect frame;
+    std::vector<sim::SpaceID> spaces;
+
+    friend bool operator==(const BrowserWindowSeen&, const BrowserWindowSeen&) = default;
+};
+
+} // namespace
+
+// A browser session of three windows on two desktops, restored into a fresh launch that shows one
+// new-tab window: three windows come back, each with its own tabs, frame and desktop.
+TEST_F(RoundTripTest, ABrowserSessionOfThreeWindowsComesBackAsThreeWindows)
+{
+    desk.addDesktop(desk.displayAt(0)->number);
+    const auto chrome = start("com.google.Chrome", "Google Chrome");
+    const auto add = [&](std::vector<std::string> tabs, Rect frame, sim::SpaceID space) {
+        BrowserWindowState state;
+        state.tabs = tabs;
+        state.activeTab = tabs.size() - 1;
+        host.addBrowserWindow({ .pid = chrome, .frame = frame, .title = tabs.back(), .space = space }, state);
+    };
+    add({ "https://mail.test/", "https://docs.test/a" }, Rect(40, 40, 1000, 700), desk.desktop(0, 0));
+    add({ "https://news.test/" }, Rect(300, 120, 900, 650), desk.desktop(0, 1));
+    add({ "https://shop.test/", "https://bank.test/", "https://maps.test/" }, Rect(200, 200, 800, 500),
+        desk.desktop(0, 1));
+    const auto before = capture();
+    ASSERT_EQ(before.windowCount(), 3u);
+
+    desk.quitApplication(chrome);
+    desk.launchServices().installed("com.google.Chrome")->windows
+        = { SimAppWindow { .setup = { .frame = Rect(100, 100, 900, 600), .title = "New Tab" },
+            .make = [this](sim::SimDesktop&, const sim::SimDesktop::WindowSetup& setup) -> sim::SimWindow& {
+                return host.addBrowserWindow(setup, BrowserWindowState {});
+            } } };
+    Restore::Options options;
+    options.enabledAdapters = { "chromium" };
+    const auto report = run(Restore::run(Workspace(Uuid::random(), "Browsing", "", "", before), options, collect()));
+
+    std::map<std::string, BrowserWindowSeen> seen;
+    for (const auto* window : desk.windowsInOrder()) {
+        if (const auto* state = host.browserWindow(window->number))
+            seen[window->title.value_or("")] = { state->tabs, window->frame, window->spaces };
+    }
+    EXPECT_EQ(seen,
+        (std::map<std::string, BrowserWindowSeen> {
+            { "https://docs.test/a",
+                { { "https://mail.test/", "https://docs.test/a" }, Rect(40, 40, 1000, 700), { desk.desktop(0, 0) } } },
+            { "https://news.test/", { { "https://news.test/" }, Rect(300, 120, 900, 650), { desk.desktop(0, 1) } } },
+            { "https://maps.test/",
+                { { "https://shop.test/", "https://bank.test/", "https://maps.test/" }, Rect(200, 200, 800, 500),
+                    { desk.desktop(0, 1) } } } }));
+    EXPECT_EQ(report.opened(), 6);
+    EXPECT_EQ(report.restored(), 3);
+    EXPECT_EQ(report.failed(), 0);
+    EXPECT_EQ(report.skipped(), 0);
+}
+
+// Tabs that go into windows the browser brought back change their titles: the windows are matched
+// by what they show after the restore, not by the titles they had before it.
+TEST_F(RoundTripTest, WindowsThatReceivedTabsAreMatchedByTheirNewTitles)
+{
+    const auto chrome = start("com.google.Chrome", "Google Chrome");
+    const auto add = [&](std::string address, Rect frame) {
+        BrowserWindowState state;
+        state.tabs = { address };
+        host.addBrowserWindow({ .pid = chrome, .frame = frame, .title = address }, state);
+    };
+    add("https://a.test/", Rect(40, 40, 1000, 700));
+    add("https://b.test/", Rect(500, 200, 700, 450));
+    const auto before = capture();
+
+    // Relaunched, it shows a new-tab window, which takes the front saved window (b), with the size
+    // of a, and a window of something else, which takes a, with the size of b: by size alone they
+    // would be paired crosswise.
+    desk.quitApplication(chrome);
+    const auto reopened = [this](BrowserWindowState state) {
+        return [this, state](sim::SimDesktop&, const sim::SimDesktop::WindowSetup& setup) -> sim::SimWindow& {
+            return host.addBrowserWindow(setup, state);
+        };
+    };
+    BrowserWindowState other;
+    other.tabs = { "https://x.test/" };
+    desk.launchServices().installed("com.google.Chrome")->windows = {
+        SimAppWindow {
+            .setup = { .frame = Rect(60, 60, 700, 450), .title = "https://x.test/" }, .make = reopened(other) },
+        SimAppWindow { .setup = { .frame = Rect(80, 80, 1000, 700), .title = "New Tab" },
+            .make = reopened(BrowserWindowState {}) },
+    };
+    Restore::Options options;
+    options.enabledAdapters = { "chromium" };
+    run(Restore::run(Workspace(Uuid::random(), "Browsing", "", "", before), options, collect()));
+
+    const auto pid = desk.applications().runningApplications("com.google.Chrome").at(0).processIdentifier;
+    ASSERT_TRUE(titled(pid, "https://a.test/"));
+    ASSERT_TRUE(titled(pid, "https://b.test/"));
+    EXPECT_EQ(titled(pid, "https://a.test/")->frame, Rect(40, 40, 1000, 700));
+    EXPECT_EQ(titled(pid, "https://b.test/")->frame, Rect(500, 200, 700, 450));
+    EXPECT_EQ(itemLines(),
+        (std::vector<std::string> { "Google Chrome | - | launched", "Google Chrome | - | opened(2)",
+            "Google Chrome | https://b.test/ | restored", "Google Chrome | https://a.test/ | restored" }));
+}
+
+// Documents that would run are refused with an item, and their windows take no other window's
+// place; everything else an editor had open comes back, folders included.
+TEST_F(RoundTripTest, RefusedDocumentsAreReportedAndTakeNoOtherWindow)
+{
+    const std::string script = folder.file("deploy.sh");
+    const std::string marked = folder.file("notes.txt", true); // from a volume that marks every file
+    const std::string project = folder.folder("Project");
+    const std::string command = folder.file("Deploy.command");
+
+    const auto editor = start("com.example.editor", "Editor");
+    for (const auto& [path, frame, directory] : { std::tuple { script, Rect(40, 60, 500, 300), false },
+             { marked, Rect(600, 60, 500, 300), false }, { project, Rect(40, 400, 500, 300), true } })
+        desk.addWindow({ .pid = editor,
+            .frame = frame,
+            .title = std::filesystem::path(path).filename().string(),
+            .document = fileURL(path, directory).text() });
+    const auto terminal = start("com.apple.Terminal", "Terminal");
+    desk.addWindow({ .pid = terminal,
+        .frame = Rect(700, 500, 500, 300),
+        .title = "Deploy.command",
+        .document = fileURL(command).text() });
+    const auto before = capture();
+
+    // Relaunched, the editor shows nothing, and the terminal a shell of its own.
+    desk.quitApplication(editor);
+    desk.quitApplication(terminal);
+    desk.launchServices().installed("com.apple.Terminal")->windows
+        = { SimAppWindow { .setup = { .frame = Rect(100, 100, 500, 300), .title = "zsh" } } };
+    const auto report = run(Restore::run(Workspace(Uuid::random(), "Work", "", "", before), {}, collect()));
+
+    EXPECT_EQ(itemLines(),
+        (std::vector<std::string> { "Editor | - | launched", "Terminal | - | launched",
+            "Terminal | Deploy.command | skipped(\"not reopened: a terminal or script host would run it\")",
+            "Editor | - | opened(3)", "Editor | Project | restored", "Editor | notes.txt | restored",
+            "Editor | deploy.sh | restored" }));
+    // The terminal's own shell stays where it opened.
+    const auto terminalPid = desk.applications().runningApplications("com.apple.Terminal").at(0).processIdentifier;
+    EXPECT_EQ(titled(terminalPid, "zsh")->frame, Rect(100, 100, 500, 300));
+    EXPECT_EQ(report.skipped(), 1);
+    EXPECT_EQ(report.failed(), 0);
 }

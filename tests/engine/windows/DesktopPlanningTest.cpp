@@ -214,9 +214,21 @@ TEST_F(DesktopPreparationTest, LayoutLostAfterACreationStopsEverything)
         fake(std::nullopt, [this] { desk.setManagedSpacesAnswer(sim::ManagedSpacesAnswer::Nothing); }));
     // Without a layout the other display would count no desktops and get four more.
     EXPECT_EQ(calls, (std::vector<CreationCall> { { 4, ordered } }));
-    EXPECT_EQ(result.failures, (std::vector<std::string> { DesktopSpaces::unreadableLayoutFailure }));
+    // Desktops were made, so the failure must not say that none were.
+    EXPECT_EQ(result.failures, (std::vector<std::string> { DesktopSpaces::layoutLostFailure }));
     EXPECT_TRUE(result.targets.empty());
     EXPECT_GT(result.created, 0);
+}
+
+TEST_F(DesktopPreparationTest, LayoutLostAfterACreationThatAddedNothing)
+{
+    const auto result = prepare({ desktop(first, 3), desktop(second, 3) },
+        fake(
+            std::string("Could not create Desktop 2: x"),
+            [this] { desk.setManagedSpacesAnswer(sim::ManagedSpacesAnswer::Nothing); }, 0));
+    EXPECT_EQ(result.created, 0);
+    EXPECT_EQ(result.failures,
+        (std::vector<std::string> { "Could not create Desktop 2: x", DesktopSpaces::unreadableLayoutFailure }));
 }
 
 TEST_F(DesktopPreparationTest, DisplayWithEnoughDesktopsIsLeftAlone)

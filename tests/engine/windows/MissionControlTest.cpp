@@ -213,6 +213,15 @@ TEST_F(MissionControlTest, ToggleThatDidNotTakeIsSentOnceMore)
     EXPECT_FALSE(mc().isOpen());
 }
 
+TEST_F(MissionControlTest, SlowOpeningIsNotToggledShut)
+{
+    // Mission Control shows 2.6 s after the request, within the time the button wait allows.
+    options().openDelay = 2600ms;
+    EXPECT_EQ(create(3), (DesktopCreation { 1, std::nullopt }));
+    EXPECT_EQ(mc().notifications(), 2); // one to open, one to close
+    EXPECT_FALSE(mc().isOpen());
+}
+
 TEST_F(MissionControlTest, CancellationDuringTheButtonWait)
 {
     options().addButtonMissing = true;
