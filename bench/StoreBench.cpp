@@ -4,7 +4,7 @@
 // workspace's encoding and decoding.
 //
 // BM_ScanToRawReadAndParse/<workspaces> runs the three in turn in every iteration; each frees its
-// own result inside its own clock. It reports the milliseconds of each, the scan's time as
+// own result inside its own clock (the thread's CPU time). It reports the milliseconds of each, the scan's time as
 // a multiple of each reference ("scan_to_raw_ratio", "scan_to_simdjson_ratio") and the bytes read
 // per second of each.
 
@@ -21,6 +21,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -237,9 +238,20 @@ void BM_SimdjsonReadAndParse(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 }
 
+// This thread's CPU time: the machine's other work (it is often shared) does not count.
+struct Clock {
+    using duration = std::chrono::nanoseconds;
+    using time_point = std::chrono::time_point<Clock>;
+    static time_point now()
+    {
+        timespec now {};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return time_point(std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec));
+    }
+};
+
 void BM_ScanToRawReadAndParse(benchmark::State& state)
 {
-    using Clock = std::chrono::steady_clock;
     const int count = static_cast<int>(state.range(0));
     const Folder& f = folder(count);
     const WorkspaceStore store(f.path);
@@ -303,14 +315,15 @@ void BM_Encode(benchmark::State& state)
     const int windows = static_cast<int>(state.range(0));
     const Workspace workspace = withWindows(windows);
     std::size_t bytes = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         std::string text = Store::encode(workspace);
         bytes += text.size();
         benchmark::DoNotOptimize(text);
     }
+    const std::chrono::duration<double, std::micro> elapsed = std::chrono::steady_clock::now() - start;
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
-    state.counters["us_per_window"] = benchmark::Counter(static_cast<double>(windows) * 1e-6,
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["us_per_window"] = elapsed.count() / static_cast<double>(state.iterations()) / windows;
 }
 
 void BM_Decode(benchmark::State& state)
