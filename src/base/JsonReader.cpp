@@ -2,6 +2,8 @@
 
 #include "base/Utf8.h"
 
+#include <simdjson.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -52,6 +54,22 @@ bool isPlain(unsigned char c)
 
 } // namespace
 
+// Whether `text` may hold the number "-0", which simdjson reads as the integer 0: a "-0" not
+// followed by what would make it another number (a digit; a fraction or exponent gives a double,
+// which keeps its sign). A "-0" inside a string counts too; that only costs the fast path.
+bool mayHoldNegativeZero(std::string_view text)
+{
+    for (std::size_t found = text.find("-0"); found != std::string_view::npos; found = text.find("-0", found + 2)) {
+        const std::size_t next = found + 2;
+        if (next == text.size())
+            return true;
+        const char c = text[next];
+        if (c == ',' || c == ']' || c == '}' || isWhitespace(c))
+            return true;
+    }
+    return false;
+}
+
 // Recursive-descent parser; a friend of JsonValue so that it can build objects and numbers
 // directly.
 //
@@ -82,6 +100,96 @@ public:
         if (!result.value)
             result.error = m_error;
         return result;
+    }
+
+    // The value of a document simdjson has read (and so found to be JSON, strings valid UTF-8
+    // without raw control characters or lone surrogates), built as this parser would build it.
+    // False when only this parser can build it exactly: nesting deeper than the limit, or
+    // a number whose text matters (a whole number written with a fraction or exponent, a number
+    // beyond the int64 range, a value too small for a double).
+    static bool build(simdjson::dom::element element, JsonValue& out, std::size_t depth)
+    {
+        switch (element.type()) {
+        case simdjson::dom::element_type::ARRAY: {
+            if (depth + 1 > JsonReader::maximumDepth)
+                return false;
+            const simdjson::dom::array array(element);
+            JsonValue::Array elements;
+            elements.reserve(array.size());
+            for (const simdjson::dom::element item : array) {
+                elements.emplace_back();
+                if (!build(item, elements.back(), depth + 1))
+                    return false;
+            }
+            out.m_value = std::move(elements);
+            return true;
+        }
+        case simdjson::dom::element_type::OBJECT: {
+            if (depth + 1 > JsonReader::maximumDepth)
+                return false;
+            const simdjson::dom::object object(element);
+            constexpr std::size_t searchLimit = 16;
+            // A count this large is not exact (simdjson caps it): let the parser read it.
+            if (object.size() >= 0xFFFFFF)
+                return false;
+            JsonValue::Object members;
+            members.reserve(object.size()); // never outgrown, so views of the keys stay valid
+            std::unordered_map<std::string_view, std::size_t> positions;
+            for (const auto field : object) {
+                JsonValue value;
+                if (!build(field.value, value, depth + 1))
+                    return false;
+                const std::size_t count = members.size();
+                std::size_t found = count;
+                if (count < searchLimit) {
+                    for (std::size_t i = 0; i < count; ++i) {
+                        if (members[i].first == field.key) {
+                            found = i;
+                            break;
+                        }
+                    }
+                } else {
+                    if (positions.empty()) {
+                        for (std::size_t i = 0; i < count; ++i)
+                            positions.emplace(members[i].first, i);
+                    }
+                    if (const auto it = positions.find(field.key); it != positions.end())
+                        found = it->second;
+                }
+                if (found < count) {
+                    members[found].second = std::move(value);
+                } else {
+                    members.emplace_back(std::string(field.key), std::move(value));
+                    if (!positions.empty())
+                        positions.emplace(members.back().first, count);
+                }
+            }
+            out.m_value = std::move(members);
+            return true;
+        }
+        case simdjson::dom::element_type::STRING:
+            out.m_value = std::string(std::string_view(element));
+            return true;
+        case simdjson::dom::element_type::INT64:
+            out.m_value = std::int64_t(element);
+            return true;
+        case simdjson::dom::element_type::DOUBLE: {
+            const double value = double(element);
+            if (!std::isfinite(value) || std::trunc(value) == value)
+                return false;
+            out.m_value = value;
+            return true;
+        }
+        case simdjson::dom::element_type::BOOL:
+            out.m_value = bool(element);
+            return true;
+        case simdjson::dom::element_type::NULL_VALUE:
+            out.m_value = std::monostate {};
+            return true;
+        case simdjson::dom::element_type::UINT64:
+            return false;
+        }
+        return false;
     }
 
 private:
@@ -491,6 +599,22 @@ private:
 };
 
 JsonParseResult JsonReader::parse(std::string_view text)
+{
+    // Most texts are read by simdjson, many times faster; whatever it refuses, and whatever it
+    // cannot read exactly as this parser does, this parser reads (and names the fault of).
+    if (!mayHoldNegativeZero(text)) {
+        thread_local simdjson::dom::parser parser;
+        simdjson::dom::element document;
+        if (parser.parse(text.data(), text.size()).get(document) == simdjson::SUCCESS) {
+            JsonValue value;
+            if (JsonParser::build(document, value, 0))
+                return { std::move(value), {} };
+        }
+    }
+    return parseExactly(text);
+}
+
+JsonParseResult JsonReader::parseExactly(std::string_view text)
 {
     return JsonParser(text).run();
 }
