@@ -10,6 +10,7 @@
 #include <cstring>
 #include <iterator>
 #include <unordered_map>
+#include <vector>
 
 namespace kavelo {
 
@@ -604,8 +605,14 @@ JsonParseResult JsonReader::parse(std::string_view text)
     // cannot read exactly as this parser does, this parser reads (and names the fault of).
     if (!mayHoldNegativeZero(text)) {
         thread_local simdjson::dom::parser parser;
+        // simdjson reads a little past the text's end: a copy with room after it, kept from text
+        // to text so that reading many files allocates it once.
+        thread_local std::vector<char> padded;
+        if (padded.size() < text.size() + simdjson::SIMDJSON_PADDING)
+            padded.resize(text.size() + simdjson::SIMDJSON_PADDING);
+        std::memcpy(padded.data(), text.data(), text.size());
         simdjson::dom::element document;
-        if (parser.parse(text.data(), text.size()).get(document) == simdjson::SUCCESS) {
+        if (parser.parse(padded.data(), text.size(), false).get(document) == simdjson::SUCCESS) {
             JsonValue value;
             if (JsonParser::build(document, value, 0))
                 return { std::move(value), {} };
