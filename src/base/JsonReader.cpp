@@ -604,19 +604,33 @@ JsonParseResult JsonReader::parse(std::string_view text)
     // Most texts are read by simdjson, many times faster; whatever it refuses, and whatever it
     // cannot read exactly as this parser does, this parser reads (and names the fault of).
     if (!mayHoldNegativeZero(text)) {
-        thread_local simdjson::dom::parser parser;
-        // simdjson reads a little past the text's end: a copy with room after it, kept from text
-        // to text so that reading many files allocates it once.
-        thread_local std::vector<char> padded;
-        if (padded.size() < text.size() + simdjson::SIMDJSON_PADDING)
-            padded.resize(text.size() + simdjson::SIMDJSON_PADDING);
-        std::memcpy(padded.data(), text.data(), text.size());
-        simdjson::dom::element document;
-        if (parser.parse(padded.data(), text.size(), false).get(document) == simdjson::SUCCESS) {
+        // simdjson reads a little past the text's end, so it reads a copy with room after it. The
+        // parser and the copy are kept from text to text, so that reading many files allocates
+        // them once; a text larger than most gets its own, freed after it.
+        constexpr std::size_t keptSize = std::size_t { 1 } << 20;
+        const auto read = [text](simdjson::dom::parser& parser, std::vector<char>& padded) -> std::optional<JsonValue> {
+            if (padded.size() < text.size() + simdjson::SIMDJSON_PADDING)
+                padded.resize(text.size() + simdjson::SIMDJSON_PADDING);
+            std::memcpy(padded.data(), text.data(), text.size());
+            simdjson::dom::element document;
             JsonValue value;
-            if (JsonParser::build(document, value, 0))
-                return { std::move(value), {} };
+            if (parser.parse(padded.data(), text.size(), false).get(document) != simdjson::SUCCESS
+                || !JsonParser::build(document, value, 0))
+                return std::nullopt;
+            return value;
+        };
+        std::optional<JsonValue> value;
+        if (text.size() <= keptSize) {
+            thread_local simdjson::dom::parser parser;
+            thread_local std::vector<char> padded;
+            value = read(parser, padded);
+        } else {
+            simdjson::dom::parser parser;
+            std::vector<char> padded;
+            value = read(parser, padded);
         }
+        if (value)
+            return { std::move(value), {} };
     }
     return parseExactly(text);
 }

@@ -127,7 +127,12 @@ TEST(JsonReader, FastPathReadsAsTheParserDoes)
     for (int i = 0; i < 40; ++i)
         manyKeys += "\"k" + std::to_string(i % 25) + "\":" + std::to_string(i) + (i < 39 ? "," : "}");
     const auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    std::string large = "[";
+    for (int i = 0; i < 300000; ++i)
+        large += "0.5,";
+    large += "\"\xC3\xA9\"]"; // over a megabyte: read with a parser of its own
     const std::string texts[] = {
+        large,
         R"({"a":[true,false,null,"x\/y\"\\\b\f\n\r\t\u00e9\ud83d\ude00","café",-1.5e3,{}],"b":{"c":[]}})",
         R"({"name":"first","x":1,"name":"last"})",
         manyKeys,
