@@ -308,20 +308,20 @@ Workspace withWindows(int windows)
     return workspace;
 }
 
-// One workspace's encoding at 10, 30 and 100 windows; "us_per_window" stays flat when the
-// encoding is linear in windows.
+// One workspace's encoding at 10, 30 and 100 windows; "us_per_window" (in CPU time) stays flat
+// when the encoding is linear in windows.
 void BM_Encode(benchmark::State& state)
 {
     const int windows = static_cast<int>(state.range(0));
     const Workspace workspace = withWindows(windows);
     std::size_t bytes = 0;
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = Clock::now();
     for (auto _ : state) {
         std::string text = Store::encode(workspace);
         bytes += text.size();
         benchmark::DoNotOptimize(text);
     }
-    const std::chrono::duration<double, std::micro> elapsed = std::chrono::steady_clock::now() - start;
+    const std::chrono::duration<double, std::micro> elapsed = Clock::now() - start;
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
     state.counters["us_per_window"] = elapsed.count() / static_cast<double>(state.iterations()) / windows;
 }
