@@ -5,7 +5,11 @@
 // BM_Capture reports the platform calls per window (from the simulated desktop's counters);
 // BM_BarePlatformCalls checks that its loop makes exactly the calls the capture makes;
 // BM_CaptureToBarePlatformCalls runs both in turn and reports the capture's CPU time as a multiple
-// of the bare calls' ("capture_to_bare_ratio"): what the engine adds on top of the platform.
+// of the bare calls' ("capture_to_bare_ratio"), and what the engine itself spends per window, the
+// simulated calls taken out ("engine_us_per_window": the capture's CPU time less the bare calls',
+// in microseconds per window). Most of the bare calls' time is the simulated desktop answering
+// them, so the ratio says how the engine compares with this simulation; the engine's own cost per
+// window is the figure that says what the capture costs.
 
 #include "async/VirtualExecutor.h"
 #include "engine/capture/Capture.h"
@@ -223,6 +227,7 @@ void BM_CaptureToBarePlatformCalls(benchmark::State& state)
     state.counters["capture_ms"] = captureTime * 1e3 / iterations;
     state.counters["bare_ms"] = bareTime * 1e3 / iterations;
     state.counters["engine_ms"] = (captureTime - bareTime) * 1e3 / iterations;
+    state.counters["engine_us_per_window"] = (captureTime - bareTime) * 1e6 / iterations / windowCount;
     state.counters["capture_to_bare_ratio"] = captureTime / bareTime;
 }
 

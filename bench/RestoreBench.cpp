@@ -7,17 +7,21 @@
 //
 // BM_Restore reports, per scene:
 //   virtual_s      the run's duration in virtual time;
-//   lower_bound_s  the slowest application's launch and settle (launched and waited for alone)
-//                  plus the placement of all windows one after another (placed alone, with the
-//                  applications already running), both measured on the same scene;
-//   ratio          virtual_s / lower_bound_s (the target is 1.2 at most).
+//   lower_bound_s  the least time any restore of the scene can take, worked out from the scene's
+//                  own figures and the restore's waiting rules, never measured with the engine:
+//                  an application is ready when its first window has been seen (the window count
+//                  is read at the launch's answer, then every 150 ms) and the count has stayed the
+//                  same for the settle delay (read every 250 ms); its windows are placed one at a
+//                  time (a placement lasts until the reading, every 100 ms, that sees the window
+//                  follow); and applications are placed one at a time in the order they become
+//                  ready. The bound is the largest, over the applications in ready order, of
+//                  (its ready time + the placement of its windows and of every later
+//                  application's);
+//   ratio          virtual_s / lower_bound_s (the target is 1.2 at most; 1.0 is the best possible).
 // The wall time of an iteration is the engine's and the simulation's CPU time for one restore.
 
 #include "async/VirtualExecutor.h"
-#include "engine/restore/Launch.h"
-#include "engine/restore/Placement.h"
 #include "engine/restore/Restore.h"
-#include "engine/windows/Accessibility.h"
 #include "engine/windows/Displays.h"
 #include "platform/Platform.h"
 #include "platform/sim/SimDesktop.h"
@@ -25,7 +29,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +42,13 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr int windowsPerApplication = 3;
+constexpr auto firstWindowAfter = 0ms; // each application shows its windows as it starts running
+constexpr auto moveTakes = 50ms; // a window follows a move this long after it was asked
+
+// The restore's reading intervals.
+constexpr auto presenceReading = 150ms; // the window count, until the first window is seen
+constexpr auto settleReading = 250ms; // the window count, until it has settled
+constexpr auto placementReading = 100ms; // a placed window's frame, until it follows
 
 std::string bundleIdentifier(int a)
 {
@@ -60,7 +73,7 @@ Rect savedFrame(int a, int w)
 sim::SimWindow& slowToMove(sim::SimDesktop& desk, const sim::SimDesktop::WindowSetup& setup)
 {
     auto& window = desk.addWindow(setup);
-    window.behaviour.applyAfter = 50ms;
+    window.behaviour.applyAfter = moveTakes;
     return window;
 }
 
@@ -81,6 +94,7 @@ struct Scene {
             for (int w = 0; w < windowsPerApplication; ++w)
                 app.windows.push_back(
                     sim::SimAppWindow { .setup = { .frame = launchFrame(a, w), .title = "Window " + std::to_string(w) },
+                        .after = firstWindowAfter,
                         .make = slowToMove });
             desk.launchServices().install(std::move(app));
         }
@@ -112,56 +126,45 @@ struct Scene {
         return { std::move(value),
             std::chrono::duration<double>(executor.manualClock().monotonicNow() - begin).count() };
     }
-    double timed(async::Task<void> task)
-    {
-        const auto begin = executor.manualClock().monotonicNow();
-        executor.run(std::move(task));
-        return std::chrono::duration<double>(executor.manualClock().monotonicNow() - begin).count();
-    }
 };
 
-// The slowest application launched and waited for alone.
-double slowestLaunchAndSettle(int applications)
+// `duration` rounded up to a whole number of `interval`s: a wait that reads every `interval`
+// ends at the first reading that sees what it waits for.
+double roundedUp(std::chrono::duration<double> duration, std::chrono::duration<double> interval)
 {
-    Scene scene(applications);
-    int slowest = 0;
-    for (int a = 0; a < applications; ++a) {
-        if (launchTime(a) > launchTime(slowest))
-            slowest = a;
-    }
-    auto app = scene.workspace().snapshot.applications.at(static_cast<std::size_t>(slowest));
-    const auto [outcome, launched] = scene.timed(Restore::launch(app));
-    const Restore::Options options;
-    const double settled
-        = scene.timed(Restore::waitForWindowPresence(outcome.state.pid(), options.launchTimeout, options.settleDelay));
-    return launched + settled;
+    return std::ceil(duration / interval - 1e-9) * interval.count();
 }
 
-// Every window placed, one application after another, with the applications already running.
-double placementOneAfterAnother(int applications)
+// The lower bound of the scene's restore (see the top of the file).
+double lowerBound(int applications)
 {
-    Scene scene(applications);
-    const auto workspace = scene.workspace();
-    for (const auto& app : workspace.snapshot.applications) {
-        const auto pid = scene.desk.addApplication({ .bundleIdentifier = app.bundleIdentifier, .name = app.name }).pid;
-        for (int w = 0; w < windowsPerApplication; ++w)
-            slowToMove(scene.desk, { .pid = pid, .frame = launchFrame(0, w), .title = "Window " + std::to_string(w) });
+    const Restore::Options options;
+    struct Application {
+        double ready;
+        double placement;
+    };
+    std::vector<Application> order;
+    for (int a = 0; a < applications; ++a) {
+        const std::chrono::duration<double> launched = launchTime(a);
+        const double seen = launched.count() + roundedUp(firstWindowAfter, presenceReading);
+        const double ready = seen + roundedUp(std::chrono::duration<double>(options.settleDelay), settleReading);
+        order.push_back({ ready, windowsPerApplication * roundedUp(moveTakes, placementReading) });
     }
-    const auto displays = Displays::current();
-    const Restore::ItemCallback ignore = [](const RestoreReport::Item&) {};
-    double total = 0;
-    for (const auto& app : workspace.snapshot.applications) {
-        const auto pid = scene.desk.applications().runningApplications(app.bundleIdentifier).at(0).processIdentifier;
-        total += scene.timed(Restore::placeWindows(
-            app, Accessibility::windows(pid, true), displays, DesktopPreparation {}, displays, ignore));
+    std::stable_sort(
+        order.begin(), order.end(), [](const Application& x, const Application& y) { return x.ready < y.ready; });
+    double bound = 0;
+    double placementFromHere = 0;
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        placementFromHere += it->placement;
+        bound = std::max(bound, it->ready + placementFromHere);
     }
-    return total;
+    return bound;
 }
 
 void BM_Restore(benchmark::State& state)
 {
     const int applications = static_cast<int>(state.range(0));
-    const double lowerBound = slowestLaunchAndSettle(applications) + placementOneAfterAnother(applications);
+    const double bound = lowerBound(applications);
     double virtualSeconds = 0;
     std::int64_t restored = 0;
     for (auto _ : state) {
@@ -180,8 +183,8 @@ void BM_Restore(benchmark::State& state)
     if (restored != applications * windowsPerApplication)
         state.SkipWithError("not every window was restored");
     state.counters["virtual_s"] = virtualSeconds;
-    state.counters["lower_bound_s"] = lowerBound;
-    state.counters["ratio"] = virtualSeconds / lowerBound;
+    state.counters["lower_bound_s"] = bound;
+    state.counters["ratio"] = virtualSeconds / bound;
     state.counters["windows"] = applications * windowsPerApplication;
 }
 

@@ -1,7 +1,12 @@
-// The workspace store over a folder of 1,000 workspaces of about 30 windows each: the scan, and
-// one workspace's encoding and decoding, each beside the plain read-and-parse of the same bytes
-// by the JSON parser. BM_ScanToRawReadAndParse runs both in turn and reports the scan's time as a
-// multiple of the raw read-and-parse ("scan_to_raw_ratio").
+// The workspace store over folders of 100, 1,000 and 10,000 workspaces of about 30 windows each:
+// the scan beside the plain read-and-parse of the same files, by the project's JSON parser and by
+// simdjson (the reference for what reading and parsing JSON costs on this machine), and one
+// workspace's encoding and decoding.
+//
+// BM_ScanToRawReadAndParse/<workspaces> runs the three in turn in every iteration; each frees its
+// own result inside its own clock (the thread's CPU time). It reports the milliseconds of each, the scan's time as
+// a multiple of each reference ("scan_to_raw_ratio", "scan_to_simdjson_ratio") and the bytes read
+// per second of each.
 
 #include "base/JsonReader.h"
 #include "base/Uuid.h"
@@ -12,10 +17,15 @@
 #include "engine/store/WorkspaceStore.h"
 
 #include <benchmark/benchmark.h>
+#include <simdjson.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -23,8 +33,6 @@
 using namespace kavelo;
 
 namespace {
-
-constexpr int workspaceCount = 1000;
 
 Url url(const std::string& text)
 {
@@ -106,26 +114,39 @@ Workspace makeWorkspace(int number, std::mt19937& random)
     return Store::migrate(std::move(workspace)); // in the form a read gives
 }
 
-// The folder, made once per run and removed at exit.
+void writeFile(const std::filesystem::path& file, const std::string& bytes)
+{
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        std::abort();
+}
+
+// A folder of `count` workspaces as the store leaves it, made once per run and removed at exit.
+// The files are written directly (not through the store's save), so making 10,000 of them does
+// not wait on the disk.
 struct Folder {
     std::filesystem::path path;
     std::vector<std::filesystem::path> files; // the workspace files, without backups
-    Workspace sample;
+    std::size_t bytes = 0; // of the workspace files
 
-    Folder()
+    explicit Folder(int count)
         : path(std::filesystem::temp_directory_path() / ("kavelo-store-bench-" + Uuid::random().toLowerString()))
-        , sample(makeSample())
     {
+        std::filesystem::create_directories(path);
         std::mt19937 random(20250304);
         const WorkspaceStore store(path);
-        for (int i = 0; i < workspaceCount; ++i) {
+        for (int i = 0; i < count; ++i) {
             Workspace workspace = makeWorkspace(i, random);
-            store.save(workspace);
+            const auto file = store.url(workspace.id());
             if (i % 2 == 0) { // half of them saved twice, so they have a backup
+                writeFile(store.backupURL(workspace.id()), Store::encode(workspace));
                 workspace.name += " (renamed)";
-                store.save(workspace);
             }
-            files.push_back(store.url(workspace.id()));
+            const std::string text = Store::encode(workspace);
+            writeFile(file, text);
+            bytes += text.size();
+            files.push_back(file);
         }
     }
     ~Folder()
@@ -133,17 +154,23 @@ struct Folder {
         std::error_code ignored;
         std::filesystem::remove_all(path, ignored);
     }
-
-    static Workspace makeSample()
-    {
-        std::mt19937 random(7);
-        return makeWorkspace(0, random);
-    }
 };
 
-Folder& folder()
+Folder& folder(int count)
 {
-    static Folder instance;
+    static std::map<int, std::unique_ptr<Folder>> folders;
+    auto& made = folders[count];
+    if (!made)
+        made = std::make_unique<Folder>(count);
+    return *made;
+}
+
+const Workspace& sample()
+{
+    static const Workspace instance = [] {
+        std::mt19937 random(7);
+        return makeWorkspace(0, random);
+    }();
     return instance;
 }
 
@@ -160,66 +187,148 @@ std::size_t rawReadAndParse(const Folder& f)
     return bytes;
 }
 
+// The same files read and parsed by simdjson, with one parser kept across files as simdjson is
+// meant to be used. Fails the run when a file does not parse.
+std::size_t simdjsonReadAndParse(const Folder& f, simdjson::dom::parser& parser)
+{
+    std::size_t bytes = 0;
+    for (const auto& file : f.files) {
+        simdjson::padded_string text;
+        if (simdjson::padded_string::load(file.string()).get(text) != simdjson::SUCCESS)
+            std::abort();
+        bytes += text.size();
+        simdjson::dom::element document;
+        if (parser.parse(text).get(document) != simdjson::SUCCESS)
+            std::abort();
+        benchmark::DoNotOptimize(document);
+    }
+    return bytes;
+}
+
 void BM_Scan(benchmark::State& state)
 {
-    const Folder& f = folder();
+    const int count = static_cast<int>(state.range(0));
+    const Folder& f = folder(count);
     const WorkspaceStore store(f.path);
     for (auto _ : state) {
         WorkspaceScanResult result = store.scan();
-        if (result.workspaces.size() != workspaceCount || !result.issues.empty())
+        if (result.workspaces.size() != std::size_t(count) || !result.issues.empty())
             state.SkipWithError("the scan did not read the folder cleanly");
         benchmark::DoNotOptimize(result);
     }
-    state.counters["workspaces"] = workspaceCount;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.bytes));
 }
 
 void BM_RawReadAndParse(benchmark::State& state)
 {
-    const Folder& f = folder();
+    const Folder& f = folder(static_cast<int>(state.range(0)));
     std::size_t bytes = 0;
     for (auto _ : state)
         bytes += rawReadAndParse(f);
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 }
 
-void BM_ScanToRawReadAndParse(benchmark::State& state)
+void BM_SimdjsonReadAndParse(benchmark::State& state)
 {
-    using Clock = std::chrono::steady_clock;
-    const Folder& f = folder();
-    const WorkspaceStore store(f.path);
-    std::chrono::duration<double> scanTime {};
-    std::chrono::duration<double> rawTime {};
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        WorkspaceScanResult result = store.scan();
-        benchmark::DoNotOptimize(result);
-        const auto middle = Clock::now();
-        benchmark::DoNotOptimize(rawReadAndParse(f));
-        const auto end = Clock::now();
-        scanTime += middle - start;
-        rawTime += end - middle;
-    }
-    const double iterations = static_cast<double>(state.iterations());
-    state.counters["scan_ms"] = scanTime.count() * 1e3 / iterations;
-    state.counters["raw_ms"] = rawTime.count() * 1e3 / iterations;
-    state.counters["scan_to_raw_ratio"] = scanTime.count() / rawTime.count();
+    const Folder& f = folder(static_cast<int>(state.range(0)));
+    simdjson::dom::parser parser;
+    std::size_t bytes = 0;
+    for (auto _ : state)
+        bytes += simdjsonReadAndParse(f, parser);
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 }
 
+// This thread's CPU time: the machine's other work (it is often shared) does not count.
+struct Clock {
+    using duration = std::chrono::nanoseconds;
+    using time_point = std::chrono::time_point<Clock>;
+    static time_point now()
+    {
+        timespec now {};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return time_point(std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec));
+    }
+};
+
+void BM_ScanToRawReadAndParse(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const Folder& f = folder(count);
+    const WorkspaceStore store(f.path);
+    simdjson::dom::parser parser;
+    std::chrono::duration<double> scanTime {};
+    std::chrono::duration<double> rawTime {};
+    std::chrono::duration<double> simdjsonTime {};
+    for (auto _ : state) {
+        // Each side's result is made and freed inside its own clock.
+        const auto start = Clock::now();
+        {
+            WorkspaceScanResult result = store.scan();
+            if (result.workspaces.size() != std::size_t(count) || !result.issues.empty())
+                state.SkipWithError("the scan did not read the folder cleanly");
+            benchmark::DoNotOptimize(result);
+        }
+        const auto afterScan = Clock::now();
+        benchmark::DoNotOptimize(rawReadAndParse(f));
+        const auto afterRaw = Clock::now();
+        benchmark::DoNotOptimize(simdjsonReadAndParse(f, parser));
+        const auto end = Clock::now();
+        scanTime += afterScan - start;
+        rawTime += afterRaw - afterScan;
+        simdjsonTime += end - afterRaw;
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    const double megabytes = static_cast<double>(f.bytes) * iterations / 1e6;
+    state.counters["workspaces"] = count;
+    state.counters["scan_ms"] = scanTime.count() * 1e3 / iterations;
+    state.counters["raw_ms"] = rawTime.count() * 1e3 / iterations;
+    state.counters["simdjson_ms"] = simdjsonTime.count() * 1e3 / iterations;
+    state.counters["scan_to_raw_ratio"] = scanTime.count() / rawTime.count();
+    state.counters["scan_to_simdjson_ratio"] = scanTime.count() / simdjsonTime.count();
+    state.counters["scan_MBps"] = megabytes / scanTime.count();
+    state.counters["raw_MBps"] = megabytes / rawTime.count();
+    state.counters["simdjson_MBps"] = megabytes / simdjsonTime.count();
+}
+
+// The sample workspace with its applications' windows repeated (or cut) to `windows` windows.
+Workspace withWindows(int windows)
+{
+    Workspace workspace = sample();
+    auto& applications = workspace.snapshot.applications;
+    std::vector<WindowSnapshot> all;
+    for (const auto& application : applications)
+        all.insert(all.end(), application.windows.begin(), application.windows.end());
+    for (auto& application : applications)
+        application.windows.clear();
+    for (int i = 0; i < windows; ++i) {
+        WindowSnapshot window = all[static_cast<std::size_t>(i) % all.size()];
+        window.index = i;
+        applications[static_cast<std::size_t>(i) % applications.size()].windows.push_back(std::move(window));
+    }
+    return workspace;
+}
+
+// One workspace's encoding at 10, 30 and 100 windows; "us_per_window" (in CPU time) stays flat
+// when the encoding is linear in windows.
 void BM_Encode(benchmark::State& state)
 {
-    const Workspace& workspace = folder().sample;
+    const int windows = static_cast<int>(state.range(0));
+    const Workspace workspace = withWindows(windows);
     std::size_t bytes = 0;
+    const auto start = Clock::now();
     for (auto _ : state) {
         std::string text = Store::encode(workspace);
         bytes += text.size();
         benchmark::DoNotOptimize(text);
     }
+    const std::chrono::duration<double, std::micro> elapsed = Clock::now() - start;
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+    state.counters["us_per_window"] = elapsed.count() / static_cast<double>(state.iterations()) / windows;
 }
 
 void BM_Decode(benchmark::State& state)
 {
-    const std::string text = Store::encode(folder().sample);
+    const std::string text = Store::encode(sample());
     for (auto _ : state) {
         Workspace workspace = Store::decode(text);
         benchmark::DoNotOptimize(workspace);
@@ -231,7 +340,7 @@ void BM_Decode(benchmark::State& state)
 // schema migration.
 void BM_DecodeRecords(benchmark::State& state)
 {
-    const JsonValue document = WorkspaceCoding::parseDocument(Store::encode(folder().sample));
+    const JsonValue document = WorkspaceCoding::parseDocument(Store::encode(sample()));
     for (auto _ : state) {
         Workspace workspace = WorkspaceCoding::decodeWorkspace(document);
         benchmark::DoNotOptimize(workspace);
@@ -240,16 +349,16 @@ void BM_DecodeRecords(benchmark::State& state)
 
 void BM_Migrate(benchmark::State& state)
 {
-    const Workspace& sample = folder().sample;
+    const Workspace& original = sample();
     for (auto _ : state) {
-        Workspace workspace = Store::migrate(sample);
+        Workspace workspace = Store::migrate(original);
         benchmark::DoNotOptimize(workspace);
     }
 }
 
 void BM_ParseOnly(benchmark::State& state)
 {
-    const std::string text = Store::encode(folder().sample);
+    const std::string text = Store::encode(sample());
     for (auto _ : state) {
         JsonParseResult parsed = JsonReader::parse(text);
         benchmark::DoNotOptimize(parsed);
@@ -259,10 +368,11 @@ void BM_ParseOnly(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_Scan)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawReadAndParse)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScanToRawReadAndParse)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Encode)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Scan)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawReadAndParse)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SimdjsonReadAndParse)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanToRawReadAndParse)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Encode)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Decode)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecodeRecords)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Migrate)->Unit(benchmark::kMicrosecond);

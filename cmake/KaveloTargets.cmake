@@ -16,8 +16,13 @@ function(kavelo_library name)
   kavelo_warnings(${name})
 endfunction()
 
-# kavelo_test(<name> SOURCES <files...> LIBS <targets...>): one GoogleTest executable,
-# each test registered with ctest.
+# kavelo_test(<name> SOURCES <files...> LIBS <targets...>): one GoogleTest executable, run by
+# ctest in a few shards (GoogleTest's own sharding: each shard is one process that runs every
+# test whose index falls to it, so a test added to the program is run without any list to keep).
+# Each shard is one ctest entry, "<name>.shard<i>", and writes its per-test results to
+# <build>/test-results/<name>.shard<i>.xml; a failing test is named in the shard's output
+# ("[  FAILED  ] Suite.Test", or the "[ RUN      ]" line it crashed in). The number of shards
+# follows the program's size (its number of sources once every directory has added its own).
 function(kavelo_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -25,5 +30,33 @@ function(kavelo_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE KAVELO_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
   kavelo_warnings(${name})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  if(KAVELO_SANITIZE)
+    # A position-independent sanitizer program spends most of its start relocating itself; the
+    # tests start one process per shard, so they link as plain executables.
+    target_link_options(${name} PRIVATE -no-pie)
+  endif()
+  # Sources may still be added from other directories: count them once configuring is done.
+  cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL kavelo_add_test_shards [[${name}]])")
+endfunction()
+
+# The ctest entries of one test program (see kavelo_test).
+function(kavelo_add_test_shards name)
+  get_target_property(sources ${name} SOURCES)
+  list(LENGTH sources count)
+  math(EXPR shards "(${count} + 2) / 3")
+  if(shards LESS 1)
+    set(shards 1)
+  elseif(shards GREATER 8)
+    set(shards 8)
+  endif()
+  set(results ${PROJECT_BINARY_DIR}/test-results)
+  math(EXPR last "${shards} - 1")
+  foreach(index RANGE ${last})
+    set(test ${name}.shard${index})
+    add_test(NAME ${test} COMMAND ${name} --gtest_output=xml:${results}/${test}.xml)
+    set_tests_properties(${test} PROPERTIES
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}"
+      WORKING_DIRECTORY $<TARGET_FILE_DIR:${name}>
+      LABELS ${name})
+  endforeach()
 endfunction()

@@ -1,9 +1,12 @@
 // libFuzzer target for the workspace decoder: Store::decode on arbitrary bytes. Any bytes either
 // fail with an Error or give a workspace; a workspace read once must write and read back to the
 // same bytes (the reading normalisation is settled after one pass). Anything else (a crash, an
-// exception of another kind, a sanitizer report, a differing round trip) is a finding.
+// exception of another kind, a sanitizer report, a differing round trip) is a finding. So is
+// a text that the JSON reader's fast path (simdjson) and its own parser read differently: one
+// accepts what the other refuses, or they give values that read differently.
 
 #include "base/Error.h"
+#include "base/JsonReader.h"
 #include "engine/model/Workspace.h"
 #include "engine/store/Store.h"
 
@@ -19,6 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     using namespace kavelo;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const JsonParseResult read = JsonReader::parse(bytes);
+    const JsonParseResult exact = JsonReader::parseExactly(bytes);
+    if (read.value.has_value() != exact.value.has_value() || (read.value && !read.value->readsTheSameAs(*exact.value))
+        || read.error.offset != exact.error.offset || read.error.message != exact.error.message) {
+        std::fprintf(stderr, "the JSON reader's two paths differ (%s / %s)\n", read.value ? "read" : "refused",
+            exact.value ? "read" : "refused");
+        std::abort();
+    }
     std::optional<Workspace> workspace;
     try {
         workspace = Store::decode(bytes);

@@ -32,6 +32,10 @@ inline constexpr std::size_t maximumDepth = 512;
 // very start is skipped. A duplicate key keeps its last value (see JsonValue).
 JsonParseResult parse(std::string_view text);
 
+// The same reading by this program's own parser alone; parse() gives the same result, faster on
+// most texts. For tests that hold the two to the same result.
+JsonParseResult parseExactly(std::string_view text);
+
 } // namespace JsonReader
 
 } // namespace kavelo

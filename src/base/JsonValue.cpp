@@ -268,4 +268,50 @@ std::optional<std::string> JsonValue::numberText() const
     return JsonWriter::formatNumber(*value);
 }
 
+bool JsonValue::readsTheSameAs(const JsonValue& other) const
+{
+    if (kind() != other.kind())
+        return false;
+    switch (kind()) {
+    case Kind::Null:
+        return true;
+    case Kind::Bool:
+        return asBool() == other.asBool();
+    case Kind::Number: {
+        constexpr auto minimum = std::numeric_limits<std::int64_t>::min();
+        constexpr auto maximum = std::numeric_limits<std::int64_t>::max();
+        const double a = *asDouble();
+        const double b = *other.asDouble();
+        const bool sameDouble = (std::isnan(a) && std::isnan(b)) || (a == b && std::signbit(a) == std::signbit(b));
+        return sameDouble && numberText() == other.numberText()
+            && integerStatus(minimum, maximum) == other.integerStatus(minimum, maximum) && asInt64() == other.asInt64();
+    }
+    case Kind::String:
+        return *asString() == *other.asString();
+    case Kind::Array: {
+        const Array& a = *asArray();
+        const Array& b = *other.asArray();
+        if (a.size() != b.size())
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (!a[i].readsTheSameAs(b[i]))
+                return false;
+        }
+        return true;
+    }
+    case Kind::Object: {
+        const Object& a = *asObject();
+        const Object& b = *other.asObject();
+        if (a.size() != b.size())
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (a[i].first != b[i].first || !a[i].second.readsTheSameAs(b[i].second))
+                return false;
+        }
+        return true;
+    }
+    }
+    return false;
+}
+
 } // namespace kavelo

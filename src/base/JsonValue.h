@@ -103,6 +103,11 @@ public:
     // a number that is not finite and for other kinds.
     std::optional<std::string> numberText() const;
 
+    // Whether two values read the same whatever form their numbers are kept in: the same kind,
+    // numbers with the same text, double (sign of zero included) and integer status, strings
+    // equal, arrays and objects equal element by element and member by member, in order.
+    bool readsTheSameAs(const JsonValue& other) const;
+
 private:
     friend class JsonParser;
     struct NumberText {

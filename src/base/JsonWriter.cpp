@@ -137,11 +137,36 @@ void writeValue(std::string& out, const JsonValue& value, int level)
     }
 }
 
+// About the number of bytes writeValue gives (escapes aside, numbers at their longest), so that the
+// output is allocated once and not regrown and copied as it fills.
+std::size_t estimatedSize(const JsonValue& value, int level)
+{
+    switch (value.kind()) {
+    case JsonValue::Kind::String:
+        return value.asString()->size() + 2;
+    case JsonValue::Kind::Array: {
+        std::size_t size = 4 + static_cast<std::size_t>(level) * 2;
+        for (const auto& element : *value.asArray())
+            size += static_cast<std::size_t>(level + 1) * 2 + 2 + estimatedSize(element, level + 1);
+        return size;
+    }
+    case JsonValue::Kind::Object: {
+        std::size_t size = 4 + static_cast<std::size_t>(level) * 2;
+        for (const auto& [key, member] : *value.asObject())
+            size += static_cast<std::size_t>(level + 1) * 2 + key.size() + 7 + estimatedSize(member, level + 1);
+        return size;
+    }
+    default:
+        return 24;
+    }
+}
+
 } // namespace
 
 std::string write(const JsonValue& value)
 {
     std::string out;
+    out.reserve(estimatedSize(value, 0));
     writeValue(out, value, 0);
     return out;
 }

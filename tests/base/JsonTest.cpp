@@ -118,6 +118,69 @@ TEST(JsonReader, LimitsNesting)
     EXPECT_FALSE(JsonReader::parse(std::string(100000, '{')).value);
 }
 
+// The reader's fast path (simdjson) must read every text exactly as its own parser does: the same
+// values, the same refusals with the same fault and position.
+TEST(JsonReader, FastPathReadsAsTheParserDoes)
+{
+    using namespace std::string_literals;
+    std::string manyKeys = "{";
+    for (int i = 0; i < 40; ++i)
+        manyKeys += "\"k" + std::to_string(i % 25) + "\":" + std::to_string(i) + (i < 39 ? "," : "}");
+    const auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    std::string large = "[";
+    for (int i = 0; i < 300000; ++i)
+        large += "0.5,";
+    large += "\"\xC3\xA9\"]"; // over a megabyte: read with a parser of its own
+    const std::string texts[] = {
+        large,
+        R"({"a":[true,false,null,"x\/y\"\\\b\f\n\r\t\u00e9\ud83d\ude00","café",-1.5e3,{}],"b":{"c":[]}})",
+        R"({"name":"first","x":1,"name":"last"})",
+        manyKeys,
+        "[0,1.5,0.1,412,-1,1e-1,-2.5e-3,9007199254740993,9223372036854775807,-9223372036854775808]",
+        "[0,-0,-0.0,0.0,1.0,1e2,10e-1,-1,412,1.5,1e-1,0.1,1e400,-1e400,1e-400,-0e5]",
+        "[9007199254740993,9223372036854775807,9223372036854775808,-9223372036854775808,"
+        "-9223372036854775809,18446744073709551615,18446744073709551616,123456789012345678901234567890]",
+        "[\"2025-02-19T10:00:00Z\",\"8E3C5A71-2D4B-4F90-B6C8-1A7E9D2F4C36\",\"a-0\",-0]",
+        "\"\\u0000\"",
+        "\xEF\xBB\xBF {\"a\":1}",
+        nested(JsonReader::maximumDepth),
+        nested(JsonReader::maximumDepth + 1),
+        nested(1100),
+        "",
+        "[1,]",
+        "{\"a\" 1}",
+        "01",
+        "1.",
+        "NaN",
+        "tru",
+        "truex",
+        "\"a\tb\"",
+        "\"\\ud800\"",
+        "\"\\udc00\"",
+        "\"\\ud800\\u0041\"",
+        "\"\xFF\"",
+        "\"\xED\xA0\x80\"",
+        "{}\0"s,
+        "\xEF\xBB\xBF\xEF\xBB\xBF{}",
+        "[1] 2",
+        "{\"a\":1}}",
+    };
+    for (const auto& text : texts) {
+        const auto read = JsonReader::parse(text);
+        const auto exact = JsonReader::parseExactly(text);
+        ASSERT_EQ(read.value.has_value(), exact.value.has_value()) << text;
+        if (read.value) {
+            EXPECT_TRUE(read.value->readsTheSameAs(*exact.value)) << text;
+        } else {
+            EXPECT_EQ(read.error.offset, exact.error.offset) << text;
+            EXPECT_EQ(read.error.message, exact.error.message) << text;
+        }
+    }
+    EXPECT_TRUE(parse("[1]").readsTheSameAs(parse("[1.0]")));
+    EXPECT_FALSE(parse("[0]").readsTheSameAs(parse("[-0.0]")));
+    EXPECT_FALSE(parse(R"({"a":1,"b":2})").readsTheSameAs(parse(R"({"b":2,"a":1})")));
+}
+
 TEST(JsonValue, IntegersAreReadExactlyWhateverTheirNotation)
 {
     constexpr auto int64Min = std::numeric_limits<std::int64_t>::min();

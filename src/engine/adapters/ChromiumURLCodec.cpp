@@ -49,8 +49,16 @@ std::vector<Url> decode(const std::vector<std::string>& texts)
 std::vector<Url> decode(const std::vector<Url>& urls)
 {
     std::vector<Url> result;
-    for (const auto& url : urls)
-        appendField(result, url.text());
+    result.reserve(urls.size());
+    for (const auto& url : urls) {
+        // An address without the new-tab marker is one piece, parsed already: keep it as it is.
+        if (url.text().find(newTabPage) == std::string::npos) {
+            if (isRestorableScheme(url.scheme()))
+                result.push_back(url);
+        } else {
+            appendField(result, url.text());
+        }
+    }
     return result;
 }
 
