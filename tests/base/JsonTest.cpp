@@ -187,7 +187,7 @@ TEST(JsonWriter, NumbersInTheirShortestForm)
         { 0.5, "0.5" },
         { 0.1, "0.1" },
         { 0.1 + 0.2, "0.30000000000000004" },
-        { -0.0, "-0" },
+        { -0.0, "0" },
         { 0.0, "0" },
         { -12.25, "-12.25" },
         { 1e-4, "0.0001" },
@@ -211,6 +211,10 @@ TEST(JsonWriter, NumbersInTheirShortestForm)
     EXPECT_EQ(JsonWriter::write(parse("1.0")), "1");
     EXPECT_EQ(JsonWriter::write(parse("0.10")), "0.1");
     EXPECT_EQ(JsonWriter::write(parse("1e300")), "1e+300");
+    // Zero has one form, whatever its sign, so writing what was read is stable.
+    EXPECT_EQ(JsonWriter::write(parse("-1e-400")), "0");
+    EXPECT_EQ(JsonWriter::write(parse("-0")), "0");
+    EXPECT_EQ(JsonWriter::write(parse("-0.0")), "0");
 }
 
 TEST(JsonWriter, NonFiniteNumbersFailTheWrite)
