@@ -256,6 +256,25 @@ TEST_F(SessionHistoryTest, ASessionThatCannotBeWrittenChangesNothing)
     EXPECT_EQ(history.list().size(), 1u);
 }
 
+// A newer build's latest record (and its backup) is never replaced or removed: the save fails
+// with its unsupported-schema text and writes nothing.
+TEST_F(SessionHistoryTest, ALatestRecordFromANewerBuildIsNeverReplaced)
+{
+    ASSERT_TRUE(history.save(session("2025-03-04T08:15:12Z")));
+    ASSERT_TRUE(history.save(session("2025-03-04T08:30:00Z", 5)));
+    std::string newer = *fs.contents(sessions / latestName);
+    newer.replace(newer.find("\"schemaVersion\" : 2"), 19, "\"schemaVersion\" : 3");
+    fs.put(sessions / latestName, newer);
+    fs.put(sessions / (latestName + ".bak"), "the newer build's backup");
+    fs.clearLog();
+
+    const Error error = errorOf([&] { (void)history.save(session("2025-03-04T08:45:00Z", 9)); });
+    EXPECT_EQ(error.description(), "Unsupported workspace schema v3; this build supports v2.");
+    EXPECT_TRUE(fs.log().empty());
+    EXPECT_EQ(fs.contents(sessions / latestName), newer);
+    EXPECT_EQ(fs.contents(sessions / (latestName + ".bak")), "the newer build's backup");
+}
+
 TEST_F(SessionHistoryTest, FailuresArePassedOn)
 {
     ASSERT_TRUE(history.save(session("2025-03-04T08:00:00Z")));

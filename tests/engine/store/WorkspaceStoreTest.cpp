@@ -327,6 +327,45 @@ TEST_F(WorkspaceStoreTest, AFileFromANewerBuildIsReportedAndNeverReplacedFromIts
     EXPECT_TRUE(fs.log().empty());
 }
 
+// A version that is no whole number of this build's range is unsupported, as a newer build's
+// would be: never taken for damage, so the file is not replaced from its backup.
+TEST_F(WorkspaceStoreTest, AVersionThatIsNoWholeNumberIsUnsupportedAndLeftAlone)
+{
+    struct Case {
+        const char* version;
+        const char* shown;
+    };
+    const Case cases[] = {
+        { "3.5", "3.5" },
+        { "1.5", "1.5" },
+        { "1180591620717411303424", "1.1805916207174113e+21" }, // 2^70
+        { "1e999", "\u221E" },
+        { "-1e999", "-\u221E" },
+        { "2e-1", "0.2" },
+    };
+    const std::string older = Store::encode(workspace("Writing", "2025-03-04T08:15:30Z"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        FakeFileSystem disk;
+        WorkspaceStore workspaces(folder, disk);
+        std::string odd = older;
+        odd.replace(odd.find("\"schemaVersion\" : 2"), 19, std::string("\"schemaVersion\" : ") + c.version);
+        disk.put(folder / primaryName, odd);
+        disk.put(folder / backupName, older);
+
+        const std::string message
+            = std::string("Unsupported workspace schema v") + c.shown + "; this build supports v2.";
+        const WorkspaceScanResult result = workspaces.scan();
+        EXPECT_TRUE(result.workspaces.empty());
+        EXPECT_EQ(result.issues, (std::vector<WorkspaceLoadIssue> { { Kind::unreadable, primaryName, message } }));
+        EXPECT_EQ(errorOf([&] { (void)workspaces.load(workspaceID); }).description(), message);
+        EXPECT_FALSE(workspaces.updateLastRestored(workspaceID, at("2025-03-05T07:58:03Z")));
+        EXPECT_TRUE(disk.log().empty());
+        EXPECT_EQ(disk.contents(folder / primaryName), odd);
+        EXPECT_EQ(disk.contents(folder / backupName), older);
+    }
+}
+
 TEST_F(WorkspaceStoreTest, AFileAndBackupThatBothFailAreReportedAndLeftAlone)
 {
     plant(primaryName, "[]");
