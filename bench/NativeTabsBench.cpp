@@ -52,7 +52,9 @@ void BM_FoldNativeTabs(benchmark::State& state)
     const ApplicationSnapshot application = terminalWith(windowCount);
     std::size_t folded = 0;
     for (auto _ : state) {
+        state.PauseTiming(); // the copy handed to the fold is not part of it
         ApplicationSnapshot copy = application;
+        state.ResumeTiming();
         const ApplicationSnapshot result = NativeTabs::collapse(std::move(copy));
         folded = result.windows.size();
         benchmark::DoNotOptimize(folded);

@@ -93,18 +93,18 @@ struct Folding {
     std::vector<std::size_t> into; // for each window given, the position of the folded window it went into
 };
 
-Folding fold(const std::vector<WindowSnapshot>& windows, const std::vector<std::size_t>& groups)
+Folding fold(std::vector<WindowSnapshot> windows, const std::vector<std::size_t>& groups)
 {
     Folding result;
     result.into.reserve(windows.size());
     std::unordered_map<SiblingKey, std::size_t, SiblingKeyHash> foldedBySiblings;
     foldedBySiblings.reserve(windows.size());
     for (std::size_t i = 0; i < windows.size(); ++i) {
-        const WindowSnapshot& window = windows[i];
+        WindowSnapshot& window = windows[i];
         const auto [entry, isNew] = foldedBySiblings.try_emplace({ groups[i], window.desktop }, result.windows.size());
         result.into.push_back(entry->second);
         if (isNew) {
-            result.windows.push_back(window);
+            result.windows.push_back(std::move(window));
             continue;
         }
         WindowSnapshot& folded = result.windows[entry->second];
@@ -118,12 +118,12 @@ Folding fold(const std::vector<WindowSnapshot>& windows, const std::vector<std::
     return result;
 }
 
-std::vector<WindowSnapshot> inheriting(
-    const std::vector<WindowSnapshot>& windows, const std::vector<std::size_t>& groups)
+// Gives each window without desktop the one desktop its look-alikes agree on, if they agree.
+void inherit(std::vector<WindowSnapshot>& windows, const std::vector<std::size_t>& groups)
 {
-    // Per group: the one desktop its windows agree on, if they agree.
     struct Agreement {
-        const DesktopSnapshot* desktop = nullptr;
+        std::size_t first = 0; // a window with the desktop
+        bool seen = false;
         bool ambiguous = false;
     };
     std::unordered_map<std::size_t, Agreement> agreements;
@@ -131,20 +131,19 @@ std::vector<WindowSnapshot> inheriting(
         if (!windows[i].desktop)
             continue;
         Agreement& agreement = agreements[groups[i]];
-        if (!agreement.desktop)
-            agreement.desktop = &*windows[i].desktop;
-        else if (!(*agreement.desktop == *windows[i].desktop))
+        if (!agreement.seen)
+            agreement = { i, true, false };
+        else if (!(*windows[agreement.first].desktop == *windows[i].desktop))
             agreement.ambiguous = true;
     }
-    std::vector<WindowSnapshot> result = windows;
+    // Only windows without desktop change, so the agreements stay valid while they are given.
     for (std::size_t i = 0; i < windows.size(); ++i) {
         if (windows[i].desktop)
             continue;
         const auto found = agreements.find(groups[i]);
         if (found != agreements.end() && !found->second.ambiguous)
-            result[i].desktop = *found->second.desktop;
+            windows[i].desktop = windows[found->second.first].desktop;
     }
-    return result;
 }
 
 } // namespace
@@ -163,7 +162,9 @@ bool isNativeTabApplication(std::string_view bundleIdentifier)
 
 std::vector<WindowSnapshot> inheritingUnambiguousDesktop(const std::vector<WindowSnapshot>& windows)
 {
-    return inheriting(windows, lookAlikeGroups(windows));
+    std::vector<WindowSnapshot> result = windows;
+    inherit(result, lookAlikeGroups(result));
+    return result;
 }
 
 std::vector<WindowSnapshot> collapse(std::vector<WindowSnapshot> windows, std::string_view bundleIdentifier)
@@ -171,7 +172,8 @@ std::vector<WindowSnapshot> collapse(std::vector<WindowSnapshot> windows, std::s
     if (!isNativeTabApplication(bundleIdentifier))
         return windows;
     const std::vector<std::size_t> groups = lookAlikeGroups(windows);
-    return fold(inheriting(windows, groups), groups).windows;
+    inherit(windows, groups);
+    return fold(std::move(windows), groups).windows;
 }
 
 ApplicationSnapshot collapse(ApplicationSnapshot application)
@@ -182,19 +184,21 @@ ApplicationSnapshot collapse(ApplicationSnapshot application)
     // inheriting again would change nothing: look-alikes share their look-alikes, so a window left
     // without desktop has no look-alike that gained one.
     const std::vector<std::size_t> groups = lookAlikeGroups(application.windows);
-    const std::vector<WindowSnapshot> inherited = inheriting(application.windows, groups);
-    Folding folding = fold(inherited, groups);
+    inherit(application.windows, groups);
+    // The position of the first window with each index: a context window's source window.
+    std::unordered_map<std::int64_t, std::size_t> positionOfIndex;
+    if (application.context) {
+        positionOfIndex.reserve(application.windows.size());
+        for (std::size_t i = 0; i < application.windows.size(); ++i)
+            positionOfIndex.try_emplace(application.windows[i].index, i);
+    }
+    Folding folding = fold(std::move(application.windows), groups);
     application.windows = std::move(folding.windows);
     if (!application.context)
         return application;
 
-    // Point each context window at the folded window its source window (the first window with
-    // that index) went into.
-    std::unordered_map<std::int64_t, std::size_t> positionOfIndex;
-    positionOfIndex.reserve(inherited.size());
-    for (std::size_t i = 0; i < inherited.size(); ++i)
-        positionOfIndex.try_emplace(inherited[i].index, i);
-    std::vector<ContextWindow> remapped = application.context->windows;
+    // Point each context window at the folded window its source window went into.
+    std::vector<ContextWindow> remapped = std::move(application.context->windows);
     for (auto& contextWindow : remapped) {
         if (!contextWindow.sourceWindowIndex)
             continue;

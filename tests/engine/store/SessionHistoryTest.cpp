@@ -275,6 +275,22 @@ TEST_F(SessionHistoryTest, ALatestRecordFromANewerBuildIsNeverReplaced)
     EXPECT_EQ(fs.contents(sessions / (latestName + ".bak")), "the newer build's backup");
 }
 
+// Only regular files are ever removed: a folder under a record's name, beside a backup that a
+// scan could read, is neither listed nor pruned, and both stay.
+TEST_F(SessionHistoryTest, AFolderNamedLikeARecordIsNeverRemoved)
+{
+    const std::string name = "11111111-2222-4333-8444-555555555555.json";
+    fs.createDirectories(sessions / name);
+    const std::string backup
+        = Store::encode(workspace("Old", "2020-01-01T00:00:00Z", uuid("11111111-2222-4333-8444-555555555555")));
+    fs.put(sessions / (name + ".bak"), backup);
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(history.save(session("2025-03-04T08:15:12Z", i)));
+    EXPECT_EQ(history.list().size(), 5u);
+    EXPECT_TRUE(fs.hasDirectory(sessions / name));
+    EXPECT_EQ(fs.contents(sessions / (name + ".bak")), backup);
+}
+
 TEST_F(SessionHistoryTest, FailuresArePassedOn)
 {
     ASSERT_TRUE(history.save(session("2025-03-04T08:00:00Z")));
