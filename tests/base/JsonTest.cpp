@@ -215,6 +215,12 @@ TEST(JsonWriter, NumbersInTheirShortestForm)
     EXPECT_EQ(JsonWriter::write(parse("-1e-400")), "0");
     EXPECT_EQ(JsonWriter::write(parse("-0")), "0");
     EXPECT_EQ(JsonWriter::write(parse("-0.0")), "0");
+    // A fraction that rounds to a large whole double is written as that double's integer, which
+    // reads back as itself (its exponent form would read back as another integer).
+    EXPECT_EQ(JsonWriter::write(parse("900901234563456789.1")), "900901234563456768");
+    EXPECT_EQ(JsonWriter::write(parse("900901234563456768")), "900901234563456768");
+    EXPECT_EQ(JsonWriter::write(parse("10000000000000000.5")), "10000000000000000");
+    EXPECT_EQ(JsonWriter::write(parse("1e19")), "1e+19");
 }
 
 TEST(JsonWriter, NonFiniteNumbersFailTheWrite)
