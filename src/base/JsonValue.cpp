@@ -261,6 +261,13 @@ std::optional<std::string> JsonValue::numberText() const
         const IntegerValue integer = integerFromText(value->text);
         if (integer.status == IntegerStatus::InRange)
             return std::to_string(integer.value);
+        // Not whole as written, but nearest to a whole double: written as that double's exact
+        // integer, it reads back as the same integer. (The exponent form of a large whole double,
+        // "9.009012345634568e+17", would read back as another integer, so a second write would
+        // differ from the first.)
+        const IntegerValue nearest = integerFromDouble(doubleFromText(value->text));
+        if (nearest.status == IntegerStatus::InRange)
+            return std::to_string(nearest.value);
     }
     const auto value = asDouble();
     if (!value || !std::isfinite(*value))

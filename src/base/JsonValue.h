@@ -98,9 +98,12 @@ public:
     // Arrays: appends an element. Turns any other value into an array first.
     void append(JsonValue value);
 
-    // The text a number is written as: the source text's integer exactly, an int64 exactly, or
-    // the shortest round-trip form of the double (see JsonWriter::formatNumber). None for
-    // a number that is not finite and for other kinds.
+    // The text a number is written as: the source text's integer exactly, an int64 exactly, a
+    // source text that is no whole number but nearest to a whole double in int64 range as that
+    // double's integer, or else the shortest round-trip form of the double (see
+    // JsonWriter::formatNumber). Writing a number that was read is thus stable: the text given
+    // reads back as a number with the same text. None for a number that is not finite and for
+    // other kinds.
     std::optional<std::string> numberText() const;
 
     // Whether two values read the same whatever form their numbers are kept in: the same kind,

@@ -175,8 +175,9 @@ std::string formatNumber(double value)
 {
     if (!std::isfinite(value))
         throw notFinite();
+    // One form for zero: "-0" reads back as the integer 0, so writing it would not be stable.
     if (value == 0)
-        return std::signbit(value) ? "-0" : "0";
+        return "0";
 
     // The shortest digits that read back as the value, as d.ddde[+-]xx.
     std::array<char, 64> buffer {};

@@ -23,7 +23,8 @@ namespace kavelo::JsonWriter {
 std::string write(const JsonValue& value);
 
 // The shortest decimal text that reads back as `value`: plain decimal notation without a fraction
-// for whole numbers ("1600", "2", "-0") when 1e-4 <= |value| < 1e16 (or value is zero), otherwise
+// for whole numbers ("1600", "2", and "0" for either zero) when 1e-4 <= |value| < 1e16 (or value
+// is zero), otherwise
 // the exponent form with the shortest mantissa and a signed exponent of at least two digits
 // ("1e+16", "1.5e-05"). Throws Error (domain Encoding) when the value is not finite.
 std::string formatNumber(double value);

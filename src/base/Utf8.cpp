@@ -72,4 +72,21 @@ void append(std::string& out, char32_t codePoint)
     }
 }
 
+std::string repaired(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    while (!text.empty()) {
+        const std::size_t length = sequenceLength(text);
+        if (length == 0) {
+            append(out, U'\uFFFD');
+            text.remove_prefix(1);
+        } else {
+            out.append(text.substr(0, length));
+            text.remove_prefix(length);
+        }
+    }
+    return out;
+}
+
 } // namespace kavelo::Utf8

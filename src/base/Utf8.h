@@ -13,6 +13,11 @@ std::size_t sequenceLength(std::string_view text);
 
 bool isValid(std::string_view text);
 
+// The text with every ill-formed sequence replaced by U+FFFD, one per byte that starts none; a
+// well-formed text comes back unchanged. For texts from outside, such as file names, before they
+// are shown.
+std::string repaired(std::string_view text);
+
 // Appends the UTF-8 form of `codePoint`, which must be a Unicode scalar value.
 void append(std::string& out, char32_t codePoint);
 

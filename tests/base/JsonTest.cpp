@@ -250,7 +250,7 @@ TEST(JsonWriter, NumbersInTheirShortestForm)
         { 0.5, "0.5" },
         { 0.1, "0.1" },
         { 0.1 + 0.2, "0.30000000000000004" },
-        { -0.0, "-0" },
+        { -0.0, "0" },
         { 0.0, "0" },
         { -12.25, "-12.25" },
         { 1e-4, "0.0001" },
@@ -274,6 +274,16 @@ TEST(JsonWriter, NumbersInTheirShortestForm)
     EXPECT_EQ(JsonWriter::write(parse("1.0")), "1");
     EXPECT_EQ(JsonWriter::write(parse("0.10")), "0.1");
     EXPECT_EQ(JsonWriter::write(parse("1e300")), "1e+300");
+    // Zero has one form, whatever its sign, so writing what was read is stable.
+    EXPECT_EQ(JsonWriter::write(parse("-1e-400")), "0");
+    EXPECT_EQ(JsonWriter::write(parse("-0")), "0");
+    EXPECT_EQ(JsonWriter::write(parse("-0.0")), "0");
+    // A fraction that rounds to a large whole double is written as that double's integer, which
+    // reads back as itself (its exponent form would read back as another integer).
+    EXPECT_EQ(JsonWriter::write(parse("900901234563456789.1")), "900901234563456768");
+    EXPECT_EQ(JsonWriter::write(parse("900901234563456768")), "900901234563456768");
+    EXPECT_EQ(JsonWriter::write(parse("10000000000000000.5")), "10000000000000000");
+    EXPECT_EQ(JsonWriter::write(parse("1e19")), "1e+19");
 }
 
 TEST(JsonWriter, NonFiniteNumbersFailTheWrite)

@@ -1,6 +1,7 @@
 #include "engine/store/FileSystem.h"
 
 #include "base/Error.h"
+#include "base/Utf8.h"
 #include "base/Uuid.h"
 
 #include <cerrno>
@@ -16,14 +17,64 @@ namespace {
 
 using Path = FileSystem::Path;
 
+// The file's name for a message: ill-formed UTF-8 in it shows as replacement characters.
 std::string quotedName(const Path& path)
 {
-    return "\u201C" + path.filename().string() + "\u201D";
+    return "\u201C" + Utf8::repaired(path.filename().string()) + "\u201D";
 }
 
 [[noreturn]] void fail(int errnoValue, std::string_view what, const Path& path)
 {
     throw Error::fileSystem(errnoValue, std::string(what) + " " + quotedName(path));
+}
+
+// Codes of readAll's refusals of what cannot be a workspace file.
+constexpr int notARegularFileCode = EINVAL;
+constexpr int tooLargeCode = EFBIG;
+
+[[noreturn]] void failNotARegularFile(std::string_view what, const Path& path)
+{
+    throw Error(Error::Domain::Posix, notARegularFileCode,
+        std::string(what) + " " + quotedName(path) + ": it is not a regular file.");
+}
+
+[[noreturn]] void failTooLarge(const Path& path)
+{
+    throw Error(Error::Domain::Posix, tooLargeCode,
+        "Could not read " + quotedName(path) + ": the file is larger than "
+            + std::to_string(FileSystem::maxFileSize >> 20) + " MB.");
+}
+
+// Refuses to change `path` when something other than a regular file (or a link) is there; a
+// missing entry passes.
+void requireFileOrNothing(std::string_view what, const Path& path)
+{
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0)
+        return;
+    if (S_ISDIR(info.st_mode))
+        fail(EISDIR, what, path);
+    if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode))
+        failNotARegularFile(what, path);
+}
+
+// Makes the folder's entries durable: a rename or a new file in it survives a power loss once
+// this returns.
+void syncFolder(std::string_view what, const Path& file)
+{
+    const Path folder = file.parent_path().empty() ? Path(".") : file.parent_path();
+    int fd;
+    do {
+        fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        fail(errno, what, file);
+    const int result = ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    // Some file systems cannot sync a folder; their renames are as durable as they get.
+    if (result != 0 && error != EINVAL && error != EROFS)
+        fail(error, what, file);
 }
 
 // Closes a descriptor when it goes out of scope.
@@ -129,7 +180,8 @@ public:
 
     std::string readAll(const Path& file) const override
     {
-        Descriptor fd(openRetrying(file.c_str(), O_RDONLY));
+        // Without blocking: opening a pipe for reading would otherwise wait for a writer.
+        Descriptor fd(openRetrying(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY));
         if (fd.get() < 0)
             fail(errno, "Could not read", file);
         struct stat info;
@@ -137,9 +189,12 @@ public:
             fail(errno, "Could not read", file);
         if (S_ISDIR(info.st_mode))
             fail(EISDIR, "Could not read", file);
+        if (!S_ISREG(info.st_mode))
+            failNotARegularFile("Could not read", file);
+        if (info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) > maxFileSize)
+            failTooLarge(file);
         std::string bytes;
-        if (info.st_size > 0)
-            bytes.reserve(static_cast<std::size_t>(info.st_size));
+        bytes.reserve(static_cast<std::size_t>(info.st_size));
         char buffer[65536];
         while (true) {
             const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
@@ -150,6 +205,9 @@ public:
             }
             if (count == 0)
                 break;
+            // The file may grow while it is read.
+            if (bytes.size() + static_cast<std::size_t>(count) > maxFileSize)
+                failTooLarge(file);
             bytes.append(buffer, static_cast<std::size_t>(count));
         }
         return bytes;
@@ -160,12 +218,14 @@ public:
         // Hidden, and with an extension no reader of the folder picks up.
         const Path temporary
             = file.parent_path() / ("." + file.filename().string() + "." + Uuid::random().toString() + ".tmp");
+        requireFileOrNothing("Could not write", file);
         createFile(temporary, bytes, "Could not write", file);
         if (::rename(temporary.c_str(), file.c_str()) != 0) {
             const int error = errno;
             ::unlink(temporary.c_str());
             fail(error, "Could not write", file);
         }
+        syncFolder("Could not write", file);
     }
 
     void copy(const Path& from, const Path& to) override
@@ -174,6 +234,8 @@ public:
         try {
             bytes = readAll(from);
         } catch (const Error& error) {
+            if (isNotAFile(error))
+                throw;
             fail(error.code(), "Could not copy", from);
         }
         createFile(to, bytes, "Could not copy", from);
@@ -181,34 +243,40 @@ public:
 
     void move(const Path& from, const Path& to) override
     {
-        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-            return;
-        if (errno != EINVAL && errno != ENOSYS)
-            fail(errno, "Could not move", from);
-        // The file system cannot refuse to replace in one call: check first.
-        if (exists(to))
-            fail(EEXIST, "Could not move", from);
-        if (::rename(from.c_str(), to.c_str()) != 0)
-            fail(errno, "Could not move", from);
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+            if (errno != EINVAL && errno != ENOSYS)
+                fail(errno, "Could not move", from);
+            // The file system cannot refuse to replace in one call: check first.
+            if (exists(to))
+                fail(EEXIST, "Could not move", from);
+            if (::rename(from.c_str(), to.c_str()) != 0)
+                fail(errno, "Could not move", from);
+        }
+        syncFolder("Could not move", from);
+        if (from.parent_path() != to.parent_path())
+            syncFolder("Could not move", to);
     }
 
     void replace(const Path& target, const Path& replacement) override
     {
+        requireFileOrNothing("Could not replace", target);
         if (::rename(replacement.c_str(), target.c_str()) != 0)
             fail(errno, "Could not replace", target);
+        syncFolder("Could not replace", target);
     }
 
     void remove(const Path& path) override
     {
-        if (::unlink(path.c_str()) == 0)
-            return;
-        if (errno == EISDIR || errno == EPERM) {
-            if (::rmdir(path.c_str()) == 0)
-                return;
-            if (errno == ENOTDIR)
-                errno = EPERM;
-        }
-        fail(errno, "Could not remove", path);
+        struct stat info;
+        if (::lstat(path.c_str(), &info) != 0)
+            fail(errno, "Could not remove", path);
+        if (S_ISDIR(info.st_mode))
+            fail(EISDIR, "Could not remove", path);
+        if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode))
+            failNotARegularFile("Could not remove", path);
+        if (::unlink(path.c_str()) != 0)
+            fail(errno, "Could not remove", path);
+        syncFolder("Could not remove", path);
     }
 
     void removeRecursively(const Path& path) override
@@ -221,6 +289,12 @@ public:
 };
 
 } // namespace
+
+bool FileSystem::isNotAFile(const Error& error)
+{
+    return error.domain() == Error::Domain::Posix
+        && (error.code() == EISDIR || error.code() == notARegularFileCode || error.code() == tooLargeCode);
+}
 
 FileSystem& FileSystem::real()
 {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "base/Error.h"
+
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -11,9 +14,19 @@ namespace kavelo {
 // a test can make any step fail or stop the program after it. Every failure is an Error (domain
 // Posix with the errno value, or File) whose description is the text to show the user: the
 // operation, the file's name and the system's reason.
+//
+// Only regular files are read, replaced or removed: a folder, a pipe, a device or a socket under
+// a file's name is refused, so nothing blocks on it and nothing removes it. Every rename is
+// followed by a sync of its folder, so an operation that returned is on disk.
 class FileSystem {
 public:
     using Path = std::filesystem::path;
+
+    // The largest file readAll reads (64 MB); a workspace file is a tiny fraction of it.
+    static constexpr std::uint64_t maxFileSize = std::uint64_t { 64 } << 20;
+    // Whether `error` is readAll's refusal of something that cannot be a workspace file: not a
+    // regular file, or larger than maxFileSize.
+    static bool isNotAFile(const Error& error);
 
     virtual ~FileSystem() = default;
 
@@ -24,19 +37,23 @@ public:
     virtual bool exists(const Path& path) const = 0;
     // Creates `directory` and every missing folder above it; nothing when it exists.
     virtual void createDirectories(const Path& directory) = 0;
-    // The whole content of the file.
+    // The whole content of the file. Opens nothing but a regular file, without blocking; refuses
+    // anything else and a file larger than maxFileSize (see isNotAFile).
     virtual std::string readAll(const Path& file) const = 0;
     // Writes `bytes` to a temporary file beside `file` and renames it over `file` in one step, so
-    // `file` holds either its old content or all of the new one.
+    // `file` holds either its old content or all of the new one. Fails when something other than a
+    // regular file is at `file`.
     virtual void writeAtomically(const Path& file, std::string_view bytes) = 0;
     // Copies the file `from` to `to`. Fails when something exists at `to`.
     virtual void copy(const Path& from, const Path& to) = 0;
     // Renames `from` to `to`. Fails when something exists at `to`.
     virtual void move(const Path& from, const Path& to) = 0;
     // Renames `replacement` over `target` in one step: `target` holds either its old content or
-    // the replacement's, and `replacement` no longer exists afterwards.
+    // the replacement's, and `replacement` no longer exists afterwards. Fails when something other
+    // than a regular file is at `target`.
     virtual void replace(const Path& target, const Path& replacement) = 0;
-    // Removes one file (or an empty folder). Fails when nothing exists at `path`.
+    // Removes one regular file (or a link, never what it points to). Fails when nothing exists at
+    // `path` and when a folder or any other kind of entry is there.
     virtual void remove(const Path& path) = 0;
     // Removes `path` with everything in it; nothing when it does not exist.
     virtual void removeRecursively(const Path& path) = 0;

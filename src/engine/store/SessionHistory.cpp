@@ -3,6 +3,7 @@
 #include "base/Error.h"
 #include "engine/model/WorkspaceCoding.h"
 #include "engine/store/Store.h"
+#include "engine/store/UnsupportedSchemaError.h"
 
 #include <QString>
 
@@ -88,6 +89,7 @@ std::vector<Workspace> SessionHistory::list() const
 
 bool SessionHistory::save(const WorkspaceSnapshot& snapshot) const
 {
+    refuseNewerLatestRecord();
     const std::vector<Workspace> before = m_store.scan().workspaces;
     const auto former = std::find_if(
         before.begin(), before.end(), [](const Workspace& workspace) { return workspace.id() == latestID; });
@@ -138,6 +140,27 @@ bool SessionHistory::save(const WorkspaceSnapshot& snapshot) const
     } catch (const Error&) {
     }
     return true;
+}
+
+void SessionHistory::refuseNewerLatestRecord() const
+{
+    FileSystem& fileSystem = m_store.fileSystem();
+    const Path file = m_store.url(latestID);
+    if (!fileSystem.exists(file))
+        return;
+    std::string bytes;
+    try {
+        bytes = fileSystem.readAll(file);
+    } catch (const Error&) {
+        return; // the scan deals with a file it cannot read
+    }
+    try {
+        (void)Store::decode(bytes);
+    } catch (const UnsupportedSchemaError& error) {
+        if (error.isNewer())
+            throw;
+    } catch (const Error&) {
+    }
 }
 
 void SessionHistory::deleteAll() const

@@ -42,7 +42,8 @@ public:
     // deletes the archives beyond the four newest and removes the latest record's backup;
     // answers true. Fails with the error of the encoding, of a write or of a deletion; the new
     // record is encoded before anything is written, so a value that cannot be written changes
-    // nothing.
+    // nothing. A latest record written by a newer build is never replaced: the save fails with
+    // its unsupported-schema error and changes nothing.
     bool save(const WorkspaceSnapshot& snapshot) const;
 
     // Removes the folder with everything in it; nothing when it does not exist.
@@ -59,6 +60,9 @@ public:
     static std::string archiveName(Timestamp capturedAt);
 
 private:
+    // Throws the unsupported-schema error of a latest record that a newer build wrote.
+    void refuseNewerLatestRecord() const;
+
     WorkspaceStore m_store;
 };
 

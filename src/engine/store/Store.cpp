@@ -59,11 +59,18 @@ std::string encode(const Workspace& workspace)
 Workspace decode(std::string_view bytes)
 {
     const JsonValue document = WorkspaceCoding::parseDocument(bytes);
-    if (const JsonValue* version = document.asObject() ? document.find("schemaVersion") : nullptr) {
+    // The version is judged before anything else: a file of a version this build does not know
+    // may hold anything, and is refused as unsupported, never as damaged.
+    if (const JsonValue* version = document.asObject() ? document.find("schemaVersion") : nullptr;
+        version && version->kind() == JsonValue::Kind::Number) {
         constexpr auto minimum = std::numeric_limits<std::int64_t>::min();
         constexpr auto maximum = std::numeric_limits<std::int64_t>::max();
-        if (version->integerStatus(minimum, maximum) == JsonValue::IntegerStatus::InRange
-            && *version->asInt64() > Workspace::currentSchemaVersion)
+        if (version->integerStatus(minimum, maximum) != JsonValue::IntegerStatus::InRange) {
+            const auto value = version->asDouble();
+            throw UnsupportedSchemaError::notWhole(
+                version->numberText().value_or(value && *value < 0 ? "-\u221E" : "\u221E"));
+        }
+        if (*version->asInt64() > Workspace::currentSchemaVersion)
             throw UnsupportedSchemaError(*version->asInt64());
     }
     return migrate(WorkspaceCoding::decodeWorkspace(document));

@@ -38,8 +38,9 @@ std::string encode(const Workspace& workspace);
 
 // Reads one workspace from the bytes of a file and migrates it to the current schema. Fails with
 // the decoder's error, or with an UnsupportedSchemaError when the schema version is not 1 or 2; a
-// version above this build's is refused before anything else in the file is looked at, so a file
-// written by a newer build is always reported as such.
+// version above this build's, or a number that is no whole number in range (3.5, 2^70, 1e999), is
+// refused before anything else in the file is looked at, so such a file is always reported as
+// another build's, never as damaged.
 Workspace decode(std::string_view bytes);
 
 // The schema migration (pure): refuses a version other than 1 and 2 (UnsupportedSchemaError);

@@ -1,12 +1,15 @@
 #include "engine/store/WorkspaceStore.h"
 
 #include "base/Error.h"
+#include "base/Utf8.h"
 #include "engine/store/Store.h"
 #include "engine/store/UnsupportedSchemaError.h"
 
 #include <QString>
 
 #include <algorithm>
+#include <cerrno>
+#include <new>
 #include <set>
 #include <unordered_map>
 
@@ -77,7 +80,13 @@ struct Read {
     bool newerSchema = false; // the file was written by a newer build
 };
 
-Read decodeBytes(std::string_view bytes)
+Error outOfMemory(const Path& file)
+{
+    return Error(Error::Domain::Posix, ENOMEM,
+        "Could not read \u201C" + Utf8::repaired(file.filename().string()) + "\u201D: not enough memory.");
+}
+
+Read decodeBytes(std::string_view bytes, const Path& file)
 {
     try {
         return { Store::decode(bytes), std::nullopt, false };
@@ -85,6 +94,8 @@ Read decodeBytes(std::string_view bytes)
         return { std::nullopt, error, error.isNewer() };
     } catch (const Error& error) {
         return { std::nullopt, error, false };
+    } catch (const std::bad_alloc&) {
+        return { std::nullopt, outOfMemory(file), false };
     }
 }
 
@@ -96,7 +107,16 @@ std::optional<std::string> readBytes(const FileSystem& fileSystem, const Path& f
         if (error)
             *error = failure;
         return std::nullopt;
+    } catch (const std::bad_alloc&) {
+        if (error)
+            *error = outOfMemory(file);
+        return std::nullopt;
     }
+}
+
+bool isMissing(const std::optional<Error>& error)
+{
+    return error && error->is(Error::Domain::Posix, ENOENT);
 }
 
 // Whether `backup` holds a workspace, or one written by a newer build. A scan reads a backup
@@ -109,7 +129,7 @@ bool holdsAWorkspace(const FileSystem& fileSystem, const Path& backup)
     const auto bytes = readBytes(fileSystem, backup, nullptr);
     if (!bytes)
         return false;
-    const Read read = decodeBytes(*bytes);
+    const Read read = decodeBytes(*bytes, backup);
     return read.workspace || read.newerSchema;
 }
 
@@ -207,32 +227,49 @@ WorkspaceStore::Pass WorkspaceStore::run(const std::optional<Uuid>& wanted) cons
         const Path file = m_directory / name;
         const Path backup = withBackupExtension(file);
         const bool isWantedOwnFile = wanted && name == wantedName;
+        const std::string shownName = Utf8::repaired(name); // a file's name in an issue
 
         std::optional<Error> fileError;
         const std::optional<std::string> bytes = readBytes(fileSystem, file, &fileError);
-        if (wanted && !isWantedOwnFile && !(bytes && mayHold(*bytes, *wanted))) {
-            // Neither this file nor its backup can give the wanted identifier: skip it.
-            const auto backupBytes = fileSystem.exists(backup) ? readBytes(fileSystem, backup, nullptr) : std::nullopt;
-            if (!(backupBytes && mayHold(*backupBytes, *wanted)))
+        if (wanted) {
+            // By identifier only the files themselves count, never a backup: a damaged file of the
+            // identifier fails the operation rather than let it act on an older version.
+            if (!bytes) {
+                if (isWantedOwnFile && !isMissing(fileError))
+                    pass.ownFileError = fileError;
                 continue;
+            }
+            if (!isWantedOwnFile && !mayHold(*bytes, *wanted))
+                continue;
+        } else if (fileError && FileSystem::isNotAFile(*fileError)) {
+            // A folder, a pipe, a device or an outsized file under a workspace file's name is no
+            // workspace file: it is reported and left alone, never replaced from a backup.
+            const bool tooLarge = fileError->code() == EFBIG;
+            pass.issues.push_back({ WorkspaceLoadIssue::Kind::unreadable, shownName,
+                tooLarge ? fileError->description() : "Could not read " + shownName + " or its backup." });
+            continue;
         }
 
-        Read primary = bytes ? decodeBytes(*bytes) : Read { std::nullopt, fileError, false };
+        Read primary = bytes ? decodeBytes(*bytes, file) : Read { std::nullopt, fileError, false };
         std::optional<Workspace> workspace = std::move(primary.workspace);
         bool fromBackup = false;
         if (!workspace) {
-            if (isWantedOwnFile)
-                pass.ownFileError = primary.error;
+            if (wanted) {
+                if (isWantedOwnFile)
+                    pass.ownFileError = primary.error;
+                continue;
+            }
             if (primary.newerSchema) {
                 // Written by a newer build: never replaced from an older backup, never moved.
-                pass.issues.push_back({ WorkspaceLoadIssue::Kind::unreadable, name, primary.error->description() });
+                pass.issues.push_back(
+                    { WorkspaceLoadIssue::Kind::unreadable, shownName, primary.error->description() });
                 continue;
             }
             const auto backupBytes = readBytes(fileSystem, backup, nullptr);
-            Read fallback = backupBytes ? decodeBytes(*backupBytes) : Read {};
+            Read fallback = backupBytes ? decodeBytes(*backupBytes, backup) : Read {};
             if (!fallback.workspace) {
-                pass.issues.push_back(
-                    { WorkspaceLoadIssue::Kind::unreadable, name, "Could not read " + name + " or its backup." });
+                pass.issues.push_back({ WorkspaceLoadIssue::Kind::unreadable, shownName,
+                    "Could not read " + shownName + " or its backup." });
                 continue;
             }
             workspace = std::move(fallback.workspace);
@@ -246,10 +283,10 @@ WorkspaceStore::Pass WorkspaceStore::run(const std::optional<Uuid>& wanted) cons
         if (fromBackup && repair) {
             try {
                 fileSystem.writeAtomically(file, Store::encode(*workspace));
-                pass.issues.push_back({ WorkspaceLoadIssue::Kind::recoveredBackup, name,
+                pass.issues.push_back({ WorkspaceLoadIssue::Kind::recoveredBackup, shownName,
                     "Recovered " + workspace->name + " from its previous valid backup." });
             } catch (const Error&) {
-                pass.issues.push_back({ WorkspaceLoadIssue::Kind::recoveredBackup, name,
+                pass.issues.push_back({ WorkspaceLoadIssue::Kind::recoveredBackup, shownName,
                     "Read " + workspace->name + " from its previous valid backup, but could not repair its file." });
             }
         }
@@ -272,7 +309,7 @@ WorkspaceStore::Pass WorkspaceStore::run(const std::optional<Uuid>& wanted) cons
             pass.index.emplace(id, pass.found.size());
             pass.found.push_back({ std::move(*workspace), inIdentifierFile });
         } else {
-            pass.issues.push_back({ WorkspaceLoadIssue::Kind::duplicateIdentity, name,
+            pass.issues.push_back({ WorkspaceLoadIssue::Kind::duplicateIdentity, shownName,
                 "Found duplicate files for workspace " + workspace->name + "." });
             Found& kept = pass.found[it->second];
             if (workspace->updatedAt > kept.workspace.updatedAt
@@ -298,7 +335,7 @@ bool WorkspaceStore::migrateLegacyFileIfNeeded(
         removeIfPresent(*m_fileSystem, withBackupExtension(file));
         return true;
     } catch (const Error&) {
-        issues.push_back({ WorkspaceLoadIssue::Kind::migrationFailed, file.filename().string(),
+        issues.push_back({ WorkspaceLoadIssue::Kind::migrationFailed, Utf8::repaired(file.filename().string()),
             "Could not migrate " + workspace.name + " to collision-safe storage." });
         return false;
     }
@@ -324,14 +361,34 @@ void WorkspaceStore::save(const Workspace& workspace) const
     fileSystem.createDirectories(m_directory);
 
     const Path file = url(workspace.id());
+    const Path backup = backupURL(workspace.id());
+    // What is there now becomes the backup, unless it holds no workspace while the backup does:
+    // a good backup is never given up for bytes that do not decode. Something other than a
+    // file under the name fails the save before anything is written.
+    bool replacesBackup = false;
+    if (fileSystem.exists(file)) {
+        std::optional<Error> error;
+        const auto current = readBytes(fileSystem, file, &error);
+        if (error && FileSystem::isNotAFile(*error))
+            throw *error;
+        if (current) {
+            const Read read = decodeBytes(*current, file);
+            replacesBackup = read.workspace || read.newerSchema || !holdsAWorkspace(fileSystem, backup);
+        } else {
+            replacesBackup = !holdsAWorkspace(fileSystem, backup);
+        }
+    }
+
     const Path temporary = temporaryURL(workspace.id());
     std::optional<Path> backupTemporary;
     try {
         fileSystem.writeAtomically(temporary, bytes);
         if (fileSystem.exists(file)) {
-            backupTemporary = temporaryURL(workspace.id());
-            fileSystem.copy(file, *backupTemporary);
-            fileSystem.replace(backupURL(workspace.id()), *backupTemporary);
+            if (replacesBackup) {
+                backupTemporary = temporaryURL(workspace.id());
+                fileSystem.copy(file, *backupTemporary);
+                fileSystem.replace(backup, *backupTemporary);
+            }
             fileSystem.replace(file, temporary);
         } else {
             fileSystem.move(temporary, file);
@@ -347,10 +404,10 @@ void WorkspaceStore::save(const Workspace& workspace) const
 Workspace WorkspaceStore::load(const Uuid& id) const
 {
     Pass pass = run(id);
-    if (!pass.found.empty())
-        return std::move(pass.found.front().workspace);
     if (pass.ownFileError)
         throw *pass.ownFileError;
+    if (!pass.found.empty())
+        return std::move(pass.found.front().workspace);
     throw Error::fileNoSuchFile();
 }
 
@@ -369,6 +426,10 @@ void WorkspaceStore::deleteWorkspace(const Uuid& id) const
     FileSystem& fileSystem = *m_fileSystem;
     const Path file = url(id);
     const Pass pass = run(id);
+    // Something other than a file under the identifier's name is not removed, and neither is
+    // anything else then.
+    if (pass.ownFileError && FileSystem::isNotAFile(*pass.ownFileError))
+        throw *pass.ownFileError;
     // The identifier's own file and its backup go too, unless they hold another workspace, which
     // is not this one to delete.
     const bool ownFileGoes = !pass.ownFileHoldsAnother;

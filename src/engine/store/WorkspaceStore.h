@@ -29,11 +29,14 @@ namespace kavelo {
 // Which copy of a workspace counts. Two files can hold one identifier (a legacy file beside the
 // identifier's own file, a copy made by hand). The scan lists the copy with the later updatedAt;
 // on equal times, the copy in the file bearing the identifier's name; otherwise the first found
-// (files are read in the byte order of their names). A file that cannot be read is replaced by
-// its backup, except one written by a newer build, which is reported and left alone. Every
-// operation by identifier (load, updateLastRestored, deleteWorkspace) settles the same question
-// the same way, by reading the folder without changing it, so it acts on exactly the copy the
-// library shows, wherever that copy lives. Saves always write the identifier's own file.
+// (files are read in the byte order of their names). A scan replaces a file that cannot be read
+// by its backup, except one written by a newer build (or with a version that is no whole number),
+// which is reported and left alone, and anything that is not a regular file (a folder, a pipe, a
+// device) or is larger than FileSystem::maxFileSize, which is reported as unreadable and never
+// opened further. Operations by identifier (load, updateLastRestored, deleteWorkspace) settle the
+// same question by reading the folder without changing it, but never from a backup: the
+// identifier's own file counts as it is, and when it cannot be read they fail rather than act on
+// an older version. Saves always write the identifier's own file.
 class WorkspaceStore {
 public:
     using Path = std::filesystem::path;
@@ -60,14 +63,16 @@ public:
     // temporary file that is renamed over the backup in one step, and the first temporary file is
     // renamed over the file in one step (else it is moved to the file's name). At every moment
     // the file and the backup each hold a complete version, and the backup is only ever replaced
-    // by the version the save replaces. Fails with the underlying error; temporary files are
-    // removed on failure.
+    // by the version the save replaces; a file that holds no workspace does not replace a backup
+    // that does. Something other than a regular file under the name fails the save before
+    // anything is written. Fails with the underlying error; temporary files are removed on
+    // failure.
     void save(const Workspace& workspace) const;
 
-    // The workspace as the scan would list it: its identifier's file, else that file's backup,
-    // else any other file holding the identifier, by the rule above. Changes nothing on disk.
-    // Fails with the error of the identifier's own file (read, decoding or an unsupported
-    // schema), or with the no-such-file error when nothing holds the identifier.
+    // The workspace from its identifier's file, or from another file holding the identifier by
+    // the rule above; never from a backup. Changes nothing on disk. Fails with the error of the
+    // identifier's own file when that exists and cannot be read (read, decoding or an unsupported
+    // schema), or with the no-such-file error when no file holds the identifier.
     Workspace load(const Uuid& id) const;
 
     // Scans (with its repairs; the issues are dropped) and gives the first listed workspace whose
@@ -78,13 +83,14 @@ public:
     // (its backup first), then the backup, then the identifier's own file (these two stay when
     // they hold another workspace). A backup always goes before its file, so a deletion stopped
     // half-way never leaves a backup to bring the workspace back. Fails with the no-such-file error
-    // when neither the identifier's file nor any readable copy exists (an unreadable lone backup is
-    // left alone), or with the error of a removal.
+    // when neither the identifier's file nor any other readable copy exists (a lone backup is left
+    // alone), when something other than a regular file bears the identifier's name (nothing is
+    // removed then), or with the error of a removal.
     void deleteWorkspace(const Uuid& id) const;
 
     // Sets lastRestoredAt on the workspace that load(id) gives (every other field as read, in its
-    // migrated form) and saves it. Answers no, writing nothing, when it cannot be read; a failed
-    // save is thrown.
+    // migrated form) and saves it. Answers no, writing nothing, when it cannot be read (a damaged
+    // file of the identifier included, whatever its backup holds); a failed save is thrown.
     bool updateLastRestored(const Uuid& id, Timestamp time) const;
 
 private:

@@ -1,6 +1,7 @@
 #include "engine/windows/NativeTabs.h"
 
-#include <unordered_set>
+#include <algorithm>
+#include <unordered_map>
 
 namespace kavelo::NativeTabs {
 
@@ -10,11 +11,6 @@ bool areLookAlikes(const WindowSnapshot& a, const WindowSnapshot& b)
 {
     return a.frame == b.frame && a.isFullscreen == b.isFullscreen && a.isMinimized == b.isMinimized
         && a.displayID == b.displayID && a.subrole == b.subrole;
-}
-
-bool areTabSiblings(const WindowSnapshot& a, const WindowSnapshot& b)
-{
-    return areLookAlikes(a, b) && a.desktop == b.desktop;
 }
 
 TabSnapshot tabOf(const WindowSnapshot& window)
@@ -28,29 +24,126 @@ bool hasTabs(const WindowSnapshot& window)
     return window.tabs && !window.tabs->empty();
 }
 
-std::vector<WindowSnapshot> fold(const std::vector<WindowSnapshot>& windows)
+std::size_t combine(std::size_t seed, std::size_t value)
 {
-    std::vector<WindowSnapshot> result;
-    for (const auto& window : windows) {
-        WindowSnapshot* folded = nullptr;
-        for (auto& candidate : result) {
-            if (areTabSiblings(candidate, window)) {
-                folded = &candidate;
-                break;
-            }
-        }
-        if (!folded) {
-            result.push_back(window);
+    return seed ^ (value + 0x9E3779B97F4A7C15u + (seed << 6) + (seed >> 2));
+}
+
+std::size_t hashNumber(double value)
+{
+    return value == 0 ? 0 : std::hash<double> {}(value); // both zeros compare equal
+}
+
+std::size_t hashText(const std::optional<std::string>& text)
+{
+    return text ? combine(1, std::hash<std::string> {}(*text)) : 0;
+}
+
+// Equal for look-alikes.
+std::size_t lookAlikeHash(const WindowSnapshot& window)
+{
+    std::size_t seed = 0;
+    for (const double number :
+        { window.frame.origin.x, window.frame.origin.y, window.frame.size.width, window.frame.size.height })
+        seed = combine(seed, hashNumber(number));
+    seed = combine(seed, (window.isFullscreen ? 1u : 0u) | (window.isMinimized ? 2u : 0u));
+    seed = combine(seed, hashText(window.displayID));
+    return combine(seed, hashText(window.subrole));
+}
+
+// For each window, the position of the first window it looks alike (its own position when it is
+// the first). A window that does not look like itself (a frame holding NaN) looks like no other.
+// Linear in the windows: look-alikes are found by hash, not by comparing every pair.
+std::vector<std::size_t> lookAlikeGroups(const std::vector<WindowSnapshot>& windows)
+{
+    std::vector<std::size_t> groups(windows.size());
+    std::unordered_map<std::size_t, std::vector<std::size_t>> firstByHash; // hash -> first of each group
+    firstByHash.reserve(windows.size());
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        groups[i] = i;
+        if (!areLookAlikes(windows[i], windows[i]))
+            continue;
+        auto& firsts = firstByHash[lookAlikeHash(windows[i])];
+        const auto found = std::find_if(
+            firsts.begin(), firsts.end(), [&](std::size_t first) { return areLookAlikes(windows[first], windows[i]); });
+        if (found == firsts.end())
+            firsts.push_back(i);
+        else
+            groups[i] = *found;
+    }
+    return groups;
+}
+
+// Tab siblings: look-alikes (one group) on the same desktop.
+struct SiblingKey {
+    std::size_t group;
+    std::optional<DesktopSnapshot> desktop;
+    friend bool operator==(const SiblingKey&, const SiblingKey&) = default;
+};
+
+struct SiblingKeyHash {
+    std::size_t operator()(const SiblingKey& key) const
+    {
+        return combine(key.group, key.desktop ? combine(1, std::hash<DesktopSnapshot> {}(*key.desktop)) : 0);
+    }
+};
+
+struct Folding {
+    std::vector<WindowSnapshot> windows;
+    std::vector<std::size_t> into; // for each window given, the position of the folded window it went into
+};
+
+Folding fold(std::vector<WindowSnapshot> windows, const std::vector<std::size_t>& groups)
+{
+    Folding result;
+    result.into.reserve(windows.size());
+    std::unordered_map<SiblingKey, std::size_t, SiblingKeyHash> foldedBySiblings;
+    foldedBySiblings.reserve(windows.size());
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        WindowSnapshot& window = windows[i];
+        const auto [entry, isNew] = foldedBySiblings.try_emplace({ groups[i], window.desktop }, result.windows.size());
+        result.into.push_back(entry->second);
+        if (isNew) {
+            result.windows.push_back(std::move(window));
             continue;
         }
-        if (!hasTabs(*folded))
-            folded->tabs = std::vector<TabSnapshot> { tabOf(*folded) };
+        WindowSnapshot& folded = result.windows[entry->second];
+        if (!hasTabs(folded))
+            folded.tabs = std::vector<TabSnapshot> { tabOf(folded) };
         if (hasTabs(window))
-            folded->tabs->insert(folded->tabs->end(), window.tabs->begin(), window.tabs->end());
+            folded.tabs->insert(folded.tabs->end(), window.tabs->begin(), window.tabs->end());
         else
-            folded->tabs->push_back(tabOf(window));
+            folded.tabs->push_back(tabOf(window));
     }
     return result;
+}
+
+// Gives each window without desktop the one desktop its look-alikes agree on, if they agree.
+void inherit(std::vector<WindowSnapshot>& windows, const std::vector<std::size_t>& groups)
+{
+    struct Agreement {
+        std::size_t first = 0; // a window with the desktop
+        bool seen = false;
+        bool ambiguous = false;
+    };
+    std::unordered_map<std::size_t, Agreement> agreements;
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        if (!windows[i].desktop)
+            continue;
+        Agreement& agreement = agreements[groups[i]];
+        if (!agreement.seen)
+            agreement = { i, true, false };
+        else if (!(*windows[agreement.first].desktop == *windows[i].desktop))
+            agreement.ambiguous = true;
+    }
+    // Only windows without desktop change, so the agreements stay valid while they are given.
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        if (windows[i].desktop)
+            continue;
+        const auto found = agreements.find(groups[i]);
+        if (found != agreements.end() && !found->second.ambiguous)
+            windows[i].desktop = windows[found->second.first].desktop;
+    }
 }
 
 } // namespace
@@ -70,17 +163,7 @@ bool isNativeTabApplication(std::string_view bundleIdentifier)
 std::vector<WindowSnapshot> inheritingUnambiguousDesktop(const std::vector<WindowSnapshot>& windows)
 {
     std::vector<WindowSnapshot> result = windows;
-    for (std::size_t i = 0; i < windows.size(); ++i) {
-        if (windows[i].desktop)
-            continue;
-        std::unordered_set<DesktopSnapshot> desktops;
-        for (const auto& other : windows) {
-            if (other.desktop && areLookAlikes(windows[i], other))
-                desktops.insert(*other.desktop);
-        }
-        if (desktops.size() == 1)
-            result[i].desktop = *desktops.begin();
-    }
+    inherit(result, lookAlikeGroups(result));
     return result;
 }
 
@@ -88,58 +171,54 @@ std::vector<WindowSnapshot> collapse(std::vector<WindowSnapshot> windows, std::s
 {
     if (!isNativeTabApplication(bundleIdentifier))
         return windows;
-    return fold(inheritingUnambiguousDesktop(windows));
+    const std::vector<std::size_t> groups = lookAlikeGroups(windows);
+    inherit(windows, groups);
+    return fold(std::move(windows), groups).windows;
 }
 
 ApplicationSnapshot collapse(ApplicationSnapshot application)
 {
     if (!isNativeTabApplication(application.bundleIdentifier))
         return application;
-    const std::vector<WindowSnapshot> inherited = inheritingUnambiguousDesktop(application.windows);
-    // Inheriting again would change nothing: look-alikes share their look-alikes, so a window left
+    // Inheriting a desktop changes no look-alike field, so one grouping serves both steps; and
+    // inheriting again would change nothing: look-alikes share their look-alikes, so a window left
     // without desktop has no look-alike that gained one.
-    application.windows = fold(inherited);
+    const std::vector<std::size_t> groups = lookAlikeGroups(application.windows);
+    inherit(application.windows, groups);
+    // The position of the first window with each index: a context window's source window.
+    std::unordered_map<std::int64_t, std::size_t> positionOfIndex;
+    if (application.context) {
+        positionOfIndex.reserve(application.windows.size());
+        for (std::size_t i = 0; i < application.windows.size(); ++i)
+            positionOfIndex.try_emplace(application.windows[i].index, i);
+    }
+    Folding folding = fold(std::move(application.windows), groups);
+    application.windows = std::move(folding.windows);
     if (!application.context)
         return application;
 
     // Point each context window at the folded window its source window went into.
-    std::vector<ContextWindow> remapped = application.context->windows;
+    std::vector<ContextWindow> remapped = std::move(application.context->windows);
     for (auto& contextWindow : remapped) {
         if (!contextWindow.sourceWindowIndex)
             continue;
-        const WindowSnapshot* source = nullptr;
-        for (const auto& window : inherited) {
-            if (window.index == *contextWindow.sourceWindowIndex) {
-                source = &window;
-                break;
-            }
-        }
-        if (!source)
-            continue;
-        for (const auto& folded : application.windows) {
-            if (areTabSiblings(folded, *source)) {
-                contextWindow.sourceWindowIndex = folded.index;
-                break;
-            }
-        }
+        if (const auto found = positionOfIndex.find(*contextWindow.sourceWindowIndex); found != positionOfIndex.end())
+            contextWindow.sourceWindowIndex = application.windows[folding.into[found->second]].index;
     }
 
     // Merge the context windows that now name the same source window, in order.
     std::vector<ContextWindow> merged;
+    std::unordered_map<std::int64_t, std::size_t> mergedBySource;
     for (auto& contextWindow : remapped) {
-        ContextWindow* into = nullptr;
         if (contextWindow.sourceWindowIndex) {
-            for (auto& entry : merged) {
-                if (entry.sourceWindowIndex == contextWindow.sourceWindowIndex) {
-                    into = &entry;
-                    break;
-                }
+            const auto [entry, isNew] = mergedBySource.try_emplace(*contextWindow.sourceWindowIndex, merged.size());
+            if (!isNew) {
+                auto& urls = merged[entry->second].urls;
+                urls.insert(urls.end(), contextWindow.urls.begin(), contextWindow.urls.end());
+                continue;
             }
         }
-        if (into)
-            into->urls.insert(into->urls.end(), contextWindow.urls.begin(), contextWindow.urls.end());
-        else
-            merged.push_back(std::move(contextWindow));
+        merged.push_back(std::move(contextWindow));
     }
     application.context = AppContext(application.context->adapter, std::move(merged));
     return application;

@@ -152,7 +152,7 @@ TEST(WorkspaceCoding, ValuesAreWrittenInTheirFileForm)
              "\"createdAt\" : \"2025-03-04T08:15:30Z\"",
              "\"tab\\tand \\\"quote\\\"\\n\\u0001\"",
              "\"caf\xC3\xA9 \\/ done\"",
-             "[\n                -0,\n                1e+16\n              ]",
+             "[\n                0,\n                1e+16\n              ]",
              "[\n                1.5e-05,\n                1600.25\n              ]",
              "\"index\" : 9223372036854775807,",
              "\"sourceWindowID\" : 4294967295,",

@@ -156,13 +156,8 @@ void FakeFileSystem::replace(const Path& target, const Path& replacement)
 void FakeFileSystem::remove(const Path& path)
 {
     check(Op::remove, path);
-    if (m_files.erase(path.string()) == 0) {
-        if (!m_directories.contains(path.string()))
-            fail(ENOENT, path);
-        if (!list(path).empty())
-            fail(ENOTEMPTY, path);
-        m_directories.erase(path.string());
-    }
+    if (m_files.erase(path.string()) == 0)
+        fail(m_directories.contains(path.string()) ? EISDIR : ENOENT, path);
     changed("remove " + nameOf(path));
 }
 

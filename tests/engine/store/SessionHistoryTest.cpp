@@ -256,6 +256,41 @@ TEST_F(SessionHistoryTest, ASessionThatCannotBeWrittenChangesNothing)
     EXPECT_EQ(history.list().size(), 1u);
 }
 
+// A newer build's latest record (and its backup) is never replaced or removed: the save fails
+// with its unsupported-schema text and writes nothing.
+TEST_F(SessionHistoryTest, ALatestRecordFromANewerBuildIsNeverReplaced)
+{
+    ASSERT_TRUE(history.save(session("2025-03-04T08:15:12Z")));
+    ASSERT_TRUE(history.save(session("2025-03-04T08:30:00Z", 5)));
+    std::string newer = *fs.contents(sessions / latestName);
+    newer.replace(newer.find("\"schemaVersion\" : 2"), 19, "\"schemaVersion\" : 3");
+    fs.put(sessions / latestName, newer);
+    fs.put(sessions / (latestName + ".bak"), "the newer build's backup");
+    fs.clearLog();
+
+    const Error error = errorOf([&] { (void)history.save(session("2025-03-04T08:45:00Z", 9)); });
+    EXPECT_EQ(error.description(), "Unsupported workspace schema v3; this build supports v2.");
+    EXPECT_TRUE(fs.log().empty());
+    EXPECT_EQ(fs.contents(sessions / latestName), newer);
+    EXPECT_EQ(fs.contents(sessions / (latestName + ".bak")), "the newer build's backup");
+}
+
+// Only regular files are ever removed: a folder under a record's name, beside a backup that a
+// scan could read, is neither listed nor pruned, and both stay.
+TEST_F(SessionHistoryTest, AFolderNamedLikeARecordIsNeverRemoved)
+{
+    const std::string name = "11111111-2222-4333-8444-555555555555.json";
+    fs.createDirectories(sessions / name);
+    const std::string backup
+        = Store::encode(workspace("Old", "2020-01-01T00:00:00Z", uuid("11111111-2222-4333-8444-555555555555")));
+    fs.put(sessions / (name + ".bak"), backup);
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(history.save(session("2025-03-04T08:15:12Z", i)));
+    EXPECT_EQ(history.list().size(), 5u);
+    EXPECT_TRUE(fs.hasDirectory(sessions / name));
+    EXPECT_EQ(fs.contents(sessions / (name + ".bak")), backup);
+}
+
 TEST_F(SessionHistoryTest, FailuresArePassedOn)
 {
     ASSERT_TRUE(history.save(session("2025-03-04T08:00:00Z")));

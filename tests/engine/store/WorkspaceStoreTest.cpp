@@ -256,10 +256,13 @@ TEST_F(WorkspaceStoreTest, ADamagedFileIsRecoveredFromItsBackup)
     }
 }
 
-TEST_F(WorkspaceStoreTest, ARepairThatFailsIsReportedAndReadsByIdentifierUseTheBackup)
+// Reads by identifier never fall back to the backup: the damaged file fails them, nothing is
+// written, and the good backup is never overwritten with the damaged bytes.
+TEST_F(WorkspaceStoreTest, ARepairThatFailsIsReportedAndReadsByIdentifierFail)
 {
     plant(primaryName, "{ damaged");
-    plant(backupName, workspace("Writing", "2025-03-04T08:15:30Z"));
+    const std::string backupBytes = Store::encode(workspace("Writing", "2025-03-04T08:15:30Z"));
+    plant(backupName, backupBytes);
     fs.failWhenNameEndsWith(Op::writeAtomically, primaryName, EACCES);
 
     const WorkspaceScanResult result = store.scan();
@@ -269,14 +272,21 @@ TEST_F(WorkspaceStoreTest, ARepairThatFailsIsReportedAndReadsByIdentifierUseTheB
             "Read Writing from its previous valid backup, but could not repair its file." } }));
     EXPECT_EQ(file(primaryName), "{ damaged");
 
-    // What the library shows is what a read by identifier gives.
-    EXPECT_EQ(store.load(workspaceID).name, "Writing");
     fs.clearFailures();
-    EXPECT_TRUE(store.updateLastRestored(workspaceID, at("2025-03-05T07:58:03Z")));
-    const Workspace updated = store.load(workspaceID);
-    EXPECT_EQ(updated.lastRestoredAt, at("2025-03-05T07:58:03Z"));
-    EXPECT_EQ(updated.updatedAt, at("2025-03-04T08:15:30Z"));
-    EXPECT_EQ(nameIn(primaryName), "Writing");
+    fs.clearLog();
+    EXPECT_TRUE(errorOf([&] { (void)store.load(workspaceID); }).is(Error::Domain::Decoding, Error::dataCorrupted));
+    EXPECT_FALSE(store.updateLastRestored(workspaceID, at("2025-03-05T07:58:03Z")));
+    EXPECT_TRUE(fs.log().empty());
+    EXPECT_EQ(file(primaryName), "{ damaged");
+    EXPECT_EQ(file(backupName), backupBytes);
+
+    // A save over the damaged file keeps the good backup rather than the damaged bytes.
+    store.save(workspace("Renamed", "2025-03-04T09:00:00Z"));
+    EXPECT_EQ(nameIn(primaryName), "Renamed");
+    EXPECT_EQ(file(backupName), backupBytes);
+    // Once the file is good again, saves keep their previous version as usual.
+    store.save(workspace("Again", "2025-03-04T10:00:00Z"));
+    EXPECT_EQ(nameIn(backupName), "Renamed");
 }
 
 TEST_F(WorkspaceStoreTest, AFileFromANewerBuildIsReportedAndNeverReplacedFromItsBackup)
@@ -315,6 +325,45 @@ TEST_F(WorkspaceStoreTest, AFileFromANewerBuildIsReportedAndNeverReplacedFromIts
         (std::vector<WorkspaceLoadIssue> {
             { Kind::unreadable, "Future.json", "Unsupported workspace schema v3; this build supports v2." } }));
     EXPECT_TRUE(fs.log().empty());
+}
+
+// A version that is no whole number of this build's range is unsupported, as a newer build's
+// would be: never taken for damage, so the file is not replaced from its backup.
+TEST_F(WorkspaceStoreTest, AVersionThatIsNoWholeNumberIsUnsupportedAndLeftAlone)
+{
+    struct Case {
+        const char* version;
+        const char* shown;
+    };
+    const Case cases[] = {
+        { "3.5", "3.5" },
+        { "1.5", "1.5" },
+        { "1180591620717411303424", "1.1805916207174113e+21" }, // 2^70
+        { "1e999", "\u221E" },
+        { "-1e999", "-\u221E" },
+        { "2e-1", "0.2" },
+    };
+    const std::string older = Store::encode(workspace("Writing", "2025-03-04T08:15:30Z"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        FakeFileSystem disk;
+        WorkspaceStore workspaces(folder, disk);
+        std::string odd = older;
+        odd.replace(odd.find("\"schemaVersion\" : 2"), 19, std::string("\"schemaVersion\" : ") + c.version);
+        disk.put(folder / primaryName, odd);
+        disk.put(folder / backupName, older);
+
+        const std::string message
+            = std::string("Unsupported workspace schema v") + c.shown + "; this build supports v2.";
+        const WorkspaceScanResult result = workspaces.scan();
+        EXPECT_TRUE(result.workspaces.empty());
+        EXPECT_EQ(result.issues, (std::vector<WorkspaceLoadIssue> { { Kind::unreadable, primaryName, message } }));
+        EXPECT_EQ(errorOf([&] { (void)workspaces.load(workspaceID); }).description(), message);
+        EXPECT_FALSE(workspaces.updateLastRestored(workspaceID, at("2025-03-05T07:58:03Z")));
+        EXPECT_TRUE(disk.log().empty());
+        EXPECT_EQ(disk.contents(folder / primaryName), odd);
+        EXPECT_EQ(disk.contents(folder / backupName), older);
+    }
 }
 
 TEST_F(WorkspaceStoreTest, AFileAndBackupThatBothFailAreReportedAndLeftAlone)
@@ -580,20 +629,21 @@ TEST_F(WorkspaceStoreTest, DeleteOfWhatIsNotThere)
     EXPECT_TRUE(missing.is(Error::Domain::File, Error::fileNoSuchFileCode));
     EXPECT_EQ(missing.description(), "The file doesn\u2019t exist.");
 
-    // An unreadable lone backup is no workspace: it stays.
-    plant(backupName, "{");
-    EXPECT_THROW(store.deleteWorkspace(workspaceID), Error);
-    EXPECT_TRUE(file(backupName));
+    // A lone backup, readable or not, is no file of the workspace: the no-such-file error, and it
+    // stays (a scan brings it back as the file).
+    for (const std::string& lone : { std::string("{"), Store::encode(workspace("Lone", "2025-03-04T08:00:00Z")) }) {
+        plant(backupName, lone);
+        fs.clearLog();
+        EXPECT_TRUE(
+            errorOf([&] { store.deleteWorkspace(workspaceID); }).is(Error::Domain::File, Error::fileNoSuchFileCode));
+        EXPECT_EQ(file(backupName), lone);
+        EXPECT_TRUE(fs.log().empty());
+    }
 
-    // A file without backup is deleted; so is a workspace listed from a lone backup, since the
-    // library shows it.
+    // A file without backup is deleted.
     store.save(workspace("Solo", "2025-03-04T08:00:00Z", uuid("11111111-2222-4333-8444-555555555555")));
     store.deleteWorkspace(uuid("11111111-2222-4333-8444-555555555555"));
-    plant(backupName, workspace("Lone", "2025-03-04T08:00:00Z"));
-    fs.failWhenNameEndsWith(Op::writeAtomically, primaryName);
-    EXPECT_EQ(names(), std::vector<std::string> { "Lone" });
-    store.deleteWorkspace(workspaceID);
-    EXPECT_TRUE(fs.fileNames(folder).empty());
+    EXPECT_FALSE(file("11111111-2222-4333-8444-555555555555.json"));
 
     // A failed removal is thrown.
     fs.clearFailures();

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+
 using namespace kavelo;
 
 namespace {
@@ -46,6 +49,65 @@ std::vector<std::string> texts(const std::vector<Url>& urls)
     for (const auto& u : urls)
         out.push_back(u.text());
     return out;
+}
+
+// Folding as the plain definition says, comparing every pair.
+ApplicationSnapshot pairwiseCollapse(ApplicationSnapshot app)
+{
+    const auto lookAlike = [](const WindowSnapshot& a, const WindowSnapshot& b) {
+        return a.frame == b.frame && a.isFullscreen == b.isFullscreen && a.isMinimized == b.isMinimized
+            && a.displayID == b.displayID && a.subrole == b.subrole;
+    };
+    std::vector<WindowSnapshot> inherited = app.windows;
+    for (auto& w : inherited) {
+        if (w.desktop)
+            continue;
+        std::vector<DesktopSnapshot> seen;
+        for (const auto& other : app.windows) {
+            if (other.desktop && lookAlike(w, other)
+                && std::find(seen.begin(), seen.end(), *other.desktop) == seen.end())
+                seen.push_back(*other.desktop);
+        }
+        if (seen.size() == 1)
+            w.desktop = seen[0];
+    }
+    std::vector<WindowSnapshot> folded;
+    std::vector<std::size_t> into;
+    for (const auto& w : inherited) {
+        std::size_t k = 0;
+        while (k < folded.size() && !(lookAlike(folded[k], w) && folded[k].desktop == w.desktop))
+            ++k;
+        into.push_back(k);
+        if (k == folded.size()) {
+            folded.push_back(w);
+            continue;
+        }
+        if (!folded[k].tabs || folded[k].tabs->empty())
+            folded[k].tabs = std::vector<TabSnapshot> { TabSnapshot(folded[k].title, folded[k].documentURL) };
+        if (w.tabs && !w.tabs->empty())
+            folded[k].tabs->insert(folded[k].tabs->end(), w.tabs->begin(), w.tabs->end());
+        else
+            folded[k].tabs->push_back(TabSnapshot(w.title, w.documentURL));
+    }
+    std::vector<ContextWindow> merged;
+    for (auto cw : app.context->windows) {
+        for (std::size_t i = 0; i < inherited.size(); ++i) {
+            if (cw.sourceWindowIndex && inherited[i].index == *cw.sourceWindowIndex) {
+                cw.sourceWindowIndex = folded[into[i]].index;
+                break;
+            }
+        }
+        auto target = std::find_if(merged.begin(), merged.end(), [&](const ContextWindow& m) {
+            return cw.sourceWindowIndex && m.sourceWindowIndex == cw.sourceWindowIndex;
+        });
+        if (target != merged.end())
+            target->urls.insert(target->urls.end(), cw.urls.begin(), cw.urls.end());
+        else
+            merged.push_back(cw);
+    }
+    app.windows = folded;
+    app.context = AppContext(app.context->adapter, merged);
+    return app;
 }
 
 } // namespace
@@ -207,4 +269,36 @@ TEST(NativeTabs, Documents)
     EXPECT_EQ(texts(NativeTabs::documents({ folded, bare, window("F", 2) })),
         (std::vector<std::string> { "file:///docs/D", "file:///docs/E", "file:///docs/D", "file:///docs/F" }));
     EXPECT_TRUE(NativeTabs::documents({ bare }).empty());
+}
+
+// Look-alikes are found by hash: both zeros still compare equal, a frame holding NaN looks like no
+// window (not even one with the same bits), and many windows in few groups fold as pairwise
+// comparison would.
+TEST(NativeTabs, GroupsLookAlikesExactlyAsComparisonDoes)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<WindowSnapshot> zeros { window("A", 0, desktop1, Rect(0.0, 0, 800, 600)),
+        window("B", 1, std::nullopt, Rect(-0.0, 0, 800, 600)), window("C", 2, desktop1, Rect(nan, 0, 800, 600)),
+        window("D", 3, desktop1, Rect(nan, 0, 800, 600)) };
+    const auto folded = NativeTabs::collapse(zeros, "com.apple.Terminal");
+    EXPECT_EQ(titles(folded), (std::vector<std::string> { "A", "C", "D" }));
+    EXPECT_EQ(tabTitles(folded[0]), (std::vector<std::string> { "A", "B" }));
+
+    // 2,000 windows over 31 frames and two desktops, some without desktop, with context: the same
+    // result as comparing every pair.
+    std::vector<WindowSnapshot> many;
+    std::vector<ContextWindow> context;
+    for (int i = 0; i < 2000; ++i) {
+        const auto desktop = i % 7 == 0 ? std::nullopt : std::optional(i % 2 ? desktop1 : desktop2);
+        many.push_back(window("W", i, desktop, Rect(i % 31, i % 3 == 0 ? 5 : 0, 800, 600)));
+        if (i % 5 == 0)
+            context.emplace_back(i, std::nullopt, std::vector<Url> { url("https://x/" + std::to_string(i)) });
+    }
+    const ApplicationSnapshot app("com.apple.finder", "Finder", std::nullopt, many, AppContext("finder", context));
+    const ApplicationSnapshot collapsed = NativeTabs::collapse(app);
+    const ApplicationSnapshot expected = pairwiseCollapse(app);
+    EXPECT_EQ(collapsed.windows, expected.windows);
+    EXPECT_EQ(collapsed.context, expected.context);
+    EXPECT_LT(collapsed.windows.size(), 200u);
+    EXPECT_GT(collapsed.context->windows.size(), 30u);
 }
