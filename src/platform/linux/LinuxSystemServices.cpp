@@ -2,6 +2,7 @@
 
 #include "platform/linux/FeedSoftwareUpdater.h"
 #include "platform/linux/LogindPowerEvents.h"
+#include "platform/linux/PortalAppearance.h"
 #include "platform/linux/QSettingsUserDefaults.h"
 #include "platform/linux/QtDesktopServices.h"
 #include "platform/linux/StdRandomSource.h"
@@ -19,6 +20,7 @@ LinuxSystemServices::LinuxSystemServices()
     , m_power(std::make_unique<LogindPowerEvents>())
     , m_desktop(std::make_unique<QtDesktopServices>())
     , m_random(std::make_unique<StdRandomSource>())
+    , m_appearance(std::make_unique<PortalAppearance>())
 {
 }
 

@@ -13,6 +13,7 @@ class FeedSoftwareUpdater;
 class LogindPowerEvents;
 class QtDesktopServices;
 class StdRandomSource;
+class PortalAppearance;
 
 // One of each of the program's own system facilities on this computer, for the application to
 // borrow through `services()`. Create it on the main thread after the QGuiApplication (the hot
@@ -26,6 +27,8 @@ public:
     LinuxSystemServices& operator=(const LinuxSystemServices&) = delete;
 
     SystemServices services();
+    // The desktop's colour scheme and reduced motion, for the "System" appearance.
+    PortalAppearance& appearance() { return *m_appearance; }
 
 private:
     std::unique_ptr<QSettingsUserDefaults> m_defaults;
@@ -35,6 +38,7 @@ private:
     std::unique_ptr<LogindPowerEvents> m_power;
     std::unique_ptr<QtDesktopServices> m_desktop;
     std::unique_ptr<StdRandomSource> m_random;
+    std::unique_ptr<PortalAppearance> m_appearance;
 };
 
 } // namespace kavelo::platform::linuxos

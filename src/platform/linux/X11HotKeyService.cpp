@@ -1,6 +1,6 @@
 #include "platform/linux/X11HotKeyService.h"
 
-#include "platform/linux/X11KeySyms.h"
+#include "platform/system/VirtualKeyCodes.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
@@ -102,7 +102,7 @@ public:
     {
         if (m_connection == nullptr)
             return { eventHotKeyInvalidErr, std::nullopt };
-        const auto keysym = keysymForVirtualKeyCode(keyCode);
+        const auto keysym = VirtualKeyCodes::keysym(keyCode);
         if (!keysym)
             return { eventHotKeyInvalidErr, std::nullopt };
 
