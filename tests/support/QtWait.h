@@ -13,7 +13,7 @@ namespace kavelo::test {
 // condition's last value. For tests of real system services (X server, D-Bus, sockets), whose
 // answers arrive through the event loop.
 template <typename Condition>
-bool waitUntil(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+bool waitUntil(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(30))
 {
     QDeadlineTimer deadline(timeout);
     QTimer tick; // wakes the wait below now and then

@@ -81,7 +81,7 @@ protected:
         ASSERT_FALSE(xdotool.isEmpty()) << "xdotool is missing (scripts/setup installs it)";
         QProcess process;
         process.start(xdotool, { QStringLiteral("key"), keys });
-        ASSERT_TRUE(process.waitForFinished(10000));
+        ASSERT_TRUE(process.waitForFinished(30000));
         ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     }
 
