@@ -79,7 +79,12 @@ void AppModel::commit(CaptureDraft* draft)
         }
     }
 
+    // The name: a name left as the draft started keeps the stored one (which a rename may have
+    // changed meanwhile); the stored name itself stays as it is; any other name is made unique
+    // among the other workspaces.
     std::string name = WorkspaceNames::saved(draft->name().toStdString());
+    if (fresh && name == draft->updating().get().name)
+        name = fresh->name;
     if (!(fresh && name == fresh->name))
         name = WorkspaceNames::unique(name, d->namesExcept(fresh ? std::optional(fresh->id()) : std::nullopt));
 
