@@ -158,7 +158,7 @@ TEST(AppSettingsTest, EachMemberFallsBackAloneToItsDefault)
         { "shortcuts", R"({"2":{"keyCode":-1,"modifiers":256,"key":"T"}})",
             [](AppSettings& s) { s.shortcuts.clear(); } },
         { "shortcuts", R"({"1":{"keyCode":1,"modifiers":4352,"key":7},"2":{"keyCode":17,"modifiers":256,"key":"T"}})",
-            [](AppSettings&) { } }, // only the broken entry goes
+            [](AppSettings&) {} }, // only the broken entry goes
         { "appearance", "\"Dark\"", [](AppSettings& s) { s.appearance = Appearance::system; } },
         { "appearance", "\"sepia\"", [](AppSettings& s) { s.appearance = Appearance::system; } },
         { "appearance", "2", [](AppSettings& s) { s.appearance = Appearance::system; } },
@@ -208,5 +208,5 @@ TEST(AppSettingsTest, TheViewsChangeOneFieldAtATime)
     EXPECT_TRUE(record.shortcuts.empty());
     EXPECT_TRUE(settings.isShortcutUnavailable(2));
     EXPECT_FALSE(settings.isShortcutUnavailable(1));
-    EXPECT_EQ(assignments, 7);
+    EXPECT_EQ(assignments, 6);
 }

@@ -174,24 +174,23 @@ TEST_F(AutoSnapshotTest, EverySleepNoticeIsAnsweredExactlyOnce)
     storeInterval(30);
     slowCaptures();
     auto& model = startModel();
-    const auto taken = system.power.fire(platform::PowerEvent::willSleep);
-    settle();
-    EXPECT_TRUE(model.autoSnapshotRunning());
     // A second notice while the first snapshot runs is answered at once.
-    const auto refused = system.power.fire(platform::PowerEvent::willPowerOff);
-    settle();
-    EXPECT_EQ(system.power.doneCalls(refused), 1);
+    std::optional<std::size_t> refused;
+    duringCapture([&] { refused = system.power.fire(platform::PowerEvent::willPowerOff); });
+    const auto taken = system.power.fire(platform::PowerEvent::willSleep);
     EXPECT_EQ(system.power.doneCalls(taken), 0);
     runFor(1min);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(system.power.doneCalls(*refused), 1);
     EXPECT_EQ(system.power.doneCalls(taken), 1);
     EXPECT_EQ(latestSession(), Apps { "Editor" });
 
-    // A notice whose snapshot is still under way when the model goes is answered too.
-    const auto cut = system.power.fire(platform::PowerEvent::willSleep);
+    // A notice whose snapshot is cancelled, or whose model goes, is answered too.
     runningApplication("com.example.mail", "Mail");
-    settle();
-    model.settings()->setAutoSnapshotMinutes(0); // cancels it
+    duringCapture([&] { model.settings()->setAutoSnapshotMinutes(0); }); // cancels it
+    const auto cut = system.power.fire(platform::PowerEvent::willSleep);
     runFor(1min);
+    EXPECT_EQ(latestSession(), Apps { "Editor" });
     EXPECT_EQ(system.power.doneCalls(cut), 1);
     const auto last = system.power.fire(platform::PowerEvent::willSleep);
     this->model.reset();

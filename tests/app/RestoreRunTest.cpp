@@ -30,8 +30,7 @@ public:
         for (const auto& [name, launchTime] : apps) {
             auto& installed = desk.launchServices().install(
                 { .bundleIdentifier = "com.example." + name, .name = name, .launchTime = launchTime });
-            installed.windows
-                = { sim::SimAppWindow { .setup = { .frame = Rect(300, 200, 500, 400), .title = name } } };
+            installed.windows = { sim::SimAppWindow { .setup = { .frame = Rect(300, 200, 500, 400), .title = name } } };
             pids.push_back(runningApplication("com.example." + name, name, Rect(300, 200, 500, 400)));
         }
         auto workspace = saveCurrent("Work");
@@ -86,8 +85,10 @@ TEST_F(RestoreRunTest, ThePanelStaysFourOrTenSeconds)
         SCOPED_TRACE(c.name);
         AppScene scene;
         auto& model = scene.startModel();
-        if (c.installed)
-            scene.desk.launchServices().install({ .bundleIdentifier = "com.example.editor", .name = "Editor" });
+        if (c.installed) {
+            scene.desk.launchServices().install({ .bundleIdentifier = "com.example.editor", .name = "Editor" }).windows
+                = { sim::SimAppWindow { .setup = { .frame = Rect(100, 100, 600, 400), .title = "Editor" } } };
+        }
         const auto pid = scene.runningApplication("com.example.editor", "Editor");
         model.beginCapture();
         scene.runFor(1s);

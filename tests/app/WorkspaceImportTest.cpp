@@ -8,7 +8,10 @@ using namespace kavelo::app;
 
 namespace {
 
-Url url(const char* text) { return *Url::parse(text); }
+Url url(const char* text)
+{
+    return *Url::parse(text);
+}
 
 WindowSnapshot window(std::optional<Url> document, std::optional<std::vector<TabSnapshot>> tabs = {})
 {

@@ -89,10 +89,10 @@ TEST_F(WorkspaceOperationsTest, RenameKeepsTheStoredRecordAndTheWorkspacesOwnNam
     EXPECT_TRUE(listed("play 2").valid());
     EXPECT_EQ(model.workspaces()->count(), 2);
 
-    model.deleteWorkspace(listed("Play"));
-    model.rename(work, "Gone"); // `work` still names the record deleted meanwhile? no: it exists
-    EXPECT_TRUE(listed("Gone").valid());
+    // A workspace deleted since the caller read it.
+    model.rename(work, "Gone");
     const auto gone = listed("Gone");
+    ASSERT_TRUE(gone.valid());
     model.deleteWorkspace(gone);
     model.rename(gone, "Back");
     EXPECT_TRUE(model.toast().startsWith("Couldn't rename Gone: "));
@@ -135,9 +135,9 @@ TEST_F(WorkspaceOperationsTest, ImportStoresACleanCopyUnderAFreeName)
     EXPECT_NE(listed("work 2").get().id(), foreign.id());
     EXPECT_NE(listed("work 2").get().id(), listed("work 3").get().id());
 
-    for (const auto& [name, stored] : std::vector<std::pair<std::string, std::string>> {
-             { "", "Untitled" }, { " \t", "Untitled 2" }, { "Two\nlines", "Two lines" },
-             { std::string(300, 'n'), std::string(200, 'n') } }) {
+    for (const auto& [name, stored] :
+        std::vector<std::pair<std::string, std::string>> { { "", "Untitled" }, { " \t", "Untitled 2" },
+            { "Two\nlines", "Two lines" }, { std::string(300, 'n'), std::string(200, 'n') } }) {
         const Workspace named(Uuid::random(), name, "star", "rose", WorkspaceSnapshot {});
         importFrom(writeFile("named.json", encoded(named)));
         EXPECT_TRUE(listed(stored).valid()) << stored;
@@ -208,7 +208,8 @@ TEST_F(WorkspaceOperationsTest, AnImportedProgramIsNeverRunByARestore)
     importFrom(writeFile("trap.kavelo.json", encoded(foreign)));
     ASSERT_TRUE(listed("Trap").valid());
     const auto& imported = listed("Trap").get();
-    EXPECT_EQ(imported.snapshot.applications[0].applicationURL, desk.launchServices().urlForApplication("com.example.editor"));
+    EXPECT_EQ(imported.snapshot.applications[0].applicationURL,
+        desk.launchServices().urlForApplication("com.example.editor"));
     EXPECT_EQ(imported.snapshot.applications[0].windows[0].documentURL, programWindow.documentURL); // kept as data
 
     model.restore(listed("Trap"));

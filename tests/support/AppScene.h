@@ -48,7 +48,8 @@ public:
         std::optional<MonotonicTime> reported;
         if (!run.running())
             return clock.monotonicNow();
-        const auto connection = QObject::connect(&run, &app::RestoreRun::finished, [&] { reported = clock.monotonicNow(); });
+        const auto connection
+            = QObject::connect(&run, &app::RestoreRun::finished, [&] { reported = clock.monotonicNow(); });
         const auto end = clock.monotonicNow() + limit;
         while (!reported && clock.monotonicNow() < end)
             executor.runFor(std::chrono::milliseconds(100));
@@ -94,8 +95,8 @@ public:
     }
 
     // A running application with one window on the shown desktop.
-    std::int32_t runningApplication(const std::string& bundleIdentifier, const std::string& name,
-        Rect frame = Rect(100, 100, 600, 400))
+    std::int32_t runningApplication(
+        const std::string& bundleIdentifier, const std::string& name, Rect frame = Rect(100, 100, 600, 400))
     {
         const auto pid = desk.addApplication({ .bundleIdentifier = bundleIdentifier, .name = name }).pid;
         desk.addWindow({ .pid = pid, .frame = frame, .title = name });
