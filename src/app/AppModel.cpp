@@ -143,16 +143,28 @@ AppModel::AppModel(async::Executor& executor, const platform::SystemServices& se
     d->settings = AppSettingsCodec::load(d->services.defaults);
     d->settingsModel = new SettingsModel([impl = d.get()]() -> const AppSettings& { return impl->settings; },
         [impl = d.get()](AppSettings settings) { impl->assignSettings(std::move(settings)); },
-        [](HotKeyAction) {
-            // TODO: wire to the hot-key registrar's unavailable actions when it lands.
-            return false;
-        },
-        this);
+        [impl = d.get()](HotKeyAction action) { return impl->hotKeys->unavailable().contains(action); }, this);
     d->accessibilityGranted = Accessibility::isTrusted();
-    // TODO: create the login-item controller over the defaults and apply its default on a fresh
-    // install, once it lands.
+    d->loginItem = new LoginItemController(d->services.defaults, d->services.loginItem, this);
+    d->hotKeys = std::make_unique<HotKeys>(d->services.hotKeys, executor);
+    d->updates = new UpdateController(d->services.updater, executor, this);
 
     reload();
+    // Launch at login is switched on by itself on a fresh install (no settings stored yet).
+    d->loginItem->configureDefault();
+    d->hotKeys->setOnAction([weak = std::weak_ptr<Impl>(d)](HotKeyAction action) {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        switch (action) {
+        case HotKeyAction::save:
+            self->q.beginCapture();
+            break;
+        case HotKeyAction::switcher:
+            self->q.toggleSwitcher();
+            break;
+        }
+    });
     d->reloadSessions();
 
     std::weak_ptr<Impl> weak = d;
@@ -173,6 +185,7 @@ AppModel::AppModel(async::Executor& executor, const platform::SystemServices& se
 AppModel::~AppModel()
 {
     d->services.power.setHandler({});
+    d->hotKeys.reset();
     for (auto& task : d->tasks)
         task.cancel();
     if (d->autoSnapshotTimer)
@@ -239,13 +252,13 @@ QString AppModel::toast() const
 {
     return d->toast;
 }
-QObject* AppModel::loginItem() const
+LoginItemController* AppModel::loginItem() const
 {
-    return nullptr;
+    return d->loginItem;
 }
-QObject* AppModel::updates() const
+UpdateController* AppModel::updates() const
 {
-    return nullptr;
+    return d->updates;
 }
 const AppSettings& AppModel::settingsRecord() const
 {
@@ -307,13 +320,15 @@ void AppModel::Impl::applyHotKeys()
         return;
     hotKeysApplied = true;
     registeredShortcuts = std::move(wanted);
-    // TODO: hand the shortcuts to the hot-key registrar (or unregister) when it lands.
+    if (registeredShortcuts)
+        hotKeys->registerShortcuts(*registeredShortcuts);
+    else
+        hotKeys->unregister();
 }
 
 void AppModel::setShortcutsSuspended(bool suspended)
 {
-    d->shortcutsSuspended = suspended;
-    // TODO: suspend the hot-key registrar when it lands.
+    d->hotKeys->setSuspended(suspended);
 }
 
 async::Task<void> AppModel::Impl::powerNotice(std::weak_ptr<Impl> weak, OnceCompletion done)

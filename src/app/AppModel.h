@@ -4,6 +4,8 @@
 #include "app/RestoreRun.h"
 #include "app/SettingsModel.h"
 #include "app/WorkspaceListModel.h"
+#include "app/controllers/LoginItemController.h"
+#include "app/controllers/UpdateController.h"
 #include "app/records/SnapshotRef.h"
 #include "app/records/WorkspaceRef.h"
 
@@ -48,8 +50,8 @@ class AppModel final : public QObject {
     Q_PROPERTY(bool showingSettings READ showingSettings WRITE setShowingSettings NOTIFY showingSettingsChanged)
     Q_PROPERTY(QString autoSnapshotError READ autoSnapshotError NOTIFY autoSnapshotErrorChanged)
     Q_PROPERTY(QString toast READ toast NOTIFY toastChanged)
-    Q_PROPERTY(QObject* loginItem READ loginItem CONSTANT)
-    Q_PROPERTY(QObject* updates READ updates CONSTANT)
+    Q_PROPERTY(kavelo::app::LoginItemController* loginItem READ loginItem CONSTANT)
+    Q_PROPERTY(kavelo::app::UpdateController* updates READ updates CONSTANT)
 public:
     // The data folder is the program's own ("Kavelo"); it is resolved to an absolute path once.
     AppModel(async::Executor& executor, const platform::SystemServices& services, std::filesystem::path dataFolder,
@@ -75,9 +77,9 @@ public:
     QString autoSnapshotError() const;
     // Empty when no toast is shown.
     QString toast() const;
-    // The login-item and update controllers (nullptr until wired).
-    QObject* loginItem() const;
-    QObject* updates() const;
+    // Launch at login and software updates.
+    LoginItemController* loginItem() const;
+    UpdateController* updates() const;
 
     // Saving: a capture for a new workspace, or for `updating`; the draft appears in `draft`.
     Q_INVOKABLE void beginCapture(const kavelo::app::WorkspaceRef& updating = {}, bool testRestoreAfterSave = false);

@@ -7,6 +7,9 @@
 #include "app/AppSettings.h"
 #include "app/OnceCompletion.h"
 #include "app/ViewHooks.h"
+#include "app/controllers/HotKeys.h"
+#include "app/controllers/LoginItemController.h"
+#include "app/controllers/UpdateController.h"
 #include "async/Async.h"
 #include "base/Uuid.h"
 #include "engine/model/Workspace.h"
@@ -60,10 +63,13 @@ struct AppModel::Impl : std::enable_shared_from_this<Impl> {
     std::int64_t scheduledMinutes = -1;
     QString autoSnapshotError;
 
+    std::unique_ptr<HotKeys> hotKeys;
+    LoginItemController* loginItem = nullptr;
+    UpdateController* updates = nullptr;
+
     // The hot keys as last registered (none: unregistered).
     std::optional<std::map<HotKeyAction, Shortcut>> registeredShortcuts;
     bool hotKeysApplied = false;
-    bool shortcutsSuspended = false;
 
     // Every task the model started, so that its end cancels them.
     std::list<async::JoinHandle<void>> tasks;

@@ -128,3 +128,58 @@ TEST_F(AppModelTest, EverySettingsChangeIsStoredAndApplied)
     model.setShowingSettings(true);
     EXPECT_TRUE(model.showingSettings());
 }
+
+TEST_F(AppModelTest, GlobalShortcutsAreRegisteredAgainOnlyWhenTheyChange)
+{
+    constexpr std::uint32_t ctrlOptCmd = 0x1900;
+    app::AppSettings settings;
+    settings.shortcuts["1"] = app::Shortcut { 17, 0, "T" }; // no modifier: never global
+    storeSettings(settings);
+    system.hotKeys.takeByOtherProgram(15, ctrlOptCmd);
+    auto& model = startModel();
+    EXPECT_TRUE(system.hotKeys.isRegistered(1, ctrlOptCmd));
+    EXPECT_FALSE(system.hotKeys.isRegistered(17, 0));
+    EXPECT_TRUE(model.settings()->isShortcutUnavailable(2));
+    const auto calls = system.hotKeys.registerCalls();
+
+    model.settings()->setAppearance("dark");
+    model.settings()->setAutoSnapshotMinutes(10);
+    EXPECT_EQ(system.hotKeys.registerCalls(), calls);
+
+    model.settings()->setShortcutsEnabled(false);
+    EXPECT_TRUE(system.hotKeys.registrations().empty());
+    model.settings()->setShortcutsEnabled(true);
+    EXPECT_TRUE(system.hotKeys.isRegistered(1, ctrlOptCmd));
+    ASSERT_TRUE(model.settings()->setShortcut(1, 17, 0x0100, "T"));
+    EXPECT_TRUE(system.hotKeys.isRegistered(17, 0x0100));
+    EXPECT_FALSE(system.hotKeys.isRegistered(1, ctrlOptCmd));
+
+    // While a shortcut is being recorded, the combinations belong to the recorder.
+    model.setShortcutsSuspended(true);
+    EXPECT_TRUE(system.hotKeys.registrations().empty());
+    model.setShortcutsSuspended(false);
+    EXPECT_TRUE(system.hotKeys.isRegistered(17, 0x0100));
+}
+
+TEST_F(AppModelTest, TheShortcutsStartACaptureAndToggleTheSwitcher)
+{
+    runningApplication("com.example.editor", "Editor");
+    auto& model = startModel();
+    system.hotKeys.press(15, 0x1900);
+    settle();
+    EXPECT_TRUE(hooks.panelOpen("switcher"));
+    system.hotKeys.press(15, 0x1900);
+    settle();
+    EXPECT_FALSE(hooks.panelOpen("switcher"));
+    system.hotKeys.press(1, 0x1900);
+    settle();
+    runFor(1s);
+    EXPECT_TRUE(model.draft());
+}
+
+TEST_F(AppModelTest, AFreshInstallLaunchesAtLogin)
+{
+    auto& model = startModel();
+    EXPECT_EQ(model.loginItem()->status(), app::LoginItemController::Status::Enabled);
+    EXPECT_TRUE(model.updates() != nullptr);
+}
