@@ -53,7 +53,7 @@ void AppModel::duplicate(const WorkspaceRef& workspace)
         return;
     }
     reload();
-    show(QStringLiteral("Duplicated ") + text(source.name));
+    show(QStringLiteral("Duplicated ") + text(name));
 }
 
 void AppModel::rename(const WorkspaceRef& workspace, const QString& newName)

@@ -183,3 +183,32 @@ TEST_F(AppModelTest, AFreshInstallLaunchesAtLogin)
     EXPECT_EQ(model.loginItem()->status(), app::LoginItemController::Status::Enabled);
     EXPECT_TRUE(model.updates() != nullptr);
 }
+
+TEST_F(AppModelTest, TheLivePreviewRefreshesOneAtATime)
+{
+    runningApplication("com.example.editor", "Editor");
+    auto& model = startModel();
+    int changes = 0;
+    QObject::connect(&model, &app::AppModel::nowChanged, [&] { ++changes; });
+    model.refreshNow();
+    model.refreshNow();
+    runFor(1s);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(model.now().applicationCount(), 1);
+
+    model.beginCapture();
+    model.refreshNow(); // refused while capturing
+    runFor(1s);
+    EXPECT_EQ(changes, 1);
+    ASSERT_TRUE(model.draft());
+    model.refreshNow(); // a draft under review does not block it
+    runFor(1s);
+    EXPECT_EQ(changes, 2);
+
+    desk.setTrusted(false);
+    runFor(1s);
+    model.refreshNow();
+    runFor(1s);
+    EXPECT_EQ(changes, 2);
+    EXPECT_TRUE(model.now().valid()); // the last preview stays
+}

@@ -55,7 +55,7 @@ TEST_F(WorkspaceOperationsTest, DuplicateGivesACopyWithANewIdentity)
     store().save(original);
     auto& model = startModel();
     model.duplicate(listed("Work"));
-    EXPECT_EQ(model.toast(), "Duplicated Work");
+    EXPECT_EQ(model.toast(), "Duplicated Work copy");
     model.duplicate(listed("Work"));
     const auto copy = listed("Work copy");
     ASSERT_TRUE(copy.valid());
