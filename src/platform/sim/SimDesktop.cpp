@@ -91,6 +91,7 @@ public:
                     desktop.m_trustGrantScheduled = false;
                     desktop.setTrusted(true);
                 });
+                d.settle();
             }
         }
         return d.m_trusted;
