@@ -1,0 +1,42 @@
+import QtQuick
+import Kavelo.Theme
+import Kavelo.Components
+
+// The icons of the first `max` applications of a snapshot in a row, then "+N" for the rest.
+Row {
+    id: root
+
+    required property snapshotRef snapshot
+    property real size: 18
+    property int max: 5
+
+    spacing: AppIconStripModel.spacingFor(root.size)
+
+    Repeater {
+        model: AppIconStripModel {
+            id: strip
+
+            snapshot: root.snapshot
+            max: root.max
+        }
+
+        AppIconView {
+            required property string bundleIdentifier
+            required property string name
+            required property string applicationUrl
+
+            anchors.verticalCenter: parent.verticalCenter
+            url: applicationUrl
+            size: root.size
+            Accessible.name: name
+        }
+    }
+
+    Text {
+        anchors.verticalCenter: parent.verticalCenter
+        visible: strip.overflow > 0
+        text: "+" + strip.overflow
+        font: Theme.font(root.size * 0.55, Font.DemiBold)
+        color: Theme.fgMuted
+    }
+}
