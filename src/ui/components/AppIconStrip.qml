@@ -10,7 +10,7 @@ Row {
     property real size: 18
     property int max: 5
 
-    spacing: AppIconStripModel.spacingFor(root.size)
+    spacing: strip.spacingFor(root.size)
 
     Repeater {
         model: AppIconStripModel {
@@ -21,7 +21,6 @@ Row {
         }
 
         AppIconView {
-            required property string bundleIdentifier
             required property string name
             required property string applicationUrl
 

@@ -110,15 +110,27 @@ Rectangle {
             }
         }
 
-        PrimaryButton {
-            id: saveButton
-
-            objectName: "nowSave"
+        Item {
             anchors.verticalCenter: parent.verticalCenter
-            text: qsTr("Save")
-            tint: Theme.accentSolid
-            enabled: !root.capturing
-            onClicked: root.saveRequested()
+            width: saveButton.implicitWidth
+            height: saveButton.implicitHeight
+
+            // Takes the clicks of the disabled button, so they do not reach the card.
+            MouseArea {
+                anchors.fill: parent
+                enabled: root.capturing
+            }
+
+            PrimaryButton {
+                id: saveButton
+
+                objectName: "nowSave"
+                anchors.fill: parent
+                text: qsTr("Save")
+                tint: Theme.accentSolid
+                enabled: !root.capturing
+                onClicked: root.saveRequested()
+            }
         }
     }
 }

@@ -36,12 +36,10 @@ T.Button {
             anchors.verticalCenter: parent.verticalCenter
             visible: control.symbol.length > 0
             name: control.symbol
-            tint: label.color
+            tint: control.hovered ? Theme.accentFg : control.tint
             size: 11
         }
         Text {
-            id: label
-
             anchors.verticalCenter: parent.verticalCenter
             text: control.text
             font: control.font
