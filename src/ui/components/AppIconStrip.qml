@@ -10,6 +10,7 @@ Row {
     property real size: 18
     property int max: 5
 
+    height: root.size
     spacing: strip.spacingFor(root.size)
 
     Repeater {
@@ -26,7 +27,7 @@ Row {
 
             anchors.verticalCenter: parent.verticalCenter
             url: applicationUrl
-            size: root.size
+            size: parent ? parent.height : 0
             Accessible.name: name
         }
     }

@@ -6,7 +6,7 @@ namespace kavelo::ui {
 
 // The scaled-down picture of a snapshot's displays and the windows on them: the whole
 // arrangement, or, with `desktopIndex` (an index into the snapshot's desktops), one desktop.
-class DisplayMiniature : public SnapshotPicture {
+class DisplayMiniature : public kavelo::ui::SnapshotPicture {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int desktopIndex READ desktopIndex WRITE setDesktopIndex NOTIFY desktopIndexChanged)

@@ -1,5 +1,4 @@
 import QtQuick
-import Kavelo.Theme
 
 // A workspace's icon: the white symbol on a rounded square with a gradient of the colour.
 Rectangle {

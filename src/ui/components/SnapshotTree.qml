@@ -28,7 +28,7 @@ Column {
             required property string bundleIdentifier
             required property string applicationUrl
 
-            width: root.width
+            width: parent ? parent.width : 0
             height: kind === "application" ? 32 : 22
 
             // Application header.
