@@ -4,6 +4,7 @@
 #include "ui/images/AppIconProvider.h"
 #include "ui/images/SymbolImageProvider.h"
 #include "ui/support/QmlHarness.h"
+#include "ui/theme/Theme.h"
 
 #include <QPainter>
 #include <QSignalSpy>
@@ -79,10 +80,12 @@ TEST(Components, EachLoadsWithoutWarningsAtItsSizeAndDrawsSomething)
     const Case cases[] = {
         { "PrimaryButton", { { "tint", QColor(0x5864F4) }, { "text", "Save" } }, { 120, 40 }, false },
         { "SecondaryButton", { { "text", "Cancel" } }, { 120, 40 }, false },
-        { "TintedButton", { { "tint", QColor(0x5864F4) }, { "text", "Kavelo" }, { "symbol", "play.fill" } }, { 120, 40 }, false },
+        { "TintedButton", { { "tint", QColor(0x5864F4) }, { "text", "Kavelo" }, { "symbol", "play.fill" } },
+            { 120, 40 }, false },
         { "Keycap", { { "text", "⌘F" } }, { 60, 30 }, false },
         { "CardSurface", { { "hovered", true }, { "selected", true } }, { 120, 80 }, false },
-        { "IconTile", { { "icon", "briefcase" }, { "tileColor", QColor(255, 107, 87) }, { "size", 40 } }, { 40, 40 }, true },
+        { "IconTile", { { "icon", "briefcase" }, { "tileColor", QColor(255, 107, 87) }, { "size", 40 } }, { 40, 40 },
+            true },
         { "AppIconView", { { "bundleIdentifier", "com.example.none" }, { "size", 32 } }, { 32, 32 }, true },
         { "AppIconStrip", { { "snapshot", QVariant::fromValue(threeDesktops()) }, { "max", 4 } }, { 100, 30 }, false },
         { "LayoutThumbnail", { { "snapshot", snapshot } }, { 160, 100 }, false },
@@ -161,7 +164,9 @@ TEST(ImageProviders, SymbolsAreTintedAndUnknownNamesDrawAPlaceholder)
     bool red = false;
     for (int y = 0; y < 24; ++y)
         for (int x = 0; x < 24; ++x)
-            red = red || (qAlpha(known.pixel(x, y)) == 255 && qRed(known.pixel(x, y)) == 255 && qGreen(known.pixel(x, y)) == 0);
+            red = red
+                || (qAlpha(known.pixel(x, y)) == 255 && qRed(known.pixel(x, y)) == 255
+                    && qGreen(known.pixel(x, y)) == 0);
     EXPECT_TRUE(red);
     EXPECT_TRUE(ui::SymbolImageProvider::exists("square.stack.3d.up"));
     const QImage unknown = symbols.requestImage("000000/no.such.symbol", &size, QSize(24, 24));
@@ -199,4 +204,72 @@ TEST(ImageProviders, ApplicationIconsComeFromTheBundleAndTheFirstAnswerStays)
         QColor(Qt::red).rgb());
     QSize size;
     EXPECT_EQ(provider.requestImage("com.example.app", &size, QSize(8, 8)).size(), QSize(8, 8));
+}
+
+TEST(Components, ContactSheetDrawsEachDesktopsWindowsInItsOwnCell)
+{
+    QmlHarness harness;
+    // 3 desktops in 208 × 108: two columns of 100, two rows of 50; the window lies on desktop 2.
+    ASSERT_NE(harness.load("Kavelo.Components", "DesktopContactSheet",
+                  { { "snapshot", QVariant::fromValue(threeDesktops()) }, { "surfaceColor", QColor(0, 0, 255) },
+                      { "canvasColor", QColor(0, 255, 0) } },
+                  QSize(208, 108)),
+        nullptr);
+    const QImage image = harness.grab();
+    // Each cell fits the 160 × 100 display as 80 × 50 centred; the window's card covers its middle.
+    EXPECT_EQ(QColor(image.pixel(108 + 10 + 25, 25)), QColor(0, 0, 255));
+    EXPECT_EQ(QColor(image.pixel(10 + 25, 25)), QColor(0, 255, 0));
+    EXPECT_EQ(QColor(image.pixel(10 + 25, 58 + 25)), QColor(0, 255, 0));
+}
+
+TEST(Components, StripTreeAndRowBehaviour)
+{
+    WorkspaceSnapshot six;
+    for (int i = 0; i < 6; ++i)
+        six.applications.push_back(
+            ApplicationSnapshot("com.example." + std::to_string(i), "App", std::nullopt, {}, std::nullopt));
+    {
+        QmlHarness harness;
+        QQuickItem* strip = harness.load("Kavelo.Components", "AppIconStrip",
+            { { "snapshot", QVariant::fromValue(SnapshotRef::of(std::move(six))) }, { "max", 4 }, { "size", 18 } },
+            QSize(200, 18), true);
+        ASSERT_NE(strip, nullptr);
+        EXPECT_EQ(harness.find("overflowCount")->property("text").toString(), "+2");
+        EXPECT_DOUBLE_EQ(strip->property("spacing").toDouble(), 4);
+    }
+    {
+        QmlHarness harness;
+        QQuickItem* tree = harness.load("Kavelo.Components", "SnapshotTree",
+            { { "snapshot", QVariant::fromValue(SnapshotRef::of(WorkspaceSnapshot())) } }, QSize(200, 100), true);
+        ASSERT_NE(tree, nullptr);
+        EXPECT_EQ(tree->height(), 0);
+    }
+    {
+        QmlHarness harness;
+        QQuickItem* row = harness.load("Kavelo.Components", "HoverRow", { { "text", "Open Kavelo" } }, QSize(300, 30));
+        ASSERT_NE(row, nullptr);
+        QSignalSpy clicks(row, SIGNAL(clicked()));
+        harness.click(row, QPointF(290, 15)); // the empty right end of the row
+        EXPECT_EQ(clicks.count(), 1);
+    }
+}
+
+TEST(Theme, AppearanceSwitchesThePalette)
+{
+    QmlHarness harness;
+    ASSERT_NE(harness.load("Kavelo.Components", "Keycap", { { "text", "⌘F" } }, QSize(60, 30)), nullptr);
+    ui::Theme* theme = ui::Theme::of(harness.engine());
+    ASSERT_NE(theme, nullptr);
+    theme->setSystemDark(false);
+    EXPECT_EQ(theme->canvas(), QColor(0xFDFDFD));
+    theme->setAppearance("dark");
+    EXPECT_EQ(theme->canvas(), QColor(0x1A1A1E));
+    EXPECT_EQ(harness.root()->property("color").value<QColor>(), QColor(0x1F1E24)); // the keycap follows
+    theme->setAppearance("Light"); // not a choice: ignored
+    EXPECT_EQ(theme->appearance(), "dark");
+    theme->setAppearance("system");
+    EXPECT_EQ(theme->accentSolid(), QColor(0x5864F4));
+    theme->setSystemDark(true);
+    EXPECT_EQ(theme->accentSolid(), QColor(0x5865F2));
+    EXPECT_EQ(theme->color("Coral"), theme->color("slate"));
 }

@@ -28,9 +28,15 @@ ApplicationSnapshot app(std::string id, std::vector<WindowSnapshot> windows, std
     return ApplicationSnapshot(id, id, std::nullopt, std::move(windows), std::move(context));
 }
 
-Url url(std::string_view text) { return *Url::parse(text); }
+Url url(std::string_view text)
+{
+    return *Url::parse(text);
+}
 
-std::vector<TabSnapshot> tabs(int n) { return std::vector<TabSnapshot>(std::size_t(n)); }
+std::vector<TabSnapshot> tabs(int n)
+{
+    return std::vector<TabSnapshot>(std::size_t(n));
+}
 
 } // namespace
 
@@ -48,7 +54,8 @@ TEST(Texts, SummaryCountsWithSingularsAndOptionalParts)
     s.desktops = std::vector<DesktopSnapshot> { { "A", 0, {} }, { "A", 1, {} }, { "A", 2, {} } };
     EXPECT_EQ(Texts::summary(s), "2 apps · 5 windows · 3 desktops · 1 tab");
     EXPECT_EQ(Texts::liveSummary(s), "2 apps · 5 windows · 3 desktops");
-    s.applications.push_back(app("com.apple.finder", {}, AppContext("finder", { ContextWindow({}, {}, { url("file:///a/"), url("file:///b/") }) })));
+    s.applications.push_back(app("com.apple.finder", {},
+        AppContext("finder", { ContextWindow({}, {}, { url("file:///a/"), url("file:///b/") }) })));
     EXPECT_EQ(Texts::summary(s), "3 apps · 5 windows · 3 desktops · 1 tab · 2 folders");
 }
 
@@ -146,7 +153,8 @@ TEST(Texts, OnlyALeadingHomeFolderBecomesTilde)
 TEST(Miniature, FitsAndCentresTheDisplaysAndPlacesWindowsByTheirFrames)
 {
     WorkspaceSnapshot s;
-    s.displays = { DisplaySnapshot("A", Rect(0, 0, 100, 50), {}, 1, true), DisplaySnapshot("B", Rect(100, 0, 100, 50), {}, 1, false) };
+    s.displays = { DisplaySnapshot("A", Rect(0, 0, 100, 50), {}, 1, true),
+        DisplaySnapshot("B", Rect(100, 0, 100, 50), {}, 1, false) };
     s.applications = { app("a", { window(Rect(10, 10, 40, 20)) }) };
     const auto layout = layoutMiniature(s, nullptr, Size { 400, 400 }, 0);
     EXPECT_DOUBLE_EQ(layout.scale, 2);
@@ -179,7 +187,8 @@ TEST(Miniature, PlaceholderZeroSizesAndClipping)
 TEST(Miniature, DesktopFilterFullScreenAndMinimisedWindows)
 {
     WorkspaceSnapshot s;
-    s.displays = { DisplaySnapshot("A", Rect(0, 0, 100, 100), {}, 1, true), DisplaySnapshot("B", Rect(100, 0, 100, 100), {}, 1, false) };
+    s.displays = { DisplaySnapshot("A", Rect(0, 0, 100, 100), {}, 1, true),
+        DisplaySnapshot("B", Rect(100, 0, 100, 100), {}, 1, false) };
     auto onB = window(Rect(110, 10, 50, 50), "B");
     onB.desktop = DesktopSnapshot("B", 0, {});
     auto minimised = onB;
@@ -208,7 +217,9 @@ TEST(Miniature, StripHeightsAndIconCondition)
 {
     WorkspaceSnapshot s;
     s.displays = { DisplaySnapshot("A", Rect(0, 0, 100, 100), {}, 1, true) };
-    s.applications = { app("a", { window(Rect(0, 0, 100, 12)), window(Rect(0, 0, 100, 22)), window(Rect(0, 0, 17.5, 52)), window(Rect(0, 0, 3, 3)) }) };
+    s.applications = { app("a",
+        { window(Rect(0, 0, 100, 12)), window(Rect(0, 0, 100, 22)), window(Rect(0, 0, 17.5, 52)),
+            window(Rect(0, 0, 3, 3)) }) };
     const auto layout = layoutMiniature(s, nullptr, Size { 100, 100 }, 10);
     ASSERT_EQ(layout.cards.size(), 3u); // the 3-point window is 1 point after the inset
     EXPECT_DOUBLE_EQ(layout.cards[0].stripHeight, 2);
@@ -284,7 +295,10 @@ TEST(SnapshotTree, RowsInOrderWithSymbolsAndTrailingTexts)
     minimised.isMinimized = true;
     WorkspaceSnapshot s;
     s.applications = {
-        app("editor", { both, minimised }, AppContext("finder", { ContextWindow(1, {}, { url("file:///home/ann/x/") }), ContextWindow({}, {}, {}), ContextWindow({}, {}, { url("https://a.org/1"), url("https://a.org/2") }) })),
+        app("editor", { both, minimised },
+            AppContext("finder",
+                { ContextWindow(1, {}, { url("file:///home/ann/x/") }), ContextWindow({}, {}, {}),
+                    ContextWindow({}, {}, { url("https://a.org/1"), url("https://a.org/2") }) })),
         app("empty", {}),
     };
     const auto rows = snapshotTreeRows(s, "/home/ann");

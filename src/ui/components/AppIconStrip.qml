@@ -33,6 +33,7 @@ Row {
     }
 
     Text {
+        objectName: "overflowCount"
         anchors.verticalCenter: parent.verticalCenter
         visible: strip.overflow > 0
         text: "+" + strip.overflow

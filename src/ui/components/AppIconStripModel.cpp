@@ -37,7 +37,10 @@ int AppIconStripModel::total() const
     return m_snapshot.valid() ? static_cast<int>(m_snapshot.get().applications.size()) : 0;
 }
 
-int AppIconStripModel::overflow() const { return std::max(total() - m_max, 0); }
+int AppIconStripModel::overflow() const
+{
+    return std::max(total() - m_max, 0);
+}
 
 int AppIconStripModel::rowCount(const QModelIndex& parent) const
 {

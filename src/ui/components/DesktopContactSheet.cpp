@@ -12,19 +12,18 @@ namespace kavelo::ui {
 
 namespace {
 
-    QColor withAlpha(QColor colour, qreal alpha)
-    {
-        colour.setAlphaF(float(alpha));
-        return colour;
-    }
+QColor withAlpha(QColor colour, qreal alpha)
+{
+    colour.setAlphaF(float(alpha));
+    return colour;
+}
 
-    // A text badge: `text` padded by `padding`, its box placed by `place` from its size.
-    QRectF badgeRect(const QFont& font, const QString& text, QSizeF padding)
-    {
-        const QFontMetricsF metrics(font);
-        return QRectF(0, 0, metrics.horizontalAdvance(text) + 2 * padding.width(),
-            metrics.height() + 2 * padding.height());
-    }
+// A text badge: `text` padded by `padding`, its box placed by `place` from its size.
+QRectF badgeRect(const QFont& font, const QString& text, QSizeF padding)
+{
+    const QFontMetricsF metrics(font);
+    return QRectF(0, 0, metrics.horizontalAdvance(text) + 2 * padding.width(), metrics.height() + 2 * padding.height());
+}
 
 } // namespace
 

@@ -10,31 +10,31 @@ namespace kavelo::ui {
 
 namespace {
 
-    QRectF toQt(const Rect& r, const QPointF& offset)
-    {
-        return QRectF(r.minX() + offset.x(), r.minY() + offset.y(), r.width(), r.height());
-    }
+QRectF toQt(const Rect& r, const QPointF& offset)
+{
+    return QRectF(r.minX() + offset.x(), r.minY() + offset.y(), r.width(), r.height());
+}
 
-    QColor withAlpha(QColor colour, qreal alpha)
-    {
-        colour.setAlphaF(float(colour.alphaF() * alpha));
-        return colour;
-    }
+QColor withAlpha(QColor colour, qreal alpha)
+{
+    colour.setAlphaF(float(colour.alphaF() * alpha));
+    return colour;
+}
 
-    // A rounded rectangle whose top corners are rounded and whose bottom corners are square.
-    QPainterPath topRounded(const QRectF& r, qreal radius)
-    {
-        QPainterPath path;
-        const qreal rr = std::min({ radius, r.width() / 2, r.height() });
-        path.moveTo(r.left(), r.bottom());
-        path.lineTo(r.left(), r.top() + rr);
-        path.arcTo(QRectF(r.left(), r.top(), 2 * rr, 2 * rr), 180, -90);
-        path.lineTo(r.right() - rr, r.top());
-        path.arcTo(QRectF(r.right() - 2 * rr, r.top(), 2 * rr, 2 * rr), 90, -90);
-        path.lineTo(r.right(), r.bottom());
-        path.closeSubpath();
-        return path;
-    }
+// A rounded rectangle whose top corners are rounded and whose bottom corners are square.
+QPainterPath topRounded(const QRectF& r, qreal radius)
+{
+    QPainterPath path;
+    const qreal rr = std::min({ radius, r.width() / 2, r.height() });
+    path.moveTo(r.left(), r.bottom());
+    path.lineTo(r.left(), r.top() + rr);
+    path.arcTo(QRectF(r.left(), r.top(), 2 * rr, 2 * rr), 180, -90);
+    path.lineTo(r.right() - rr, r.top());
+    path.arcTo(QRectF(r.right() - 2 * rr, r.top(), 2 * rr, 2 * rr), 90, -90);
+    path.lineTo(r.right(), r.bottom());
+    path.closeSubpath();
+    return path;
+}
 
 } // namespace
 

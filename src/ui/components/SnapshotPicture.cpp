@@ -32,11 +32,26 @@ void SnapshotPicture::setColour(QColor& slot, const QColor& colour)
     update();
 }
 
-void SnapshotPicture::setTint(const QColor& colour) { setColour(m_colours.tint, colour); }
-void SnapshotPicture::setCanvasColor(const QColor& colour) { setColour(m_colours.canvas, colour); }
-void SnapshotPicture::setSurfaceColor(const QColor& colour) { setColour(m_colours.surface, colour); }
-void SnapshotPicture::setHairlineColor(const QColor& colour) { setColour(m_colours.hairline, colour); }
-void SnapshotPicture::setLabelColor(const QColor& colour) { setColour(m_colours.label, colour); }
+void SnapshotPicture::setTint(const QColor& colour)
+{
+    setColour(m_colours.tint, colour);
+}
+void SnapshotPicture::setCanvasColor(const QColor& colour)
+{
+    setColour(m_colours.canvas, colour);
+}
+void SnapshotPicture::setSurfaceColor(const QColor& colour)
+{
+    setColour(m_colours.surface, colour);
+}
+void SnapshotPicture::setHairlineColor(const QColor& colour)
+{
+    setColour(m_colours.hairline, colour);
+}
+void SnapshotPicture::setLabelColor(const QColor& colour)
+{
+    setColour(m_colours.label, colour);
+}
 
 void SnapshotPicture::setIconSize(qreal size)
 {

@@ -6,9 +6,15 @@
 namespace kavelo::ui {
 
 namespace {
-    QString qt(const std::string& text) { return QString::fromStdString(text); }
+QString qt(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
 
-    Timestamp timestamp(const QDateTime& date) { return Timestamp::fromUnixMicroseconds(date.toMSecsSinceEpoch() * 1000); }
+Timestamp timestamp(const QDateTime& date)
+{
+    return Timestamp::fromUnixMicroseconds(date.toMSecsSinceEpoch() * 1000);
+}
 } // namespace
 
 void TextHelpers::setNow(const QDateTime& now)
@@ -42,6 +48,9 @@ QString TextHelpers::relative(const QDateTime& date) const
     return qt(Texts::relative(timestamp(date), timestamp(now)));
 }
 
-QString TextHelpers::count(int number, const QString& word) const { return qt(Texts::count(number, word.toStdString())); }
+QString TextHelpers::count(int number, const QString& word) const
+{
+    return qt(Texts::count(number, word.toStdString()));
+}
 
 } // namespace kavelo::ui

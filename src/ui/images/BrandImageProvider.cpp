@@ -52,12 +52,14 @@ QImage BrandImageProvider::requestImage(const QString& id, QSize* size, const QS
     QImage image;
     if (id.startsWith(QStringLiteral("menubar"))) {
         const QString colourText = id.section(QLatin1Char('/'), 1, 1);
-        QColor colour = QColor::fromString(colourText.isEmpty() ? QStringLiteral("black") : QStringLiteral("#") + colourText);
+        QColor colour
+            = QColor::fromString(colourText.isEmpty() ? QStringLiteral("black") : QStringLiteral("#") + colourText);
         if (!colour.isValid())
             colour = QColor::fromString(colourText);
         if (!colour.isValid())
             colour = Qt::black;
-        image = menuBarGlyph(colour, requestedSize.isValid() && !requestedSize.isEmpty() ? requestedSize : QSize(18, 18));
+        image
+            = menuBarGlyph(colour, requestedSize.isValid() && !requestedSize.isEmpty() ? requestedSize : QSize(18, 18));
     } else {
         image = brandImage();
         if (requestedSize.isValid() && !requestedSize.isEmpty())

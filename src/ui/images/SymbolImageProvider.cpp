@@ -11,15 +11,18 @@ Q_LOGGING_CATEGORY(symbolsLog, "kavelo.ui.symbols")
 
 namespace {
 
-    QString resourcePath(const QString& name) { return QStringLiteral(":/kavelo/symbols/") + name + ".svg"; }
+QString resourcePath(const QString& name)
+{
+    return QStringLiteral(":/kavelo/symbols/") + name + ".svg";
+}
 
-    QColor parseColour(const QString& text)
-    {
-        const bool hex = !text.isEmpty() && (text.size() == 6 || text.size() == 8)
-            && std::all_of(text.begin(), text.end(), [](QChar c) { return std::isxdigit(c.unicode()) != 0; });
-        QColor colour = hex ? QColor::fromString(QStringLiteral("#") + text) : QColor::fromString(text);
-        return colour.isValid() ? colour : QColor(Qt::black);
-    }
+QColor parseColour(const QString& text)
+{
+    const bool hex = !text.isEmpty() && (text.size() == 6 || text.size() == 8)
+        && std::all_of(text.begin(), text.end(), [](QChar c) { return std::isxdigit(c.unicode()) != 0; });
+    QColor colour = hex ? QColor::fromString(QStringLiteral("#") + text) : QColor::fromString(text);
+    return colour.isValid() ? colour : QColor(Qt::black);
+}
 
 } // namespace
 
@@ -28,7 +31,10 @@ SymbolImageProvider::SymbolImageProvider()
 {
 }
 
-bool SymbolImageProvider::exists(const QString& name) { return QFile::exists(resourcePath(name)); }
+bool SymbolImageProvider::exists(const QString& name)
+{
+    return QFile::exists(resourcePath(name));
+}
 
 QImage SymbolImageProvider::requestImage(const QString& id, QSize* size, const QSize& requestedSize)
 {

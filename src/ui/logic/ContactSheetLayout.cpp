@@ -7,11 +7,14 @@
 namespace kavelo::ui {
 
 namespace {
-    constexpr std::size_t shownDesktops = 6;
-    constexpr double gap = 8;
+constexpr std::size_t shownDesktops = 6;
+constexpr double gap = 8;
 } // namespace
 
-bool showsContactSheet(const WorkspaceSnapshot& snapshot) { return snapshot.desktopCount() >= 2; }
+bool showsContactSheet(const WorkspaceSnapshot& snapshot)
+{
+    return snapshot.desktopCount() >= 2;
+}
 
 std::int64_t unplacedCount(const WorkspaceSnapshot& snapshot)
 {

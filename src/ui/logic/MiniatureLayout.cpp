@@ -6,32 +6,35 @@
 
 namespace kavelo::ui {
 
-DisplaySnapshot placeholderDisplay() { return DisplaySnapshot("", Rect(0, 0, 16, 10), Rect(), 1, true); }
+DisplaySnapshot placeholderDisplay()
+{
+    return DisplaySnapshot("", Rect(0, 0, 16, 10), Rect(), 1, true);
+}
 
 namespace {
 
-    std::vector<DisplaySnapshot> listedDisplays(const WorkspaceSnapshot& snapshot, const DesktopSnapshot* desktop)
-    {
-        std::vector<DisplaySnapshot> displays = snapshot.displays;
-        if (displays.empty())
-            displays.push_back(placeholderDisplay());
-        if (desktop) {
-            const auto match = std::find_if(displays.begin(), displays.end(),
-                [&](const DisplaySnapshot& display) { return display.id == desktop->displayID; });
-            if (match != displays.end())
-                return { *match };
-        }
-        return displays;
+std::vector<DisplaySnapshot> listedDisplays(const WorkspaceSnapshot& snapshot, const DesktopSnapshot* desktop)
+{
+    std::vector<DisplaySnapshot> displays = snapshot.displays;
+    if (displays.empty())
+        displays.push_back(placeholderDisplay());
+    if (desktop) {
+        const auto match = std::find_if(displays.begin(), displays.end(),
+            [&](const DisplaySnapshot& display) { return display.id == desktop->displayID; });
+        if (match != displays.end())
+            return { *match };
     }
+    return displays;
+}
 
-    bool isDrawn(const WindowSnapshot& window, const DesktopSnapshot* desktop, const std::string& desktopKey)
-    {
-        if (window.isMinimized)
-            return false;
-        if (!desktop)
-            return true;
-        return window.desktop && window.desktop->id() == desktopKey;
-    }
+bool isDrawn(const WindowSnapshot& window, const DesktopSnapshot* desktop, const std::string& desktopKey)
+{
+    if (window.isMinimized)
+        return false;
+    if (!desktop)
+        return true;
+    return window.desktop && window.desktop->id() == desktopKey;
+}
 
 } // namespace
 
@@ -56,8 +59,8 @@ MiniatureLayout layoutMiniature(
     const double ox = (width - bounds.width() * scale) * 0.5;
     const double oy = (height - bounds.height() * scale) * 0.5;
     const auto project = [&](const Rect& r) {
-        return Rect(ox + (r.minX() - bounds.minX()) * scale, oy + (r.minY() - bounds.minY()) * scale,
-            r.width() * scale, r.height() * scale);
+        return Rect(ox + (r.minX() - bounds.minX()) * scale, oy + (r.minY() - bounds.minY()) * scale, r.width() * scale,
+            r.height() * scale);
     };
 
     for (const auto& display : displays)

@@ -7,14 +7,14 @@ namespace kavelo::ui {
 
 namespace {
 
-    std::string windowSymbol(const WindowSnapshot& window)
-    {
-        if (window.isFullscreen)
-            return "arrow.up.left.and.arrow.down.right.square";
-        if (window.isMinimized)
-            return "minus.square";
-        return "macwindow";
-    }
+std::string windowSymbol(const WindowSnapshot& window)
+{
+    if (window.isFullscreen)
+        return "arrow.up.left.and.arrow.down.right.square";
+    if (window.isMinimized)
+        return "minus.square";
+    return "macwindow";
+}
 
 } // namespace
 

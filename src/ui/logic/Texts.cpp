@@ -11,20 +11,23 @@ namespace kavelo::ui::Texts {
 
 namespace {
 
-    constexpr std::string_view separator = " · ";
+constexpr std::string_view separator = " · ";
 
-    std::string joined(const std::vector<std::string>& parts)
-    {
-        std::string text;
-        for (const auto& part : parts) {
-            if (!text.empty())
-                text += separator;
-            text += part;
-        }
-        return text;
+std::string joined(const std::vector<std::string>& parts)
+{
+    std::string text;
+    for (const auto& part : parts) {
+        if (!text.empty())
+            text += separator;
+        text += part;
     }
+    return text;
+}
 
-    std::int64_t asCount(std::size_t number) { return static_cast<std::int64_t>(number); }
+std::int64_t asCount(std::size_t number)
+{
+    return static_cast<std::int64_t>(number);
+}
 
 } // namespace
 

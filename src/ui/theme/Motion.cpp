@@ -5,9 +5,15 @@
 
 namespace kavelo::ui {
 
-int Motion::durationFor(double response) { return static_cast<int>(std::lround(response * 1.06 * 1000)); }
+int Motion::durationFor(double response)
+{
+    return static_cast<int>(std::lround(response * 1.06 * 1000));
+}
 
-int Motion::easing() const { return QEasingCurve::OutCubic; }
+int Motion::easing() const
+{
+    return QEasingCurve::OutCubic;
+}
 
 void Motion::setReduceMotion(bool reduce)
 {

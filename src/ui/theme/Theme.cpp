@@ -13,21 +13,21 @@ namespace TP = ThemePalette;
 
 namespace {
 
-    // Qt Quick turns point sizes into pixels with the screen's logical resolution; the interface's
-    // sizes are in device-independent pixels, so they are converted back here.
-    qreal pointsFor(qreal pixels)
-    {
-        qreal dpi = 96;
-        if (const QScreen* screen = QGuiApplication::primaryScreen(); screen && screen->logicalDotsPerInchY() > 0)
-            dpi = screen->logicalDotsPerInchY();
-        return pixels * 72.0 / dpi;
-    }
+// Qt Quick turns point sizes into pixels with the screen's logical resolution; the interface's
+// sizes are in device-independent pixels, so they are converted back here.
+qreal pointsFor(qreal pixels)
+{
+    qreal dpi = 96;
+    if (const QScreen* screen = QGuiApplication::primaryScreen(); screen && screen->logicalDotsPerInchY() > 0)
+        dpi = screen->logicalDotsPerInchY();
+    return pixels * 72.0 / dpi;
+}
 
-    bool paletteLooksDark()
-    {
-        const QColor window = QGuiApplication::palette().color(QPalette::Window);
-        return window.lightness() < 128;
-    }
+bool paletteLooksDark()
+{
+    const QColor window = QGuiApplication::palette().color(QPalette::Window);
+    return window.lightness() < 128;
+}
 
 } // namespace
 
@@ -85,7 +85,10 @@ void Theme::setSystemDark(bool systemDark)
         emit paletteChanged();
 }
 
-bool Theme::dark() const { return TP::isDark(static_cast<TP::Appearance>(m_appearance), m_systemDark); }
+bool Theme::dark() const
+{
+    return TP::isDark(static_cast<TP::Appearance>(m_appearance), m_systemDark);
+}
 
 QColor Theme::resolve(std::uint32_t light, std::uint32_t darkValue) const
 {
@@ -93,7 +96,10 @@ QColor Theme::resolve(std::uint32_t light, std::uint32_t darkValue) const
 }
 
 #define KAVELO_TOKEN(name)                                                                                             \
-    QColor Theme::name() const { return resolve(TP::name.light, TP::name.dark); }
+    QColor Theme::name() const                                                                                         \
+    {                                                                                                                  \
+        return resolve(TP::name.light, TP::name.dark);                                                                 \
+    }
 KAVELO_TOKEN(canvas)
 KAVELO_TOKEN(surface)
 KAVELO_TOKEN(raised)
@@ -130,6 +136,9 @@ QColor Theme::color(const QString& name) const
     return QColor::fromRgbF(float(rgb.red), float(rgb.green), float(rgb.blue));
 }
 
-QFont Theme::font(qreal size, int weight) const { return systemFont(size, weight); }
+QFont Theme::font(qreal size, int weight) const
+{
+    return systemFont(size, weight);
+}
 
 } // namespace kavelo::ui

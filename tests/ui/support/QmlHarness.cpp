@@ -10,7 +10,7 @@
 namespace kavelo::test {
 
 namespace {
-    QmlHarness* current = nullptr;
+QmlHarness* current = nullptr;
 }
 
 QmlHarness::QmlHarness(platform::Launching* launching)
@@ -53,7 +53,8 @@ QQuickItem* QmlHarness::load(
     const QString& uri, const QString& type, const QVariantMap& properties, QSize windowSize, bool keepSize)
 {
     QQmlComponent component(m_engine.get());
-    component.setData(QStringLiteral("import %1\n%2 {}\n").arg(uri, type).toUtf8(), QUrl(QStringLiteral("harness.qml")));
+    component.setData(
+        QStringLiteral("import %1\n%2 {}\n").arg(uri, type).toUtf8(), QUrl(QStringLiteral("harness.qml")));
     if (component.isError()) {
         ADD_FAILURE() << component.errorString().toStdString();
         return nullptr;
@@ -114,13 +115,19 @@ void QmlHarness::click(QQuickItem* item, QPointF at)
     QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, item->mapToScene(local).toPoint());
 }
 
-void QmlHarness::moveMouse(QPointF windowPosition) { QTest::mouseMove(m_window.get(), windowPosition.toPoint()); }
+void QmlHarness::moveMouse(QPointF windowPosition)
+{
+    QTest::mouseMove(m_window.get(), windowPosition.toPoint());
+}
 
 void QmlHarness::key(int key, Qt::KeyboardModifiers modifiers)
 {
     QTest::keyClick(m_window.get(), Qt::Key(key), modifiers);
 }
 
-void QmlHarness::wait(int ms) { QTest::qWait(ms); }
+void QmlHarness::wait(int ms)
+{
+    QTest::qWait(ms);
+}
 
 } // namespace kavelo::test
