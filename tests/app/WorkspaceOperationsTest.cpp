@@ -189,7 +189,8 @@ TEST_F(WorkspaceOperationsTest, HostileFilesAreRefusedAndNothingIsWritten)
 
 TEST_F(WorkspaceOperationsTest, AnImportedProgramIsNeverRunByARestore)
 {
-    desk.launchServices().install({ .bundleIdentifier = "com.example.editor", .name = "Editor" });
+    // A terminal runs a command file it opens, so a restore must never hand it one.
+    desk.launchServices().install({ .bundleIdentifier = "com.apple.Terminal", .name = "Terminal" });
     const auto program = writeFile("run-me.command", "#!/bin/sh\necho hello\n");
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
     const auto document = writeFile("notes.txt", "notes");
@@ -201,8 +202,8 @@ TEST_F(WorkspaceOperationsTest, AnImportedProgramIsNeverRunByARestore)
     WindowSnapshot documentWindow;
     documentWindow.documentURL = Url::fromLocalPath(document.string(), false);
     documentWindow.index = 1;
-    snapshot.applications.push_back(ApplicationSnapshot("com.example.editor", "Editor",
-        Url::parse("file:///elsewhere/Editor.app/"), { programWindow, documentWindow }, {}));
+    snapshot.applications.push_back(ApplicationSnapshot("com.apple.Terminal", "Terminal",
+        Url::parse("file:///elsewhere/Terminal.app/"), { programWindow, documentWindow }, {}));
     const Workspace foreign(Uuid::random(), "Trap", "star", "rose", snapshot);
 
     auto& model = startModel();
@@ -210,7 +211,7 @@ TEST_F(WorkspaceOperationsTest, AnImportedProgramIsNeverRunByARestore)
     ASSERT_TRUE(listed("Trap").valid());
     const auto& imported = listed("Trap").get();
     EXPECT_EQ(imported.snapshot.applications[0].applicationURL,
-        desk.launchServices().urlForApplication("com.example.editor"));
+        desk.launchServices().urlForApplication("com.apple.Terminal"));
     EXPECT_EQ(imported.snapshot.applications[0].windows[0].documentURL, programWindow.documentURL); // kept as data
 
     model.restore(listed("Trap"));

@@ -126,8 +126,8 @@ TEST_F(SimDesktopTest, TheTrustPromptGrantsTrustAsThePersonAnswersIt)
     EXPECT_EQ(desk.pendingChanges(), 0u);
 
     desk.setTrusted(false);
-    desk.options().trustPromptGrantsAfter = 0s;
-    EXPECT_FALSE(ax.isProcessTrustedWithOptions(true));
+    desk.options().trustPromptGrantsAfter = 0s; // granted before the prompting query answers
+    EXPECT_TRUE(ax.isProcessTrustedWithOptions(true));
     EXPECT_TRUE(ax.isProcessTrusted());
 }
 

@@ -242,7 +242,8 @@ TEST_F(SceneCaptureTest, ScrambleChangesWhatACaptureSees)
 // tabs; the removed desktop is made again. (A window of the removed desktop goes to the desktop
 // made for it, which Mission Control adds last, so desktop positions are not compared. A
 // relaunched Chromium browser shows one window, which takes the tabs of every saved window, so
-// only its addresses are compared.)
+// only its addresses are compared. Safari's window is left out: once back on a desktop that is not
+// shown, its browsing privacy cannot be verified, so the second capture does not hold it.)
 TEST_F(SceneCaptureTest, DemoComesBackAfterScrambling)
 {
     sim::Scene::loadFile(host, std::string(KAVELO_SCENES_DIR) + "/demo.json");
@@ -262,6 +263,10 @@ TEST_F(SceneCaptureTest, DemoComesBackAfterScrambling)
         std::map<std::string, const WindowSnapshot*> out;
         for (const auto& application : snapshot.applications) {
             if (application.context && application.context->adapter == "chromium")
+                continue;
+            // A Safari window put back on a desktop that is not shown cannot be checked for
+            // private browsing, so the capture afterwards leaves it out by design.
+            if (application.bundleIdentifier == "com.apple.Safari")
                 continue;
             for (const auto& window : application.windows)
                 out[application.name + " / " + window.title.value_or("")] = &window;
@@ -289,7 +294,7 @@ TEST_F(SceneCaptureTest, DemoComesBackAfterScrambling)
     ASSERT_TRUE(after.desktops);
     EXPECT_EQ(after.desktops->size(), before.desktops->size());
     for (const auto& application : before.applications) {
-        if (!application.context)
+        if (!application.context || application.bundleIdentifier == "com.apple.Safari")
             continue;
         const auto again = std::find_if(after.applications.begin(), after.applications.end(),
             [&](const ApplicationSnapshot& a) { return a.bundleIdentifier == application.bundleIdentifier; });
