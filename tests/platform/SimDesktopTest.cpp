@@ -106,6 +106,29 @@ TEST_F(SimDesktopTest, FaultsAndTrust)
     EXPECT_FALSE(desk.trustPromptShown());
     ax.isProcessTrustedWithOptions(true);
     EXPECT_TRUE(desk.trustPromptShown());
+    // Without an answer set, the person never grants it.
+    clock.advance(1h);
+    EXPECT_FALSE(ax.isProcessTrusted());
+}
+
+TEST_F(SimDesktopTest, TheTrustPromptGrantsTrustAsThePersonAnswersIt)
+{
+    auto& ax = desk.accessibility();
+    desk.setTrusted(false);
+    desk.options().trustPromptGrantsAfter = 2s;
+    EXPECT_FALSE(ax.isProcessTrustedWithOptions(true));
+    EXPECT_FALSE(ax.isProcessTrustedWithOptions(true)); // a second prompt while the first is open
+    clock.advance(1999ms);
+    EXPECT_FALSE(ax.isProcessTrusted());
+    clock.advance(1ms);
+    EXPECT_TRUE(ax.isProcessTrusted());
+    EXPECT_EQ(desk.trustPrompts(), 2);
+    EXPECT_EQ(desk.pendingChanges(), 0u);
+
+    desk.setTrusted(false);
+    desk.options().trustPromptGrantsAfter = 0s;
+    EXPECT_FALSE(ax.isProcessTrustedWithOptions(true));
+    EXPECT_TRUE(ax.isProcessTrusted());
 }
 
 TEST_F(SimDesktopTest, RemoteTokensReachWindowsByElementIdentifier)

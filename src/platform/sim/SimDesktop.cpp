@@ -82,8 +82,17 @@ public:
     {
         d.settle();
         ++d.m_counters.trustChecks;
-        if (prompt && !d.m_trusted)
+        if (prompt && !d.m_trusted) {
             d.m_trustPromptShown = true;
+            ++d.m_trustPrompts;
+            if (d.m_options.trustPromptGrantsAfter && !d.m_trustGrantScheduled) {
+                d.m_trustGrantScheduled = true;
+                d.schedule(*d.m_options.trustPromptGrantsAfter, [](SimDesktop& desktop) {
+                    desktop.m_trustGrantScheduled = false;
+                    desktop.setTrusted(true);
+                });
+            }
+        }
         return d.m_trusted;
     }
 

@@ -83,6 +83,10 @@ public:
         std::chrono::nanoseconds accessibilityCallTime { 0 };
         // Also echo log records to the standard error stream.
         bool echoLog = false;
+        // What the trust prompt leads to, as a person answering it would: none, the person never
+        // grants trust; otherwise trust is granted this long after the prompt was shown (0: by the
+        // next call).
+        std::optional<std::chrono::nanoseconds> trustPromptGrantsAfter {};
     };
 
     struct DisplaySetup {
@@ -183,6 +187,8 @@ public:
     void setTrusted(bool trusted) { m_trusted = trusted; }
     bool isTrusted() const { return m_trusted; }
     bool trustPromptShown() const { return m_trustPromptShown; }
+    // How many times the prompt was shown.
+    int trustPrompts() const { return m_trustPrompts; }
     void setResponsive(std::int32_t pid, bool responsive);
     void failAttribute(CGWindowID window, std::string attribute, platform::AXError error);
     void answerWrongType(CGWindowID window, std::string attribute);
@@ -342,6 +348,8 @@ private:
     std::map<std::string, Framework, std::less<>> m_frameworks;
     bool m_trusted = true;
     bool m_trustPromptShown = false;
+    int m_trustPrompts = 0;
+    bool m_trustGrantScheduled = false;
     bool m_windowListAvailable = true;
     ManagedSpacesAnswer m_managedSpacesAnswer = ManagedSpacesAnswer::Normal;
     PrimaryDisplayName m_primaryDisplayName = PrimaryDisplayName::Main;

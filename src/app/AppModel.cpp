@@ -1,0 +1,439 @@
+#include "app/AppModel.h"
+
+#include "app/AppModelImpl.h"
+#include "app/AppSettingsCodec.h"
+#include "base/Url.h"
+#include "engine/windows/Accessibility.h"
+
+#include <chrono>
+
+namespace kavelo::app {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto permissionPollInterval = 1s;
+constexpr auto toastDuration = 2500ms;
+constexpr std::string_view accessibilitySettingsAddress
+    = "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility";
+
+std::filesystem::path resolved(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    auto absolute = std::filesystem::absolute(folder, error);
+    if (error)
+        absolute = folder;
+    auto canonical = std::filesystem::weakly_canonical(absolute, error);
+    return error ? absolute.lexically_normal() : canonical;
+}
+
+} // namespace
+
+// MARK: State
+
+AppModel::Impl::Impl(AppModel& q, async::Executor& executor, const platform::SystemServices& services,
+    std::filesystem::path folder, ViewHooks& hooks)
+    : q(q)
+    , executor(executor)
+    , services(services)
+    , hooks(hooks)
+    , dataFolder(resolved(folder))
+    , store(dataFolder / "workspaces")
+    , history(dataFolder / "sessions")
+{
+}
+
+async::JoinHandle<void> AppModel::Impl::start(async::Task<void> task)
+{
+    tasks.remove_if([](const async::JoinHandle<void>& handle) { return handle.isDone(); });
+    auto handle = async::spawn(executor, std::move(task));
+    tasks.push_back(handle);
+    return handle;
+}
+
+bool AppModel::Impl::restoreRunning() const
+{
+    return restoreRun && restoreRun->running();
+}
+
+ActivityState AppModel::Impl::activityState() const
+{
+    ActivityState state;
+    state.accessibilityGranted = accessibilityGranted;
+    state.capturing = capturing;
+    state.refreshing = nowRefreshing;
+    state.draftOpen = draft != nullptr;
+    state.restoreRunning = restoreRunning();
+    state.autoSnapshotRunning = autoSnapshotTask.has_value();
+    state.autoSnapshotMinutes = settings.autoSnapshotMinutes;
+    state.onboarded = settings.onboarded;
+    return state;
+}
+
+void AppModel::Impl::derivedStateChanged()
+{
+    const bool canRelaunch = mayStart(Activity::relaunch, activityState()) == Verdict::start;
+    if (canRelaunch != announcedCanRelaunch) {
+        announcedCanRelaunch = canRelaunch;
+        emit q.canRelaunchForUpdateChanged();
+    }
+    const bool running = restoreRunning();
+    if (running != announcedRestoreRunning) {
+        announcedRestoreRunning = running;
+        emit q.restoreRunningChanged();
+    }
+}
+
+void AppModel::Impl::setCapturing(bool value)
+{
+    if (capturing == value)
+        return;
+    capturing = value;
+    emit q.capturingChanged();
+    derivedStateChanged();
+}
+
+void AppModel::Impl::setDraft(CaptureDraft* value)
+{
+    if (draft == value)
+        return;
+    if (draft)
+        draft->deleteLater();
+    draft = value;
+    emit q.draftChanged();
+    derivedStateChanged();
+}
+
+void AppModel::Impl::setAutoSnapshotError(QString error)
+{
+    if (autoSnapshotError == error)
+        return;
+    autoSnapshotError = std::move(error);
+    emit q.autoSnapshotErrorChanged();
+}
+
+void AppModel::Impl::setAccessibilityGranted(bool granted)
+{
+    if (accessibilityGranted == granted)
+        return;
+    accessibilityGranted = granted;
+    emit q.accessibilityGrantedChanged();
+}
+
+std::vector<std::string> AppModel::Impl::namesExcept(const std::optional<Uuid>& id) const
+{
+    std::vector<std::string> names;
+    for (const auto& workspace : workspaces->items()) {
+        if (!id || workspace.get().id() != *id)
+            names.push_back(workspace.get().name);
+    }
+    return names;
+}
+
+// MARK: Construction
+
+AppModel::AppModel(async::Executor& executor, const platform::SystemServices& services,
+    std::filesystem::path dataFolder, ViewHooks& hooks, QObject* parent)
+    : QObject(parent)
+    , d(std::make_shared<Impl>(*this, executor, services, std::move(dataFolder), hooks))
+{
+    d->workspaces = new WorkspaceListModel(this);
+    d->sessions = new WorkspaceListModel(this);
+    d->settings = AppSettingsCodec::load(d->services.defaults);
+    d->settingsModel = new SettingsModel([impl = d.get()]() -> const AppSettings& { return impl->settings; },
+        [impl = d.get()](AppSettings settings) { impl->assignSettings(std::move(settings)); },
+        [impl = d.get()](HotKeyAction action) { return impl->hotKeys->unavailable().contains(action); }, this);
+    d->accessibilityGranted = Accessibility::isTrusted();
+    d->loginItem = new LoginItemController(d->services.defaults, d->services.loginItem, this);
+    d->hotKeys = std::make_unique<HotKeys>(d->services.hotKeys, executor);
+    d->updates = new UpdateController(d->services.updater, executor, this);
+
+    reload();
+    // Launch at login is switched on by itself on a fresh install (no settings stored yet).
+    d->loginItem->configureDefault();
+    d->hotKeys->setOnAction([weak = std::weak_ptr<Impl>(d)](HotKeyAction action) {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        switch (action) {
+        case HotKeyAction::save:
+            self->q.beginCapture();
+            break;
+        case HotKeyAction::switcher:
+            self->q.toggleSwitcher();
+            break;
+        }
+    });
+    d->reloadSessions();
+
+    std::weak_ptr<Impl> weak = d;
+    d->services.power.setHandler([weak](platform::PowerEvent, std::function<void()> done) {
+        OnceCompletion completion(std::move(done));
+        auto self = weak.lock();
+        if (!self)
+            return;
+        // The notice is answered when the snapshot it started has ended (or at once).
+        self->start(Impl::powerNotice(weak, completion));
+    });
+
+    d->applySettings();
+    d->startPermissionPolling();
+    d->announcedCanRelaunch = canRelaunchForUpdate();
+}
+
+AppModel::~AppModel()
+{
+    d->services.power.setHandler({});
+    d->hotKeys.reset();
+    for (auto& task : d->tasks)
+        task.cancel();
+    if (d->autoSnapshotTimer)
+        d->autoSnapshotTimer->cancel();
+    if (d->autoSnapshotTask)
+        d->autoSnapshotTask->cancel();
+}
+
+// MARK: Properties
+
+WorkspaceListModel* AppModel::workspaces() const
+{
+    return d->workspaces;
+}
+WorkspaceListModel* AppModel::sessions() const
+{
+    return d->sessions;
+}
+QStringList AppModel::storageIssues() const
+{
+    return d->storageIssues;
+}
+SettingsModel* AppModel::settings() const
+{
+    return d->settingsModel;
+}
+bool AppModel::accessibilityGranted() const
+{
+    return d->accessibilityGranted;
+}
+bool AppModel::capturing() const
+{
+    return d->capturing;
+}
+CaptureDraft* AppModel::draft() const
+{
+    return d->draft;
+}
+SnapshotRef AppModel::now() const
+{
+    return d->now;
+}
+RestoreRun* AppModel::restoreRun() const
+{
+    return d->restoreRun;
+}
+bool AppModel::restoreRunning() const
+{
+    return d->restoreRunning();
+}
+bool AppModel::canRelaunchForUpdate() const
+{
+    return d->verdict(Activity::relaunch) == Verdict::start;
+}
+bool AppModel::showingSettings() const
+{
+    return d->showingSettings;
+}
+QString AppModel::autoSnapshotError() const
+{
+    return d->autoSnapshotError;
+}
+QString AppModel::toast() const
+{
+    return d->toast;
+}
+LoginItemController* AppModel::loginItem() const
+{
+    return d->loginItem;
+}
+UpdateController* AppModel::updates() const
+{
+    return d->updates;
+}
+const AppSettings& AppModel::settingsRecord() const
+{
+    return d->settings;
+}
+void AppModel::setSettingsRecord(AppSettings settings)
+{
+    d->assignSettings(std::move(settings));
+}
+std::filesystem::path AppModel::workspaceFolder() const
+{
+    return d->store.directory();
+}
+std::filesystem::path AppModel::sessionFolder() const
+{
+    return d->history.store().directory();
+}
+bool AppModel::autoSnapshotRunning() const
+{
+    return d->autoSnapshotTask.has_value();
+}
+
+void AppModel::setShowingSettings(bool showing)
+{
+    if (d->showingSettings == showing)
+        return;
+    d->showingSettings = showing;
+    emit showingSettingsChanged();
+}
+
+// MARK: Settings
+
+void AppModel::Impl::assignSettings(AppSettings value)
+{
+    settings = std::move(value);
+    AppSettingsCodec::save(services.defaults, settings);
+    applySettings();
+    settingsModel->notifyChanged();
+    derivedStateChanged();
+}
+
+void AppModel::Impl::applySettings()
+{
+    applyHotKeys();
+    hooks.applyAppearance(settings.appearance);
+    configureAutoSnapshot();
+}
+
+void AppModel::Impl::applyHotKeys()
+{
+    std::optional<std::map<HotKeyAction, Shortcut>> wanted;
+    if (settings.shortcutsEnabled) {
+        wanted.emplace();
+        for (const auto action : allHotKeyActions)
+            (*wanted)[action] = settings.shortcut(action);
+    }
+    // Registering again would briefly let go of the keys: only a change does it.
+    if (hotKeysApplied && wanted == registeredShortcuts)
+        return;
+    hotKeysApplied = true;
+    registeredShortcuts = std::move(wanted);
+    if (registeredShortcuts)
+        hotKeys->registerShortcuts(*registeredShortcuts);
+    else
+        hotKeys->unregister();
+}
+
+void AppModel::setShortcutsSuspended(bool suspended)
+{
+    d->hotKeys->setSuspended(suspended);
+}
+
+async::Task<void> AppModel::Impl::powerNotice(std::weak_ptr<Impl> weak, OnceCompletion done)
+{
+    auto self = weak.lock();
+    if (!self || !self->captureSession(done))
+        done.call();
+    co_return;
+}
+
+// MARK: Permission
+
+void AppModel::Impl::startPermissionPolling()
+{
+    start(permissionPoll(weak_from_this()));
+}
+
+async::Task<void> AppModel::Impl::permissionPoll(std::weak_ptr<Impl> weak)
+{
+    while (!async::isCancelled()) {
+        try {
+            co_await async::sleep(permissionPollInterval);
+        } catch (const async::CancelledError&) {
+            co_return;
+        }
+        auto self = weak.lock();
+        if (!self)
+            co_return;
+        self->setAccessibilityGranted(Accessibility::isTrusted());
+    }
+}
+
+void AppModel::requestAccessibility()
+{
+    if (!d->promptedForAccessibility) {
+        d->promptedForAccessibility = true;
+        Accessibility::requestTrust();
+        return;
+    }
+    if (const auto url = Url::parse(accessibilitySettingsAddress))
+        d->services.desktop.openURL(*url);
+}
+
+// MARK: Windows
+
+void AppModel::openMain()
+{
+    d->hooks.setActivationPolicy(ActivationPolicy::regular);
+    d->hooks.openMainWindow();
+}
+
+void AppModel::toggleSwitcher()
+{
+    d->hooks.toggleSwitcher();
+}
+
+// MARK: Toasts
+
+void AppModel::show(const QString& text)
+{
+    d->toast = text;
+    const auto showing = ++d->toastShowing;
+    emit toastChanged();
+    d->start(Impl::clearToast(d, showing));
+}
+
+async::Task<void> AppModel::Impl::clearToast(std::weak_ptr<Impl> weak, std::uint64_t showing)
+{
+    try {
+        co_await async::sleep(toastDuration);
+    } catch (const async::CancelledError&) {
+    }
+    auto self = weak.lock();
+    // Only the timer of the showing on screen clears it.
+    if (!self || self->toastShowing != showing || self->toast.isEmpty())
+        co_return;
+    self->toast.clear();
+    emit self->q.toastChanged();
+}
+
+// MARK: Library
+
+void AppModel::reload()
+{
+    auto result = d->store.scan();
+    std::vector<WorkspaceRef> refs;
+    refs.reserve(result.workspaces.size());
+    for (auto& workspace : result.workspaces)
+        refs.push_back(WorkspaceRef::of(std::move(workspace)));
+    d->workspaces->reset(std::move(refs));
+    QStringList issues;
+    for (const auto& issue : result.issues)
+        issues.push_back(QString::fromStdString(issue.message));
+    if (issues != d->storageIssues) {
+        d->storageIssues = std::move(issues);
+        emit storageIssuesChanged();
+    }
+}
+
+void AppModel::Impl::reloadSessions()
+{
+    std::vector<WorkspaceRef> refs;
+    for (auto& workspace : history.list())
+        refs.push_back(WorkspaceRef::of(std::move(workspace)));
+    sessions->reset(std::move(refs));
+}
+
+} // namespace kavelo::app

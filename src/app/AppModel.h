@@ -1,0 +1,152 @@
+#pragma once
+
+#include "app/CaptureDraft.h"
+#include "app/RestoreRun.h"
+#include "app/SettingsModel.h"
+#include "app/WorkspaceListModel.h"
+#include "app/controllers/LoginItemController.h"
+#include "app/controllers/UpdateController.h"
+#include "app/records/SnapshotRef.h"
+#include "app/records/WorkspaceRef.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <filesystem>
+#include <memory>
+
+namespace kavelo::async {
+class Executor;
+}
+namespace kavelo::platform {
+struct SystemServices;
+}
+
+namespace kavelo::app {
+
+class ViewHooks;
+
+// The one model of the program: the workspaces and the session history, the capture under
+// review, the current restore run, the live preview, the settings, the permission, toasts, and
+// every operation a view asks for. Main thread only. Its timers and background work are tasks on
+// the executor it is given; its files live in the data folder it is given ("workspaces" and
+// "sessions" in it); it reaches the program's system facilities and the views only through what
+// the constructor receives.
+//
+// Only one capture, automatic snapshot, live refresh or restore runs at a time (ActivityRules).
+class AppModel final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(kavelo::app::WorkspaceListModel* workspaces READ workspaces CONSTANT)
+    Q_PROPERTY(kavelo::app::WorkspaceListModel* sessions READ sessions CONSTANT)
+    Q_PROPERTY(QStringList storageIssues READ storageIssues NOTIFY storageIssuesChanged)
+    Q_PROPERTY(kavelo::app::SettingsModel* settings READ settings CONSTANT)
+    Q_PROPERTY(bool accessibilityGranted READ accessibilityGranted NOTIFY accessibilityGrantedChanged)
+    Q_PROPERTY(bool capturing READ capturing NOTIFY capturingChanged)
+    Q_PROPERTY(kavelo::app::CaptureDraft* draft READ draft NOTIFY draftChanged)
+    Q_PROPERTY(kavelo::app::SnapshotRef now READ now NOTIFY nowChanged)
+    Q_PROPERTY(kavelo::app::RestoreRun* restoreRun READ restoreRun NOTIFY restoreRunChanged)
+    Q_PROPERTY(bool restoreRunning READ restoreRunning NOTIFY restoreRunningChanged)
+    Q_PROPERTY(bool canRelaunchForUpdate READ canRelaunchForUpdate NOTIFY canRelaunchForUpdateChanged)
+    Q_PROPERTY(bool showingSettings READ showingSettings WRITE setShowingSettings NOTIFY showingSettingsChanged)
+    Q_PROPERTY(QString autoSnapshotError READ autoSnapshotError NOTIFY autoSnapshotErrorChanged)
+    Q_PROPERTY(QString toast READ toast NOTIFY toastChanged)
+    Q_PROPERTY(kavelo::app::LoginItemController* loginItem READ loginItem CONSTANT)
+    Q_PROPERTY(kavelo::app::UpdateController* updates READ updates CONSTANT)
+public:
+    // The data folder is the program's own ("Kavelo"); it is resolved to an absolute path once.
+    AppModel(async::Executor& executor, const platform::SystemServices& services, std::filesystem::path dataFolder,
+        ViewHooks& hooks, QObject* parent = nullptr);
+    ~AppModel() override;
+
+    WorkspaceListModel* workspaces() const;
+    WorkspaceListModel* sessions() const;
+    QStringList storageIssues() const;
+    SettingsModel* settings() const;
+    bool accessibilityGranted() const;
+    bool capturing() const;
+    CaptureDraft* draft() const;
+    // Invalid until the first live refresh has finished.
+    SnapshotRef now() const;
+    // The current or last run; nullptr before the first restore.
+    RestoreRun* restoreRun() const;
+    bool restoreRunning() const;
+    bool canRelaunchForUpdate() const;
+    bool showingSettings() const;
+    void setShowingSettings(bool showing);
+    // Empty when there is none.
+    QString autoSnapshotError() const;
+    // Empty when no toast is shown.
+    QString toast() const;
+    // Launch at login and software updates.
+    LoginItemController* loginItem() const;
+    UpdateController* updates() const;
+
+    // Saving: a capture for a new workspace, or for `updating`; the draft appears in `draft`.
+    Q_INVOKABLE void beginCapture(const kavelo::app::WorkspaceRef& updating = {}, bool testRestoreAfterSave = false);
+    // Saves the draft under review, at most once.
+    Q_INVOKABLE void commit(kavelo::app::CaptureDraft* draft);
+    // The review sheet's Cancel.
+    Q_INVOKABLE void discardDraft();
+
+    // Restoring. `cleanSlate` is "", "keep", "hide" or "quit" ("": the workspace's own choice).
+    Q_INVOKABLE void restore(const kavelo::app::WorkspaceRef& workspace, const QString& cleanSlate = {});
+
+    // The live preview (the views call it every few seconds while it is on screen).
+    Q_INVOKABLE void refreshNow();
+
+    // Workspace operations.
+    Q_INVOKABLE void reload();
+    Q_INVOKABLE void deleteWorkspace(const kavelo::app::WorkspaceRef& workspace);
+    Q_INVOKABLE void duplicate(const kavelo::app::WorkspaceRef& workspace);
+    Q_INVOKABLE void rename(const kavelo::app::WorkspaceRef& workspace, const QString& name);
+    // Saves the workspace's own clean-slate choice ("", "keep", "hide", "quit") into the store.
+    Q_INVOKABLE void setCleanSlate(const kavelo::app::WorkspaceRef& workspace, const QString& cleanSlate);
+    Q_INVOKABLE void exportWorkspace(const kavelo::app::WorkspaceRef& workspace);
+    Q_INVOKABLE void importWorkspace();
+    Q_INVOKABLE void deleteSessionHistory();
+    Q_INVOKABLE void deleteAllData();
+
+    // Toasts, windows, permission, shortcuts.
+    Q_INVOKABLE void show(const QString& text);
+    Q_INVOKABLE void openMain();
+    Q_INVOKABLE void requestAccessibility();
+    Q_INVOKABLE void toggleSwitcher();
+    // While a shortcut is being recorded, the global hot keys do not fire.
+    Q_INVOKABLE void setShortcutsSuspended(bool suspended);
+
+    // Starts one automatic session snapshot when the rules allow it (the timer and the sleep and
+    // power-off notices call it). True when it started.
+    bool captureSession();
+
+    // The settings record: reading, and assigning a changed copy (stored, then applied).
+    const AppSettings& settingsRecord() const;
+    void setSettingsRecord(AppSettings settings);
+
+    // The folder of the workspaces and of the session history.
+    std::filesystem::path workspaceFolder() const;
+    std::filesystem::path sessionFolder() const;
+
+    // Whether an automatic snapshot is under way.
+    bool autoSnapshotRunning() const;
+
+signals:
+    void storageIssuesChanged();
+    void accessibilityGrantedChanged();
+    void capturingChanged();
+    void draftChanged();
+    void nowChanged();
+    void restoreRunChanged();
+    void restoreRunningChanged();
+    void canRelaunchForUpdateChanged();
+    void showingSettingsChanged();
+    void autoSnapshotErrorChanged();
+    void toastChanged();
+
+public:
+    struct Impl;
+
+private:
+    std::shared_ptr<Impl> d;
+};
+
+} // namespace kavelo::app

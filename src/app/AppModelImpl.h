@@ -1,0 +1,121 @@
+#pragma once
+
+// The model's private state, shared by its source files. Not read by the meta-object compiler.
+
+#include "app/ActivityRules.h"
+#include "app/AppModel.h"
+#include "app/AppSettings.h"
+#include "app/OnceCompletion.h"
+#include "app/ViewHooks.h"
+#include "app/controllers/HotKeys.h"
+#include "app/controllers/LoginItemController.h"
+#include "app/controllers/UpdateController.h"
+#include "async/Async.h"
+#include "base/Uuid.h"
+#include "engine/model/Workspace.h"
+#include "engine/store/SessionHistory.h"
+#include "engine/store/WorkspaceStore.h"
+#include "platform/system/SystemServices.h"
+
+#include <QPointer>
+#include <cstdint>
+#include <filesystem>
+#include <list>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace kavelo::app {
+
+struct AppModel::Impl : std::enable_shared_from_this<Impl> {
+    Impl(AppModel& q, async::Executor& executor, const platform::SystemServices& services,
+        std::filesystem::path dataFolder, ViewHooks& hooks);
+
+    AppModel& q;
+    async::Executor& executor;
+    platform::SystemServices services;
+    ViewHooks& hooks;
+    std::filesystem::path dataFolder; // absolute, resolved
+    WorkspaceStore store;
+    SessionHistory history;
+
+    AppSettings settings;
+    WorkspaceListModel* workspaces = nullptr;
+    WorkspaceListModel* sessions = nullptr;
+    SettingsModel* settingsModel = nullptr;
+    QStringList storageIssues;
+
+    bool accessibilityGranted = false;
+    bool capturing = false;
+    bool nowRefreshing = false;
+    bool promptedForAccessibility = false;
+    bool showingSettings = false;
+    QPointer<CaptureDraft> draft;
+    QPointer<RestoreRun> restoreRun;
+    SnapshotRef now;
+    QString toast;
+    std::uint64_t toastShowing = 0;
+
+    // Automatic snapshots.
+    std::optional<async::JoinHandle<void>> autoSnapshotTimer;
+    std::optional<async::JoinHandle<void>> autoSnapshotTask;
+    Uuid autoSnapshotGeneration = Uuid::random();
+    std::int64_t scheduledMinutes = -1;
+    QString autoSnapshotError;
+
+    std::unique_ptr<HotKeys> hotKeys;
+    LoginItemController* loginItem = nullptr;
+    UpdateController* updates = nullptr;
+
+    // The hot keys as last registered (none: unregistered).
+    std::optional<std::map<HotKeyAction, Shortcut>> registeredShortcuts;
+    bool hotKeysApplied = false;
+
+    // Every task the model started, so that its end cancels them.
+    std::list<async::JoinHandle<void>> tasks;
+
+    // The derived values last announced, so that a change is announced once.
+    bool announcedCanRelaunch = true;
+    bool announcedRestoreRunning = false;
+
+    // Starts `task` on the executor and keeps its handle (finished ones are dropped as it goes).
+    async::JoinHandle<void> start(async::Task<void> task);
+
+    ActivityState activityState() const;
+    Verdict verdict(Activity activity) const { return mayStart(activity, activityState()); }
+    bool restoreRunning() const;
+    // Announces the derived values that changed.
+    void derivedStateChanged();
+
+    void setCapturing(bool capturing);
+    void setDraft(CaptureDraft* draft);
+    void setAutoSnapshotError(QString error);
+    void setAccessibilityGranted(bool granted);
+
+    void assignSettings(AppSettings settings);
+    void applySettings();
+    void applyHotKeys();
+    void configureAutoSnapshot();
+    void startPermissionPolling();
+    void reloadSessions();
+    std::vector<std::string> namesExcept(const std::optional<Uuid>& id) const;
+    void restore(Workspace workspace, std::optional<CleanSlateMode> cleanSlate);
+    bool captureSession(OnceCompletion done);
+
+    // The tasks; each holds the model weakly and looks at it only between its waits.
+    // A sleep or power-off notice: an automatic snapshot, then the notice's answer.
+    static async::Task<void> powerNotice(std::weak_ptr<Impl> self, OnceCompletion done);
+    static async::Task<void> permissionPoll(std::weak_ptr<Impl> self);
+    static async::Task<void> clearToast(std::weak_ptr<Impl> self, std::uint64_t showing);
+    static async::Task<void> autoSnapshotTimerLoop(std::weak_ptr<Impl> self, std::int64_t minutes, bool immediate);
+    static async::Task<void> autoSnapshot(
+        std::weak_ptr<Impl> self, Uuid generation, AppSettings settings, OnceCompletion done);
+    static async::Task<void> liveRefresh(std::weak_ptr<Impl> self, AppSettings settings);
+    static async::Task<void> capture(
+        std::weak_ptr<Impl> self, AppSettings settings, WorkspaceRef updating, bool testRestoreAfterSave);
+    static async::Task<void> restoreTask(std::weak_ptr<Impl> self, Workspace workspace,
+        std::optional<CleanSlateMode> cleanSlate, QPointer<RestoreRun> run);
+    static async::Task<void> closeRestorePanel(std::weak_ptr<Impl> self, QPointer<RestoreRun> run, bool clean);
+};
+
+} // namespace kavelo::app

@@ -1,0 +1,164 @@
+// Workspace operations: delete, duplicate, rename, the clean-slate choice, export, import and
+// erasing everything.
+
+#include "app/AppModelImpl.h"
+#include "app/WorkspaceImport.h"
+#include "app/WorkspaceNames.h"
+#include "base/Error.h"
+#include "engine/store/FileSystem.h"
+#include "engine/store/Store.h"
+#include "platform/Platform.h"
+
+namespace kavelo::app {
+
+namespace {
+
+QString text(const std::string& value)
+{
+    return QString::fromStdString(value);
+}
+
+QString describe(const std::exception& error)
+{
+    return QString::fromUtf8(error.what());
+}
+
+} // namespace
+
+void AppModel::deleteWorkspace(const WorkspaceRef& workspace)
+{
+    if (!workspace.valid())
+        return;
+    try {
+        d->store.deleteWorkspace(workspace.get().id());
+    } catch (const std::exception& error) {
+        show(QStringLiteral("Couldn't delete ") + text(workspace.get().name) + QStringLiteral(": ") + describe(error));
+        return;
+    }
+    reload();
+}
+
+void AppModel::duplicate(const WorkspaceRef& workspace)
+{
+    if (!workspace.valid())
+        return;
+    const Workspace& source = workspace.get();
+    const auto name = WorkspaceNames::unique(source.name + " copy", d->namesExcept(std::nullopt));
+    Workspace copy(Uuid::random(), name, source.icon, source.color, source.snapshot);
+    copy.cleanSlate = source.cleanSlate;
+    try {
+        d->store.save(copy);
+    } catch (const std::exception& error) {
+        show(QStringLiteral("Couldn't duplicate ") + text(source.name) + QStringLiteral(": ") + describe(error));
+        return;
+    }
+    reload();
+    show(QStringLiteral("Duplicated ") + text(name));
+}
+
+void AppModel::rename(const WorkspaceRef& workspace, const QString& newName)
+{
+    if (!workspace.valid())
+        return;
+    const Workspace& given = workspace.get();
+    const auto trimmed = WorkspaceNames::trimmed(newName.toStdString());
+    if (trimmed.empty() || trimmed == given.name)
+        return;
+    try {
+        // The stored record, so that what was saved since the caller read the workspace stays.
+        Workspace stored = d->store.load(given.id());
+        // The workspace itself is no collision: "Work" renamed "work" stays "work".
+        stored.name = WorkspaceNames::unique(trimmed, d->namesExcept(given.id()));
+        stored.updatedAt = Timestamp::now();
+        d->store.save(stored);
+    } catch (const std::exception& error) {
+        show(QStringLiteral("Couldn't rename ") + text(given.name) + QStringLiteral(": ") + describe(error));
+        return;
+    }
+    reload();
+}
+
+void AppModel::setCleanSlate(const WorkspaceRef& workspace, const QString& cleanSlate)
+{
+    if (!workspace.valid())
+        return;
+    try {
+        Workspace stored = d->store.load(workspace.get().id());
+        stored.cleanSlate = cleanSlate.isEmpty() ? std::nullopt : parseCleanSlateMode(cleanSlate.toStdString());
+        d->store.save(stored);
+    } catch (const std::exception& error) {
+        show(QStringLiteral("Couldn't save: ") + describe(error));
+        return;
+    }
+    reload();
+}
+
+void AppModel::exportWorkspace(const WorkspaceRef& workspace)
+{
+    if (!workspace.valid())
+        return;
+    const Workspace& record = workspace.get();
+    const auto location = d->hooks.chooseSaveLocation(record.name + ".kavelo.json");
+    if (!location)
+        return;
+    try {
+        const auto bytes = Store::encode(record);
+        FileSystem::real().writeAtomically(*location, bytes);
+    } catch (const std::exception& error) {
+        show(QStringLiteral("Export failed: ") + describe(error));
+        return;
+    }
+    show(QStringLiteral("Exported ") + text(record.name));
+}
+
+void AppModel::importWorkspace()
+{
+    const auto location = d->hooks.chooseOpenLocation();
+    if (!location)
+        return;
+    // Nothing is written before the file has been read, checked and rewritten for this computer.
+    std::optional<Workspace> imported;
+    try {
+        const Workspace decoded = WorkspaceImport::read(*location);
+        const auto name = WorkspaceNames::unique(WorkspaceNames::imported(decoded.name), d->namesExcept(std::nullopt));
+        imported = WorkspaceImport::importedCopy(decoded, name, [](std::string_view bundleIdentifier) {
+            return platform::current().launching().urlForApplication(bundleIdentifier);
+        });
+    } catch (const std::exception& error) {
+        show(QStringLiteral("Couldn't import workspace: ") + describe(error));
+        return;
+    }
+    try {
+        d->store.save(*imported);
+    } catch (const std::exception& error) {
+        show(QStringLiteral("Couldn't import workspace: ") + describe(error));
+        return;
+    }
+    reload();
+    show(QStringLiteral("Imported ") + text(imported->name));
+}
+
+void AppModel::deleteAllData()
+{
+    d->setDraft(nullptr);
+    auto settings = d->settings;
+    settings.autoSnapshotMinutes = 0;
+    d->assignSettings(std::move(settings));
+    deleteSessionHistory();
+    for (const auto& workspace : d->workspaces->items()) {
+        try {
+            d->store.deleteWorkspace(workspace.get().id());
+        } catch (const std::exception&) {
+        }
+    }
+    // Only this program's own folder: the resolved path under the data folder, and a link found
+    // there is removed itself, never followed.
+    const auto folder = d->store.directory();
+    if (folder.parent_path() == d->dataFolder && folder.filename() == "workspaces") {
+        std::error_code error;
+        std::filesystem::remove_all(folder, error);
+    }
+    reload();
+}
+
+} // namespace kavelo::app

@@ -1,0 +1,110 @@
+// Restore runs.
+
+#include "app/AppModelImpl.h"
+#include "app/ScopeExit.h"
+#include "engine/restore/Restore.h"
+
+#include <chrono>
+
+namespace kavelo::app {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto cleanRunPanelTime = 4s;
+constexpr auto troubledRunPanelTime = 10s;
+
+std::optional<CleanSlateMode> cleanSlateFromText(const QString& text)
+{
+    if (text == QLatin1String("keep"))
+        return CleanSlateMode::keep;
+    if (text == QLatin1String("hide"))
+        return CleanSlateMode::hide;
+    if (text == QLatin1String("quit"))
+        return CleanSlateMode::quit;
+    return std::nullopt;
+}
+
+} // namespace
+
+void AppModel::restore(const WorkspaceRef& workspace, const QString& cleanSlate)
+{
+    if (!workspace.valid())
+        return;
+    d->restore(workspace.get(), cleanSlateFromText(cleanSlate));
+}
+
+void AppModel::Impl::restore(Workspace workspace, std::optional<CleanSlateMode> cleanSlate)
+{
+    if (verdict(Activity::restore) != Verdict::start)
+        return;
+    auto* run = new RestoreRun(WorkspaceRef::of(workspace), &q);
+    if (restoreRun)
+        restoreRun->deleteLater();
+    restoreRun = run;
+    QObject::connect(run, &RestoreRun::finished, &q, [weak = weak_from_this()] {
+        if (auto self = weak.lock())
+            self->derivedStateChanged();
+    });
+    emit q.restoreRunChanged();
+    derivedStateChanged();
+    hooks.showRestorePanel(*run);
+    auto task = start(restoreTask(weak_from_this(), std::move(workspace), cleanSlate, run));
+    run->setCanceller([task]() mutable { task.cancel(); });
+}
+
+async::Task<void> AppModel::Impl::restoreTask(
+    std::weak_ptr<Impl> weak, Workspace workspace, std::optional<CleanSlateMode> cleanSlate, QPointer<RestoreRun> run)
+{
+    // A run whose task is torn down before the engine answered still ends, as cancelled.
+    ScopeExit ended([run] {
+        if (run && run->running()) {
+            RestoreReport report;
+            report.cancelled = true;
+            run->finish(std::move(report));
+        }
+    });
+
+    Restore::Options options;
+    options.cleanSlate = cleanSlate;
+    if (auto self = weak.lock())
+        options.enabledAdapters = self->settings.enabledAdapters;
+    const auto id = workspace.id();
+    Restore::ItemCallback onItem = [run](const RestoreReport::Item& item) {
+        if (run)
+            run->addItem(item);
+    };
+    auto report = co_await Restore::run(std::move(workspace), std::move(options), std::move(onItem));
+
+    auto self = weak.lock();
+    if (!self || !run)
+        co_return;
+    const bool cancelled = report.cancelled;
+    const bool clean = !cancelled && report.failed() == 0 && report.skipped() == 0;
+    run->finish(std::move(report));
+    if (!cancelled) {
+        try {
+            self->store.updateLastRestored(id, Timestamp::now());
+        } catch (const std::exception&) {
+            self->q.show(QStringLiteral("Restored, but couldn't update last-used time"));
+        }
+    }
+    self->q.reload();
+    self->start(closeRestorePanel(weak, run, clean));
+}
+
+async::Task<void> AppModel::Impl::closeRestorePanel(std::weak_ptr<Impl> weak, QPointer<RestoreRun> run, bool clean)
+{
+    try {
+        co_await async::sleep(clean ? cleanRunPanelTime : troubledRunPanelTime);
+    } catch (const async::CancelledError&) {
+    }
+    auto self = weak.lock();
+    // A newer run keeps its panel.
+    if (!self || !run || self->restoreRun != run)
+        co_return;
+    self->hooks.closePanel("restore");
+}
+
+} // namespace kavelo::app

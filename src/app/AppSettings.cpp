@@ -1,0 +1,48 @@
+#include "app/AppSettings.h"
+
+#include "platform/system/HotKeyService.h"
+
+namespace kavelo::app {
+
+std::string_view appearanceText(Appearance appearance)
+{
+    switch (appearance) {
+    case Appearance::system:
+        return "system";
+    case Appearance::light:
+        return "light";
+    case Appearance::dark:
+        return "dark";
+    }
+    return "system";
+}
+
+std::optional<Appearance> appearanceFromText(std::string_view text)
+{
+    for (const auto appearance : { Appearance::system, Appearance::light, Appearance::dark }) {
+        if (appearanceText(appearance) == text)
+            return appearance;
+    }
+    return std::nullopt;
+}
+
+std::string AppSettings::shortcutKey(HotKeyAction action)
+{
+    return std::to_string(static_cast<std::uint32_t>(action));
+}
+
+bool AppSettings::isUsable(const Shortcut& shortcut)
+{
+    using namespace platform::HotKeyModifier;
+    return (shortcut.modifiers & (cmdKey | optionKey | controlKey)) != 0 && !shortcut.key.empty();
+}
+
+Shortcut AppSettings::shortcut(HotKeyAction action) const
+{
+    const auto it = shortcuts.find(shortcutKey(action));
+    if (it != shortcuts.end() && isUsable(it->second))
+        return it->second;
+    return Shortcut::defaultFor(action);
+}
+
+} // namespace kavelo::app

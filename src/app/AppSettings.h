@@ -1,0 +1,52 @@
+#pragma once
+
+#include "app/records/Shortcut.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace kavelo::app {
+
+// How the program looks: following the system, or always light or dark.
+enum class Appearance { system, light, dark };
+
+// "system", "light" or "dark".
+std::string_view appearanceText(Appearance appearance);
+// Exactly one of the three texts (case matters); none for anything else.
+std::optional<Appearance> appearanceFromText(std::string_view text);
+
+// The person's settings: one plain record, kept whole in the user defaults (AppSettingsCodec) and
+// changed only as a whole through the model.
+struct AppSettings {
+    using TextSet = std::set<std::string, std::less<>>;
+
+    std::int64_t autoSnapshotMinutes = 0; // 0 (off), 5, 10, 30 or 60 once read
+    bool onboarded = false;
+    TextSet enabledAdapters; // "finder", "chromium", "safari"
+    TextSet excludedBundleIdentifiers; // applications never captured
+    TextSet excludedDomains; // web domains whose addresses are never captured
+    bool shortcutsEnabled = true;
+    // Custom shortcuts by the action's raw value as decimal text ("1", "2"). Entries under other
+    // keys are kept and written back, never used.
+    std::map<std::string, Shortcut, std::less<>> shortcuts;
+    Appearance appearance = Appearance::system;
+
+    // The shortcut in force for `action`: the stored one when it is usable (at least one of ⌘, ⌥
+    // and ⌃, and a key), otherwise the action's default. A combination without such a modifier
+    // would take the key away from every other program, so it is never used.
+    Shortcut shortcut(HotKeyAction action) const;
+
+    // The key of an action's entry in `shortcuts`.
+    static std::string shortcutKey(HotKeyAction action);
+    // Whether a stored shortcut may be registered as a global hot key.
+    static bool isUsable(const Shortcut& shortcut);
+
+    friend bool operator==(const AppSettings&, const AppSettings&) = default;
+};
+
+} // namespace kavelo::app

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "app/records/SnapshotRef.h"
+#include "app/records/WorkspaceRef.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace kavelo::platform {
+class RandomSource;
+}
+
+namespace kavelo::app {
+
+// A capture under review: the snapshot as taken, and what the person makes of it in the review
+// sheet (name, icon, colour, and the applications, windows and context addresses they untick).
+// The model owns it while it is open; `saved` tells that it was written, after which saving it
+// again does nothing.
+class CaptureDraft final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString id READ id CONSTANT)
+    Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
+    Q_PROPERTY(QString icon READ icon WRITE setIcon NOTIFY iconChanged)
+    Q_PROPERTY(QString color READ color WRITE setColor NOTIFY colorChanged)
+    Q_PROPERTY(kavelo::app::SnapshotRef snapshot READ snapshot CONSTANT)
+    Q_PROPERTY(QStringList excludedApps READ excludedApps WRITE setExcludedApps NOTIFY exclusionsChanged)
+    Q_PROPERTY(QStringList excludedWindows READ excludedWindows WRITE setExcludedWindows NOTIFY exclusionsChanged)
+    Q_PROPERTY(
+        QStringList excludedContextURLs READ excludedContextURLs WRITE setExcludedContextURLs NOTIFY exclusionsChanged)
+    Q_PROPERTY(kavelo::app::SnapshotRef filteredSnapshot READ filteredSnapshot NOTIFY exclusionsChanged)
+    Q_PROPERTY(kavelo::app::WorkspaceRef updating READ updating CONSTANT)
+    Q_PROPERTY(bool isUpdate READ isUpdate CONSTANT)
+    Q_PROPERTY(bool testRestoreAfterSave READ testRestoreAfterSave CONSTANT)
+    Q_PROPERTY(bool saved READ saved NOTIFY savedChanged)
+public:
+    static constexpr const char* defaultIcon = "square.stack.3d.up";
+
+    // With a workspace to update, its name, icon and colour; otherwise no name, the default icon
+    // and a palette colour drawn with `random`.
+    CaptureDraft(SnapshotRef snapshot, WorkspaceRef updating, bool testRestoreAfterSave, platform::RandomSource& random,
+        QObject* parent = nullptr);
+    ~CaptureDraft() override;
+
+    QString id() const;
+    QString name() const;
+    void setName(const QString& name);
+    QString icon() const;
+    void setIcon(const QString& icon);
+    QString color() const;
+    void setColor(const QString& color);
+    SnapshotRef snapshot() const;
+    QStringList excludedApps() const;
+    void setExcludedApps(const QStringList& keys);
+    QStringList excludedWindows() const;
+    void setExcludedWindows(const QStringList& keys);
+    QStringList excludedContextURLs() const;
+    void setExcludedContextURLs(const QStringList& keys);
+    WorkspaceRef updating() const;
+    bool isUpdate() const { return updating().valid(); }
+    bool testRestoreAfterSave() const;
+    bool saved() const;
+
+    // The snapshot without what the person unticked, computed afresh on every read.
+    SnapshotRef filteredSnapshot() const;
+
+    // Ticking and unticking one entry (a bundle identifier, a window key, an address key).
+    Q_INVOKABLE void setAppExcluded(const QString& bundleIdentifier, bool excluded);
+    Q_INVOKABLE void setWindowExcluded(const QString& windowKey, bool excluded);
+    Q_INVOKABLE void setContextURLExcluded(const QString& urlKey, bool excluded);
+    Q_INVOKABLE bool isAppExcluded(const QString& bundleIdentifier) const;
+    Q_INVOKABLE bool isWindowExcluded(const QString& windowKey) const;
+    Q_INVOKABLE bool isContextURLExcluded(const QString& urlKey) const;
+    // The exclusion keys the filter uses.
+    Q_INVOKABLE static QString windowKey(const QString& bundleIdentifier, int index);
+    Q_INVOKABLE static QString contextURLKey(const QString& bundleIdentifier, int sourceWindowIndex, int urlIndex);
+
+    // Marks the draft as written (the model, once its save succeeded).
+    void markSaved();
+
+signals:
+    void nameChanged();
+    void iconChanged();
+    void colorChanged();
+    void exclusionsChanged();
+    void savedChanged();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace kavelo::app

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "app/records/WorkspaceRef.h"
+
+#include <QAbstractListModel>
+#include <vector>
+
+namespace kavelo::app {
+
+// A list of workspaces for the views (the library, the session history), in the model's order.
+// Each row's `workspace` role is the shared record; the other roles are its common fields.
+class WorkspaceListModel final : public QAbstractListModel {
+    Q_OBJECT
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+public:
+    enum Role { WorkspaceRole = Qt::UserRole + 1, IdRole, NameRole, IconRole, ColorRole, SnapshotRole };
+
+    explicit WorkspaceListModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int count() const { return static_cast<int>(m_items.size()); }
+    // An invalid reference outside the list.
+    Q_INVOKABLE kavelo::app::WorkspaceRef at(int row) const;
+
+    const std::vector<WorkspaceRef>& items() const { return m_items; }
+    // Replaces the whole list (one reset for the views).
+    void reset(std::vector<WorkspaceRef> items);
+
+signals:
+    void countChanged();
+
+private:
+    std::vector<WorkspaceRef> m_items;
+};
+
+} // namespace kavelo::app

@@ -1,0 +1,128 @@
+#include "app/WorkspaceNames.h"
+
+#include "base/Utf8.h"
+
+#include <QString>
+
+namespace kavelo::app::WorkspaceNames {
+
+namespace {
+
+// Decodes the character at the start of `text`; U+FFFD and one byte for an ill-formed sequence.
+char32_t decodeFirst(std::string_view text, std::size_t& length)
+{
+    length = Utf8::sequenceLength(text);
+    if (length == 0) {
+        length = 1;
+        return U'\uFFFD';
+    }
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    switch (length) {
+    case 1:
+        return byte(0);
+    case 2:
+        return (char32_t(byte(0) & 0x1F) << 6) | (byte(1) & 0x3F);
+    case 3:
+        return (char32_t(byte(0) & 0x0F) << 12) | (char32_t(byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
+    default:
+        return (char32_t(byte(0) & 0x07) << 18) | (char32_t(byte(1) & 0x3F) << 12) | (char32_t(byte(2) & 0x3F) << 6)
+            | (byte(3) & 0x3F);
+    }
+}
+
+std::vector<char32_t> decode(std::string_view text)
+{
+    std::vector<char32_t> out;
+    while (!text.empty()) {
+        std::size_t length = 0;
+        out.push_back(decodeFirst(text, length));
+        text.remove_prefix(length);
+    }
+    return out;
+}
+
+std::string encode(const std::vector<char32_t>& characters, std::size_t from, std::size_t to)
+{
+    std::string out;
+    for (std::size_t i = from; i < to; ++i)
+        Utf8::append(out, characters[i]);
+    return out;
+}
+
+// The Unicode space separators (general category Zs) and the tab.
+bool isTrimmed(char32_t c)
+{
+    return c == U'\t' || c == U' ' || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F
+        || c == 0x205F || c == 0x3000;
+}
+
+bool isLineBreak(char32_t c)
+{
+    return c == U'\n' || c == U'\r' || c == 0x0B || c == 0x0C || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+std::pair<std::size_t, std::size_t> trimmedRange(const std::vector<char32_t>& characters)
+{
+    std::size_t from = 0;
+    std::size_t to = characters.size();
+    while (from < to && isTrimmed(characters[from]))
+        ++from;
+    while (to > from && isTrimmed(characters[to - 1]))
+        --to;
+    return { from, to };
+}
+
+} // namespace
+
+std::string trimmed(std::string_view name)
+{
+    const auto characters = decode(name);
+    const auto [from, to] = trimmedRange(characters);
+    return encode(characters, from, to);
+}
+
+std::string saved(std::string_view name)
+{
+    std::string result = trimmed(name);
+    return result.empty() ? std::string(untitled) : result;
+}
+
+std::string imported(std::string_view name)
+{
+    auto characters = decode(name);
+    for (auto& c : characters) {
+        if (isLineBreak(c))
+            c = U' ';
+    }
+    auto [from, to] = trimmedRange(characters);
+    if (to - from > importedNameLimit)
+        to = from + importedNameLimit;
+    while (to > from && isTrimmed(characters[to - 1]))
+        --to;
+    std::string result = encode(characters, from, to);
+    return result.empty() ? std::string(untitled) : result;
+}
+
+bool sameIgnoringCase(std::string_view a, std::string_view b)
+{
+    return QString::fromUtf8(a.data(), qsizetype(a.size()))
+               .compare(QString::fromUtf8(b.data(), qsizetype(b.size())), Qt::CaseInsensitive)
+        == 0;
+}
+
+std::string unique(std::string_view base, const std::vector<std::string>& taken)
+{
+    const auto isTaken = [&](const std::string& candidate) {
+        for (const auto& name : taken) {
+            if (sameIgnoringCase(name, candidate))
+                return true;
+        }
+        return false;
+    };
+    std::string candidate(base);
+    for (std::uint64_t n = 2; isTaken(candidate); ++n)
+        candidate = std::string(base) + " " + std::to_string(n);
+    return candidate;
+}
+
+} // namespace kavelo::app::WorkspaceNames

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The rules for workspace names: how a typed or imported name is cleaned, and how names are kept
+// distinct in the library.
+namespace kavelo::app::WorkspaceNames {
+
+inline constexpr std::string_view untitled = "Untitled";
+// The longest name an import keeps, in characters (Unicode scalar values).
+inline constexpr std::size_t importedNameLimit = 200;
+
+// `name` without the Unicode space separators and tabs at either end (line breaks stay).
+std::string trimmed(std::string_view name);
+
+// A name as saved: trimmed; "Untitled" when nothing is left.
+std::string saved(std::string_view name);
+
+// A name read from an imported file: line breaks (line feed, carriage return, vertical tab, form
+// feed, next line, line and paragraph separators) become spaces, then as saved() and cut at
+// importedNameLimit characters (never inside a character), trimmed again. Invalid UTF-8 bytes
+// become U+FFFD.
+std::string imported(std::string_view name);
+
+// Whether two names are the same without regard to letter case.
+bool sameIgnoringCase(std::string_view a, std::string_view b);
+
+// `base` when no name of `taken` equals it without regard to case; otherwise `base`, a space and
+// the first number from 2 that makes it free ("Work 2", "Work 3", ...).
+std::string unique(std::string_view base, const std::vector<std::string>& taken);
+
+} // namespace kavelo::app::WorkspaceNames

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "app/records/Shortcut.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kavelo::app {
+
+// One key-down as the shortcut recorder sees it.
+struct KeyDown {
+    // The platform virtual key code.
+    std::uint16_t keyCode = 0;
+    // Carbon modifier bits (cmdKey, shiftKey, optionKey, controlKey); any other bit is ignored.
+    std::uint32_t modifiers = 0;
+    // The characters the key types ignoring every modifier but Shift; none when it types none.
+    std::optional<std::string> charactersIgnoringModifiers;
+};
+
+namespace ShortcutRecording {
+
+// The label of a key that types no useful character (Return "↩", Space "Space", F5 "F5", the
+// arrows ...); none for every other key.
+std::optional<std::string_view> keyLabel(std::uint32_t keyCode);
+
+// The shortcut a key-down makes: it needs Command, Option or Control (Shift alone is not enough)
+// and a label, from the table above or else the typed characters upper-cased.
+std::optional<Shortcut> fromKeyDown(const KeyDown& event);
+
+// A key-down from a Qt key event: the key's Qt::Key value and Qt::KeyboardModifiers bits (Control
+// is controlKey, Alt optionKey, Shift shiftKey, Meta cmdKey). None for a key outside the US
+// keyboard table.
+std::optional<KeyDown> keyDownFromQt(int qtKey, std::uint32_t qtModifiers);
+
+} // namespace ShortcutRecording
+
+} // namespace kavelo::app

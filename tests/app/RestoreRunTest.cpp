@@ -1,0 +1,191 @@
+#include "engine/store/WorkspaceStore.h"
+#include "platform/sim/SimLaunchServices.h"
+#include "support/AppScene.h"
+
+#include <gtest/gtest.h>
+
+using namespace kavelo;
+using namespace kavelo::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+class RestoreRunTest : public AppTest {
+public:
+    // Saves what is open now as the workspace `name` through the model.
+    app::WorkspaceRef saveCurrent(const std::string& name)
+    {
+        model->beginCapture();
+        runFor(1s);
+        model->draft()->setName(QString::fromStdString(name));
+        model->commit(model->draft());
+        return listed(name);
+    }
+
+    // A workspace of applications that are installed but not running: each launches after its
+    // time and shows one window.
+    app::WorkspaceRef installedWorkspace(const std::vector<std::pair<std::string, std::chrono::milliseconds>>& apps)
+    {
+        std::vector<std::int32_t> pids;
+        for (const auto& [name, launchTime] : apps) {
+            auto& installed = desk.launchServices().install(
+                { .bundleIdentifier = "com.example." + name, .name = name, .launchTime = launchTime });
+            installed.windows = { sim::SimAppWindow { .setup = { .frame = Rect(300, 200, 500, 400), .title = name } } };
+            pids.push_back(runningApplication("com.example." + name, name, Rect(300, 200, 500, 400)));
+        }
+        auto workspace = saveCurrent("Work");
+        for (const auto pid : pids)
+            desk.quitApplication(pid);
+        return workspace;
+    }
+};
+
+} // namespace
+
+TEST_F(RestoreRunTest, ItemsArriveOneByOneAndACleanRunClosesItsPanelAfterFourSeconds)
+{
+    auto& model = startModel();
+    const auto workspace = installedWorkspace({ { "Editor", 1s }, { "Mail", 3s } });
+    model.restore(workspace);
+    auto* run = model.restoreRun();
+    ASSERT_TRUE(run);
+    EXPECT_TRUE(model.restoreRunning());
+    EXPECT_FALSE(model.canRelaunchForUpdate());
+    EXPECT_EQ(hooks.restorePanels, std::vector { run });
+
+    runFor(2s);
+    EXPECT_TRUE(run->running());
+    const auto early = run->items()->count();
+    EXPECT_GT(early, 0);
+    runFor(30s);
+    ASSERT_FALSE(run->running());
+    EXPECT_GT(run->items()->count(), early);
+    EXPECT_EQ(run->report()->items.size(), static_cast<std::size_t>(run->items()->count()));
+    EXPECT_EQ(run->failedCount(), 0);
+    EXPECT_EQ(run->skippedCount(), 0);
+    EXPECT_FALSE(model.restoreRunning());
+    EXPECT_TRUE(listed("Work").get().lastRestoredAt.has_value());
+    EXPECT_EQ(model.restoreRun(), run); // the finished run stays
+}
+
+TEST_F(RestoreRunTest, ThePanelStaysFourOrTenSeconds)
+{
+    struct Case {
+        const char* name;
+        bool installed;
+        bool cancel;
+        std::chrono::seconds open;
+    };
+    const Case cases[] {
+        { "clean", true, false, 4s },
+        { "a failure", false, false, 10s },
+        { "cancelled", true, true, 10s },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppScene scene;
+        auto& model = scene.startModel();
+        if (c.installed) {
+            scene.desk.launchServices().install({ .bundleIdentifier = "com.example.editor", .name = "Editor" }).windows
+                = { sim::SimAppWindow { .setup = { .frame = Rect(100, 100, 600, 400), .title = "Editor" } } };
+        }
+        const auto pid = scene.runningApplication("com.example.editor", "Editor");
+        model.beginCapture();
+        scene.runFor(1s);
+        model.draft()->setName("Work");
+        model.commit(model.draft());
+        scene.desk.quitApplication(pid);
+        const auto before = scene.listed("Work").get().lastRestoredAt;
+
+        model.restore(scene.listed("Work"));
+        auto* run = model.restoreRun();
+        if (c.cancel) {
+            scene.runFor(100ms);
+            run->cancel();
+        }
+        const auto reported = scene.runUntilReported(*run);
+        EXPECT_EQ(run->cancelled(), c.cancel);
+        EXPECT_EQ(scene.listed("Work").get().lastRestoredAt.has_value(), !c.cancel);
+        EXPECT_EQ(before, std::nullopt);
+        scene.executor.runUntil(reported + c.open - 1ms);
+        EXPECT_TRUE(scene.hooks.panelOpen("restore"));
+        scene.executor.runUntil(reported + c.open);
+        EXPECT_FALSE(scene.hooks.panelOpen("restore"));
+    }
+}
+
+TEST_F(RestoreRunTest, OneRestoreAtATimeAndNoneDuringACapture)
+{
+    auto& model = startModel();
+    const auto workspace = installedWorkspace({ { "Editor", 2s } });
+    model.restore(workspace);
+    auto* first = model.restoreRun();
+    model.restore(workspace);
+    EXPECT_EQ(model.restoreRun(), first);
+    EXPECT_EQ(hooks.restorePanels.size(), 1u);
+    // A capture asked for meanwhile only brings the window forward.
+    const auto requests = hooks.mainWindowRequests;
+    model.beginCapture();
+    EXPECT_FALSE(model.capturing());
+    EXPECT_EQ(hooks.mainWindowRequests, requests + 1);
+    runUntilReported(*first);
+
+    model.beginCapture();
+    model.restore(workspace);
+    EXPECT_EQ(model.restoreRun(), first);
+    runFor(1s);
+    // A draft under review does not keep a restore from starting.
+    ASSERT_TRUE(model.draft());
+    model.restore(workspace);
+    EXPECT_NE(model.restoreRun(), first);
+}
+
+TEST_F(RestoreRunTest, ANewRunKeepsItsPanelWhenTheEarlierTimerEnds)
+{
+    auto& model = startModel();
+    const auto workspace = installedWorkspace({ { "Editor", 1s } });
+    model.restore(workspace);
+    auto* first = model.restoreRun();
+    runUntilReported(*first);
+    runFor(1s);
+    model.restore(listed("Work"));
+    auto* second = model.restoreRun();
+    ASSERT_NE(second, first);
+    runFor(3s); // the first run's close time passes
+    EXPECT_TRUE(hooks.closedPanels.empty());
+    EXPECT_TRUE(hooks.panelOpen("restore"));
+}
+
+TEST_F(RestoreRunTest, WithoutThePermissionTheEngineReportsIt)
+{
+    desk.setTrusted(false);
+    auto& model = startModel();
+    model.restore(app::WorkspaceRef::of(saveWorkspace("Work", [] {
+        WorkspaceSnapshot snapshot;
+        snapshot.applications.push_back(ApplicationSnapshot("com.example.editor", "Editor", std::nullopt, {}, {}));
+        return snapshot;
+    }())));
+    auto* run = model.restoreRun();
+    ASSERT_TRUE(run);
+    runUntilReported(*run);
+    EXPECT_EQ(run->failedCount(), 1);
+    EXPECT_EQ(run->items()->data(run->items()->index(0), app::RestoreItemListModel::StatusTextRole).toString(),
+        "Accessibility permission not granted");
+}
+
+TEST_F(RestoreRunTest, ALastUsedTimeThatCannotBeWrittenIsToldButTheRunEndsAsUsual)
+{
+    auto& model = startModel();
+    const auto workspace = installedWorkspace({ { "Editor", 1s } });
+    // A folder where the backup goes makes the save of the restore time fail.
+    const auto backup = store().backupURL(workspace.get().id());
+    std::filesystem::remove(backup);
+    std::filesystem::create_directories(backup / "in-the-way");
+    model.restore(workspace);
+    auto* run = model.restoreRun();
+    runUntilReported(*run);
+    settle();
+    EXPECT_EQ(model.toast(), "Restored, but couldn't update last-used time");
+    runFor(4s);
+    EXPECT_FALSE(hooks.panelOpen("restore"));
+}

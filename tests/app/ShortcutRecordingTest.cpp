@@ -1,0 +1,95 @@
+#include "app/controllers/ShortcutRecording.h"
+#include "platform/system/VirtualKeyCodes.h"
+
+#include <Qt>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string_view>
+
+namespace kavelo {
+namespace {
+
+using app::KeyDown;
+using app::Shortcut;
+namespace Recording = app::ShortcutRecording;
+
+struct KeyDownCase {
+    const char* name;
+    KeyDown event;
+    std::optional<Shortcut> expected;
+    std::string label = {};
+};
+
+class ShortcutFromKeyDown : public ::testing::TestWithParam<KeyDownCase> { };
+
+TEST_P(ShortcutFromKeyDown, MakesTheShortcutOrNone)
+{
+    const auto& c = GetParam();
+    const auto shortcut = Recording::fromKeyDown(c.event);
+    EXPECT_EQ(shortcut, c.expected);
+    if (shortcut) {
+        EXPECT_EQ(shortcut->label(), c.label);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ShortcutFromKeyDown,
+    ::testing::Values(KeyDownCase { "ShiftAlone", { 1, 0x0200, "S" }, std::nullopt },
+        KeyDownCase { "NoModifier", { 1, 0, "s" }, std::nullopt },
+        KeyDownCase { "ShiftCommandFive", { 23, 0x0300, "%" }, Shortcut { 23, 0x0300, "%" }, "⇧⌘%" },
+        KeyDownCase { "CommandSpace", { 49, 0x0100, " " }, Shortcut { 49, 0x0100, "Space" }, "⌘Space" },
+        KeyDownCase { "ControlOptionF5", { 96, 0x1800, "\xEF\x9C\x88" }, Shortcut { 96, 0x1800, "F5" }, "⌃⌥F5" },
+        KeyDownCase { "ControlOptionCommandS", { 1, 0x1900, "s" }, Shortcut { 1, 0x1900, "S" }, "⌃⌥⌘S" },
+        KeyDownCase { "CapsLockIgnored", { 1, 0x0500, "s" }, Shortcut { 1, 0x0100, "S" }, "⌘S" },
+        KeyDownCase { "NoCharacters", { 1, 0x0100, std::nullopt }, std::nullopt },
+        KeyDownCase { "EmptyCharacters", { 1, 0x0100, "" }, std::nullopt },
+        KeyDownCase { "TableKeyNeedsNoCharacters", { 36, 0x1000, std::nullopt }, Shortcut { 36, 0x1000, "↩" }, "⌃↩" },
+        KeyDownCase { "FullUpperCasing", { 27, 0x0800, "ß" }, Shortcut { 27, 0x0800, "SS" }, "⌥SS" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ShortcutRecording, TheLabelTableHasItsTwentyOneKeys)
+{
+    int found = 0;
+    for (std::uint32_t code = 0; code < 256; ++code)
+        found += Recording::keyLabel(code).has_value();
+    EXPECT_EQ(found, 21);
+    EXPECT_EQ(Recording::keyLabel(111), "F12");
+    EXPECT_EQ(Recording::keyLabel(125), "↓");
+}
+
+TEST(ShortcutRecording, QtKeyEventsBecomeTheSameShortcutsAsPlatformKeyDowns)
+{
+    const auto shortcutOf = [](int key, Qt::KeyboardModifiers modifiers) -> std::optional<Shortcut> {
+        const auto event = Recording::keyDownFromQt(key, static_cast<std::uint32_t>(modifiers.toInt()));
+        return event ? Recording::fromKeyDown(*event) : std::nullopt;
+    };
+    EXPECT_EQ(
+        shortcutOf(Qt::Key_S, Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier), (Shortcut { 1, 0x1900, "S" }));
+    EXPECT_EQ(shortcutOf(Qt::Key_Percent, Qt::ShiftModifier | Qt::MetaModifier), (Shortcut { 23, 0x0300, "%" }));
+    EXPECT_EQ(shortcutOf(Qt::Key_F5, Qt::ControlModifier | Qt::AltModifier), (Shortcut { 96, 0x1800, "F5" }));
+    EXPECT_EQ(shortcutOf(Qt::Key_Backtab, Qt::ShiftModifier | Qt::ControlModifier), (Shortcut { 48, 0x1200, "⇥" }));
+    EXPECT_EQ(shortcutOf(Qt::Key_Slash, Qt::ControlModifier), (Shortcut { 44, 0x1000, "/" }));
+    EXPECT_EQ(shortcutOf(Qt::Key_S, Qt::ShiftModifier), std::nullopt);
+    EXPECT_EQ(Recording::keyDownFromQt(Qt::Key_Home, Qt::ControlModifier), std::nullopt);
+}
+
+TEST(ShortcutRecording, TheKeyTableHoldsQtsOwnKeyValues)
+{
+    const std::map<std::string_view, int> named { { "A", Qt::Key_A }, { "Z", Qt::Key_Z }, { "0", Qt::Key_0 },
+        { "Return", Qt::Key_Return }, { "Tab", Qt::Key_Tab }, { "Space", Qt::Key_Space },
+        { "Delete", Qt::Key_Backspace }, { "Escape", Qt::Key_Escape }, { "LeftArrow", Qt::Key_Left },
+        { "RightArrow", Qt::Key_Right }, { "UpArrow", Qt::Key_Up }, { "DownArrow", Qt::Key_Down }, { "F1", Qt::Key_F1 },
+        { "F12", Qt::Key_F12 }, { "Grave", Qt::Key_QuoteLeft }, { "Quote", Qt::Key_Apostrophe },
+        { "Backslash", Qt::Key_Backslash } };
+    int seen = 0;
+    for (const auto& key : platform::VirtualKeyCodes::all()) {
+        if (const auto found = named.find(key.name); found != named.end()) {
+            EXPECT_EQ(key.qtKey, std::uint32_t(found->second)) << key.name;
+            ++seen;
+        }
+    }
+    EXPECT_EQ(seen, int(named.size()));
+}
+
+} // namespace
+} // namespace kavelo

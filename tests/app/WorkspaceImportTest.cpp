@@ -1,0 +1,108 @@
+#include "app/WorkspaceImport.h"
+#include "app/WorkspaceNames.h"
+
+#include <gtest/gtest.h>
+
+using namespace kavelo;
+using namespace kavelo::app;
+
+namespace {
+
+Url url(const char* text)
+{
+    return *Url::parse(text);
+}
+
+WindowSnapshot window(std::optional<Url> document, std::optional<std::vector<TabSnapshot>> tabs = {})
+{
+    WindowSnapshot made;
+    made.documentURL = std::move(document);
+    made.tabs = std::move(tabs);
+    return made;
+}
+
+} // namespace
+
+TEST(WorkspaceNamesTest, SavedAndImportedNames)
+{
+    EXPECT_EQ(WorkspaceNames::saved("  Focus  "), "Focus");
+    EXPECT_EQ(WorkspaceNames::saved("\tFocus\t"), "Focus");
+    EXPECT_EQ(WorkspaceNames::saved("\u00a0\u3000"), "Untitled");
+    EXPECT_EQ(WorkspaceNames::saved("Two\nlines"), "Two\nlines"); // a typed name keeps its line breaks
+    EXPECT_EQ(WorkspaceNames::imported("Two\r\nlines\u2028here"), "Two  lines here");
+    EXPECT_EQ(WorkspaceNames::imported(" \n\t"), "Untitled");
+    EXPECT_EQ(WorkspaceNames::imported(std::string(250, 'x')), std::string(200, 'x'));
+    // Cut at 200 characters, never inside one.
+    std::string wide;
+    for (int i = 0; i < 210; ++i)
+        wide += "é";
+    std::string expected;
+    for (int i = 0; i < 200; ++i)
+        expected += "é";
+    EXPECT_EQ(WorkspaceNames::imported(wide), expected);
+    EXPECT_EQ(WorkspaceNames::imported(std::string(199, 'x') + " y"), std::string(199, 'x'));
+    EXPECT_EQ(WorkspaceNames::imported("bad \xff byte"), "bad \uFFFD byte");
+}
+
+TEST(WorkspaceNamesTest, UniqueNamesIgnoreCase)
+{
+    EXPECT_EQ(WorkspaceNames::unique("Work", {}), "Work");
+    EXPECT_EQ(WorkspaceNames::unique("work", { "Work" }), "work 2");
+    EXPECT_EQ(WorkspaceNames::unique("work", { "Work", "WORK 2" }), "work 3");
+    EXPECT_EQ(WorkspaceNames::unique("Ärger", { "ärger" }), "Ärger 2");
+}
+
+TEST(WorkspaceImportTest, AnImportedWorkspaceKeepsOnlyWhatIsSafeToReopenHere)
+{
+    WorkspaceSnapshot snapshot;
+    snapshot.applications = {
+        ApplicationSnapshot("com.apple.finder", "Finder", url("file:///elsewhere/Finder.app/"),
+            { window(url("file:///Users/a/notes.txt")) },
+            AppContext("finder",
+                { ContextWindow(0, {}, { url("file:///Users/a/"), url("https://example.com/") }),
+                    ContextWindow(1, {}, { url("smb://server/share") }) })),
+        ApplicationSnapshot("com.google.Chrome", "Chrome", std::nullopt,
+            { window(url("https://example.com/doc"),
+                std::vector { TabSnapshot("a", url("file:///tmp/a")), TabSnapshot("b", url("https://b.example/")) }) },
+            AppContext("chromium",
+                { ContextWindow(0, {},
+                      { url("https://example.com/"), url("file:///etc/passwd"), url("about:blank"),
+                          url("chrome://settings"), url("HTTP://upper.example/") }),
+                    ContextWindow(1, {}, { url("javascript:alert(1)") }) })),
+        ApplicationSnapshot("com.example.other", "Other", url("file:///Applications/Other.app/"), {},
+            AppContext("custom", { ContextWindow(0, {}, { url("https://example.com/") }) })),
+    };
+    Workspace source(Uuid::random(), "From elsewhere", "star", "rose", snapshot);
+    source.cleanSlate = CleanSlateMode::quit;
+    source.lastRestoredAt = Timestamp::now();
+
+    const auto copy = WorkspaceImport::importedCopy(source, "Imported", [](std::string_view bundleIdentifier) {
+        return bundleIdentifier == "com.apple.finder" ? std::optional(url("file:///System/Finder.app/")) : std::nullopt;
+    });
+    EXPECT_NE(copy.id(), source.id());
+    EXPECT_EQ(copy.name, "Imported");
+    EXPECT_EQ(copy.icon, "star");
+    EXPECT_FALSE(copy.cleanSlate);
+    EXPECT_FALSE(copy.lastRestoredAt);
+
+    const auto& finder = copy.snapshot.applications[0];
+    EXPECT_EQ(finder.applicationURL, url("file:///System/Finder.app/"));
+    EXPECT_EQ(finder.windows[0].documentURL, url("file:///Users/a/notes.txt"));
+    ASSERT_TRUE(finder.context);
+    ASSERT_EQ(finder.context->windows.size(), 1u);
+    EXPECT_EQ(finder.context->windows[0].urls, std::vector { url("file:///Users/a/") });
+
+    const auto& chrome = copy.snapshot.applications[1];
+    EXPECT_FALSE(chrome.applicationURL);
+    EXPECT_FALSE(chrome.windows[0].documentURL);
+    EXPECT_EQ(chrome.windows[0].tabs->at(0).documentURL, url("file:///tmp/a"));
+    EXPECT_EQ(chrome.windows[0].tabs->at(1).title, "b");
+    EXPECT_FALSE(chrome.windows[0].tabs->at(1).documentURL);
+    ASSERT_TRUE(chrome.context);
+    ASSERT_EQ(chrome.context->windows.size(), 1u);
+    EXPECT_EQ(chrome.context->windows[0].urls, std::vector { url("https://example.com/") });
+
+    const auto& other = copy.snapshot.applications[2];
+    EXPECT_FALSE(other.applicationURL); // not installed here
+    EXPECT_FALSE(other.context);
+}

@@ -1,0 +1,265 @@
+#include "engine/store/Store.h"
+#include "platform/sim/SimLaunchServices.h"
+#include "support/AppScene.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace kavelo;
+using namespace kavelo::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+class WorkspaceOperationsTest : public AppTest {
+public:
+    std::filesystem::path writeFile(const std::string& name, const std::string& bytes)
+    {
+        const auto path = files.path() / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
+    std::string encoded(const Workspace& workspace) { return Store::encode(workspace); }
+
+    // Answers the open panel with `path` and imports.
+    void importFrom(const std::filesystem::path& path)
+    {
+        hooks.openAnswers.push_back(path);
+        model->importWorkspace();
+    }
+
+    TemporaryFolder files; // the person's own files, outside the program's folder
+};
+
+} // namespace
+
+TEST_F(WorkspaceOperationsTest, DeleteAndItsFailure)
+{
+    saveWorkspace("Work");
+    auto& model = startModel();
+    const auto work = listed("Work");
+    model.deleteWorkspace(work);
+    EXPECT_EQ(model.workspaces()->count(), 0);
+    EXPECT_EQ(model.toast(), "");
+    model.deleteWorkspace(work);
+    EXPECT_EQ(model.toast(), "Couldn't delete Work: The file doesn’t exist.");
+}
+
+TEST_F(WorkspaceOperationsTest, DuplicateGivesACopyWithANewIdentity)
+{
+    auto original = saveWorkspace("Work");
+    original.cleanSlate = CleanSlateMode::hide;
+    original.lastRestoredAt = Timestamp::now();
+    store().save(original);
+    auto& model = startModel();
+    model.duplicate(listed("Work"));
+    EXPECT_EQ(model.toast(), "Duplicated Work copy");
+    model.duplicate(listed("Work"));
+    const auto copy = listed("Work copy");
+    ASSERT_TRUE(copy.valid());
+    EXPECT_TRUE(listed("Work copy 2").valid());
+    EXPECT_NE(copy.get().id(), original.id());
+    EXPECT_FALSE(copy.get().lastRestoredAt);
+    EXPECT_EQ(copy.get().cleanSlate, CleanSlateMode::hide);
+
+    std::filesystem::remove_all(data / "workspaces");
+    std::ofstream(data / "workspaces") << "in the way";
+    model.duplicate(copy);
+    EXPECT_TRUE(model.toast().startsWith("Couldn't duplicate Work copy: "));
+}
+
+TEST_F(WorkspaceOperationsTest, RenameKeepsTheStoredRecordAndTheWorkspacesOwnName)
+{
+    saveWorkspace("Work");
+    saveWorkspace("Play");
+    auto& model = startModel();
+    const auto work = listed("Work");
+    for (const auto* ignored : { "", " \t", "Work" }) {
+        model.rename(work, ignored);
+        EXPECT_TRUE(listed("Work").valid()) << ignored;
+    }
+    // A clean-slate choice saved since the caller read the workspace survives.
+    model.setCleanSlate(work, "quit");
+    model.rename(work, "  work ");
+    ASSERT_TRUE(listed("work").valid()); // its own name in other case is no collision
+    EXPECT_EQ(listed("work").get().cleanSlate, CleanSlateMode::quit);
+    model.rename(listed("work"), "play");
+    EXPECT_TRUE(listed("play 2").valid());
+    EXPECT_EQ(model.workspaces()->count(), 2);
+
+    // A workspace deleted since the caller read it.
+    model.rename(work, "Gone");
+    const auto gone = listed("Gone");
+    ASSERT_TRUE(gone.valid());
+    model.deleteWorkspace(gone);
+    model.rename(gone, "Back");
+    EXPECT_TRUE(model.toast().startsWith("Couldn't rename Gone: "));
+}
+
+TEST_F(WorkspaceOperationsTest, ExportWritesTheStoredFormWhereThePersonChose)
+{
+    saveWorkspace("Work");
+    auto& model = startModel();
+    model.exportWorkspace(listed("Work"));
+    EXPECT_EQ(hooks.proposedNames, std::vector<std::string> { "Work.kavelo.json" });
+    EXPECT_EQ(model.toast(), ""); // cancelled
+
+    const auto target = files / "Work.kavelo.json";
+    hooks.saveAnswers.push_back(target);
+    model.exportWorkspace(listed("Work"));
+    EXPECT_EQ(model.toast(), "Exported Work");
+    std::ifstream in(target, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(Store::decode(bytes).id(), listed("Work").get().id());
+
+    hooks.saveAnswers.push_back(files / "missing" / "folder" / "Work.kavelo.json");
+    model.exportWorkspace(listed("Work"));
+    EXPECT_TRUE(model.toast().startsWith("Export failed: "));
+}
+
+TEST_F(WorkspaceOperationsTest, ImportStoresACleanCopyUnderAFreeName)
+{
+    saveWorkspace("Work");
+    auto& model = startModel();
+    model.importWorkspace(); // cancelled
+    EXPECT_EQ(model.workspaces()->count(), 1);
+
+    const Workspace foreign(Uuid::random(), "work", "star", "rose", WorkspaceSnapshot {});
+    const auto file = writeFile("work.kavelo.json", encoded(foreign));
+    importFrom(file);
+    importFrom(file);
+    EXPECT_EQ(model.toast(), "Imported work 3");
+    EXPECT_TRUE(listed("work 2").valid());
+    EXPECT_NE(listed("work 2").get().id(), foreign.id());
+    EXPECT_NE(listed("work 2").get().id(), listed("work 3").get().id());
+
+    for (const auto& [name, stored] :
+        std::vector<std::pair<std::string, std::string>> { { "", "Untitled" }, { " \t", "Untitled 2" },
+            { "Two\nlines", "Two lines" }, { std::string(300, 'n'), std::string(200, 'n') } }) {
+        const Workspace named(Uuid::random(), name, "star", "rose", WorkspaceSnapshot {});
+        importFrom(writeFile("named.json", encoded(named)));
+        EXPECT_TRUE(listed(stored).valid()) << stored;
+    }
+}
+
+TEST_F(WorkspaceOperationsTest, HostileFilesAreRefusedAndNothingIsWritten)
+{
+    auto& model = startModel();
+    const Workspace newer = [] {
+        Workspace made(Uuid::random(), "Newer", "star", "rose", WorkspaceSnapshot {});
+        made.schemaVersion = 99;
+        return made;
+    }();
+    std::filesystem::create_directories(files / "a folder");
+    const auto huge = files / "huge.kavelo.json";
+    {
+        std::ofstream out(huge, std::ios::binary);
+        out << "{\"name\":\"";
+        out << std::string(20 * 1024 * 1024, 'x');
+        out << "\"}";
+    }
+    ::mkfifo((files / "pipe").c_str(), 0600);
+    struct Case {
+        std::filesystem::path path;
+        std::string reason;
+    };
+    const Case cases[] {
+        { huge, "The file is larger than 20 MB." },
+        { writeFile("newer.json", encoded(newer)), "Unsupported workspace schema v99; this build supports v2." },
+        { writeFile("text.json", "not json"), "" },
+        { writeFile("empty.json", ""), "" },
+        { writeFile("array.json", "[1,2]"), "" },
+        { files / "a folder", "The chosen item is not a file." },
+        { files / "pipe", "The chosen item is not a file." },
+        { files / "missing.json", "The file doesn’t exist." },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.filename().string());
+        importFrom(c.path);
+        EXPECT_TRUE(model.toast().startsWith("Couldn't import workspace: ")) << model.toast().toStdString();
+        if (!c.reason.empty())
+            EXPECT_EQ(model.toast().toStdString(), "Couldn't import workspace: " + c.reason);
+        EXPECT_EQ(model.workspaces()->count(), 0);
+        EXPECT_FALSE(std::filesystem::exists(data / "workspaces"));
+    }
+}
+
+TEST_F(WorkspaceOperationsTest, AnImportedProgramIsNeverRunByARestore)
+{
+    desk.launchServices().install({ .bundleIdentifier = "com.example.editor", .name = "Editor" });
+    const auto program = writeFile("run-me.command", "#!/bin/sh\necho hello\n");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    const auto document = writeFile("notes.txt", "notes");
+
+    WorkspaceSnapshot snapshot;
+    WindowSnapshot programWindow;
+    programWindow.documentURL = Url::fromLocalPath(program.string(), false);
+    programWindow.index = 0;
+    WindowSnapshot documentWindow;
+    documentWindow.documentURL = Url::fromLocalPath(document.string(), false);
+    documentWindow.index = 1;
+    snapshot.applications.push_back(ApplicationSnapshot("com.example.editor", "Editor",
+        Url::parse("file:///elsewhere/Editor.app/"), { programWindow, documentWindow }, {}));
+    const Workspace foreign(Uuid::random(), "Trap", "star", "rose", snapshot);
+
+    auto& model = startModel();
+    importFrom(writeFile("trap.kavelo.json", encoded(foreign)));
+    ASSERT_TRUE(listed("Trap").valid());
+    const auto& imported = listed("Trap").get();
+    EXPECT_EQ(imported.snapshot.applications[0].applicationURL,
+        desk.launchServices().urlForApplication("com.example.editor"));
+    EXPECT_EQ(imported.snapshot.applications[0].windows[0].documentURL, programWindow.documentURL); // kept as data
+
+    model.restore(listed("Trap"));
+    auto* run = model.restoreRun();
+    runUntilReported(*run);
+    for (const auto& request : desk.launchServices().requests()) {
+        for (const auto& url : request.urls)
+            EXPECT_NE(url.path(), program.string());
+    }
+}
+
+TEST_F(WorkspaceOperationsTest, DeleteAllDataRemovesOnlyThisProgramsFolders)
+{
+    runningApplication("com.example.editor", "Editor");
+    storeInterval(5);
+    saveWorkspace("Work");
+    auto& model = startModel();
+    runFor(5min);
+    ASSERT_EQ(model.sessions()->count(), 1);
+    model.beginCapture();
+    runFor(1s);
+    ASSERT_TRUE(model.draft());
+
+    // Things beside the program's folders, and a link inside its folder to the person's files.
+    std::ofstream(data / "keep.txt") << "mine";
+    const auto precious = writeFile("precious.txt", "mine");
+    std::filesystem::create_symlink(files.path(), data / "workspaces" / "linked");
+
+    model.deleteAllData();
+    EXPECT_FALSE(model.draft());
+    EXPECT_EQ(model.settingsRecord().autoSnapshotMinutes, 0);
+    EXPECT_EQ(storedSettings().autoSnapshotMinutes, 0);
+    EXPECT_EQ(model.sessions()->count(), 0);
+    EXPECT_EQ(model.workspaces()->count(), 0);
+    EXPECT_FALSE(std::filesystem::exists(data / "workspaces"));
+    EXPECT_FALSE(std::filesystem::exists(data / "sessions"));
+    EXPECT_TRUE(std::filesystem::exists(data / "keep.txt"));
+    EXPECT_TRUE(std::filesystem::exists(precious));
+    runFor(10min);
+    EXPECT_EQ(model.sessions()->count(), 0);
+}
+
+TEST_F(WorkspaceOperationsTest, DeleteAllDataDoesNotFollowALinkedFolder)
+{
+    // The workspace folder itself is a link to the person's files: the link goes, the files stay.
+    const auto precious = writeFile("precious.json", "mine");
+    std::filesystem::create_symlink(files.path(), data / "workspaces");
+    std::filesystem::create_symlink(files.path(), data / "sessions");
+    auto& model = startModel();
+    model.deleteAllData();
+    EXPECT_TRUE(std::filesystem::exists(precious));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(data / "workspaces")));
+}
