@@ -1,0 +1,85 @@
+#include "platform/linux/QtDesktopServices.h"
+
+#include <QCoreApplication>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QStringList>
+#include <QUrl>
+
+namespace kavelo::platform::linuxos {
+
+namespace {
+
+constexpr int showItemsTimeoutMs = 5000;
+
+QUrl qtUrl(const Url& url)
+{
+    return QUrl(QString::fromStdString(url.text()), QUrl::TolerantMode);
+}
+
+// Opens the folder of each file once, in the order given.
+void openParentFolders(const QStringList& paths)
+{
+    QStringList opened;
+    for (const QString& path : paths) {
+        const QString folder = QFileInfo(path).absolutePath();
+        if (opened.contains(folder))
+            continue;
+        opened.append(folder);
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    }
+}
+
+} // namespace
+
+QtDesktopServices::QtDesktopServices()
+    : QtDesktopServices(QDBusConnection::sessionBus())
+{
+}
+
+QtDesktopServices::QtDesktopServices(const QDBusConnection& sessionBus)
+    : m_bus(sessionBus)
+{
+}
+
+bool QtDesktopServices::openURL(const Url& url)
+{
+    const QUrl address = qtUrl(url);
+    return address.isValid() && QDesktopServices::openUrl(address);
+}
+
+void QtDesktopServices::activateFileViewerSelectingURLs(const std::vector<Url>& urls)
+{
+    QStringList uris;
+    QStringList paths;
+    for (const Url& url : urls) {
+        if (!url.isFileUrl())
+            continue;
+        const std::string path = url.path();
+        if (path.empty())
+            continue;
+        paths.append(QString::fromStdString(path));
+        uris.append(QUrl::fromLocalFile(paths.back()).toString(QUrl::FullyEncoded));
+    }
+    if (uris.isEmpty())
+        return;
+    if (!m_bus.isConnected()) {
+        openParentFolders(paths);
+        return;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
+        QStringLiteral("/org/freedesktop/FileManager1"), QStringLiteral("org.freedesktop.FileManager1"),
+        QStringLiteral("ShowItems"));
+    call << uris << QString();
+    auto* watcher
+        = new QDBusPendingCallWatcher(m_bus.asyncCall(call, showItemsTimeoutMs), QCoreApplication::instance());
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [paths](QDBusPendingCallWatcher* done) {
+        done->deleteLater();
+        if (done->isError())
+            openParentFolders(paths);
+    });
+}
+
+} // namespace kavelo::platform::linuxos

@@ -1,0 +1,267 @@
+#include "platform/linux/FeedSoftwareUpdater.h"
+
+#include "support/QtWait.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+using kavelo::platform::PlatformError;
+using kavelo::platform::SoftwareUpdaterDelegate;
+using kavelo::platform::UpdateItem;
+using kavelo::platform::UserDefaults;
+using kavelo::platform::linuxos::FeedSoftwareUpdater;
+using kavelo::test::waitUntil;
+
+namespace {
+
+class MemoryDefaults final : public UserDefaults {
+public:
+    std::optional<std::string> data(std::string_view key) override
+    {
+        const auto found = bytes.find(std::string(key));
+        return found == bytes.end() ? std::nullopt : std::optional(found->second);
+    }
+    void setData(std::string_view key, std::string_view value) override { bytes[std::string(key)] = value; }
+    std::optional<bool> boolean(std::string_view key) override
+    {
+        const auto found = flags.find(std::string(key));
+        return found == flags.end() ? std::nullopt : std::optional(found->second);
+    }
+    void setBoolean(std::string_view key, bool value) override { flags[std::string(key)] = value; }
+    void remove(std::string_view key) override
+    {
+        bytes.erase(std::string(key));
+        flags.erase(std::string(key));
+    }
+
+    std::map<std::string, std::string> bytes;
+    std::map<std::string, bool> flags;
+};
+
+// Writes every call as one line.
+class RecordingDelegate final : public SoftwareUpdaterDelegate {
+public:
+    bool willInstallUpdateOnQuit(const UpdateItem& item, std::function<void()>) override
+    {
+        calls.push_back("willInstallUpdateOnQuit " + item.displayVersion);
+        return true;
+    }
+    void didAbortWithError(const PlatformError& error) override
+    {
+        calls.push_back("didAbortWithError " + error.localizedDescription);
+    }
+    bool supportsGentleScheduledUpdateReminders() override { return true; }
+    bool standardShouldHandleShowingScheduledUpdate(const UpdateItem& item, bool immediateFocus) override
+    {
+        calls.push_back("shouldHandleShowingScheduledUpdate " + item.displayVersion + (immediateFocus ? " focus" : ""));
+        return false;
+    }
+    void standardWillHandleShowingUpdate(bool handleShowingUpdate, const UpdateItem& item) override
+    {
+        calls.push_back(
+            std::string("willHandleShowingUpdate ") + (handleShowingUpdate ? "true " : "false ") + item.displayVersion);
+    }
+    void standardWillFinishUpdateSession() override { calls.push_back("willFinishUpdateSession"); }
+
+    std::vector<std::string> calls;
+};
+
+// Answers every request on 127.0.0.1 with one HTTP response.
+class FeedServer {
+public:
+    FeedServer()
+    {
+        EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost));
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    m_request += socket->readAll();
+                    if (!m_request.contains("\r\n\r\n"))
+                        return;
+                    ++requests;
+                    m_request.clear();
+                    socket->write("HTTP/1.1 " + status + "\r\nContent-Type: application/json\r\nContent-Length: "
+                        + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+                    socket->disconnectFromHost();
+                });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/feed.json").arg(m_server.serverPort())); }
+
+    QByteArray status = "200 OK";
+    QByteArray body;
+    int requests = 0;
+
+private:
+    QTcpServer m_server;
+    QByteArray m_request;
+};
+
+class UpdaterTest : public testing::Test {
+protected:
+    std::unique_ptr<FeedSoftwareUpdater> makeUpdater(QString version = QStringLiteral("1.9"))
+    {
+        auto updater = std::make_unique<FeedSoftwareUpdater>(server.url(), std::move(version), defaults);
+        updater->setDelegate(&delegate);
+        updater->start();
+        return updater;
+    }
+
+    // Runs one check to its end.
+    void check(FeedSoftwareUpdater& updater, bool background)
+    {
+        const int before = server.requests;
+        background ? updater.checkForUpdatesInBackground() : updater.checkForUpdates();
+        ASSERT_FALSE(updater.canCheckForUpdates()); // while the check runs
+        ASSERT_TRUE(waitUntil([&] { return updater.canCheckForUpdates(); }));
+        EXPECT_EQ(server.requests, before + 1);
+    }
+
+    FeedServer server;
+    MemoryDefaults defaults;
+    RecordingDelegate delegate;
+};
+
+TEST_F(UpdaterTest, ANewerVersionFoundInTheBackgroundIsLeftToTheProgramToAnnounce)
+{
+    server.body = R"({"version": "1.10", "url": "https://example.org/kavelo"})";
+    auto updater = makeUpdater(QStringLiteral("1.9"));
+    check(*updater, true);
+    EXPECT_EQ(delegate.calls,
+        (std::vector<std::string> { "shouldHandleShowingScheduledUpdate 1.10", "willHandleShowingUpdate false 1.10" }));
+}
+
+TEST_F(UpdaterTest, AUserCheckAnnouncesANewerVersionTheSameWay)
+{
+    server.body = R"({"version": "2.0.1"})";
+    auto updater = makeUpdater();
+    check(*updater, false);
+    EXPECT_EQ(delegate.calls, (std::vector<std::string> { "willHandleShowingUpdate false 2.0.1" }));
+}
+
+TEST_F(UpdaterTest, NoNewerVersionOnlyEndsTheSession)
+{
+    for (const char* feed : { R"({"version": "1.9"})", R"({"version": "1.9.0"})", R"({"version": "1.8.7"})" }) {
+        delegate.calls.clear();
+        server.body = feed;
+        auto updater = makeUpdater(QStringLiteral("1.9"));
+        check(*updater, false);
+        EXPECT_EQ(delegate.calls, (std::vector<std::string> { "willFinishUpdateSession" })) << feed;
+    }
+}
+
+TEST_F(UpdaterTest, AFeedThatCannotBeReadAbortsWithItsReasonAndAnnouncesNothing)
+{
+    struct Case {
+        QByteArray status;
+        QByteArray body;
+        std::string error;
+    };
+    const std::vector<Case> cases {
+        { "200 OK", "not json", "The update feed is not a JSON object." },
+        { "200 OK", "[\"1.2\"]", "The update feed is not a JSON object." },
+        { "200 OK", "{\"url\": \"x\"}", "The update feed has no valid \"version\"." },
+        { "200 OK", "{\"version\": 3}", "The update feed has no valid \"version\"." },
+        { "200 OK", "{\"version\": \"beta\"}", "The update feed has no valid \"version\"." },
+        { "200 OK", "{\"version\": \"9\", \"url\": 1}", "The update feed's \"url\" is not a text." },
+        { "200 OK", "{\"version\": \"9\", \"pad\": \"" + QByteArray(70000, 'x') + "\"}",
+            "The update feed is too large." },
+    };
+    for (const Case& c : cases) {
+        delegate.calls.clear();
+        server.status = c.status;
+        server.body = c.body;
+        auto updater = makeUpdater();
+        check(*updater, true);
+        EXPECT_EQ(delegate.calls, (std::vector<std::string> { "didAbortWithError " + c.error }))
+            << c.body.left(40).toStdString();
+    }
+
+    delegate.calls.clear();
+    server.status = "404 Not Found";
+    server.body = "{\"version\": \"9\"}";
+    auto updater = makeUpdater();
+    check(*updater, false);
+    ASSERT_EQ(delegate.calls.size(), 1u);
+    EXPECT_TRUE(delegate.calls.front().starts_with("didAbortWithError The update feed could not be read: "))
+        << delegate.calls.front();
+}
+
+TEST_F(UpdaterTest, WithoutAFeedNothingCanBeChecked)
+{
+    FeedSoftwareUpdater updater(QUrl(), QStringLiteral("1.0"), defaults);
+    updater.setDelegate(&delegate);
+    updater.start();
+    EXPECT_FALSE(updater.canCheckForUpdates());
+    updater.checkForUpdates();
+    updater.checkForUpdatesInBackground();
+    kavelo::test::runEventLoopFor(std::chrono::milliseconds(100));
+    EXPECT_TRUE(delegate.calls.empty());
+    EXPECT_EQ(server.requests, 0);
+}
+
+TEST_F(UpdaterTest, ChecksWaitForStart)
+{
+    server.body = R"({"version": "5"})";
+    FeedSoftwareUpdater updater(server.url(), QStringLiteral("1.0"), defaults);
+    updater.setDelegate(&delegate);
+    EXPECT_FALSE(updater.canCheckForUpdates());
+    updater.checkForUpdates();
+    updater.start();
+    EXPECT_TRUE(updater.canCheckForUpdates());
+    kavelo::test::runEventLoopFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(server.requests, 0);
+}
+
+TEST_F(UpdaterTest, TheFlagsAreKeptInTheDefaultsAndObserved)
+{
+    int notices = 0;
+    {
+        auto updater = makeUpdater();
+        EXPECT_FALSE(updater->automaticallyChecksForUpdates());
+        EXPECT_FALSE(updater->automaticallyDownloadsUpdates());
+        updater->observeFlags([&] { ++notices; });
+        EXPECT_EQ(notices, 1); // at once
+        updater->setAutomaticallyChecksForUpdates(true);
+        updater->setAutomaticallyDownloadsUpdates(true);
+        EXPECT_EQ(notices, 3);
+        updater->observeFlags({});
+    }
+    EXPECT_EQ(defaults.flags,
+        (std::map<std::string, bool> { { "SUAutomaticallyUpdate", true }, { "SUEnableAutomaticChecks", true } }));
+    FeedSoftwareUpdater again(server.url(), QStringLiteral("1.0"), defaults);
+    EXPECT_TRUE(again.automaticallyChecksForUpdates());
+    EXPECT_TRUE(again.automaticallyDownloadsUpdates());
+    // Starting never checks by itself: the program asks for the first background check.
+    again.start();
+    kavelo::test::runEventLoopFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(server.requests, 0);
+}
+
+TEST(UpdateFeedAddress, TheEnvironmentOverridesTheBuildsAddress)
+{
+    const QByteArray saved = qgetenv("KAVELO_UPDATE_FEED");
+    qunsetenv("KAVELO_UPDATE_FEED");
+    EXPECT_EQ(FeedSoftwareUpdater::configuredFeed(""), QUrl());
+    EXPECT_EQ(FeedSoftwareUpdater::configuredFeed("https://a.example/feed.json"), QUrl("https://a.example/feed.json"));
+    qputenv("KAVELO_UPDATE_FEED", "http://127.0.0.1:8080/feed.json");
+    EXPECT_EQ(
+        FeedSoftwareUpdater::configuredFeed("https://a.example/feed.json"), QUrl("http://127.0.0.1:8080/feed.json"));
+    qputenv("KAVELO_UPDATE_FEED", "http://[bad");
+    EXPECT_EQ(FeedSoftwareUpdater::configuredFeed("https://a.example/feed.json"), QUrl());
+    if (saved.isEmpty())
+        qunsetenv("KAVELO_UPDATE_FEED");
+    else
+        qputenv("KAVELO_UPDATE_FEED", saved);
+}
+
+} // namespace
