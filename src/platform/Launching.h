@@ -66,6 +66,14 @@ public:
     // bundleWithURL:, bundleIdentifier), or none when no application bundle is there.
     virtual std::optional<std::string> bundleIdentifierOfApplication(const Url& applicationURL) = 0;
 
+    // The path of the icon file of the application bundle at `applicationURL` (its bundle's icon
+    // resource), or none when the application carries no icon or none is there.
+    virtual std::optional<std::string> iconFileOfApplication(const Url& applicationURL)
+    {
+        (void)applicationURL;
+        return std::nullopt;
+    }
+
     // Opens the application bundle at `applicationURL` (openApplicationAtURL:configuration:
     // completionHandler:): launches it, or hands a running instance the reopen request (unless a
     // new instance is asked for).

@@ -135,6 +135,14 @@ std::optional<std::string> SimLaunchServices::bundleIdentifierOfApplication(cons
     return std::nullopt;
 }
 
+std::optional<std::string> SimLaunchServices::iconFileOfApplication(const Url& applicationURL)
+{
+    d.settle();
+    if (const auto* application = installedAt(applicationURL))
+        return application->iconFile;
+    return std::nullopt;
+}
+
 void SimLaunchServices::openApplication(const Url& applicationURL, const platform::OpenConfiguration& configuration,
     platform::OpenCompletionHandler completionHandler)
 {

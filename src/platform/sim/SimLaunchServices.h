@@ -53,6 +53,8 @@ struct SimInstalledApplication {
     // The bundle's location; default "file:///Applications/<name>.app/".
     std::optional<Url> location {};
     platform::ActivationPolicy activationPolicy = platform::ActivationPolicy::Regular;
+    // The path of the icon file the bundle carries (PNG or SVG), if any.
+    std::optional<std::string> iconFile {};
 
     // Launching: the open request is answered after launchTime, when the process runs.
     std::chrono::nanoseconds launchTime { std::chrono::milliseconds(500) };
@@ -135,6 +137,7 @@ public:
     // platform::Launching
     std::optional<Url> urlForApplication(std::string_view bundleIdentifier) override;
     std::optional<std::string> bundleIdentifierOfApplication(const Url& applicationURL) override;
+    std::optional<std::string> iconFileOfApplication(const Url& applicationURL) override;
     void openApplication(const Url& applicationURL, const platform::OpenConfiguration& configuration,
         platform::OpenCompletionHandler completionHandler) override;
     void openURLs(const std::vector<Url>& urls, const Url& applicationURL,

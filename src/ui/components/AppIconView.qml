@@ -1,0 +1,20 @@
+import QtQuick
+
+// An application's icon at `size` × `size`, from the application-icon provider.
+Image {
+    id: root
+
+    required property string bundleIdentifier
+    // The application's bundle location, or empty.
+    property string url
+    property real size: 20
+
+    width: size
+    height: size
+    sourceSize.width: Math.ceil(size * 2)
+    sourceSize.height: Math.ceil(size * 2)
+    fillMode: Image.Stretch
+    smooth: true
+    mipmap: true
+    source: "image://appicon/" + root.bundleIdentifier + (root.url.length > 0 ? "/" + encodeURIComponent(root.url) : "")
+}

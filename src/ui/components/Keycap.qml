@@ -1,0 +1,25 @@
+import QtQuick
+import Kavelo.Theme
+
+// A keyboard key chip: the text in the mono font on a quiet fill with a hairline border.
+Rectangle {
+    id: root
+
+    required property string text
+
+    implicitWidth: label.implicitWidth + 10
+    implicitHeight: label.implicitHeight + 4
+    radius: 4
+    color: Theme.muted
+    border.width: 1
+    border.color: Theme.hairline
+
+    Text {
+        id: label
+
+        anchors.centerIn: parent
+        text: root.text
+        font: Theme.mono
+        color: Theme.fgMuted
+    }
+}

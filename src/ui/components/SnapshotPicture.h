@@ -1,0 +1,62 @@
+#pragma once
+
+#include "app/records/SnapshotRef.h"
+#include "ui/components/MiniaturePainter.h"
+
+#include <QColor>
+#include <QQuickPaintedItem>
+#include <QtQml/qqmlregistration.h>
+
+namespace kavelo::ui {
+
+// What the two snapshot drawings share: the snapshot, the window tint, the icon size and the
+// theme colours they paint with (bound from the theme by the QML that uses them). Each drawing
+// is one painted item, however many windows it shows.
+class SnapshotPicture : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(kavelo::app::SnapshotRef snapshot READ snapshot WRITE setSnapshot NOTIFY snapshotChanged)
+    Q_PROPERTY(QColor tint READ tint WRITE setTint NOTIFY appearanceChanged)
+    Q_PROPERTY(qreal iconSize READ iconSize WRITE setIconSize NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor canvasColor READ canvasColor WRITE setCanvasColor NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor surfaceColor READ surfaceColor WRITE setSurfaceColor NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor hairlineColor READ hairlineColor WRITE setHairlineColor NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor labelColor READ labelColor WRITE setLabelColor NOTIFY appearanceChanged)
+
+public:
+    explicit SnapshotPicture(QQuickItem* parent = nullptr);
+
+    kavelo::app::SnapshotRef snapshot() const { return m_snapshot; }
+    void setSnapshot(const kavelo::app::SnapshotRef& snapshot);
+    QColor tint() const { return m_colours.tint; }
+    void setTint(const QColor& colour);
+    qreal iconSize() const { return m_iconSize; }
+    void setIconSize(qreal size);
+    QColor canvasColor() const { return m_colours.canvas; }
+    void setCanvasColor(const QColor& colour);
+    QColor surfaceColor() const { return m_colours.surface; }
+    void setSurfaceColor(const QColor& colour);
+    QColor hairlineColor() const { return m_colours.hairline; }
+    void setHairlineColor(const QColor& colour);
+    QColor labelColor() const { return m_colours.label; }
+    void setLabelColor(const QColor& colour);
+
+signals:
+    void snapshotChanged();
+    void appearanceChanged();
+
+protected:
+    const PictureColours& colours() const { return m_colours; }
+    // The icons of the snapshot's applications, through the engine's application-icon provider.
+    IconLookup iconLookup() const;
+
+private:
+    void setColour(QColor& slot, const QColor& colour);
+
+    kavelo::app::SnapshotRef m_snapshot;
+    PictureColours m_colours { QColor(0xFDFDFD), QColor(0xFFFFFF), QColor(0xEBEBEB), QColor(0x717171),
+        QColor(0x5864F4) };
+    qreal m_iconSize = 0;
+};
+
+} // namespace kavelo::ui

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "app/records/SnapshotRef.h"
+#include "ui/logic/SnapshotTreeRows.h"
+
+#include <QAbstractListModel>
+#include <QtQml/qqmlregistration.h>
+#include <vector>
+
+namespace kavelo::ui {
+
+// The rows of the snapshot tree for a list view: applications, their windows and their context
+// addresses, top-down.
+class SnapshotTreeModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(kavelo::app::SnapshotRef snapshot READ snapshot WRITE setSnapshot NOTIFY snapshotChanged)
+    // The folder written "~" at the start of file paths; the user's home folder by default.
+    Q_PROPERTY(QString homePath READ homePath WRITE setHomePath NOTIFY homePathChanged)
+
+public:
+    enum Role {
+        KindRole = Qt::UserRole + 1, // "application", "window" or "address"
+        KeyRole,
+        TextRole,
+        SymbolRole,
+        DetailRole,
+        DocumentRole,
+        BundleIdentifierRole,
+        ApplicationUrlRole,
+    };
+    Q_ENUM(Role)
+
+    explicit SnapshotTreeModel(QObject* parent = nullptr);
+
+    kavelo::app::SnapshotRef snapshot() const { return m_snapshot; }
+    void setSnapshot(const kavelo::app::SnapshotRef& snapshot);
+    QString homePath() const { return m_homePath; }
+    void setHomePath(const QString& path);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+signals:
+    void snapshotChanged();
+    void homePathChanged();
+
+private:
+    void rebuild();
+
+    kavelo::app::SnapshotRef m_snapshot;
+    QString m_homePath;
+    std::vector<SnapshotTreeRow> m_rows;
+};
+
+} // namespace kavelo::ui

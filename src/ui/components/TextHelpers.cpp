@@ -1,0 +1,56 @@
+#include "ui/components/TextHelpers.h"
+
+#include "engine/model/Workspace.h"
+#include "ui/logic/Texts.h"
+
+namespace kavelo::ui {
+
+namespace {
+QString qt(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+Timestamp timestamp(const QDateTime& date)
+{
+    return Timestamp::fromUnixMicroseconds(date.toMSecsSinceEpoch() * 1000);
+}
+} // namespace
+
+void TextHelpers::setNow(const QDateTime& now)
+{
+    if (now == m_now)
+        return;
+    m_now = now;
+    emit nowChanged();
+}
+
+QString TextHelpers::summary(const kavelo::app::WorkspaceRef& workspace) const
+{
+    return workspace.valid() ? qt(Texts::summary(workspace.get().snapshot)) : QString();
+}
+
+QString TextHelpers::snapshotSummary(const kavelo::app::SnapshotRef& snapshot) const
+{
+    return snapshot.valid() ? qt(Texts::summary(snapshot.get())) : QString();
+}
+
+QString TextHelpers::liveSummary(const kavelo::app::SnapshotRef& snapshot) const
+{
+    return snapshot.valid() ? qt(Texts::liveSummary(snapshot.get())) : QString();
+}
+
+QString TextHelpers::relative(const QDateTime& date) const
+{
+    if (!date.isValid())
+        return {};
+    const QDateTime now = m_now.isValid() ? m_now : QDateTime::currentDateTimeUtc();
+    return qt(Texts::relative(timestamp(date), timestamp(now)));
+}
+
+QString TextHelpers::count(int number, const QString& word) const
+{
+    return qt(Texts::count(number, word.toStdString()));
+}
+
+} // namespace kavelo::ui

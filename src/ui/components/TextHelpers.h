@@ -1,0 +1,40 @@
+#pragma once
+
+#include "app/records/SnapshotRef.h"
+#include "app/records/WorkspaceRef.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+namespace kavelo::ui {
+
+// The shared one-line texts for QML (`Texts.summary(workspace)` ...). The clock of relative times
+// is injectable: `now` overrides the current time while it is valid.
+class TextHelpers : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(Texts)
+    QML_SINGLETON
+    Q_PROPERTY(QDateTime now READ now WRITE setNow NOTIFY nowChanged)
+
+public:
+    using QObject::QObject;
+
+    QDateTime now() const { return m_now; }
+    void setNow(const QDateTime& now);
+
+    Q_INVOKABLE QString summary(const kavelo::app::WorkspaceRef& workspace) const;
+    Q_INVOKABLE QString snapshotSummary(const kavelo::app::SnapshotRef& snapshot) const;
+    Q_INVOKABLE QString liveSummary(const kavelo::app::SnapshotRef& snapshot) const;
+    Q_INVOKABLE QString relative(const QDateTime& date) const;
+    Q_INVOKABLE QString count(int number, const QString& word) const;
+
+signals:
+    void nowChanged();
+
+private:
+    QDateTime m_now;
+};
+
+} // namespace kavelo::ui

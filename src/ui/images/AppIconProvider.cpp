@@ -1,0 +1,91 @@
+#include "ui/images/AppIconProvider.h"
+
+#include "platform/Launching.h"
+
+#include <QCoreApplication>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QThread>
+#include <QUrl>
+
+namespace kavelo::ui {
+
+QImage readIconFile(const QString& path)
+{
+    if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
+        QSvgRenderer renderer(path);
+        if (!renderer.isValid())
+            return {};
+        QImage image(256, 256, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        renderer.render(&painter, QRectF(0, 0, 256, 256));
+        return image;
+    }
+    return QImage(path);
+}
+
+AppIconProvider::AppIconProvider(platform::Launching* launching)
+    : QQuickImageProvider(QQuickImageProvider::Image)
+    , m_launching(launching)
+{
+}
+
+QImage AppIconProvider::genericIcon()
+{
+    static const QImage image = readIconFile(QStringLiteral(":/kavelo/images/generic-app.svg"));
+    return image;
+}
+
+QImage AppIconProvider::requestImage(const QString& id, QSize* size, const QSize& requestedSize)
+{
+    const qsizetype slash = id.indexOf(QLatin1Char('/'));
+    const QString bundleIdentifier = slash < 0 ? id : id.left(slash);
+    std::optional<Url> location;
+    if (slash >= 0)
+        location = Url::parse(QUrl::fromPercentEncoding(id.mid(slash + 1).toUtf8()).toStdString());
+    QImage image = icon(bundleIdentifier, location);
+    if (requestedSize.isValid() && !requestedSize.isEmpty())
+        image = image.scaled(requestedSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (size)
+        *size = image.size();
+    return image;
+}
+
+QImage AppIconProvider::icon(const QString& bundleIdentifier, const std::optional<Url>& location)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        if (const auto it = m_cache.constFind(bundleIdentifier); it != m_cache.constEnd())
+            return *it;
+    }
+    // The platform is only asked on the main thread; elsewhere the answer is the generic icon,
+    // uncached, so a later request on the main thread still finds the real one.
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (!application || QThread::currentThread() != application->thread())
+        return genericIcon();
+    const QImage found = find(bundleIdentifier, location);
+    const std::lock_guard lock(m_mutex);
+    // First wins: another request may have filled the entry meanwhile.
+    return *m_cache.insert(bundleIdentifier, m_cache.value(bundleIdentifier, found));
+}
+
+QImage AppIconProvider::find(const QString& bundleIdentifier, const std::optional<Url>& location)
+{
+    if (!m_launching)
+        return genericIcon();
+    std::optional<Url> where = location;
+    if (!where)
+        where = m_launching->urlForApplication(bundleIdentifier.toStdString());
+    if (!where)
+        return genericIcon();
+    if (const auto file = m_launching->iconFileOfApplication(*where)) {
+        QImage image = readIconFile(QString::fromStdString(*file));
+        if (!image.isNull())
+            return image;
+    }
+    return genericIcon();
+}
+
+} // namespace kavelo::ui

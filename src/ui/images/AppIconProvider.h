@@ -1,0 +1,48 @@
+#pragma once
+
+#include "base/Url.h"
+
+#include <QHash>
+#include <QImage>
+#include <QQuickImageProvider>
+#include <QString>
+#include <mutex>
+#include <optional>
+
+namespace kavelo::platform {
+class Launching;
+}
+
+namespace kavelo::ui {
+
+// "image://appicon/<bundle identifier>" or "image://appicon/<bundle identifier>/<location>" (the
+// application's bundle location, percent-encoded): the icon of an application. The first icon
+// found for a bundle identifier is kept for the life of the provider and answers every later
+// request for it, whatever location comes with it. The icon is the icon file of the given
+// location, else of the location installed for the bundle identifier, else the generic
+// application icon. Lookups go through the platform's launching facility, so requests are made
+// on the main thread (synchronous image loading).
+class AppIconProvider final : public QQuickImageProvider {
+public:
+    // `launching` may be null (no applications installed): every icon is the generic one.
+    explicit AppIconProvider(platform::Launching* launching);
+
+    QImage requestImage(const QString& id, QSize* size, const QSize& requestedSize) override;
+
+    // The cached (or newly found and cached) icon, at its own size.
+    QImage icon(const QString& bundleIdentifier, const std::optional<Url>& location);
+    static QImage genericIcon();
+
+private:
+    QImage find(const QString& bundleIdentifier, const std::optional<Url>& location);
+
+    platform::Launching* m_launching;
+    std::mutex m_mutex;
+    QHash<QString, QImage> m_cache;
+};
+
+// Reads an image file: SVG through the SVG renderer at 256 × 256, anything else as a raster
+// image. A null image when the file cannot be read.
+QImage readIconFile(const QString& path);
+
+} // namespace kavelo::ui

@@ -1,0 +1,20 @@
+#include "ui/logic/PanelPlacement.h"
+
+namespace kavelo::ui {
+
+std::optional<Point> panelOrigin(PanelAnchor anchor, std::optional<Rect> visibleFrame, Size size)
+{
+    if (!visibleFrame || visibleFrame->isNull())
+        return std::nullopt;
+    const Rect& frame = *visibleFrame;
+    switch (anchor) {
+    case PanelAnchor::BottomTrailing:
+        return Point { frame.maxX() - size.width - 20, frame.maxY() - 20 - size.height };
+    case PanelAnchor::Center:
+        // Raised: in y-down coordinates the tenth of the height is subtracted.
+        return Point { frame.midX() - size.width * 0.5, frame.midY() - size.height * 0.5 - 0.1 * frame.height() };
+    }
+    return std::nullopt;
+}
+
+} // namespace kavelo::ui

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "base/Geometry.h"
+
+#include <optional>
+
+namespace kavelo::ui {
+
+// Where a floating panel sits on its screen.
+enum class PanelAnchor {
+    Center, // centred, raised by a tenth of the visible height
+    BottomTrailing, // 20 points in from the right and bottom edges
+};
+
+// The top-left corner of a panel of `size` anchored in `visibleFrame` (the screen's area without
+// panels and docks), both in the window system's coordinates (origin top left, y downwards).
+// None without a screen: the panel then keeps where it is.
+std::optional<Point> panelOrigin(PanelAnchor anchor, std::optional<Rect> visibleFrame, Size size);
+
+} // namespace kavelo::ui

@@ -1,0 +1,275 @@
+#include "app/records/SnapshotRef.h"
+#include "engine/model/WorkspaceSnapshot.h"
+#include "platform/Launching.h"
+#include "ui/images/AppIconProvider.h"
+#include "ui/images/SymbolImageProvider.h"
+#include "ui/support/QmlHarness.h"
+#include "ui/theme/Theme.h"
+
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace kavelo;
+using kavelo::app::SnapshotRef;
+using kavelo::test::QmlHarness;
+
+namespace {
+
+// A known workspace: one display of 100 × 100 points, one window in its top-right quarter.
+SnapshotRef quarterWindow()
+{
+    WorkspaceSnapshot s;
+    s.displays = { DisplaySnapshot("A", Rect(0, 0, 100, 100), {}, 1, true) };
+    WindowSnapshot w;
+    w.frame = Rect(50, 0, 50, 50);
+    w.displayID = "A";
+    s.applications = { ApplicationSnapshot("com.example.editor", "Editor", std::nullopt, { w }, std::nullopt) };
+    return SnapshotRef::of(std::move(s));
+}
+
+SnapshotRef threeDesktops()
+{
+    WorkspaceSnapshot s;
+    s.displays = { DisplaySnapshot("A", Rect(0, 0, 160, 100), {}, 1, true) };
+    s.desktops = std::vector<DesktopSnapshot> { { "A", 0, {} }, { "A", 1, {} }, { "A", 2, {} } };
+    WindowSnapshot w;
+    w.frame = Rect(10, 10, 80, 50);
+    w.displayID = "A";
+    w.desktop = DesktopSnapshot("A", 1, {});
+    WindowSnapshot loose = w;
+    loose.desktop.reset();
+    s.applications = { ApplicationSnapshot("com.example.a", "A", std::nullopt, { w, loose }, std::nullopt) };
+    return SnapshotRef::of(std::move(s));
+}
+
+class FakeLaunching final : public platform::Launching {
+public:
+    std::map<std::string, Url> installed;
+    std::map<std::string, std::string> icons; // location text → icon file
+    std::optional<Url> urlForApplication(std::string_view bundleIdentifier) override
+    {
+        const auto it = installed.find(std::string(bundleIdentifier));
+        return it == installed.end() ? std::nullopt : std::optional<Url>(it->second);
+    }
+    std::optional<std::string> bundleIdentifierOfApplication(const Url&) override { return std::nullopt; }
+    std::optional<std::string> iconFileOfApplication(const Url& location) override
+    {
+        const auto it = icons.find(location.text());
+        return it == icons.end() ? std::nullopt : std::optional<std::string>(it->second);
+    }
+    void openApplication(const Url&, const platform::OpenConfiguration&, platform::OpenCompletionHandler) override { }
+    void openURLs(const std::vector<Url>&, const Url&, const platform::OpenConfiguration&,
+        platform::OpenCompletionHandler) override
+    {
+    }
+};
+
+} // namespace
+
+TEST(Components, EachLoadsWithoutWarningsAtItsSizeAndDrawsSomething)
+{
+    struct Case {
+        const char* type;
+        QVariantMap properties;
+        QSize size;
+        bool keepSize;
+    };
+    const QVariant snapshot = QVariant::fromValue(quarterWindow());
+    const Case cases[] = {
+        { "PrimaryButton", { { "tint", QColor(0x5864F4) }, { "text", "Save" } }, { 120, 40 }, false },
+        { "SecondaryButton", { { "text", "Cancel" } }, { 120, 40 }, false },
+        { "TintedButton", { { "tint", QColor(0x5864F4) }, { "text", "Kavelo" }, { "symbol", "play.fill" } },
+            { 120, 40 }, false },
+        { "Keycap", { { "text", "⌘F" } }, { 60, 30 }, false },
+        { "CardSurface", { { "hovered", true }, { "selected", true } }, { 120, 80 }, false },
+        { "IconTile", { { "icon", "briefcase" }, { "tileColor", QColor(255, 107, 87) }, { "size", 40 } }, { 40, 40 },
+            true },
+        { "AppIconView", { { "bundleIdentifier", "com.example.none" }, { "size", 32 } }, { 32, 32 }, true },
+        { "AppIconStrip", { { "snapshot", QVariant::fromValue(threeDesktops()) }, { "max", 4 } }, { 100, 30 }, false },
+        { "LayoutThumbnail", { { "snapshot", snapshot } }, { 160, 100 }, false },
+        { "LayoutThumbnail", { { "snapshot", QVariant::fromValue(threeDesktops()) } }, { 240, 160 }, false },
+        { "SnapshotTree", { { "snapshot", snapshot } }, { 300, 60 }, false },
+        { "NowCard", { { "now", snapshot }, { "capturing", false } }, { 300, 56 }, false },
+        { "NowCard", { { "now", QVariant::fromValue(SnapshotRef()) }, { "capturing", true } }, { 300, 56 }, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        QmlHarness harness;
+        QQuickItem* item = harness.load("Kavelo.Components", c.type, c.properties, c.size, c.keepSize);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->size(), QSizeF(c.size));
+        EXPECT_FALSE(QmlHarness::isBlank(harness.grab()));
+        EXPECT_TRUE(harness.messages().isEmpty());
+    }
+}
+
+TEST(Components, MiniaturePutsAWindowWhereItsFrameSays)
+{
+    QmlHarness harness;
+    const QColor tint(255, 0, 0);
+    ASSERT_NE(harness.load("Kavelo.Components", "DisplayMiniature",
+                  { { "snapshot", QVariant::fromValue(quarterWindow()) }, { "tint", tint },
+                      { "surfaceColor", QColor(0, 0, 255) }, { "canvasColor", QColor(0, 255, 0) } },
+                  QSize(100, 100)),
+        nullptr);
+    const QImage image = harness.grab();
+    EXPECT_EQ(QColor(image.pixel(75, 30)), QColor(0, 0, 255)); // the card's body
+    EXPECT_GT(QColor(image.pixel(75, 3)).red(), 200); // its tinted strip
+    EXPECT_EQ(QColor(image.pixel(25, 75)), QColor(0, 255, 0)); // bare display
+    EXPECT_EQ(QColor(image.pixel(25, 25)), QColor(0, 255, 0));
+}
+
+TEST(Components, NowCardAsksForRefreshesWhileShownAndForSaves)
+{
+    QmlHarness harness;
+    QQuickItem* card = harness.load("Kavelo.Components", "NowCard",
+        { { "now", QVariant::fromValue(quarterWindow()) }, { "capturing", false } }, QSize(300, 56));
+    ASSERT_NE(card, nullptr);
+    QSignalSpy saves(card, SIGNAL(saveRequested()));
+    card->setVisible(false);
+    QSignalSpy refreshes(card, SIGNAL(refreshRequested()));
+    QmlHarness::wait(20);
+    EXPECT_EQ(refreshes.count(), 0); // none while hidden
+    card->setVisible(true);
+    QmlHarness::wait(20);
+    EXPECT_EQ(refreshes.count(), 1); // at once when shown
+    EXPECT_EQ(harness.find("nowSummary")->property("text").toString(), "1 app · 1 window");
+
+    harness.click(harness.find("nowSave"));
+    EXPECT_EQ(saves.count(), 1);
+    harness.click(card, QPointF(100, 28)); // elsewhere on the card
+    EXPECT_EQ(saves.count(), 2);
+
+    card->setProperty("capturing", true);
+    EXPECT_FALSE(harness.find("nowSave")->isEnabled());
+    harness.click(harness.find("nowSave"));
+    EXPECT_EQ(saves.count(), 2);
+
+    const int before = refreshes.count();
+    card->setVisible(false);
+    QmlHarness::wait(50);
+    card->setVisible(true);
+    QmlHarness::wait(50);
+    EXPECT_EQ(refreshes.count(), before + 1); // shown again: at once
+}
+
+TEST(ImageProviders, SymbolsAreTintedAndUnknownNamesDrawAPlaceholder)
+{
+    ui::SymbolImageProvider symbols;
+    QSize size;
+    const QImage known = symbols.requestImage("ff0000/folder", &size, QSize(24, 24));
+    EXPECT_EQ(size, QSize(24, 24));
+    bool red = false;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x)
+            red = red
+                || (qAlpha(known.pixel(x, y)) == 255 && qRed(known.pixel(x, y)) == 255
+                    && qGreen(known.pixel(x, y)) == 0);
+    EXPECT_TRUE(red);
+    EXPECT_TRUE(ui::SymbolImageProvider::exists("square.stack.3d.up"));
+    const QImage unknown = symbols.requestImage("000000/no.such.symbol", &size, QSize(24, 24));
+    EXPECT_FALSE(QmlHarness::isBlank(unknown));
+}
+
+TEST(ImageProviders, ApplicationIconsComeFromTheBundleAndTheFirstAnswerStays)
+{
+    QTemporaryDir folder;
+    const QString iconPath = folder.filePath("icon.png");
+    QImage red(16, 16, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(iconPath));
+
+    FakeLaunching launching;
+    ui::AppIconProvider provider(&launching);
+    const QImage generic = ui::AppIconProvider::genericIcon();
+    ASSERT_FALSE(generic.isNull());
+
+    // Not installed, no location: the generic icon, kept even after it is installed.
+    EXPECT_EQ(provider.icon("com.example.late", std::nullopt), generic);
+    launching.installed.emplace("com.example.late", *Url::parse("file:///Applications/Late.app/"));
+    launching.icons["file:///Applications/Late.app/"] = iconPath.toStdString();
+    EXPECT_EQ(provider.icon("com.example.late", std::nullopt), generic);
+
+    // Installed with an icon file: that icon; a later request with another location gets the same.
+    launching.installed.emplace("com.example.app", *Url::parse("file:///Applications/App.app/"));
+    launching.icons["file:///Applications/App.app/"] = iconPath.toStdString();
+    EXPECT_EQ(provider.icon("com.example.app", std::nullopt).pixel(8, 8), QColor(Qt::red).rgb());
+    EXPECT_EQ(provider.icon("com.example.app", Url::parse("file:///Elsewhere/Other.app/")).pixel(8, 8),
+        QColor(Qt::red).rgb());
+
+    // A given location is used before the installed one.
+    EXPECT_EQ(provider.icon("com.example.moved", Url::parse("file:///Applications/App.app/")).pixel(8, 8),
+        QColor(Qt::red).rgb());
+    QSize size;
+    EXPECT_EQ(provider.requestImage("com.example.app", &size, QSize(8, 8)).size(), QSize(8, 8));
+}
+
+TEST(Components, ContactSheetDrawsEachDesktopsWindowsInItsOwnCell)
+{
+    QmlHarness harness;
+    // 3 desktops in 208 × 108: two columns of 100, two rows of 50; the window lies on desktop 2.
+    ASSERT_NE(harness.load("Kavelo.Components", "DesktopContactSheet",
+                  { { "snapshot", QVariant::fromValue(threeDesktops()) }, { "surfaceColor", QColor(0, 0, 255) },
+                      { "canvasColor", QColor(0, 255, 0) } },
+                  QSize(208, 108)),
+        nullptr);
+    const QImage image = harness.grab();
+    // Each cell fits the 160 × 100 display as 80 × 50 centred; the window's card covers its middle.
+    EXPECT_EQ(QColor(image.pixel(108 + 10 + 25, 25)), QColor(0, 0, 255));
+    EXPECT_EQ(QColor(image.pixel(10 + 25, 25)), QColor(0, 255, 0));
+    EXPECT_EQ(QColor(image.pixel(10 + 25, 58 + 25)), QColor(0, 255, 0));
+}
+
+TEST(Components, StripTreeAndRowBehaviour)
+{
+    WorkspaceSnapshot six;
+    for (int i = 0; i < 6; ++i)
+        six.applications.push_back(
+            ApplicationSnapshot("com.example." + std::to_string(i), "App", std::nullopt, {}, std::nullopt));
+    {
+        QmlHarness harness;
+        QQuickItem* strip = harness.load("Kavelo.Components", "AppIconStrip",
+            { { "snapshot", QVariant::fromValue(SnapshotRef::of(std::move(six))) }, { "max", 4 }, { "size", 18 } },
+            QSize(200, 18), true);
+        ASSERT_NE(strip, nullptr);
+        EXPECT_EQ(harness.find("overflowCount")->property("text").toString(), "+2");
+        EXPECT_DOUBLE_EQ(strip->property("spacing").toDouble(), 4);
+    }
+    {
+        QmlHarness harness;
+        QQuickItem* tree = harness.load("Kavelo.Components", "SnapshotTree",
+            { { "snapshot", QVariant::fromValue(SnapshotRef::of(WorkspaceSnapshot())) } }, QSize(200, 100), true);
+        ASSERT_NE(tree, nullptr);
+        EXPECT_EQ(tree->height(), 0);
+    }
+    {
+        QmlHarness harness;
+        QQuickItem* row = harness.load("Kavelo.Components", "HoverRow", { { "text", "Open Kavelo" } }, QSize(300, 30));
+        ASSERT_NE(row, nullptr);
+        QSignalSpy clicks(row, SIGNAL(clicked()));
+        harness.click(row, QPointF(290, 15)); // the empty right end of the row
+        EXPECT_EQ(clicks.count(), 1);
+    }
+}
+
+TEST(Theme, AppearanceSwitchesThePalette)
+{
+    QmlHarness harness;
+    ASSERT_NE(harness.load("Kavelo.Components", "Keycap", { { "text", "⌘F" } }, QSize(60, 30)), nullptr);
+    ui::Theme* theme = ui::Theme::of(harness.engine());
+    ASSERT_NE(theme, nullptr);
+    theme->setSystemDark(false);
+    EXPECT_EQ(theme->canvas(), QColor(0xFDFDFD));
+    theme->setAppearance("dark");
+    EXPECT_EQ(theme->canvas(), QColor(0x1A1A1E));
+    EXPECT_EQ(harness.root()->property("color").value<QColor>(), QColor(0x1F1E24)); // the keycap follows
+    theme->setAppearance("Light"); // not a choice: ignored
+    EXPECT_EQ(theme->appearance(), "dark");
+    theme->setAppearance("system");
+    EXPECT_EQ(theme->accentSolid(), QColor(0x5864F4));
+    theme->setSystemDark(true);
+    EXPECT_EQ(theme->accentSolid(), QColor(0x5865F2));
+    EXPECT_EQ(theme->color("Coral"), theme->color("slate"));
+}

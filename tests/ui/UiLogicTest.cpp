@@ -1,0 +1,350 @@
+#include "engine/model/WorkspaceSnapshot.h"
+#include "ui/logic/ContactSheetLayout.h"
+#include "ui/logic/MiniatureLayout.h"
+#include "ui/logic/PanelPlacement.h"
+#include "ui/logic/SnapshotTreeRows.h"
+#include "ui/logic/Texts.h"
+#include "ui/logic/ThemePalette.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+using namespace kavelo;
+using namespace kavelo::ui;
+
+namespace {
+
+WindowSnapshot window(Rect frame, std::string display = "A")
+{
+    WindowSnapshot w;
+    w.frame = frame;
+    w.displayID = std::move(display);
+    return w;
+}
+
+ApplicationSnapshot app(std::string id, std::vector<WindowSnapshot> windows, std::optional<AppContext> context = {})
+{
+    return ApplicationSnapshot(id, id, std::nullopt, std::move(windows), std::move(context));
+}
+
+Url url(std::string_view text)
+{
+    return *Url::parse(text);
+}
+
+std::vector<TabSnapshot> tabs(int n)
+{
+    return std::vector<TabSnapshot>(std::size_t(n));
+}
+
+} // namespace
+
+// MARK: Texts
+
+TEST(Texts, SummaryCountsWithSingularsAndOptionalParts)
+{
+    WorkspaceSnapshot s;
+    EXPECT_EQ(Texts::summary(s), "0 apps · 0 windows");
+    s.applications.push_back(app("a", { window({}) }));
+    EXPECT_EQ(Texts::summary(s), "1 app · 1 window");
+    auto tabbed = window({});
+    tabbed.tabs = tabs(1);
+    s.applications.push_back(app("b", { window({}), window({}), window({}), tabbed }));
+    s.desktops = std::vector<DesktopSnapshot> { { "A", 0, {} }, { "A", 1, {} }, { "A", 2, {} } };
+    EXPECT_EQ(Texts::summary(s), "2 apps · 5 windows · 3 desktops · 1 tab");
+    EXPECT_EQ(Texts::liveSummary(s), "2 apps · 5 windows · 3 desktops");
+    s.applications.push_back(app("com.apple.finder", {},
+        AppContext("finder", { ContextWindow({}, {}, { url("file:///a/"), url("file:///b/") }) })));
+    EXPECT_EQ(Texts::summary(s), "3 apps · 5 windows · 3 desktops · 1 tab · 2 folders");
+}
+
+TEST(Texts, RelativeTimesFollowPinnedRules)
+{
+    const Timestamp now = Timestamp::fromUnixSeconds(1'700'000'000);
+    using std::chrono::seconds;
+    struct Case {
+        std::int64_t offset;
+        const char* text;
+    } cases[] = {
+        { -59, "just now" },
+        { 30, "just now" },
+        { 0, "just now" },
+        { -60, "1 min. ago" },
+        { -3599, "59 min. ago" },
+        { -3600, "1 hr. ago" },
+        { 7200, "in 2 hr." },
+        { -86400, "1 day ago" },
+        { -3 * 86400, "3 days ago" },
+        { -14 * 86400, "2 wk. ago" },
+        { -60 * 86400, "2 mo. ago" },
+        { -400 * 86400, "1 yr. ago" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Texts::relative(now + seconds(c.offset), now), c.text) << c.offset;
+}
+
+TEST(Texts, WindowLabel)
+{
+    WindowSnapshot w;
+    EXPECT_EQ(Texts::windowLabel(w), "Untitled");
+    w.isFullscreen = true;
+    EXPECT_EQ(Texts::windowLabel(w), "Full screen");
+    w.title = "";
+    EXPECT_EQ(Texts::windowLabel(w), "");
+    w.title = "Notes";
+    w.tabs = tabs(3);
+    EXPECT_EQ(Texts::windowLabel(w), "Notes · 3 tabs");
+    w.tabs = tabs(1);
+    EXPECT_EQ(Texts::windowLabel(w), "Notes · 1 tabs");
+}
+
+TEST(Texts, ApplicationDetailTakesTheFirstRuleThatApplies)
+{
+    auto tabbed = window({});
+    tabbed.tabs = tabs(1);
+    auto document = window({});
+    document.documentURL = url("file:///tmp/a.txt");
+    const ContextWindow sevenPages({}, {}, std::vector<Url>(7, url("https://example.com/")));
+    struct Case {
+        ApplicationSnapshot application;
+        const char* text;
+    } cases[] = {
+        { app("browser", { window({}), window({}) }, AppContext("chromium", { sevenPages })), "2 windows · 7 tabs" },
+        { app("finder", { tabbed }, AppContext("finder", { ContextWindow({}, {}, { url("file:///a/") }) })),
+            "1 window · 1 folder" },
+        { app("editor", { document }), "1 window · 1 document" },
+        { app("plain", { window({}) }), "1 window · window only" },
+        { app("none", {}), "0 windows · window only" },
+        { app("tabs", { tabbed }), "1 window · 1 tabs" },
+        { app("empty context", { tabbed }, AppContext("safari", { ContextWindow({}, {}, {}) })), "1 window · 1 tabs" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Texts::applicationDetail(c.application), c.text) << c.application.bundleIdentifier;
+}
+
+TEST(Texts, OnlyALeadingHomeFolderBecomesTilde)
+{
+    struct Case {
+        const char* path;
+        const char* home;
+        const char* text;
+    } cases[] = {
+        { "/home/ann/Documents", "/home/ann", "~/Documents" },
+        { "/home/ann", "/home/ann", "~" },
+        { "/home/ann/", "/home/ann/", "~/" },
+        { "/home/anne/x", "/home/ann", "/home/anne/x" },
+        { "/srv/home/ann/x", "/home/ann", "/srv/home/ann/x" },
+        { "/backup/home/ann", "/home/ann", "/backup/home/ann" },
+        { "/etc", "/", "/etc" },
+        { "/etc", "", "/etc" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Texts::abbreviatingHome(c.path, c.home), c.text) << c.path << " " << c.home;
+    EXPECT_EQ(Texts::addressText(url("file:///home/ann/My%20Files/"), "/home/ann"), "~/My Files/");
+    EXPECT_EQ(Texts::addressText(url("https://Example.COM:8080/a?b"), "/home/ann"), "Example.COM");
+    EXPECT_EQ(Texts::addressText(url("about:blank"), "/home/ann"), "about:blank");
+    EXPECT_EQ(Texts::lastPathComponent(url("file:///tmp/report%201.pdf")), "report 1.pdf");
+    EXPECT_EQ(Texts::lastPathComponent(url("file:///tmp/folder/")), "folder");
+}
+
+// MARK: Miniature
+
+TEST(Miniature, FitsAndCentresTheDisplaysAndPlacesWindowsByTheirFrames)
+{
+    WorkspaceSnapshot s;
+    s.displays = { DisplaySnapshot("A", Rect(0, 0, 100, 50), {}, 1, true),
+        DisplaySnapshot("B", Rect(100, 0, 100, 50), {}, 1, false) };
+    s.applications = { app("a", { window(Rect(10, 10, 40, 20)) }) };
+    const auto layout = layoutMiniature(s, nullptr, Size { 400, 400 }, 0);
+    EXPECT_DOUBLE_EQ(layout.scale, 2);
+    ASSERT_EQ(layout.plates.size(), 2u);
+    EXPECT_EQ(layout.plates[0], Rect(0, 150, 200, 100));
+    EXPECT_EQ(layout.plates[1], Rect(200, 150, 200, 100));
+    ASSERT_EQ(layout.cards.size(), 1u);
+    EXPECT_EQ(layout.cards[0].rect, Rect(21, 171, 78, 38));
+    EXPECT_DOUBLE_EQ(layout.cards[0].stripHeight, 5);
+}
+
+TEST(Miniature, PlaceholderZeroSizesAndClipping)
+{
+    WorkspaceSnapshot s; // no displays: a 16 × 10 placeholder
+    s.applications = { app("a", { window(Rect(8, 5, 100, 100)), window(Rect(50, 50, 10, 10)) }) };
+    auto layout = layoutMiniature(s, nullptr, Size { 160, 100 }, 0);
+    EXPECT_EQ(layout.plates, std::vector<Rect> { Rect(0, 0, 160, 100) });
+    ASSERT_EQ(layout.cards.size(), 1u); // the second lies wholly outside and is not drawn
+    EXPECT_EQ(layout.cards[0].rect, Rect(81, 51, 78, 48));
+
+    // A zero-sized union divides by 1; a zero offered size draws no card.
+    s.displays = { DisplaySnapshot("A", Rect(5, 5, 0, 0), {}, 1, true) };
+    layout = layoutMiniature(s, nullptr, Size { 10, 10 }, 0);
+    EXPECT_DOUBLE_EQ(layout.scale, 10);
+    layout = layoutMiniature(s, nullptr, Size { 0, 0 }, 0);
+    EXPECT_DOUBLE_EQ(layout.scale, 0);
+    EXPECT_TRUE(layout.cards.empty());
+}
+
+TEST(Miniature, DesktopFilterFullScreenAndMinimisedWindows)
+{
+    WorkspaceSnapshot s;
+    s.displays = { DisplaySnapshot("A", Rect(0, 0, 100, 100), {}, 1, true),
+        DisplaySnapshot("B", Rect(100, 0, 100, 100), {}, 1, false) };
+    auto onB = window(Rect(110, 10, 50, 50), "B");
+    onB.desktop = DesktopSnapshot("B", 0, {});
+    auto minimised = onB;
+    minimised.isMinimized = true;
+    auto fullScreen = window(Rect(0, 0, 1, 1), "nowhere");
+    fullScreen.isFullscreen = true;
+    s.applications = { app("a", { onB, minimised, fullScreen }) };
+
+    const DesktopSnapshot desktopB("B", 0, {});
+    auto layout = layoutMiniature(s, &desktopB, Size { 100, 100 }, 0);
+    EXPECT_EQ(layout.plates, std::vector<Rect> { Rect(0, 0, 100, 100) });
+    ASSERT_EQ(layout.cards.size(), 1u);
+    EXPECT_EQ(layout.cards[0].rect, Rect(11, 11, 48, 48));
+
+    const DesktopSnapshot missing("Z", 0, {});
+    layout = layoutMiniature(s, &missing, Size { 200, 100 }, 0);
+    EXPECT_EQ(layout.plates.size(), 2u);
+    EXPECT_TRUE(layout.cards.empty());
+
+    layout = layoutMiniature(s, nullptr, Size { 200, 100 }, 0);
+    ASSERT_EQ(layout.cards.size(), 2u);
+    EXPECT_EQ(layout.cards[1].rect, Rect(1, 1, 98, 98)); // full screen on the first display
+}
+
+TEST(Miniature, StripHeightsAndIconCondition)
+{
+    WorkspaceSnapshot s;
+    s.displays = { DisplaySnapshot("A", Rect(0, 0, 100, 100), {}, 1, true) };
+    s.applications = { app("a",
+        { window(Rect(0, 0, 100, 12)), window(Rect(0, 0, 100, 22)), window(Rect(0, 0, 17.5, 52)),
+            window(Rect(0, 0, 3, 3)) }) };
+    const auto layout = layoutMiniature(s, nullptr, Size { 100, 100 }, 10);
+    ASSERT_EQ(layout.cards.size(), 3u); // the 3-point window is 1 point after the inset
+    EXPECT_DOUBLE_EQ(layout.cards[0].stripHeight, 2);
+    EXPECT_DOUBLE_EQ(layout.cards[1].stripHeight, 3.2);
+    EXPECT_DOUBLE_EQ(layout.cards[2].stripHeight, 5);
+    EXPECT_FALSE(layout.cards[0].showsIcon);
+    EXPECT_FALSE(layout.cards[2].showsIcon); // 15.5 wide is not over 15.5
+    EXPECT_TRUE(layoutMiniature(s, nullptr, Size { 100, 100 }, 0).cards[2].showsIcon == false);
+}
+
+// MARK: Contact sheet
+
+TEST(ContactSheet, GridShapesLabelsAndBadges)
+{
+    WorkspaceSnapshot s;
+    s.displays = { DisplaySnapshot("A", Rect(0, 0, 100, 100), {}, 1, true) };
+    struct Case {
+        int desktops;
+        int columns;
+        int rows;
+    } cases[] = { { 2, 2, 1 }, { 3, 2, 2 }, { 4, 2, 2 }, { 5, 3, 2 }, { 6, 3, 2 }, { 8, 3, 2 } };
+    for (const auto& c : cases) {
+        s.desktops = std::vector<DesktopSnapshot>();
+        for (int i = 0; i < c.desktops; ++i)
+            s.desktops->push_back(DesktopSnapshot("A", i, {}));
+        const auto sheet = layoutContactSheet(s, Size { 316, 208 }, 20);
+        EXPECT_EQ(sheet.columns, c.columns) << c.desktops;
+        EXPECT_EQ(sheet.rows, c.rows) << c.desktops;
+        EXPECT_EQ(sheet.cells.size(), std::size_t(std::min(c.desktops, 6)));
+        EXPECT_EQ(sheet.overflow, c.desktops > 6 ? c.desktops - 6 : 0);
+        EXPECT_DOUBLE_EQ(sheet.cells[0].iconSize, 14.4);
+    }
+    // 8 desktops, 3 columns: cells of 100 × 100; the seventh and eighth are left out.
+    const auto sheet = layoutContactSheet(s, Size { 316, 208 }, 8);
+    EXPECT_EQ(sheet.cells[4].rect, Rect(108, 108, 100, 100));
+    EXPECT_EQ(sheet.cells[4].label, "Desktop 5");
+    EXPECT_DOUBLE_EQ(sheet.cells[0].iconSize, 7);
+    EXPECT_EQ(layoutContactSheet(s, Size { 110, 100 }, 0).overflow, 0); // too narrow for badges
+    EXPECT_EQ(layoutContactSheet(s, Size { 160, 100 }, 0).cells[0].label, "D1"); // 48 wide
+    EXPECT_EQ(layoutContactSheet(s, Size { 100, 100 }, 0).cells[0].label, ""); // 28 wide
+    EXPECT_TRUE(layoutContactSheet(s, Size { 10, 5 }, 0).cells[0].rect.isEmpty()); // no room for the gaps
+}
+
+TEST(ContactSheet, UnplacedWindows)
+{
+    WorkspaceSnapshot s;
+    auto placed = window({});
+    placed.desktop = DesktopSnapshot("A", 7, {});
+    auto minimised = window({});
+    minimised.isMinimized = true;
+    auto confirmed = window({});
+    confirmed.fullscreenConfirmed = true;
+    auto unconfirmed = window({});
+    unconfirmed.fullscreenConfirmed = false;
+    s.applications = { app("a", { placed, minimised, confirmed, unconfirmed, window({}) }) };
+    EXPECT_EQ(unplacedCount(s), 2);
+    EXPECT_FALSE(showsContactSheet(s));
+    s.desktops = std::vector<DesktopSnapshot> { { "A", 0, {} }, { "A", 1, {} } };
+    EXPECT_TRUE(showsContactSheet(s));
+}
+
+// MARK: Snapshot tree
+
+TEST(SnapshotTree, RowsInOrderWithSymbolsAndTrailingTexts)
+{
+    auto both = window({});
+    both.isFullscreen = true;
+    both.isMinimized = true;
+    both.title = "Doc";
+    both.desktop = DesktopSnapshot("A", 0, {});
+    both.documentURL = url("file:///home/ann/a.txt");
+    auto minimised = window({});
+    minimised.isMinimized = true;
+    WorkspaceSnapshot s;
+    s.applications = {
+        app("editor", { both, minimised },
+            AppContext("finder",
+                { ContextWindow(1, {}, { url("file:///home/ann/x/") }), ContextWindow({}, {}, {}),
+                    ContextWindow({}, {}, { url("https://a.org/1"), url("https://a.org/2") }) })),
+        app("empty", {}),
+    };
+    const auto rows = snapshotTreeRows(s, "/home/ann");
+    ASSERT_EQ(rows.size(), 7u);
+    using K = SnapshotTreeRow::Kind;
+    EXPECT_EQ(rows[0].kind, K::Application);
+    EXPECT_EQ(rows[0].detail, "2 windows · 3 folders");
+    EXPECT_EQ(rows[1].symbol, "arrow.up.left.and.arrow.down.right.square");
+    EXPECT_EQ(rows[1].detail, "Desktop 1");
+    EXPECT_EQ(rows[1].document, "a.txt");
+    EXPECT_EQ(rows[2].symbol, "minus.square");
+    EXPECT_EQ(rows[2].detail, "");
+    EXPECT_EQ(rows[3].text, "~/x/");
+    EXPECT_EQ(rows[3].symbol, "folder");
+    EXPECT_EQ(rows[4].text, "a.org");
+    EXPECT_EQ(rows[5].text, "a.org");
+    EXPECT_EQ(rows[5].symbol, "link");
+    EXPECT_NE(rows[4].key, rows[5].key);
+    EXPECT_EQ(rows[6].kind, K::Application);
+    EXPECT_TRUE(snapshotTreeRows(WorkspaceSnapshot(), "/home/ann").empty());
+}
+
+// MARK: Panels and palette
+
+TEST(Panels, OriginsInTopLeftCoordinates)
+{
+    const Rect visible(0, 25, 1440, 875);
+    EXPECT_EQ(panelOrigin(PanelAnchor::BottomTrailing, visible, Size { 380, 200 }), (Point { 1040, 680 }));
+    EXPECT_EQ(panelOrigin(PanelAnchor::Center, visible, Size { 480, 300 }), (Point { 480, 25 + 437.5 - 150 - 87.5 }));
+    EXPECT_EQ(panelOrigin(PanelAnchor::Center, std::nullopt, Size { 480, 300 }), std::nullopt);
+}
+
+TEST(Palette, AdaptiveValuesAppearancesAndWorkspaceColours)
+{
+    namespace TP = ThemePalette;
+    EXPECT_EQ(TP::canvas.resolve(false), 0xFDFDFDu);
+    EXPECT_EQ(TP::canvas.resolve(true), 0x1A1A1Eu);
+    EXPECT_EQ(TP::accent.light, TP::accentSolid.light);
+    EXPECT_NE(TP::accent.dark, TP::accentSolid.dark);
+    EXPECT_TRUE(TP::isDark(TP::Appearance::System, true));
+    EXPECT_FALSE(TP::isDark(TP::Appearance::Light, true));
+    EXPECT_TRUE(TP::isDark(TP::Appearance::Dark, false));
+    EXPECT_EQ(TP::appearanceFromText("dark"), TP::Appearance::Dark);
+    EXPECT_EQ(TP::appearanceFromText("Dark"), std::nullopt);
+    const TP::Rgb slate { 0.42, 0.45, 0.5 };
+    for (const char* name : { "slate", "", "Coral" })
+        EXPECT_EQ(TP::workspaceColor(name), slate) << name;
+    EXPECT_EQ(TP::workspaceColor("coral"), (TP::Rgb { 1.0, 0.42, 0.34 }));
+}

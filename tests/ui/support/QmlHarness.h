@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QImage>
+#include <QPointF>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStringList>
+#include <QVariantMap>
+#include <memory>
+
+namespace kavelo::platform {
+class Launching;
+}
+
+namespace kavelo::test {
+
+// Loads one QML component of the interface's modules into an offscreen window, the way a view
+// test needs it:
+//
+//     QmlHarness harness;                          // engine with the modules and image providers
+//     QQuickItem* card = harness.load("Kavelo.Components", "NowCard",
+//         { { "now", QVariant::fromValue(snapshot) }, { "capturing", false } }, QSize(300, 56));
+//     QImage picture = harness.grab();             // the window's pixels
+//     harness.click(harness.find("nowSave"));      // mouse and keys through QTest
+//
+// Every QML warning or error (and every Qt warning while the harness lives) fails the running
+// GoogleTest test; messages() lists them. The program must run with a QGuiApplication (see
+// QmlTestMain.cpp, which also selects the offscreen platform and the software renderer).
+class QmlHarness {
+public:
+    // `launching` answers application-icon lookups (may be null: every icon is the generic one).
+    explicit QmlHarness(platform::Launching* launching = nullptr);
+    ~QmlHarness();
+    QmlHarness(const QmlHarness&) = delete;
+    QmlHarness& operator=(const QmlHarness&) = delete;
+
+    QQmlEngine& engine() { return *m_engine; }
+
+    // Creates `type` of module `uri` with `properties` (required ones included) as the content of
+    // a shown window of `windowSize`; the item is resized to the window unless `keepSize`. Null
+    // (and a test failure) when it cannot be created.
+    QQuickItem* load(const QString& uri, const QString& type, const QVariantMap& properties = {},
+        QSize windowSize = QSize(320, 240), bool keepSize = false);
+    QQuickWindow* window() { return m_window.get(); }
+    QQuickItem* root() { return m_item; }
+
+    // The item below the root with this objectName, or null.
+    QQuickItem* find(const QString& objectName) const;
+
+    // Renders the window and returns its pixels.
+    QImage grab();
+    // Whether `image` has more than one colour.
+    static bool isBlank(const QImage& image);
+
+    void click(QQuickItem* item, QPointF at = QPointF(-1, -1));
+    void moveMouse(QPointF windowPosition);
+    void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Runs the event loop for `ms` milliseconds.
+    static void wait(int ms);
+
+    const QStringList& messages() const { return m_messages; }
+
+private:
+    static void handler(QtMsgType type, const QMessageLogContext& context, const QString& message);
+
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+    QQuickItem* m_item = nullptr;
+    QStringList m_messages;
+    QtMessageHandler m_previous = nullptr;
+};
+
+} // namespace kavelo::test
