@@ -196,6 +196,9 @@ void Shell::showPanel(const QString& identifier, QQuickWindow* window, Anchor an
     connect(window, &QWindow::widthChanged, this, [this, window, anchor] { place(*window, anchor); });
     connect(window, &QWindow::heightChanged, this, [this, window, anchor] { place(*window, anchor); });
     window->show();
+    // Asked again of the window manager once the window is mapped (making the surface
+    // transparent may have given it a new native window).
+    QTimer::singleShot(0, window, [window] { setStickyOnX11(*window); });
     bringToFront(*window);
     if (activate)
         window->requestActivate();
@@ -236,6 +239,7 @@ void Shell::toggleMenuBarWindow(QRect anchor)
     const QRect available = screen ? screen->availableGeometry() : QRect();
     window->setPosition(menuBarWindowOrigin(anchor, QCursor::pos(), window->size(), available));
     window->show();
+    QTimer::singleShot(0, window, [window] { setStickyOnX11(*window); });
     bringToFront(*window);
     window->requestActivate();
 }
