@@ -77,7 +77,9 @@ TEST_F(ShellSessionTest, TheTrayIconAppearsAndAClickOpensTheMenuBarWindow)
     ui::TrayIcon tray(QIcon(QPixmap::fromImage(glyph)));
     QObject::connect(&tray, &ui::TrayIcon::clicked, shell.get(), &ui::Shell::toggleMenuBarWindow);
     tray.show();
-    ASSERT_TRUE(test::waitUntil([&] { return !tray.geometry().isEmpty(); }, 30s));
+    // Embedded in the tray host (at the top right), no longer where it was made.
+    ASSERT_TRUE(test::waitUntil([&] { return !tray.geometry().isEmpty() && tray.geometry().x() > 0; }, 30s));
+    test::runEventLoopFor(300ms);
     const QRect icon = tray.geometry();
     EXPECT_EQ(tray.menu().actions().size(), 2);
     EXPECT_EQ(tray.menu().actions().at(0)->text(), "Open Kavelo");
