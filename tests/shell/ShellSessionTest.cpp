@@ -1,8 +1,8 @@
 // The shell's windows under Xvfb with a window manager and a tray host, wired as the program wires
 // them: the tray icon, the switcher's global hot key, and the panels' focus and desktops.
+#include "XdoTool.h"
 #include "support/QtWait.h"
 #include "support/TemporaryFolder.h"
-#include "XdoTool.h"
 
 #include "app/AppModel.h"
 #include "app/AppSettings.h"

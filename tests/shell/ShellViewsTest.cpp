@@ -280,7 +280,8 @@ TEST_F(ShellViewsTest, PanelsFloatInTheirPlaces)
     ASSERT_NE(switcher, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(switcher));
     const auto flags = switcher->flags();
-    EXPECT_TRUE(flags.testFlag(Qt::Tool) && flags.testFlag(Qt::FramelessWindowHint) && flags.testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(flags.testFlag(Qt::Tool) && flags.testFlag(Qt::FramelessWindowHint)
+        && flags.testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_FALSE(flags.testFlag(Qt::WindowDoesNotAcceptFocus));
     const qreal margin = switcher->property("margin").toReal();
     EXPECT_EQ(switcher->width() - 2 * margin, 480);

@@ -58,7 +58,8 @@ Shell::Shell(QQmlEngine& engine, DockPresence& dock, QObject* parent)
     // The theme's singletons exist once their module is imported; the model sets the appearance
     // before any window is made.
     QQmlComponent imports(&m_engine);
-    imports.setData("import QtQml\nimport Kavelo.Theme\nQtObject {}\n", QUrl(QStringLiteral("kavelo-shell-imports.qml")));
+    imports.setData(
+        "import QtQml\nimport Kavelo.Theme\nQtObject {}\n", QUrl(QStringLiteral("kavelo-shell-imports.qml")));
     delete imports.create();
 }
 
@@ -233,7 +234,8 @@ void Shell::toggleMenuBarWindow(QRect anchor)
     QObject::connect(window, SIGNAL(closeRequested()), window, SLOT(close()));
     window->create();
     setStickyOnX11(*window);
-    QScreen* screen = anchor.isEmpty() ? QGuiApplication::screenAt(QCursor::pos()) : QGuiApplication::screenAt(anchor.center());
+    QScreen* screen
+        = anchor.isEmpty() ? QGuiApplication::screenAt(QCursor::pos()) : QGuiApplication::screenAt(anchor.center());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect();
@@ -288,7 +290,8 @@ void Shell::hideIfOnlyPanelsRemain()
 std::optional<std::filesystem::path> Shell::chooseSaveLocation(const std::string& proposedName)
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QFileDialog dialog(nullptr, tr("Export Workspace"), folder + QLatin1Char('/') + QString::fromStdString(proposedName),
+    QFileDialog dialog(nullptr, tr("Export Workspace"),
+        folder + QLatin1Char('/') + QString::fromStdString(proposedName),
         tr("Kavelo workspaces (*.kavelo.json);;JSON files (*.json)"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);

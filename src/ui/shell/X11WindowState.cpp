@@ -81,15 +81,13 @@ void setStickyOnX11(QWindow& window)
         event.data.data32[0] = 1; // add
         event.data.data32[1] = sticky;
         event.data.data32[3] = 1; // a normal application
-        xcb_send_event(c, 0, screen->root,
-            XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+        xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
             reinterpret_cast<const char*>(&event));
         event.type = wmDesktop;
         event.data.data32[0] = allDesktops;
         event.data.data32[1] = 1;
         event.data.data32[3] = 0;
-        xcb_send_event(c, 0, screen->root,
-            XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+        xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
             reinterpret_cast<const char*>(&event));
     }
     xcb_flush(c);
