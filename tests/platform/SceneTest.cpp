@@ -152,7 +152,8 @@ TEST_F(SceneTest, TrustPromptGrantsTrustLater)
 
     sim::SimDesktop atOnce({ .clock = &clock });
     sim::Scene::load(atOnce, R"({"trusted": false, "trustPromptGrantsAfter": 0})");
-    EXPECT_TRUE(atOnce.accessibility().isProcessTrustedWithOptions(true));
+    atOnce.accessibility().isProcessTrustedWithOptions(true);
+    EXPECT_TRUE(atOnce.accessibility().isProcessTrusted());
 
     sim::SimDesktop never({ .clock = &clock });
     sim::Scene::load(never, R"({"trusted": false})");
