@@ -2,7 +2,13 @@
 
 #include "base/Error.h"
 #include "base/JsonReader.h"
+#include "platform/sim/SimFileManager.h"
+#include "platform/sim/SimLaunchServices.h"
+#include "platform/sim/SimMissionControl.h"
 
+#include <chrono>
+#include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -91,6 +97,33 @@ public:
         return Rect(x, y, width, height);
     }
 
+    std::optional<std::chrono::nanoseconds> duration(const char* key) const
+    {
+        const auto seconds = number(key);
+        if (!seconds)
+            return std::nullopt;
+        if (!std::isfinite(*seconds) || *seconds < 0 || *seconds > 86400)
+            fail(at(key), "expected seconds from 0 to 86400");
+        return std::chrono::nanoseconds(std::int64_t(std::llround(*seconds * 1e9)));
+    }
+
+    std::vector<std::string> texts(const char* key) const
+    {
+        std::vector<std::string> out;
+        const auto* v = find(key);
+        if (!v)
+            return out;
+        if (!v->asArray())
+            fail(at(key), "expected a list of texts");
+        for (const auto& entry : *v->asArray()) {
+            if (!entry.asString())
+                fail(at(key), "expected a list of texts");
+            out.push_back(*entry.asString());
+        }
+        return out;
+    }
+
+    const JsonValue& value() const { return m_value; }
     const std::string& where() const { return m_where; }
 
 private:
@@ -161,10 +194,112 @@ void loadDisplay(SimDesktop& desktop, const Reader& r)
     }
 }
 
-void loadWindow(SimDesktop& desktop, std::int32_t pid, const Reader& r)
-{
+// Where a scene loads into.
+struct Target {
+    SimDesktop& desktop;
+    SimScriptHost* host = nullptr; // none: no file-manager, browser or Safari windows
+    std::filesystem::path base; // the folder relative paths start from
+};
+
+// A window as a scene describes it: the desktop window and what the script host keeps for it.
+struct WindowEntry {
     SimDesktop::WindowSetup setup;
-    setup.pid = pid;
+    // Makes the window (through the script host for its kinds); default SimDesktop::addWindow.
+    std::function<SimWindow&(SimDesktop&, const SimDesktop::WindowSetup&)> make;
+};
+
+template <class T>
+T choice(const Reader& r, const char* key, std::initializer_list<std::pair<const char*, T>> names, T fallback)
+{
+    const auto text = r.text(key);
+    if (!text)
+        return fallback;
+    std::string expected;
+    for (const auto& [name, value] : names) {
+        if (*text == name)
+            return value;
+        expected += expected.empty() ? name : std::string(", ") + name;
+    }
+    fail(r.at(key), "expected one of " + expected);
+}
+
+std::vector<std::string> tabList(const Reader& r)
+{
+    auto tabs = r.texts("tabs");
+    if (tabs.empty() && r.find("tabs"))
+        fail(r.at("tabs"), "a window has at least one tab");
+    return tabs;
+}
+
+std::size_t tabIndex(const Reader& r, const char* key, std::size_t count)
+{
+    const auto index = r.integer<std::size_t>(key).value_or(0);
+    if (count > 0 && index >= count)
+        fail(r.at(key), "no such tab");
+    return index;
+}
+
+// The window's kind: at most one of "folder", "browser" and "safari".
+std::function<SimWindow&(SimDesktop&, const SimDesktop::WindowSetup&)> windowMaker(
+    const Target& target, const Reader& r)
+{
+    const int kinds
+        = int(r.find("folder") != nullptr) + int(r.find("browser") != nullptr) + int(r.find("safari") != nullptr);
+    if (kinds == 0)
+        return {};
+    if (kinds > 1)
+        fail(r.where(), "a window is a folder, a browser or a Safari window, not several");
+    if (!target.host)
+        fail(r.where(), "folders, browser and Safari windows need the script host");
+    SimScriptHost* host = target.host;
+    if (const auto folder = r.text("folder")) {
+        if (folder->empty() || folder->front() != '/')
+            fail(r.at("folder"), "expected an absolute path");
+        std::string path = *folder;
+        while (path.size() > 1 && path.back() == '/')
+            path.pop_back();
+        return [host, path](SimDesktop&, const SimDesktop::WindowSetup& setup) -> SimWindow& {
+            return host->addFinderWindow(setup, FinderWindowState { path, true });
+        };
+    }
+    if (r.find("folder"))
+        fail(r.at("folder"), "expected a text");
+    if (const auto* browser = r.find("browser")) {
+        const Reader b(*browser, r.at("browser"));
+        BrowserWindowState state;
+        if (auto tabs = tabList(b); !tabs.empty())
+            state.tabs = std::move(tabs);
+        state.activeTab = tabIndex(b, "activeTab", state.tabs.size());
+        state.mode = choice(b, "mode",
+            { { "normal", BrowserMode::Normal }, { "incognito", BrowserMode::Incognito },
+                { "unreadable", BrowserMode::Unreadable } },
+            BrowserMode::Normal);
+        return [host, state](SimDesktop&, const SimDesktop::WindowSetup& setup) -> SimWindow& {
+            return host->addBrowserWindow(setup, state);
+        };
+    }
+    const Reader safari(*r.find("safari"), r.at("safari"));
+    SafariWindowState state;
+    if (auto tabs = tabList(safari); !tabs.empty())
+        state.tabs = std::move(tabs);
+    state.currentTab = tabIndex(safari, "currentTab", state.tabs.size());
+    const auto kind = choice(safari, "kind",
+        { { "normal", SafariWindowKind::Normal }, { "private", SafariWindowKind::Private },
+            { "locked", SafariWindowKind::Locked }, { "hiddenToolbar", SafariWindowKind::HiddenToolbar },
+            { "otherLanguage", SafariWindowKind::OtherLanguage }, { "loading", SafariWindowKind::Loading } },
+        SafariWindowKind::Normal);
+    return [host, state, kind](SimDesktop&, const SimDesktop::WindowSetup& setup) -> SimWindow& {
+        return host->addSafariWindow(setup, state, kind);
+    };
+}
+
+// `placed`: the window is on the desktop now (not one an application shows later), so it may name
+// its desktop, be minimized or be in full screen.
+WindowEntry readWindow(const Target& target, const Reader& r, bool placed)
+{
+    SimDesktop& desktop = target.desktop;
+    WindowEntry entry;
+    auto& setup = entry.setup;
     const auto frame = r.rect("frame");
     if (!frame)
         fail(r.at("frame"), "required");
@@ -175,6 +310,12 @@ void loadWindow(SimDesktop& desktop, std::int32_t pid, const Reader& r)
     else if (auto text = r.text("subrole"))
         setup.subrole = std::move(text);
     setup.document = r.text("document");
+    if (!placed) {
+        for (const char* key : { "minimized", "fullscreen", "display", "desktop", "number" }) {
+            if (r.find(key))
+                fail(r.at(key), "a window an application shows later appears where its frame is");
+        }
+    }
     setup.minimized = r.boolean("minimized").value_or(false);
     setup.fullscreen = r.boolean("fullscreen").value_or(false);
     const auto displayIndex = r.integer<std::size_t>("display");
@@ -194,34 +335,135 @@ void loadWindow(SimDesktop& desktop, std::int32_t pid, const Reader& r)
     setup.attributes = r.integer<std::int64_t>("attributes").value_or(std::int64_t(masks::standardAttributes));
     setup.number = r.integer<std::uint32_t>("number");
     setup.elementID = r.integer<std::int64_t>("elementID");
+    entry.make = windowMaker(target, r);
+    return entry;
+}
+
+void loadWindow(const Target& target, std::int32_t pid, const Reader& r)
+{
+    WindowEntry entry = readWindow(target, r, true);
+    entry.setup.pid = pid;
     try {
-        desktop.addWindow(setup);
+        if (entry.make)
+            entry.make(target.desktop, entry.setup);
+        else
+            target.desktop.addWindow(entry.setup);
     } catch (const std::invalid_argument& error) {
         fail(r.where(), error.what());
     }
 }
 
-void loadApplication(SimDesktop& desktop, const Reader& r)
+SimAppWindow readAppWindow(const Target& target, const Reader& r)
 {
+    WindowEntry entry = readWindow(target, r, false);
+    SimAppWindow window;
+    window.setup = entry.setup;
+    window.make = entry.make;
+    window.after = r.duration("after").value_or(std::chrono::nanoseconds(0));
+    window.closeAfter = r.duration("closeAfter");
+    return window;
+}
+
+platform::ActivationPolicy activationPolicy(const Reader& r)
+{
+    return choice(r, "activationPolicy",
+        { { "regular", platform::ActivationPolicy::Regular }, { "accessory", platform::ActivationPolicy::Accessory },
+            { "prohibited", platform::ActivationPolicy::Prohibited } },
+        platform::ActivationPolicy::Regular);
+}
+
+// Installs the application as its "installed" entry says; returns its location.
+Url install(const Target& target, const Reader& app, const JsonValue& entry, const std::string& bundleIdentifier)
+{
+    SimInstalledApplication installed;
+    installed.bundleIdentifier = bundleIdentifier;
+    installed.name = app.text("name").value_or(bundleIdentifier);
+    if (const auto url = app.text("bundleURL")) {
+        installed.location = Url::parse(*url);
+        if (!installed.location || !installed.location->isFileUrl())
+            fail(app.at("bundleURL"), "expected a file address");
+    }
+    installed.activationPolicy = activationPolicy(app);
+    if (entry.asObject()) {
+        const Reader r(entry, app.at("installed"));
+        installed.launchTime = r.duration("launchTime").value_or(installed.launchTime);
+        if (const auto* windows = list(r, "launchWindows")) {
+            std::size_t i = 0;
+            for (const auto& window : *windows)
+                installed.windows.push_back(
+                    readAppWindow(target, Reader(window, r.at("launchWindows") + "[" + std::to_string(i++) + "]")));
+        }
+        installed.reopen = choice(r, "reopen",
+            { { "newWindow", SimReopen::NewWindow }, { "nothing", SimReopen::Nothing },
+                { "newInstance", SimReopen::NewInstance } },
+            SimReopen::NewWindow);
+        installed.reopenTime = r.duration("reopenTime").value_or(installed.reopenTime);
+        if (const auto* window = r.find("reopenWindow"))
+            installed.reopenWindow = readAppWindow(target, Reader(*window, r.at("reopenWindow")));
+        installed.documentTime = r.duration("documentTime").value_or(installed.documentTime);
+        installed.quit = choice(r, "quit",
+            { { "quits", SimQuit::Quits }, { "refuses", SimQuit::Refuses },
+                { "staysWithUnsavedChanges", SimQuit::StaysWithUnsavedChanges } },
+            SimQuit::Quits);
+        installed.quitTime = r.duration("quitTime").value_or(installed.quitTime);
+        installed.refusesHide = r.boolean("refusesHide").value_or(false);
+    } else if (!entry.asBool()) {
+        fail(app.at("installed"), "expected true, false or an object");
+    }
+    // The file manager shows a folder it is asked to open in a window of its own.
+    if (bundleIdentifier == "com.apple.finder" && target.host) {
+        SimScriptHost* host = target.host;
+        installed.makeDocumentWindow
+            = [host](SimDesktop&, const SimDesktop::WindowSetup& setup, const Url& url) -> SimWindow& {
+            std::string path = url.path();
+            while (path.size() > 1 && path.back() == '/')
+                path.pop_back();
+            return host->addFinderWindow(setup, FinderWindowState { path, true });
+        };
+    }
+    return *target.desktop.launchServices().install(std::move(installed)).location;
+}
+
+void loadApplication(const Target& target, const Reader& r)
+{
+    SimDesktop& desktop = target.desktop;
+    const auto bundleIdentifier = r.text("bundleIdentifier");
+    if (const auto icon = r.text("icon")) {
+        if (!bundleIdentifier)
+            fail(r.at("icon"), "an icon needs the application's bundle identifier");
+        const auto path = (target.base / *icon).lexically_normal();
+        std::error_code error;
+        if (icon->empty() || !std::filesystem::is_regular_file(path, error))
+            fail(r.at("icon"), "no icon file at " + path.string());
+        desktop.setIconFile(*bundleIdentifier, path.string());
+    }
+    std::optional<Url> location;
+    if (const auto* installed = r.find("installed"); installed && !(installed->asBool() && !*installed->asBool())) {
+        if (!bundleIdentifier)
+            fail(r.at("installed"), "an installed application needs a bundle identifier");
+        location = install(target, r, *installed, *bundleIdentifier);
+    }
+    if (!r.boolean("running").value_or(true)) {
+        if (!location)
+            fail(r.at("running"), "an application that does not run is installed");
+        for (const char* key : { "pid", "launchDate", "responsive", "windows" }) {
+            if (r.find(key))
+                fail(r.at(key), "only a running application has it");
+        }
+        return;
+    }
+
     SimDesktop::ApplicationSetup setup;
     setup.pid = r.integer<std::int32_t>("pid");
-    setup.bundleIdentifier = r.text("bundleIdentifier");
+    setup.bundleIdentifier = bundleIdentifier;
     setup.name = r.text("name");
+    setup.bundleURL = location;
     if (const auto url = r.text("bundleURL")) {
         setup.bundleURL = Url::parse(*url);
         if (!setup.bundleURL)
             fail(r.at("bundleURL"), "expected an absolute address");
     }
-    if (const auto policy = r.text("activationPolicy")) {
-        if (*policy == "regular")
-            setup.activationPolicy = platform::ActivationPolicy::Regular;
-        else if (*policy == "accessory")
-            setup.activationPolicy = platform::ActivationPolicy::Accessory;
-        else if (*policy == "prohibited")
-            setup.activationPolicy = platform::ActivationPolicy::Prohibited;
-        else
-            fail(r.at("activationPolicy"), "expected regular, accessory or prohibited");
-    }
+    setup.activationPolicy = activationPolicy(r);
     if (const auto date = r.text("launchDate")) {
         setup.launchDate = Timestamp::parseIso8601(*date);
         if (!setup.launchDate)
@@ -239,15 +481,14 @@ void loadApplication(SimDesktop& desktop, const Reader& r)
         std::size_t i = 0;
         for (const auto& entry : *windows) {
             const Reader w(entry, r.at("windows") + "[" + std::to_string(i++) + "]");
-            loadWindow(desktop, pid, w);
+            loadWindow(target, pid, w);
         }
     }
 }
 
-} // namespace
-
-void load(SimDesktop& desktop, std::string_view json)
+void loadScene(const Target& target, std::string_view json)
 {
+    SimDesktop& desktop = target.desktop;
     const auto parsed = JsonReader::parse(json);
     if (!parsed.value)
         fail("text", "not JSON (" + parsed.error.message + " at byte " + std::to_string(parsed.error.offset) + ")");
@@ -255,6 +496,8 @@ void load(SimDesktop& desktop, std::string_view json)
 
     if (const auto trusted = scene.boolean("trusted"))
         desktop.setTrusted(*trusted);
+    if (const auto after = scene.duration("trustPromptGrantsAfter"))
+        desktop.setTrustPromptGrantsAfter(after);
     if (const auto name = scene.text("primaryDisplayName")) {
         if (*name == "Main")
             desktop.setPrimaryDisplayName(PrimaryDisplayName::Main);
@@ -268,6 +511,18 @@ void load(SimDesktop& desktop, std::string_view json)
             fail(scene.at("osVersion"), "expected [major, minor, patch]");
         desktop.options().osVersion = { *(*version)[0].asInt64(), *(*version)[1].asInt64(), *(*version)[2].asInt64() };
     }
+    for (const auto& [key, folder] : { std::pair { "files", false }, std::pair { "folders", true } }) {
+        for (const auto& path : scene.texts(key)) {
+            try {
+                if (folder)
+                    desktop.files().addFolder(path);
+                else
+                    desktop.files().addFile(path);
+            } catch (const std::invalid_argument& error) {
+                fail(scene.at(key), error.what());
+            }
+        }
+    }
     if (const auto* displays = list(scene, "displays")) {
         std::size_t i = 0;
         for (const auto& entry : *displays) {
@@ -279,23 +534,53 @@ void load(SimDesktop& desktop, std::string_view json)
             }
         }
     }
+    if (scene.boolean("dock").value_or(false))
+        desktop.missionControl().addDock();
     if (const auto* applications = list(scene, "applications")) {
         std::size_t i = 0;
         for (const auto& entry : *applications) {
             const Reader a(entry, scene.at("applications") + "[" + std::to_string(i++) + "]");
-            loadApplication(desktop, a);
+            loadApplication(target, a);
         }
     }
 }
 
-void loadFile(SimDesktop& desktop, const std::string& path)
+std::string readFile(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
     if (!file)
         throw Error(Error::Domain::File, Error::fileNoSuchFileCode, "The scene file " + path + " cannot be read.");
     std::ostringstream text;
     text << file.rdbuf();
-    load(desktop, text.str());
+    return text.str();
+}
+
+std::string folderOf(const std::string& path)
+{
+    const auto parent = std::filesystem::path(path).parent_path();
+    return parent.empty() ? std::string(".") : parent.string();
+}
+
+} // namespace
+
+void load(SimDesktop& desktop, std::string_view json, const std::string& baseDirectory)
+{
+    loadScene(Target { desktop, nullptr, baseDirectory }, json);
+}
+
+void loadFile(SimDesktop& desktop, const std::string& path)
+{
+    load(desktop, readFile(path), folderOf(path));
+}
+
+void load(SimScriptHost& host, std::string_view json, const std::string& baseDirectory)
+{
+    loadScene(Target { host.desktop(), &host, baseDirectory }, json);
+}
+
+void loadFile(SimScriptHost& host, const std::string& path)
+{
+    load(host, readFile(path), folderOf(path));
 }
 
 } // namespace kavelo::sim::Scene

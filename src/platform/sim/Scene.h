@@ -1,18 +1,23 @@
 #pragma once
 
 #include "platform/sim/SimDesktop.h"
+#include "platform/sim/SimScriptHost.h"
 
 #include <string>
 #include <string_view>
 
 // Scenes of the simulated desktop written as JSON, for the application to start on and for tests.
 //
-// A scene is one object; every key is optional unless marked:
+// A scene is one object; every key is optional unless marked. Durations are seconds.
 //
 //   {
 //     "trusted": true,                      // accessibility trust
+//     "trustPromptGrantsAfter": 2,          // untrusted: the trust prompt grants trust this much later
 //     "primaryDisplayName": "Main",         // or "uuid": how the window server names the primary
 //     "osVersion": [15, 0, 0],
+//     "dock": true,                         // the system's Dock runs (Mission Control adds desktops)
+//     "files": ["/Users/me/Documents/Plan.txt"],   // simulated files; the folders above them exist
+//     "folders": ["/Users/me/Projects"],    // simulated folders
 //     "displays": [                          // the first is the primary, with its frame at (0, 0)
 //       {
 //         "frame": [[0, 0], [1440, 900]],    // required; global points, origin top left
@@ -29,10 +34,20 @@
 //         "pid": 501,                        // default 501, 502, ...
 //         "bundleIdentifier": "com.example.Notes",
 //         "name": "Notes",
-//         "bundleURL": "file:///Applications/Notes.app/",
+//         "bundleURL": "file:///Applications/Notes.app/",  // default: the installed location
 //         "activationPolicy": "regular",     // "accessory", "prohibited"
 //         "launchDate": "2026-12-01T09:00:00Z",   // default: the clock's time at loading
 //         "responsive": true,
+//         "icon": "icons/notes.svg",         // an icon file, relative to the scene file; must exist
+//         "running": true,                   // false: installed only (no pid, date or windows)
+//         "installed": {                     // or true for the defaults; default: not installed
+//           "launchTime": 0.5, "launchWindows": [ window... + "after", "closeAfter" ],
+//           "reopen": "newWindow",           // "nothing", "newInstance"
+//           "reopenTime": 0.1, "reopenWindow": { window... + "after" },
+//           "documentTime": 0.4,             // the file manager's document windows show folders
+//           "quit": "quits",                 // "refuses", "staysWithUnsavedChanges"
+//           "quitTime": 0.2, "refusesHide": false
+//         },
 //         "windows": [
 //           {
 //             "frame": [[100, 120], [800, 600]],   // required; global points
@@ -45,7 +60,14 @@
 //             "desktop": 1,                  // index among the display's user desktops
 //             "layer": 0,
 //             "tags": 1, "attributes": 2,    // the window server's masks
-//             "number": 100, "elementID": 1
+//             "number": 100, "elementID": 1,
+//             // At most one of these, each needing the script host:
+//             "folder": "/Users/me/Projects",             // a file-manager window showing it
+//             "browser": {"tabs": ["https://a.test/"], "activeTab": 0, "mode": "normal"},
+//                                                         // Chromium family; "incognito", "unreadable"
+//             "safari": {"tabs": ["https://a.test/"], "currentTab": 0, "kind": "normal"}
+//                                                         // "private", "locked", "hiddenToolbar",
+//                                                         // "otherLanguage", "loading"
 //           }
 //         ]
 //       }
@@ -53,10 +75,17 @@
 //   }
 //
 // Without "display" and "desktop" a window goes to the shown desktop of the display holding its
-// frame's centre. Anything malformed throws kavelo::Error (domain Decoding) naming the place.
+// frame's centre; launch and reopen windows take no "display", "desktop", "minimized" or
+// "fullscreen" (they appear where their frame is). Anything malformed throws kavelo::Error (domain
+// Decoding) naming the place. The script host (and the desktop) must outlive what the scene
+// installs: launch windows of browsers and the file manager are made through it.
 namespace kavelo::sim::Scene {
 
-void load(SimDesktop& desktop, std::string_view json);
+// A scene without file-manager, browser or Safari windows.
+void load(SimDesktop& desktop, std::string_view json, const std::string& baseDirectory = ".");
 void loadFile(SimDesktop& desktop, const std::string& path);
+// Any scene; the windows are made through the host (on its desktop).
+void load(SimScriptHost& host, std::string_view json, const std::string& baseDirectory = ".");
+void loadFile(SimScriptHost& host, const std::string& path);
 
 } // namespace kavelo::sim::Scene

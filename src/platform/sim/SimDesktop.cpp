@@ -82,8 +82,17 @@ public:
     {
         d.settle();
         ++d.m_counters.trustChecks;
-        if (prompt && !d.m_trusted)
+        if (prompt && !d.m_trusted) {
             d.m_trustPromptShown = true;
+            if (d.m_trustPromptGrantsAfter && !d.m_trustGrantScheduled) {
+                d.m_trustGrantScheduled = true;
+                d.schedule(*d.m_trustPromptGrantsAfter, [](SimDesktop& desk) {
+                    desk.m_trustGrantScheduled = false;
+                    desk.m_trusted = true;
+                });
+                d.settle();
+            }
+        }
         return d.m_trusted;
     }
 

@@ -183,6 +183,10 @@ public:
     void setTrusted(bool trusted) { m_trusted = trusted; }
     bool isTrusted() const { return m_trusted; }
     bool trustPromptShown() const { return m_trustPromptShown; }
+    // What the person does when the trust prompt shows: none (default) leaves it unanswered; a
+    // duration grants trust that long after the prompt first showed (zero: before the query answers).
+    void setTrustPromptGrantsAfter(std::optional<std::chrono::nanoseconds> after) { m_trustPromptGrantsAfter = after; }
+    std::optional<std::chrono::nanoseconds> trustPromptGrantsAfter() const { return m_trustPromptGrantsAfter; }
     void setResponsive(std::int32_t pid, bool responsive);
     void failAttribute(CGWindowID window, std::string attribute, platform::AXError error);
     void answerWrongType(CGWindowID window, std::string attribute);
@@ -217,6 +221,27 @@ public:
     // first remaining desktop, which is shown when the removed one was. A display keeps at least
     // one desktop (std::invalid_argument).
     void removeDesktop(SpaceID desktop);
+
+    // What the person does by hand (the simulated desktop's own window uses these).
+    // Moves the window's frame to `origin`; a window whose centre lands on another display goes to
+    // the desktop shown there. Nothing for a window on a full-screen space.
+    void dragWindow(CGWindowID window, Point origin);
+    // Scrambles the desktop (SimScramble.cpp): some applications quit, the other windows are moved
+    // and resized within their displays, and one desktop of a display that has more is removed. The
+    // same seed on the same scene makes the same changes.
+    struct ScrambleReport {
+        std::vector<std::int32_t> quit; // process identifiers
+        std::vector<CGWindowID> moved;
+        std::optional<SpaceID> removedDesktop;
+    };
+    ScrambleReport scramble(std::uint64_t seed);
+
+    // Icon files of applications, by bundle identifier (absolute paths), for views of this desktop.
+    void setIconFile(std::string bundleIdentifier, std::string path)
+    {
+        m_iconFiles[std::move(bundleIdentifier)] = std::move(path);
+    }
+    std::optional<std::string> iconFile(std::string_view bundleIdentifier) const;
 
     // Accessibility elements that other facilities of the simulation serve.
     void addElementProvider(SimElementProvider& provider);
@@ -342,6 +367,9 @@ private:
     std::map<std::string, Framework, std::less<>> m_frameworks;
     bool m_trusted = true;
     bool m_trustPromptShown = false;
+    std::optional<std::chrono::nanoseconds> m_trustPromptGrantsAfter;
+    bool m_trustGrantScheduled = false;
+    std::map<std::string, std::string, std::less<>> m_iconFiles;
     bool m_windowListAvailable = true;
     ManagedSpacesAnswer m_managedSpacesAnswer = ManagedSpacesAnswer::Normal;
     PrimaryDisplayName m_primaryDisplayName = PrimaryDisplayName::Main;

@@ -1,5 +1,7 @@
 #include "platform/sim/SimScriptHost.h"
 
+#include "platform/sim/SimFileManager.h"
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -275,10 +277,7 @@ private:
 
 SimScriptHost::SimScriptHost(SimDesktop& desktop)
     : m_desktop(desktop)
-    , m_folderExists([](const std::string& path) {
-        std::error_code error;
-        return std::filesystem::is_directory(path, error);
-    })
+    , m_folderExists([&desktop](const std::string& path) { return desktop.files().isFolder(path); })
 {
 }
 

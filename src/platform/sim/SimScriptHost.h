@@ -129,7 +129,8 @@ public:
     // How long a window that Safari opens takes to build its toolbar (default 300 ms); until
     // then it shows no toolbar and is not verified.
     void setNewSafariWindowDelay(std::chrono::nanoseconds delay) { m_newSafariWindowDelay = delay; }
-    // Which folders exist, for the file manager's restore (default: the computer's own folders).
+    // Which folders exist, for the file manager's restore (default: the simulated computer's folders,
+    // SimFileManager::isFolder).
     void setFolderExists(std::function<bool(const std::string&)> exists) { m_folderExists = std::move(exists); }
 
     // Makes the call with this 0-based number (counting every script the host was given) fail

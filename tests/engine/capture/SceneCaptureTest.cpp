@@ -1,0 +1,234 @@
+#include "engine/capture/Capture.h"
+
+#include "base/JsonReader.h"
+#include "engine/adapters/ScriptHostFixture.h"
+#include "platform/sim/Scene.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+using namespace kavelo;
+using namespace kavelo::testing;
+
+namespace {
+
+std::vector<std::string> shippedScenes()
+{
+    std::vector<std::string> paths;
+    for (const auto& entry : std::filesystem::directory_iterator(KAVELO_SCENES_DIR)) {
+        if (entry.path().extension() == ".json")
+            paths.push_back(entry.path().string());
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+JsonValue readJson(const std::string& path)
+{
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    auto parsed = JsonReader::parse(text.str());
+    EXPECT_TRUE(parsed.value) << path;
+    return parsed.value ? *parsed.value : JsonValue();
+}
+
+const JsonValue::Array& items(const JsonValue& value, std::string_view key)
+{
+    static const JsonValue::Array none;
+    const auto* v = value.find(key);
+    return v && v->asArray() ? *v->asArray() : none;
+}
+
+std::optional<std::string> text(const JsonValue& value, std::string_view key)
+{
+    const auto* v = value.find(key);
+    return v && v->asString() ? std::optional(*v->asString()) : std::nullopt;
+}
+
+bool flag(const JsonValue& value, std::string_view key)
+{
+    const auto* v = value.find(key);
+    return v && v->asBool().value_or(false);
+}
+
+std::optional<std::int64_t> whole(const JsonValue& value, std::string_view key)
+{
+    const auto* v = value.find(key);
+    return v ? v->asInt64() : std::nullopt;
+}
+
+Rect rect(const JsonValue& value)
+{
+    const auto& outer = *value.find("frame")->asArray();
+    const auto& origin = *outer[0].asArray();
+    const auto& size = *outer[1].asArray();
+    return Rect(*origin[0].asDouble(), *origin[1].asDouble(), *size[0].asDouble(), *size[1].asDouble());
+}
+
+// The addresses an integration captures from a window's tabs: browser pages only.
+std::vector<Url> pages(const JsonValue& state)
+{
+    std::vector<Url> out;
+    for (const auto& tab : items(state, "tabs")) {
+        const std::string& address = *tab.asString();
+        if (!address.starts_with("chrome://") && !address.starts_with("favorites://"))
+            out.push_back(*Url::parse(address));
+    }
+    return out;
+}
+
+class SceneCaptureTest : public SimTest {
+protected:
+    sim::SimScriptHost host { desk };
+    AppleScript::ScopedRunner runner { std::make_shared<sim::SimScriptRunner>(host) };
+
+    WorkspaceSnapshot capture()
+    {
+        Capture::Options options;
+        options.enabledAdapters = { "finder", "chromium", "safari" };
+        return executor.run(Capture::snapshot(options));
+    }
+};
+
+} // namespace
+
+// Every shipped scene loads with the script host, and a capture of it (trust granted) holds the
+// displays, desktops, applications, windows and context the scene describes. Windows that are
+// never captured as they stand (panels, private browsing) are not looked for.
+TEST(ShippedScenes, CaptureHoldsWhatTheSceneSays)
+{
+    const auto scenes = shippedScenes();
+    ASSERT_GE(scenes.size(), 2u);
+    for (const auto& path : scenes) {
+        SCOPED_TRACE(path);
+        SimScene scene;
+        sim::SimScriptHost host { scene.desk };
+        AppleScript::ScopedRunner runner { std::make_shared<sim::SimScriptRunner>(host) };
+        sim::Scene::loadFile(host, path);
+        scene.desk.setTrusted(true);
+        Capture::Options options;
+        options.enabledAdapters = { "finder", "chromium", "safari" };
+        const WorkspaceSnapshot snapshot = scene.executor.run(Capture::snapshot(options));
+        const JsonValue json = readJson(path);
+
+        const auto& displays = items(json, "displays");
+        ASSERT_EQ(snapshot.displays.size(), displays.size());
+        for (std::size_t d = 0; d < displays.size(); ++d) {
+            EXPECT_EQ(snapshot.displays[d].frame, rect(displays[d]));
+            const auto desktops = displays[d].find("desktops");
+            const std::int64_t expected = !desktops ? 1
+                : desktops->asArray()               ? std::int64_t(desktops->asArray()->size())
+                                                    : *desktops->asInt64();
+            ASSERT_TRUE(snapshot.desktops);
+            EXPECT_EQ(std::count_if(snapshot.desktops->begin(), snapshot.desktops->end(),
+                          [&](const DesktopSnapshot& s) { return s.displayID == snapshot.displays[d].id; }),
+                expected);
+        }
+
+        for (const auto& app : items(json, "applications")) {
+            const auto* running = app.find("running");
+            if ((running && !running->asBool().value_or(true))
+                || text(app, "activationPolicy").value_or("regular") != "regular")
+                continue;
+            const auto name = text(app, "name");
+            SCOPED_TRACE(name.value_or("?"));
+            const auto captured = std::find_if(snapshot.applications.begin(), snapshot.applications.end(),
+                [&](const ApplicationSnapshot& a) { return a.name == name; });
+            ASSERT_NE(captured, snapshot.applications.end());
+            for (const auto& window : items(app, "windows")) {
+                const auto browser = window.find("browser");
+                const auto safari = window.find("safari");
+                if (whole(window, "layer").value_or(0) != 0 || window.find("subrole")
+                    || (browser && text(*browser, "mode").value_or("normal") != "normal")
+                    || (safari && text(*safari, "kind").value_or("normal") != "normal"))
+                    continue;
+                const auto title = text(window, "title");
+                SCOPED_TRACE(title.value_or("?"));
+                const auto found = std::find_if(captured->windows.begin(), captured->windows.end(),
+                    [&](const WindowSnapshot& w) { return w.title == title; });
+                ASSERT_NE(found, captured->windows.end());
+                EXPECT_EQ(found->isMinimized, flag(window, "minimized"));
+                EXPECT_EQ(found->isFullscreen, flag(window, "fullscreen"));
+                EXPECT_EQ(found->documentURL,
+                    text(window, "document") ? Url::parse(*text(window, "document")) : std::nullopt);
+                const std::size_t displayIndex = std::size_t(whole(window, "display").value_or(0));
+                if (!flag(window, "fullscreen")) {
+                    EXPECT_EQ(found->frame, rect(window));
+                    if (window.find("display") || window.find("desktop")) {
+                        ASSERT_TRUE(found->desktop);
+                        EXPECT_EQ(found->desktop->displayID, snapshot.displays[displayIndex].id);
+                        EXPECT_EQ(found->desktop->index, whole(window, "desktop").value_or(0));
+                    }
+                } else {
+                    EXPECT_EQ(found->displayID, snapshot.displays[displayIndex].id);
+                }
+                std::vector<Url> context;
+                if (const auto folder = text(window, "folder"))
+                    context = { *Url::fromLocalPath(*folder, true) };
+                else if (browser || safari)
+                    context = pages(browser ? *browser : *safari);
+                if (!context.empty()) {
+                    ASSERT_TRUE(captured->context);
+                    const auto& windows = captured->context->windows;
+                    const auto paired = std::find_if(windows.begin(), windows.end(),
+                        [&](const ContextWindow& c) { return c.sourceWindowIndex == found->index; });
+                    ASSERT_NE(paired, windows.end());
+                    EXPECT_EQ(paired->urls, context);
+                }
+            }
+        }
+    }
+}
+
+// Scrambling the demo desktop quits applications, moves and resizes windows and removes a desktop:
+// a capture afterwards shows each of these against the capture before.
+TEST_F(SceneCaptureTest, ScrambleChangesWhatACaptureSees)
+{
+    sim::Scene::loadFile(host, std::string(KAVELO_SCENES_DIR) + "/demo.json");
+    desk.setTrusted(true);
+    const WorkspaceSnapshot before = capture();
+    const auto report = desk.scramble(7);
+    const WorkspaceSnapshot after = capture();
+
+    EXPECT_FALSE(report.quit.empty());
+    EXPECT_EQ(after.applications.size(), before.applications.size() - report.quit.size());
+    ASSERT_TRUE(before.desktops && after.desktops);
+    EXPECT_EQ(after.desktops->size(), before.desktops->size() - 1);
+    ASSERT_TRUE(report.removedDesktop);
+
+    std::size_t moved = 0;
+    for (const auto& app : after.applications) {
+        const auto earlier = std::find_if(before.applications.begin(), before.applications.end(),
+            [&](const ApplicationSnapshot& a) { return a.bundleIdentifier == app.bundleIdentifier; });
+        ASSERT_NE(earlier, before.applications.end()) << app.name;
+        for (const auto& window : app.windows) {
+            const auto same = std::find_if(earlier->windows.begin(), earlier->windows.end(),
+                [&](const WindowSnapshot& w) { return w.title == window.title; });
+            ASSERT_NE(same, earlier->windows.end());
+            if (window.isFullscreen) {
+                EXPECT_EQ(window.frame, same->frame) << "full-screen windows stay";
+                continue;
+            }
+            moved += window.frame != same->frame;
+            const auto& display = *std::find_if(after.displays.begin(), after.displays.end(),
+                [&](const DisplaySnapshot& d) { return d.id == window.displayID; });
+            EXPECT_TRUE(display.visibleFrame.contains(window.frame.origin)) << *window.title;
+        }
+    }
+    EXPECT_GE(moved, 3u);
+
+    // The same seed scrambles the same way.
+    SimScene again;
+    sim::SimScriptHost otherHost { again.desk };
+    sim::Scene::loadFile(otherHost, std::string(KAVELO_SCENES_DIR) + "/demo.json");
+    const auto repeated = again.desk.scramble(7);
+    EXPECT_EQ(repeated.quit, report.quit);
+    EXPECT_EQ(repeated.moved, report.moved);
+    EXPECT_EQ(repeated.removedDesktop, report.removedDesktop);
+}
