@@ -140,6 +140,13 @@ public:
     platform::ObjectRuntime& objectRuntime() override;
     platform::Launching& launching() override; // launchServices()
     platform::FileManager& fileManager() override; // files()
+    // The installed runner (see setScriptRunner), or the platform's default when none is.
+    std::shared_ptr<platform::ScriptRunner> scriptRunner() override;
+
+    // Installs the script runner for the scripts that start from now on (a SimScriptHost installs
+    // its own while it exists) and returns the one it replaces; none goes back to the default.
+    std::shared_ptr<platform::ScriptRunner> setScriptRunner(std::shared_ptr<platform::ScriptRunner> runner);
+    const std::shared_ptr<platform::ScriptRunner>& installedScriptRunner() const { return m_scriptRunner; }
 
     // Building and changing the scene.
     SimDisplay& addDisplay(const DisplaySetup& setup);
@@ -341,6 +348,7 @@ private:
     std::unique_ptr<SimMissionControl> m_missionControl;
     std::unique_ptr<SimLaunchServices> m_launchServices;
     std::unique_ptr<SimFileManager> m_files;
+    std::shared_ptr<platform::ScriptRunner> m_scriptRunner;
     std::vector<SimElementProvider*> m_providers;
 
     std::map<std::uint32_t, SimDisplay> m_displays;

@@ -1,5 +1,7 @@
 #include "platform/sim/SimScriptHost.h"
 
+#include "platform/sim/SimScriptRunner.h"
+
 #include "platform/sim/SimFileManager.h"
 
 #include <algorithm>
@@ -278,7 +280,15 @@ private:
 SimScriptHost::SimScriptHost(SimDesktop& desktop)
     : m_desktop(desktop)
     , m_folderExists([&desktop](const std::string& path) { return desktop.files().isFolder(path); })
+    , m_runner(std::make_shared<SimScriptRunner>(*this))
 {
+    m_previousRunner = m_desktop.setScriptRunner(m_runner);
+}
+
+SimScriptHost::~SimScriptHost()
+{
+    if (m_desktop.installedScriptRunner() == m_runner)
+        m_desktop.setScriptRunner(std::move(m_previousRunner));
 }
 
 SimWindow& SimScriptHost::addFinderWindow(const SimDesktop::WindowSetup& setup, FinderWindowState state)
