@@ -9,8 +9,6 @@
 
 namespace kavelo {
 
-class FileSystem;
-
 // The file manager's folders ("finder"): one script lists the folder of every Finder window, and
 // restore opens a new Finder window for each saved folder that exists and is not open yet.
 //
@@ -20,9 +18,8 @@ class FileSystem;
 // split, and is decoded here.
 class FinderAdapter final : public ContextAdapter {
 public:
-    FinderAdapter();
-    // `files` answers whether a saved folder still exists; it must outlive the adapter.
-    explicit FinderAdapter(const FileSystem& files);
+    // Whether a saved folder still exists is the platform's file manager's answer.
+    FinderAdapter() = default;
 
     std::string id() const override { return m_id; }
     std::string name() const override { return m_name; }
@@ -45,7 +42,6 @@ private:
     std::string m_name = "Finder";
     std::set<std::string> m_bundleIdentifiers { "com.apple.finder" };
     std::string m_privacyNote = "Records which folders are open. Requires permission to control Finder.";
-    const FileSystem* m_files;
 };
 
 } // namespace kavelo

@@ -6,7 +6,7 @@
 #include "engine/restore/PlatformOpen.h"
 #include "engine/windows/Accessibility.h"
 #include "engine/windows/Deadline.h"
-#include "engine/windows/NativeTabs.h"
+#include "engine/model/NativeTabs.h"
 #include "platform/Platform.h"
 
 #include <algorithm>

@@ -13,7 +13,7 @@
 #include "engine/windows/Accessibility.h"
 #include "engine/windows/DesktopSpaces.h"
 #include "engine/windows/Displays.h"
-#include "engine/windows/NativeTabs.h"
+#include "engine/model/NativeTabs.h"
 
 #include <cstdio>
 #include <map>

@@ -1,10 +1,10 @@
 #include "engine/store/Store.h"
 
 #include "base/JsonValue.h"
-#include "engine/adapters/ChromiumURLCodec.h"
+#include "engine/model/ChromiumURLCodec.h"
 #include "engine/model/WorkspaceCoding.h"
 #include "engine/store/UnsupportedSchemaError.h"
-#include "engine/windows/NativeTabs.h"
+#include "engine/model/NativeTabs.h"
 
 #include <QDir>
 #include <QStandardPaths>
