@@ -1,7 +1,7 @@
 #include "platform/sim/SimScriptHost.h"
 
-#include "platform/SimFixture.h"
 #include "platform/ScriptRunner.h"
+#include "platform/SimFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/adapters/ContextAdapter.h"
+#include "platform/KnownIdentifiers.h"
 
 #include <optional>
 #include <set>
@@ -40,7 +41,7 @@ public:
 private:
     std::string m_id = "finder";
     std::string m_name = "Finder";
-    std::set<std::string> m_bundleIdentifiers { "com.apple.finder" };
+    std::set<std::string> m_bundleIdentifiers { std::string(platform::finderBundleIdentifier) };
     std::string m_privacyNote = "Records which folders are open. Requires permission to control Finder.";
 };
 

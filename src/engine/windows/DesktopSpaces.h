@@ -8,6 +8,7 @@
 #include "engine/windows/NativeDesktop.h"
 #include "platform/AXUIElement.h"
 #include "platform/DynamicLoader.h"
+#include "platform/KnownIdentifiers.h"
 #include "platform/Platform.h"
 #include "platform/PrivateFunctions.h"
 
@@ -25,9 +26,8 @@
 // false, an empty list) when a framework, a function or a value is missing or malformed.
 namespace kavelo::DesktopSpaces {
 
-inline constexpr std::string_view skyLightPath = "/System/Library/PrivateFrameworks/SkyLight.framework/SkyLight";
-inline constexpr std::string_view hiServicesPath
-    = "/System/Library/Frameworks/ApplicationServices.framework/Frameworks/HIServices.framework/HIServices";
+using platform::hiServicesPath;
+using platform::skyLightPath;
 
 // Space types.
 inline constexpr std::int32_t userSpaceType = 0;
@@ -141,7 +141,7 @@ async::Task<DesktopPreparation> prepare(std::vector<DesktopSnapshot> saved, std:
 // Desktop creation through Mission Control (MissionControl.cpp).
 
 inline constexpr std::int64_t desktopLimit = 16; // user desktops per display
-inline constexpr std::string_view dockBundleIdentifier = "com.apple.dock";
+using platform::dockBundleIdentifier;
 inline constexpr std::string_view dockPath = "/System/Library/CoreServices/Dock.app";
 
 // Adds desktops to the display `on` (display identifier text) through Mission Control until it

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Clock.h"
+#include "platform/KnownIdentifiers.h"
 #include "platform/Platform.h"
 #include "platform/sim/SimModel.h"
 
@@ -24,9 +25,8 @@ class SimObjectRuntime;
 class SimSpaceMoves;
 
 // Paths of the private frameworks the simulated desktop serves.
-inline constexpr std::string_view skyLightPath = "/System/Library/PrivateFrameworks/SkyLight.framework/SkyLight";
-inline constexpr std::string_view hiServicesPath
-    = "/System/Library/Frameworks/ApplicationServices.framework/Frameworks/HIServices.framework/HIServices";
+using platform::hiServicesPath;
+using platform::skyLightPath;
 
 // How the primary display is named in the managed-display-spaces answer.
 enum class PrimaryDisplayName { Main, Uuid };

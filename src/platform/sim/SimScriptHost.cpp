@@ -1,8 +1,8 @@
 #include "platform/sim/SimScriptHost.h"
 
-#include "platform/sim/SimScriptRunner.h"
-
+#include "platform/KnownIdentifiers.h"
 #include "platform/sim/SimFileManager.h"
+#include "platform/sim/SimScriptRunner.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +12,7 @@ namespace kavelo::sim {
 
 namespace {
 
-constexpr std::string_view finderBundle = "com.apple.finder";
+constexpr std::string_view finderBundle = platform::finderBundleIdentifier;
 constexpr std::string_view safariBundle = "com.apple.Safari";
 constexpr std::string_view privateMarker = "__KAVELO_PRIVATE_WINDOW__";
 

@@ -117,8 +117,9 @@ TEST(AppleScript, RunUsesThePlatformsRunner)
 TEST(AppleScript, RunGoesThroughAProcessRunner)
 {
     kavelo::testing::SimScene scene;
-    scene.desk.setScriptRunner(std::make_shared<platform::ProcessScriptRunner>(platform::ProcessScriptRunner::Configuration {
-        "/bin/sh", { "-c", R"(printf '%s\tok\n' "$1")", "sh" }, std::chrono::milliseconds(2000) }));
+    scene.desk.setScriptRunner(
+        std::make_shared<platform::ProcessScriptRunner>(platform::ProcessScriptRunner::Configuration {
+            "/bin/sh", { "-c", R"(printf '%s\tok\n' "$1")", "sh" }, std::chrono::milliseconds(2000) }));
     auto task = []() -> async::Task<Reply> { co_return co_await AppleScript::run("return \"a\\\\b\""); };
     EXPECT_EQ(scene.executor.run(task()), (Reply { { "return \"a\\\\b\"", "ok" } }));
     scene.executor.runUntilIdle();
