@@ -5,7 +5,7 @@
 // 10,000 to 80,000.
 
 #include "engine/model/ApplicationSnapshot.h"
-#include "engine/windows/NativeTabs.h"
+#include "engine/model/NativeTabs.h"
 
 #include <benchmark/benchmark.h>
 

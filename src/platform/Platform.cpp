@@ -1,5 +1,7 @@
 #include "platform/Platform.h"
 
+#include "platform/process/ProcessScriptRunner.h"
+
 #include <atomic>
 
 namespace kavelo::platform {
@@ -130,6 +132,11 @@ Launching& Platform::launching()
 FileManager& Platform::fileManager()
 {
     return localFileManager();
+}
+
+std::shared_ptr<ScriptRunner> Platform::scriptRunner()
+{
+    return processScriptRunner();
 }
 
 bool RunningApplications::hide(std::int32_t)

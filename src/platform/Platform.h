@@ -12,8 +12,11 @@
 #include "platform/Screens.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace kavelo::platform {
+
+class ScriptRunner;
 
 // One platform: every facility the engine reaches through the seam. The engine reads the
 // installed one through platform::current(); the simulated desktop is one, and the built-in
@@ -36,6 +39,9 @@ public:
     virtual Launching& launching();
     // The file system; by default this computer's own (localFileManager()).
     virtual FileManager& fileManager();
+    // The script host that carries out automation scripts; by default this computer's own
+    // (processScriptRunner()). Shared: a run keeps the runner it started on.
+    virtual std::shared_ptr<ScriptRunner> scriptRunner();
 };
 
 // The installed platform, or absent() when none is.

@@ -1,8 +1,7 @@
 #include "platform/sim/SimScriptHost.h"
 
-#include "engine/adapters/AppleScript.h"
+#include "platform/ScriptRunner.h"
 #include "platform/SimFixture.h"
-#include "platform/sim/SimScriptRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -183,28 +182,28 @@ TEST_F(SimScriptHostTest, SafariWindowsShowTheirKindInTheAccessibilityTree)
 
 TEST_F(SimScriptHostTest, TheRunnerTakesTheReplyTimeOnTheExecutorsClock)
 {
-    AppleScript::ScopedRunner runner { std::make_shared<sim::SimScriptRunner>(host) };
     host.setReplyTime("com.apple.finder", 300ms);
     const std::string script = openFolder("\"/a\"");
 
-    auto work = [&](AppleScript::Seconds timeout) -> async::Task<AppleScript::Reply> {
-        co_return co_await AppleScript::run(script, timeout);
+    auto work = [&](platform::script::Seconds timeout) -> async::Task<platform::script::Reply> {
+        // The host is the desktop's script runner while it exists.
+        co_return co_await platform::current().scriptRunner()->run(script, timeout);
     };
-    EXPECT_EQ(executor.run(work(AppleScript::Seconds(20))), AppleScript::Reply { {} });
+    EXPECT_EQ(executor.run(work(platform::script::Seconds(20))), platform::script::Reply { {} });
     EXPECT_EQ(elapsed(), 300ms);
 
     // Slower than the time-out: "Automation timed out." at the time-out, and no effect.
     try {
-        executor.run(work(AppleScript::Seconds(0.1)));
+        executor.run(work(platform::script::Seconds(0.1)));
         ADD_FAILURE() << "no time-out";
-    } catch (const AppleScript::Failure& failure) {
+    } catch (const platform::script::Failure& failure) {
         EXPECT_EQ(failure.description(), "Automation timed out.");
     }
     EXPECT_EQ(elapsed(), 400ms);
     EXPECT_EQ(folders().size(), 1u);
 
     // Cancelled: at once, and no effect.
-    auto handle = async::spawn(executor, work(AppleScript::Seconds(20)));
+    auto handle = async::spawn(executor, work(platform::script::Seconds(20)));
     executor.runFor(100ms);
     handle.cancel();
     executor.runUntilIdle();
@@ -215,9 +214,9 @@ TEST_F(SimScriptHostTest, TheRunnerTakesTheReplyTimeOnTheExecutorsClock)
     // Errors of the host come back as the system host's would.
     host.setAutomationAllowed("com.apple.finder", false);
     try {
-        executor.run(work(AppleScript::Seconds(20)));
+        executor.run(work(platform::script::Seconds(20)));
         ADD_FAILURE() << "no failure";
-    } catch (const AppleScript::Failure& failure) {
+    } catch (const platform::script::Failure& failure) {
         EXPECT_EQ(
             failure.description(), "0:0: execution error: Not authorized to send Apple events to Finder. (-1743)");
     }

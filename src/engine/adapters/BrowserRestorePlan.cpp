@@ -1,6 +1,6 @@
 #include "engine/adapters/BrowserRestorePlan.h"
 
-#include "engine/adapters/ChromiumURLCodec.h"
+#include "engine/model/ChromiumURLCodec.h"
 
 #include <algorithm>
 #include <unordered_set>

@@ -2,7 +2,7 @@
 
 #include "async/CancelledError.h"
 #include "engine/adapters/AppleScript.h"
-#include "engine/adapters/ChromiumURLCodec.h"
+#include "engine/model/ChromiumURLCodec.h"
 #include "engine/adapters/ScriptLines.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "async/CancelledError.h"
 #include "engine/adapters/AppleScript.h"
 #include "engine/adapters/ScriptLines.h"
-#include "engine/store/FileSystem.h"
+#include "platform/Platform.h"
 
 #include <filesystem>
 #include <unordered_set>
@@ -67,16 +67,6 @@ std::optional<Url> folderAddress(const std::string& field)
 }
 
 } // namespace
-
-FinderAdapter::FinderAdapter()
-    : FinderAdapter(FileSystem::real())
-{
-}
-
-FinderAdapter::FinderAdapter(const FileSystem& files)
-    : m_files(&files)
-{
-}
 
 std::string FinderAdapter::captureScript()
 {
@@ -160,7 +150,7 @@ async::Task<AdapterRestoreResult> FinderAdapter::restore(
             const auto path = folderPath(url);
             if (!form || !path || open.contains(*form))
                 continue;
-            if (!m_files->exists(std::filesystem::path(*path)))
+            if (!platform::current().fileManager().fileExistsAtPath(*path))
                 continue;
             const auto script = restoreScript(*path);
             if (!script)

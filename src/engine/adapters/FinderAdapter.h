@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/adapters/ContextAdapter.h"
+#include "platform/KnownIdentifiers.h"
 
 #include <optional>
 #include <set>
@@ -8,8 +9,6 @@
 #include <string_view>
 
 namespace kavelo {
-
-class FileSystem;
 
 // The file manager's folders ("finder"): one script lists the folder of every Finder window, and
 // restore opens a new Finder window for each saved folder that exists and is not open yet.
@@ -20,9 +19,8 @@ class FileSystem;
 // split, and is decoded here.
 class FinderAdapter final : public ContextAdapter {
 public:
-    FinderAdapter();
-    // `files` answers whether a saved folder still exists; it must outlive the adapter.
-    explicit FinderAdapter(const FileSystem& files);
+    // Whether a saved folder still exists is the platform's file manager's answer.
+    FinderAdapter() = default;
 
     std::string id() const override { return m_id; }
     std::string name() const override { return m_name; }
@@ -43,9 +41,8 @@ public:
 private:
     std::string m_id = "finder";
     std::string m_name = "Finder";
-    std::set<std::string> m_bundleIdentifiers { "com.apple.finder" };
+    std::set<std::string> m_bundleIdentifiers { std::string(platform::finderBundleIdentifier) };
     std::string m_privacyNote = "Records which folders are open. Requires permission to control Finder.";
-    const FileSystem* m_files;
 };
 
 } // namespace kavelo

@@ -11,7 +11,7 @@
 #include "engine/windows/DesktopSpaces.h"
 #include "engine/windows/Displays.h"
 #include "engine/windows/FullscreenCaptureMerge.h"
-#include "engine/windows/NativeTabs.h"
+#include "engine/model/NativeTabs.h"
 #include "platform/Platform.h"
 
 #include <QCollator>

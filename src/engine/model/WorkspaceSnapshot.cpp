@@ -1,5 +1,7 @@
 #include "engine/model/WorkspaceSnapshot.h"
 
+#include "platform/KnownIdentifiers.h"
+
 namespace kavelo {
 
 std::size_t WorkspaceSnapshot::desktopCount() const
@@ -21,7 +23,7 @@ std::size_t WorkspaceSnapshot::tabCount() const
     for (const auto& application : applications) {
         if (application.context && application.context->adapter != "finder")
             count += application.context->urlCount();
-        if (application.bundleIdentifier != "com.apple.finder") {
+        if (application.bundleIdentifier != platform::finderBundleIdentifier) {
             for (const auto& window : application.windows)
                 count += window.tabs ? window.tabs->size() : 0;
         }

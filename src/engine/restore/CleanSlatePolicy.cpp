@@ -1,6 +1,7 @@
 #include "engine/restore/CleanSlatePolicy.h"
 
 #include "base/Version.h"
+#include "platform/KnownIdentifiers.h"
 
 namespace kavelo::CleanSlatePolicy {
 
@@ -12,7 +13,7 @@ bool shouldAffect(std::string_view bundleIdentifier, bool isRegular,
         return false;
     if (savedBundleIdentifiers.contains(bundleIdentifier))
         return false;
-    if (bundleIdentifier == "com.apple.finder")
+    if (bundleIdentifier == platform::finderBundleIdentifier)
         return false;
     if (bundleIdentifier == kBundleIdentifier)
         return false;

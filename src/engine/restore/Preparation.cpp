@@ -2,11 +2,12 @@
 
 #include "async/Async.h"
 #include "engine/adapters/Adapters.h"
+#include "engine/model/NativeTabs.h"
 #include "engine/restore/Documents.h"
 #include "engine/restore/PlatformOpen.h"
 #include "engine/windows/Accessibility.h"
 #include "engine/windows/Deadline.h"
-#include "engine/windows/NativeTabs.h"
+#include "platform/KnownIdentifiers.h"
 #include "platform/Platform.h"
 
 #include <algorithm>
@@ -65,7 +66,8 @@ private:
 std::string tabNote(std::int64_t available, std::int64_t saved, std::string_view bundleIdentifier)
 {
     return std::to_string(available) + " of " + std::to_string(saved) + " tab locations available; "
-        + (bundleIdentifier == "com.apple.finder" ? "folder locations only" : "terminal sessions cannot be restored");
+        + (bundleIdentifier == platform::finderBundleIdentifier ? "folder locations only"
+                                                                : "terminal sessions cannot be restored");
 }
 
 async::Task<ReopenedDocuments> reopenDocuments(

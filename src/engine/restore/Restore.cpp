@@ -4,6 +4,7 @@
 #include "base/Version.h"
 #include "engine/Log.h"
 #include "engine/adapters/Adapters.h"
+#include "engine/model/NativeTabs.h"
 #include "engine/restore/CleanSlate.h"
 #include "engine/restore/DesktopReferences.h"
 #include "engine/restore/Documents.h"
@@ -13,7 +14,7 @@
 #include "engine/windows/Accessibility.h"
 #include "engine/windows/DesktopSpaces.h"
 #include "engine/windows/Displays.h"
-#include "engine/windows/NativeTabs.h"
+#include "platform/KnownIdentifiers.h"
 
 #include <cstdio>
 #include <map>
@@ -186,10 +187,11 @@ async::Task<RestoreReport> run(
             const DesktopPreparation preparation
                 = co_await DesktopSpaces::prepare(saved, working.snapshot.displays, currentDisplays);
             if (preparation.created > 0)
-                add(RestoreReport::Item(
-                    "Mission Control", "com.apple.dock", std::nullopt, Status::createdDesktops(preparation.created)));
+                add(RestoreReport::Item("Mission Control", std::string(platform::dockBundleIdentifier), std::nullopt,
+                    Status::createdDesktops(preparation.created)));
             for (const auto& failure : preparation.failures)
-                add(RestoreReport::Item("Mission Control", "com.apple.dock", std::nullopt, Status::failed(failure)));
+                add(RestoreReport::Item("Mission Control", std::string(platform::dockBundleIdentifier), std::nullopt,
+                    Status::failed(failure)));
             async::checkCancellation();
 
             auto context = std::make_shared<RunContext>();

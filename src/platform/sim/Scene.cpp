@@ -2,6 +2,7 @@
 
 #include "base/Error.h"
 #include "base/JsonReader.h"
+#include "platform/KnownIdentifiers.h"
 #include "platform/sim/SimFileManager.h"
 #include "platform/sim/SimLaunchServices.h"
 #include "platform/sim/SimMissionControl.h"
@@ -411,7 +412,7 @@ Url install(const Target& target, const Reader& app, const JsonValue& entry, con
         fail(app.at("installed"), "expected true, false or an object");
     }
     // The file manager shows a folder it is asked to open in a window of its own.
-    if (bundleIdentifier == "com.apple.finder" && target.host) {
+    if (bundleIdentifier == platform::finderBundleIdentifier && target.host) {
         SimScriptHost* host = target.host;
         installed.makeDocumentWindow
             = [host](SimDesktop&, const SimDesktop::WindowSetup& setup, const Url& url) -> SimWindow& {

@@ -600,6 +600,16 @@ platform::Launching& SimDesktop::launching()
 {
     return *m_launchServices;
 }
+std::shared_ptr<platform::ScriptRunner> SimDesktop::scriptRunner()
+{
+    return m_scriptRunner ? m_scriptRunner : Platform::scriptRunner();
+}
+
+std::shared_ptr<platform::ScriptRunner> SimDesktop::setScriptRunner(std::shared_ptr<platform::ScriptRunner> runner)
+{
+    return std::exchange(m_scriptRunner, std::move(runner));
+}
+
 platform::FileManager& SimDesktop::fileManager()
 {
     return *m_files;

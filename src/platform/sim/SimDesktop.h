@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Clock.h"
+#include "platform/KnownIdentifiers.h"
 #include "platform/Platform.h"
 #include "platform/sim/SimModel.h"
 
@@ -24,9 +25,8 @@ class SimObjectRuntime;
 class SimSpaceMoves;
 
 // Paths of the private frameworks the simulated desktop serves.
-inline constexpr std::string_view skyLightPath = "/System/Library/PrivateFrameworks/SkyLight.framework/SkyLight";
-inline constexpr std::string_view hiServicesPath
-    = "/System/Library/Frameworks/ApplicationServices.framework/Frameworks/HIServices.framework/HIServices";
+using platform::hiServicesPath;
+using platform::skyLightPath;
 
 // How the primary display is named in the managed-display-spaces answer.
 enum class PrimaryDisplayName { Main, Uuid };
@@ -62,7 +62,7 @@ struct CallCounters {
 
 // The simulated desktop: a whole computer's desktop behind every facility of the seam.
 //
-// Scenes are built with the add... methods (or loaded from JSON, see SceneLoader) and changed
+// Scenes are built with the add... methods (or loaded from JSON, see Scene::load in Scene.h) and changed
 // between calls with the mutators or by editing the records directly. All time is read from
 // Clock::current(); a call that blocks (an application that does not answer, a configured call
 // cost) advances the ManualClock given in Options, or really waits when none was given.
@@ -144,6 +144,13 @@ public:
     platform::ObjectRuntime& objectRuntime() override;
     platform::Launching& launching() override; // launchServices()
     platform::FileManager& fileManager() override; // files()
+    // The installed runner (see setScriptRunner), or the platform's default when none is.
+    std::shared_ptr<platform::ScriptRunner> scriptRunner() override;
+
+    // Installs the script runner for the scripts that start from now on (a SimScriptHost installs
+    // its own while it exists) and returns the one it replaces; none goes back to the default.
+    std::shared_ptr<platform::ScriptRunner> setScriptRunner(std::shared_ptr<platform::ScriptRunner> runner);
+    const std::shared_ptr<platform::ScriptRunner>& installedScriptRunner() const { return m_scriptRunner; }
 
     // Building and changing the scene.
     SimDisplay& addDisplay(const DisplaySetup& setup);
@@ -351,6 +358,7 @@ private:
     std::unique_ptr<SimMissionControl> m_missionControl;
     std::unique_ptr<SimLaunchServices> m_launchServices;
     std::unique_ptr<SimFileManager> m_files;
+    std::shared_ptr<platform::ScriptRunner> m_scriptRunner;
     std::vector<SimElementProvider*> m_providers;
 
     std::map<std::uint32_t, SimDisplay> m_displays;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/AXError.h"
+#include "platform/KnownIdentifiers.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimElementProvider.h"
 
@@ -30,7 +31,7 @@ namespace kavelo::sim {
 // shows the same tree and counts the presses it gets, which change nothing.
 class SimMissionControl final : public SimElementProvider {
 public:
-    static constexpr std::string_view dockBundleIdentifier = "com.apple.dock";
+    static constexpr std::string_view dockBundleIdentifier = platform::dockBundleIdentifier;
     static constexpr std::string_view dockLocation = "file:///System/Library/CoreServices/Dock.app/";
     static constexpr std::string_view toggleNotification = "com.apple.expose.awake";
     static constexpr int desktopLimit = 16;

@@ -1,5 +1,7 @@
 #include "platform/sim/SimDesktop.h"
 
+#include "platform/KnownIdentifiers.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -33,7 +35,8 @@ private:
 // Applications a person does not quit: the file manager and the Dock keep running.
 bool keepsRunning(const SimApplication& app)
 {
-    return app.bundleIdentifier == "com.apple.finder" || app.bundleIdentifier == "com.apple.dock";
+    return app.bundleIdentifier == platform::finderBundleIdentifier
+        || app.bundleIdentifier == platform::dockBundleIdentifier;
 }
 
 } // namespace

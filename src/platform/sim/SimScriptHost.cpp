@@ -1,6 +1,8 @@
 #include "platform/sim/SimScriptHost.h"
 
+#include "platform/KnownIdentifiers.h"
 #include "platform/sim/SimFileManager.h"
+#include "platform/sim/SimScriptRunner.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +12,7 @@ namespace kavelo::sim {
 
 namespace {
 
-constexpr std::string_view finderBundle = "com.apple.finder";
+constexpr std::string_view finderBundle = platform::finderBundleIdentifier;
 constexpr std::string_view safariBundle = "com.apple.Safari";
 constexpr std::string_view privateMarker = "__KAVELO_PRIVATE_WINDOW__";
 
@@ -278,7 +280,15 @@ private:
 SimScriptHost::SimScriptHost(SimDesktop& desktop)
     : m_desktop(desktop)
     , m_folderExists([&desktop](const std::string& path) { return desktop.files().isFolder(path); })
+    , m_runner(std::make_shared<SimScriptRunner>(*this))
 {
+    m_previousRunner = m_desktop.setScriptRunner(m_runner);
+}
+
+SimScriptHost::~SimScriptHost()
+{
+    if (m_desktop.installedScriptRunner() == m_runner)
+        m_desktop.setScriptRunner(std::move(m_previousRunner));
 }
 
 SimWindow& SimScriptHost::addFinderWindow(const SimDesktop::WindowSetup& setup, FinderWindowState state)

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -90,9 +91,13 @@ struct ScriptRun {
 // is not running fails (-600); automation can be refused per application (-1743); an application
 // can be slow (reply time, on the desktop's clock), hung (never answers), or not answer because
 // it does not respond at all. Faults can be injected by call number.
+//
+// A host is the desktop's script runner while it exists: its constructor installs a
+// SimScriptRunner over it (SimDesktop::setScriptRunner), its destructor takes it out again.
 class SimScriptHost {
 public:
     explicit SimScriptHost(SimDesktop& desktop);
+    ~SimScriptHost();
     SimScriptHost(const SimScriptHost&) = delete;
     SimScriptHost& operator=(const SimScriptHost&) = delete;
 
@@ -179,6 +184,8 @@ private:
     std::chrono::nanoseconds m_newSafariWindowDelay { std::chrono::milliseconds(300) };
     std::function<bool(const std::string&)> m_folderExists;
     std::vector<std::string> m_scripts;
+    std::shared_ptr<platform::ScriptRunner> m_runner;
+    std::shared_ptr<platform::ScriptRunner> m_previousRunner;
 };
 
 } // namespace kavelo::sim

@@ -11,7 +11,7 @@ SimScriptRunner::SimScriptRunner(SimScriptHost& host)
 {
 }
 
-async::Task<AppleScript::Reply> SimScriptRunner::run(std::string script, AppleScript::Seconds timeout)
+async::Task<platform::script::Reply> SimScriptRunner::run(std::string script, platform::script::Seconds timeout)
 {
     async::checkCancellation();
     ScriptRun started = m_host->begin(std::move(script));
@@ -22,11 +22,11 @@ async::Task<AppleScript::Reply> SimScriptRunner::run(std::string script, AppleSc
         limit = std::chrono::ceil<std::chrono::nanoseconds>(timeout);
     if (!started.duration || *started.duration > limit) {
         co_await async::sleep(limit);
-        throw AppleScript::Failure(std::string(AppleScript::timedOutDescription));
+        throw platform::script::Failure(std::string(platform::script::timedOutDescription));
     }
     co_await async::sleep(*started.duration);
     const ScriptOutcome outcome = started.finish();
-    co_return AppleScript::interpret(outcome.status, outcome.output, outcome.errorOutput);
+    co_return platform::script::interpret(outcome.status, outcome.output, outcome.errorOutput);
 }
 
 } // namespace kavelo::sim

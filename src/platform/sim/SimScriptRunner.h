@@ -1,23 +1,22 @@
 #pragma once
 
-#include "engine/adapters/ScriptRunner.h"
+#include "platform/ScriptRunner.h"
 
 namespace kavelo::sim {
 
 class SimScriptHost;
 
-// Carries the integrations' scripts to the simulated desktop's script host: installed as the
-// script runner (AppleScript::setRunner or AppleScript::ScopedRunner) wherever the simulated
-// desktop is the platform. Everything happens on the executor's clock: a script takes its
+// Carries the integrations' scripts to the simulated desktop's script host: the desktop's script
+// runner while the host exists (the host installs it). Everything happens on the executor's clock: a script takes its
 // application's reply time; one whose application does not answer within the time-out fails
 // with "Automation timed out." at the time-out; a cancelled task gets the cancellation error at
 // once and the script has no effect. The host's output is read as the system host's would be
-// (AppleScript::interpret). The host must outlive the runs.
-class SimScriptRunner final : public ScriptRunner {
+// (platform::script::interpret). The host must outlive the runs.
+class SimScriptRunner final : public platform::ScriptRunner {
 public:
     explicit SimScriptRunner(SimScriptHost& host);
 
-    async::Task<AppleScript::Reply> run(std::string script, AppleScript::Seconds timeout) override;
+    async::Task<platform::script::Reply> run(std::string script, platform::script::Seconds timeout) override;
 
 private:
     SimScriptHost* m_host;

@@ -2,8 +2,8 @@
 
 #include "async/Async.h"
 #include "async/VirtualExecutor.h"
-#include "engine/adapters/ProcessScriptRunner.h"
-#include "engine/adapters/ScriptRunner.h"
+#include "platform/SimFixture.h"
+#include "platform/process/ProcessScriptRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ std::string failureOf(const std::function<void()>& work)
 }
 
 // Answers every script with a canned reply after a virtual second, and records what it was given.
-class RecordingRunner final : public ScriptRunner {
+class RecordingRunner final : public platform::ScriptRunner {
 public:
     async::Task<Reply> run(std::string script, AppleScript::Seconds timeout) override
     {
@@ -85,34 +85,42 @@ TEST(AppleScript, InterpretStatusAndOutput)
         AppleScript::unreadableOutputDescription);
 }
 
-TEST(AppleScript, RunUsesTheInstalledRunner)
+TEST(AppleScript, RunUsesThePlatformsRunner)
 {
     auto recording = std::make_shared<RecordingRunner>();
-    const std::shared_ptr<ScriptRunner> before = AppleScript::runner();
-    {
-        AppleScript::ScopedRunner installed(recording);
-        EXPECT_EQ(AppleScript::runner(), recording);
+    kavelo::testing::SimScene scene;
+    async::VirtualExecutor& executor = scene.executor;
+    const std::shared_ptr<platform::ScriptRunner> before = scene.desk.setScriptRunner(recording);
+    EXPECT_EQ(platform::current().scriptRunner(), recording);
 
-        async::VirtualExecutor executor;
-        auto script = []() -> async::Task<Reply> { co_return co_await AppleScript::run("return 1"); };
-        EXPECT_EQ(executor.run(script()), recording->reply);
-        EXPECT_EQ(recording->scripts, std::vector<std::string> { "return 1" });
-        EXPECT_EQ(recording->timeouts, std::vector<double> { 20.0 });
+    auto script = []() -> async::Task<Reply> { co_return co_await AppleScript::run("return 1"); };
+    EXPECT_EQ(executor.run(script()), recording->reply);
+    EXPECT_EQ(recording->scripts, std::vector<std::string> { "return 1" });
+    EXPECT_EQ(recording->timeouts, std::vector<double> { 20.0 });
 
-        // An already cancelled task never reaches the runner.
-        async::JoinHandle<Reply> cancelled = async::spawn(executor, script());
-        cancelled.cancel();
-        executor.runUntilIdle();
-        EXPECT_THROW(cancelled.result(), async::CancelledError);
-        EXPECT_EQ(recording->scripts.size(), 1u);
-    }
-    EXPECT_EQ(AppleScript::runner(), before);
+    // An already cancelled task never reaches the runner.
+    async::JoinHandle<Reply> cancelled = async::spawn(executor, script());
+    cancelled.cancel();
+    executor.runUntilIdle();
+    EXPECT_THROW(cancelled.result(), async::CancelledError);
+    EXPECT_EQ(recording->scripts.size(), 1u);
 
-    // Installing none puts a fresh default runner in place.
-    const std::shared_ptr<ScriptRunner> previous = AppleScript::setRunner(nullptr);
-    auto* fresh = dynamic_cast<ProcessScriptRunner*>(AppleScript::runner().get());
-    ASSERT_NE(fresh, nullptr);
-    EXPECT_EQ(fresh->configuration().executable, "/usr/bin/osascript");
-    EXPECT_EQ(fresh->configuration().arguments, std::vector<std::string> { "-e" });
-    AppleScript::setRunner(previous);
+    // Installing none goes back to the platform's default: this computer's process runner.
+    EXPECT_EQ(scene.desk.setScriptRunner(before), recording);
+    EXPECT_EQ(platform::current().scriptRunner(), platform::processScriptRunner());
+    EXPECT_EQ(platform::absent().scriptRunner(), platform::processScriptRunner());
+    const auto& configuration = platform::processScriptRunner()->configuration();
+    EXPECT_EQ(configuration.executable, "/usr/bin/osascript");
+    EXPECT_EQ(configuration.arguments, std::vector<std::string> { "-e" });
+}
+
+TEST(AppleScript, RunGoesThroughAProcessRunner)
+{
+    kavelo::testing::SimScene scene;
+    scene.desk.setScriptRunner(
+        std::make_shared<platform::ProcessScriptRunner>(platform::ProcessScriptRunner::Configuration {
+            "/bin/sh", { "-c", R"(printf '%s\tok\n' "$1")", "sh" }, std::chrono::milliseconds(2000) }));
+    auto task = []() -> async::Task<Reply> { co_return co_await AppleScript::run("return \"a\\\\b\""); };
+    EXPECT_EQ(scene.executor.run(task()), (Reply { { "return \"a\\\\b\"", "ok" } }));
+    scene.executor.runUntilIdle();
 }

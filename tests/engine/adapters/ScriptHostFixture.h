@@ -5,7 +5,6 @@
 #include "engine/adapters/AppleScript.h"
 #include "platform/SimFixture.h"
 #include "platform/sim/SimScriptHost.h"
-#include "platform/sim/SimScriptRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +20,6 @@ protected:
     ScriptHostTest() { desk.addDisplay({ .frame = Rect(0, 0, 1440, 900) }); }
 
     sim::SimScriptHost host { desk };
-    AppleScript::ScopedRunner runner { std::make_shared<sim::SimScriptRunner>(host) };
 
     template <class T> T run(async::Task<T> task) { return executor.run(std::move(task)); }
 

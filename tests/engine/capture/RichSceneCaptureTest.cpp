@@ -15,7 +15,6 @@ namespace {
 class RichSceneCaptureTest : public SimTest {
 protected:
     sim::SimScriptHost host { desk };
-    AppleScript::ScopedRunner runner { std::make_shared<sim::SimScriptRunner>(host) };
 };
 
 BrowserWindowState tabs(std::vector<std::string> addresses, BrowserMode mode = BrowserMode::Normal)

@@ -90,7 +90,6 @@ std::vector<Url> pages(const JsonValue& state)
 class SceneCaptureTest : public SimTest {
 protected:
     sim::SimScriptHost host { desk };
-    AppleScript::ScopedRunner runner { std::make_shared<sim::SimScriptRunner>(host) };
 
     WorkspaceSnapshot capture()
     {
@@ -113,7 +112,6 @@ TEST(ShippedScenes, CaptureHoldsWhatTheSceneSays)
         SCOPED_TRACE(path);
         SimScene scene;
         sim::SimScriptHost host { scene.desk };
-        AppleScript::ScopedRunner runner { std::make_shared<sim::SimScriptRunner>(host) };
         sim::Scene::loadFile(host, path);
         scene.desk.setTrusted(true);
         Capture::Options options;

@@ -8,7 +8,6 @@
 #include "engine/store/WorkspaceStore.h"
 #include "platform/sim/SimMissionControl.h"
 #include "platform/sim/SimScriptHost.h"
-#include "platform/sim/SimScriptRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +58,6 @@ public:
     RoundTripScene() { desk.missionControl().addDock(); }
 
     sim::SimScriptHost host { desk };
-    AppleScript::ScopedRunner runner { std::make_shared<sim::SimScriptRunner>(host) };
     TemporaryFolder folder;
 
     // An installed application, running, with the windows `add` gives it.

@@ -1,14 +1,15 @@
 #pragma once
 
-#include "engine/adapters/ScriptRunner.h"
+#include "platform/ScriptRunner.h"
 
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace kavelo {
+namespace kavelo::platform {
 
 // Runs each script in a child process of the system's script host: `executable`, then
 // `arguments`, then the script as the last argument ("/usr/bin/osascript -e <script>" by
@@ -47,10 +48,14 @@ public:
     const Configuration& configuration() const noexcept { return m_configuration; }
 
     // A child that cannot be started gives std::system_error (the error of posix_spawn).
-    async::Task<AppleScript::Reply> run(std::string script, AppleScript::Seconds timeout) override;
+    async::Task<script::Reply> run(std::string script, script::Seconds timeout) override;
 
 private:
     Configuration m_configuration;
 };
 
-} // namespace kavelo
+// This computer's script host: one ProcessScriptRunner with the default configuration, made on
+// first use and shared by everyone. Safe from any thread.
+std::shared_ptr<ProcessScriptRunner> processScriptRunner();
+
+} // namespace kavelo::platform

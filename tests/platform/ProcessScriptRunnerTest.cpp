@@ -1,4 +1,4 @@
-#include "engine/adapters/ProcessScriptRunner.h"
+#include "platform/process/ProcessScriptRunner.h"
 
 #include "async/Async.h"
 #include "async/VirtualExecutor.h"
@@ -23,8 +23,9 @@
 // wait in real time. Time-outs are kept short and no assertion depends on tight timing.
 
 using namespace kavelo;
+using namespace kavelo::platform;
 using namespace std::chrono_literals;
-using AppleScript::Reply;
+using script::Reply;
 using RealClock = std::chrono::steady_clock;
 
 namespace {
@@ -113,7 +114,7 @@ struct Outcome {
         try {
             if (error)
                 std::rethrow_exception(error);
-        } catch (const AppleScript::Failure& failure) {
+        } catch (const script::Failure& failure) {
             return failure.description();
         } catch (...) {
             return "<another error>";
@@ -123,7 +124,7 @@ struct Outcome {
 };
 
 Outcome runOn(async::VirtualExecutor& executor, const std::shared_ptr<ProcessScriptRunner>& runner,
-    const std::string& script, AppleScript::Seconds timeout)
+    const std::string& script, script::Seconds timeout)
 {
     auto task = [&]() -> async::Task<Reply> { co_return co_await runner->run(script, timeout); };
     Outcome outcome;
@@ -163,7 +164,7 @@ TEST_F(ProcessScriptRunnerTest, FailuresOfTheHost)
         { "echo partial; printf '  execution error: Not authorized. (-1743)\\n\\n' >&2; exit 1",
             "execution error: Not authorized. (-1743)" },
         { "exit 3", "" }, // nothing on the error stream
-        { "printf 'https://a.example/\\303\\050\\n'; exit 0", std::string(AppleScript::unreadableOutputDescription) },
+        { "printf 'https://a.example/\\303\\050\\n'; exit 0", std::string(script::unreadableOutputDescription) },
         { "printf '\\377 not text' >&2; exit 2", "" },
         { "echo 'about to die' >&2; kill -KILL $$", "about to die" }, // a signal is a non-zero status
     };
@@ -186,8 +187,8 @@ printf 'last')");
     const Outcome outcome = runOn(executor, runner, "x", 60s);
     ASSERT_TRUE(outcome.reply) << outcome.failure();
     ASSERT_EQ(outcome.reply->size(), 120001u);
-    EXPECT_EQ(outcome.reply->front(), (AppleScript::Row { "https://example.com/0123456789", "https://example.org/" }));
-    EXPECT_EQ(outcome.reply->back(), (AppleScript::Row { "last" }));
+    EXPECT_EQ(outcome.reply->front(), (script::Row { "https://example.com/0123456789", "https://example.org/" }));
+    EXPECT_EQ(outcome.reply->back(), (script::Row { "last" }));
     executor.runUntilIdle();
 }
 
@@ -330,13 +331,4 @@ TEST_F(ProcessScriptRunnerTest, RunsSideBySide)
     executor.runUntilIdle();
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(handles[static_cast<std::size_t>(i)].result(), (Reply { { "script " + std::to_string(i), "done" } }));
-}
-
-TEST_F(ProcessScriptRunnerTest, AppleScriptRunGoesThroughTheInstalledProcessRunner)
-{
-    async::VirtualExecutor executor;
-    const AppleScript::ScopedRunner installed(host(R"(printf '%s\tok\n' "$2")"));
-    auto task = []() -> async::Task<Reply> { co_return co_await AppleScript::run("return \"a\\\\b\""); };
-    EXPECT_EQ(executor.run(task()), (Reply { { "return \"a\\\\b\"", "ok" } }));
-    executor.runUntilIdle();
 }

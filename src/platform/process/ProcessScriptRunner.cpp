@@ -1,4 +1,4 @@
-#include "engine/adapters/ProcessScriptRunner.h"
+#include "platform/process/ProcessScriptRunner.h"
 
 #include "async/Cancellation.h"
 #include "async/CancelledError.h"
@@ -28,7 +28,7 @@
 
 extern char** environ;
 
-namespace kavelo {
+namespace kavelo::platform {
 
 namespace {
 
@@ -82,7 +82,7 @@ struct RunState {
     std::mutex mutex;
     bool cancelled = false; // guarded by `mutex`
     int wakeFd = -1; // an event descriptor that wakes the watcher; -1 once it has finished; guarded
-    async::ExternalCompletion<AppleScript::Reply> completion; // thread-safe on its own
+    async::ExternalCompletion<script::Reply> completion; // thread-safe on its own
 };
 
 // The most one drain reads before the watcher looks at the clock and the child again, so a child
@@ -302,10 +302,10 @@ void watch(std::shared_ptr<RunState> state, ProcessScriptRunner::Configuration c
         if (!stopping && (timedOut || overflowed || state->isCancelled())) {
             if (timedOut)
                 state->completion.fail(
-                    std::make_exception_ptr(AppleScript::Failure(std::string(AppleScript::timedOutDescription))));
+                    std::make_exception_ptr(script::Failure(std::string(script::timedOutDescription))));
             else if (overflowed)
                 state->completion.fail(std::make_exception_ptr(
-                    AppleScript::Failure(std::string(ProcessScriptRunner::outputTooLargeDescription))));
+                    script::Failure(std::string(ProcessScriptRunner::outputTooLargeDescription))));
             stopping = true;
             killAt = after + configuration.terminationGrace;
             signalGroup(pid, SIGTERM);
@@ -327,8 +327,8 @@ void watch(std::shared_ptr<RunState> state, ProcessScriptRunner::Configuration c
 
     try {
         if (overflowed) // also when the child ended before the watcher saw that it wrote too much
-            throw AppleScript::Failure(std::string(ProcessScriptRunner::outputTooLargeDescription));
-        state->completion.complete(AppleScript::interpret(status, output, errorOutput));
+            throw script::Failure(std::string(ProcessScriptRunner::outputTooLargeDescription));
+        state->completion.complete(script::interpret(status, output, errorOutput));
     } catch (...) {
         state->completion.fail(std::current_exception());
     }
@@ -336,7 +336,7 @@ void watch(std::shared_ptr<RunState> state, ProcessScriptRunner::Configuration c
     holding.finish();
 }
 
-SteadyClock::duration steadyTimeout(AppleScript::Seconds timeout)
+SteadyClock::duration steadyTimeout(script::Seconds timeout)
 {
     constexpr std::chrono::hours longest(24 * 365 * 100);
     if (!(timeout.count() > 0)) // also a NaN
@@ -358,7 +358,7 @@ ProcessScriptRunner::ProcessScriptRunner(Configuration configuration)
 {
 }
 
-async::Task<AppleScript::Reply> ProcessScriptRunner::run(std::string script, AppleScript::Seconds timeout)
+async::Task<script::Reply> ProcessScriptRunner::run(std::string script, script::Seconds timeout)
 {
     async::checkCancellation();
     if (script.find('\0') != std::string::npos)
@@ -377,4 +377,10 @@ async::Task<AppleScript::Reply> ProcessScriptRunner::run(std::string script, App
     co_return co_await state->completion;
 }
 
-} // namespace kavelo
+std::shared_ptr<ProcessScriptRunner> processScriptRunner()
+{
+    static const std::shared_ptr<ProcessScriptRunner> runner = std::make_shared<ProcessScriptRunner>();
+    return runner;
+}
+
+} // namespace kavelo::platform

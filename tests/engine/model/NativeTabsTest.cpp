@@ -1,4 +1,4 @@
-#include "engine/windows/NativeTabs.h"
+#include "engine/model/NativeTabs.h"
 #include "engine/model/WorkspaceCoding.h"
 
 #include <gtest/gtest.h>

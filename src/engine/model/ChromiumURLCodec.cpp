@@ -1,4 +1,4 @@
-#include "engine/adapters/ChromiumURLCodec.h"
+#include "engine/model/ChromiumURLCodec.h"
 
 namespace kavelo::ChromiumURLCodec {
 

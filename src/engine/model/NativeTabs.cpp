@@ -1,4 +1,6 @@
-#include "engine/windows/NativeTabs.h"
+#include "engine/model/NativeTabs.h"
+
+#include "platform/KnownIdentifiers.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -151,7 +153,7 @@ void inherit(std::vector<WindowSnapshot>& windows, const std::vector<std::size_t
 const std::set<std::string, std::less<>>& applications()
 {
     static const std::set<std::string, std::less<>> set { "com.corvane.ghostty", "com.apple.Terminal",
-        "com.apple.finder" };
+        std::string(platform::finderBundleIdentifier) };
     return set;
 }
 
