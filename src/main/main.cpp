@@ -11,7 +11,6 @@
 #include "platform/sim/Scene.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimScriptHost.h"
-#include "platform/sim/SimScriptRunner.h"
 #include "platform/sim/view/SimDesktopWindow.h"
 #include "ui/shell/DockPresence.h"
 #include "ui/shell/Shell.h"
@@ -235,7 +234,7 @@ int main(int argc, char** argv)
         return 1;
     }
     platform::ScopedPlatform platform(desktop);
-    AppleScript::ScopedRunner scriptRunner(std::make_shared<sim::SimScriptRunner>(scripts));
+    // The script host answers the integrations' scripts: it installed itself on the desktop.
 
     // The program's own facilities, the views and the model.
     async::QtExecutor executor;
