@@ -62,7 +62,7 @@ struct CallCounters {
 
 // The simulated desktop: a whole computer's desktop behind every facility of the seam.
 //
-// Scenes are built with the add... methods (or loaded from JSON, see SceneLoader) and changed
+// Scenes are built with the add... methods (or loaded from JSON, see Scene::load) and changed
 // between calls with the mutators or by editing the records directly. All time is read from
 // Clock::current(); a call that blocks (an application that does not answer, a configured call
 // cost) advances the ManualClock given in Options, or really waits when none was given.
