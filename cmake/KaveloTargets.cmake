@@ -39,8 +39,44 @@ function(kavelo_test name)
   cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL kavelo_add_test_shards [[${name}]])")
 endfunction()
 
+# kavelo_thread_tests(<program> <sources...>): marks sources of a test program whose tests cross
+# threads (work on other threads, completions posted from them, executors woken from them). Call it
+# where the sources are added. Under KAVELO_TSAN (the tsan preset) each marked program is built
+# from its marked sources only, with ThreadSanitizer; its ctest entries carry the label "threads",
+# and the target kavelo_thread_tests builds them all. Unmarked programs are not built there.
+function(kavelo_thread_tests program)
+  foreach(source IN LISTS ARGN)
+    get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    set_property(GLOBAL APPEND PROPERTY KAVELO_THREAD_TESTS_${program} "${path}")
+  endforeach()
+endfunction()
+
 # The ctest entries of one test program (see kavelo_test).
 function(kavelo_add_test_shards name)
+  set(labels ${name})
+  # A marked source must be one of the program's (a moved test takes its mark along).
+  get_property(threaded GLOBAL PROPERTY KAVELO_THREAD_TESTS_${name})
+  get_target_property(directory ${name} SOURCE_DIR)
+  get_target_property(sources ${name} SOURCES)
+  set(paths "")
+  foreach(source IN LISTS sources)
+    get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${directory}")
+    list(APPEND paths "${path}")
+  endforeach()
+  foreach(source IN LISTS threaded)
+    if(NOT source IN_LIST paths)
+      message(FATAL_ERROR "kavelo_thread_tests: ${source} is not a source of ${name}")
+    endif()
+  endforeach()
+  if(KAVELO_TSAN)
+    if(NOT threaded)
+      set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+      return()
+    endif()
+    set_property(TARGET ${name} PROPERTY SOURCES ${threaded})
+    add_dependencies(kavelo_thread_tests ${name})
+    list(APPEND labels threads)
+  endif()
   get_target_property(sources ${name} SOURCES)
   list(LENGTH sources count)
   math(EXPR shards "(${count} + 2) / 3")
@@ -57,7 +93,7 @@ function(kavelo_add_test_shards name)
     set_tests_properties(${test} PROPERTIES
       ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}"
       WORKING_DIRECTORY $<TARGET_FILE_DIR:${name}>
-      LABELS ${name})
+      LABELS "${labels}")
   endforeach()
 endfunction()
 

@@ -116,6 +116,9 @@ void TaskContext::start(std::coroutine_handle<> root)
         postResume(root);
 }
 
+// Nothing here throws while the task's invariants hold (a started task is owned by a shared
+// pointer; waking and releasing only queue work): a throw means a broken runtime, and ending the
+// program is the right answer to it. NOLINTNEXTLINE(bugprone-exception-escape)
 void TaskContext::finish(std::exception_ptr error) noexcept
 {
     std::shared_ptr<TaskContext> self = shared_from_this(); // the executor may hold the last reference
@@ -129,6 +132,8 @@ void TaskContext::finish(std::exception_ptr error) noexcept
     m_executor->release(*this);
 }
 
+// As finish(); only running out of memory for the cancellation error could throw here.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 void TaskContext::abandon() noexcept
 {
     if (isDone())

@@ -64,6 +64,7 @@ protected:
     // Hands the task to its executor and queues its first step.
     void start(std::coroutine_handle<> root);
     // Records the outcome, wakes those waiting for it and lets go of the executor.
+    // NOLINTNEXTLINE(bugprone-exception-escape): see TaskContext.cpp
     void finish(std::exception_ptr error) noexcept;
 
 private:
@@ -75,6 +76,7 @@ private:
     // Destroys the frame of an unfinished task (its executor is going away).
     virtual void destroyFrame() noexcept = 0;
     // The executor is going away: destroy the frame and end as cancelled.
+    // NOLINTNEXTLINE(bugprone-exception-escape): see TaskContext.cpp
     void abandon() noexcept;
 
     Executor* m_executor;

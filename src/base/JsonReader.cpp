@@ -108,6 +108,8 @@ public:
     // False when only this parser can build it exactly: nesting deeper than the limit, or
     // a number whose text matters (a whole number written with a fraction or exponent, a number
     // beyond the int64 range, a value too small for a double).
+    // The reader's hot path, one switch over simdjson's kinds with the duplicate-key rule inline;
+    // kept whole and measured by the store benchmark. NOLINTNEXTLINE(readability-function-cognitive-complexity)
     static bool build(simdjson::dom::element element, JsonValue& out, std::size_t depth)
     {
         switch (element.type()) {
@@ -296,6 +298,8 @@ private:
         return fail("unexpected character");
     }
 
+    // One object's grammar in one loop, the duplicate-key rule inline (the reader's hot path).
+    // NOLINTNEXTLINE(readability-function-cognitive-complexity)
     bool parseObject(JsonValue& out, std::size_t depth)
     {
         if (depth > JsonReader::maximumDepth)

@@ -29,11 +29,14 @@ struct AXValue {
     Storage value;
 
     AXValue() = default;
+    // The constraint keeps AXValue itself out (a variant of these never holds one); clang-tidy 14
+    // does not read requires-clauses. NOLINTBEGIN(bugprone-forwarding-reference-overload)
     template <class T>
     requires std::is_constructible_v<Storage, T&&> AXValue(T&& v)
         : value(std::forward<T>(v))
     {
     }
+    // NOLINTEND(bugprone-forwarding-reference-overload)
     AXValue(const char* text)
         : value(std::string(text))
     {

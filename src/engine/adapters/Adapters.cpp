@@ -28,6 +28,7 @@ const std::vector<const ContextAdapter*>& all()
     static const std::vector<std::unique_ptr<const ContextAdapter>> owned = makeAdapters();
     static const std::vector<const ContextAdapter*> list = [] {
         std::vector<const ContextAdapter*> pointers;
+        pointers.reserve(owned.size());
         for (const auto& adapter : owned)
             pointers.push_back(adapter.get());
         return pointers;

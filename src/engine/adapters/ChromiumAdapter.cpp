@@ -113,9 +113,13 @@ std::optional<std::string> ChromiumAdapter::restoreScript(std::string_view scrip
         for (std::size_t i = 0; i < step.urls.size(); ++i) {
             const std::string address = quoted(step.urls[i].text());
             if (i == 0 && replaces)
-                script += "set URL of active tab of " + target + " to " + address + "\n";
+                script.append("set URL of active tab of ").append(target).append(" to ").append(address).append("\n");
             else
-                script += "make new tab at end of tabs of " + target + " with properties {URL:" + address + "}\n";
+                script.append("make new tab at end of tabs of ")
+                    .append(target)
+                    .append(" with properties {URL:")
+                    .append(address)
+                    .append("}\n");
         }
     }
     script += "end tell";

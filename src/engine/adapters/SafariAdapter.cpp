@@ -191,6 +191,8 @@ async::Task<AdapterCaptureResult> SafariAdapter::capture(std::string bundleIdent
         AppContext(m_id, std::move(windows)), {}, std::move(included), std::move(notes), std::nullopt);
 }
 
+// A coroutine whose steps (verify, plan, fill each window) share its locals across their waits.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 async::Task<AdapterRestoreResult> SafariAdapter::restore(
     AppContext saved, std::optional<AppContext> current, std::string bundleIdentifier) const
 {

@@ -39,7 +39,7 @@ std::string comparableName(std::string_view text)
 // The host percent-decoded when that gives printable UTF-8; otherwise as written.
 std::string decodedHost(std::string_view host)
 {
-    const std::string decoded = PercentEncoding::decode(host);
+    std::string decoded = PercentEncoding::decode(host);
     const bool printable = std::none_of(decoded.begin(), decoded.end(), [](char c) {
         const auto byte = static_cast<unsigned char>(c);
         return byte < 0x21 || byte == 0x7F;

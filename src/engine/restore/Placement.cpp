@@ -82,6 +82,8 @@ async::Task<RestoreReport::Status> restoreFullscreen(WindowSnapshot saved, LiveW
     co_return fullscreenStatus(saved, *target);
 }
 
+// A coroutine whose steps share its locals across their waits; the restore run's single state
+// record is where its parts can go. NOLINTNEXTLINE(readability-function-cognitive-complexity)
 async::Task<void> placeWindows(ApplicationSnapshot application, std::vector<LiveWindow> live,
     std::vector<DisplaySnapshot> savedDisplays, DesktopPreparation preparation,
     std::vector<DisplaySnapshot> currentDisplays, ItemCallback add)

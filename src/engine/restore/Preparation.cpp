@@ -139,6 +139,8 @@ async::Task<ReopenedDocuments> reopenDocuments(
     co_return outcome;
 }
 
+// A coroutine whose steps (integration, documents, note) share its locals across their waits.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 async::Task<PreparedApplication> prepare(
     ApplicationSnapshot application, std::int32_t pid, Options options, std::vector<const ContextAdapter*> adapters)
 {

@@ -24,9 +24,7 @@ std::string removeDotSegments(std::string_view input)
     while (!input.empty()) {
         if (input.starts_with("../")) {
             input.remove_prefix(3);
-        } else if (input.starts_with("./")) {
-            input.remove_prefix(2);
-        } else if (input.starts_with("/./")) {
+        } else if (input.starts_with("./") || input.starts_with("/./")) {
             input.remove_prefix(2);
         } else if (input == "/.") {
             input = "/";
@@ -148,12 +146,10 @@ double scoreOne(const std::optional<std::string>& savedTitle, const std::optiona
     } else if (savedTitle && live.title) {
         const QString st = comparableTitle(*savedTitle);
         const QString lt = comparableTitle(*live.title);
-        if (st.isEmpty()) {
-            // An empty saved title says nothing.
+        if (st.isEmpty() || lt.isEmpty()) {
+            // An empty title on either side says nothing.
         } else if (st == lt) {
             score += 0.6;
-        } else if (lt.isEmpty()) {
-            // Nor does an empty live title.
         } else if (st.contains(lt, Qt::CaseInsensitive) || lt.contains(st, Qt::CaseInsensitive)) {
             // A title that starts with the other contains it too. Lower-casing alone leaves the
             // final and the inner sigma apart; the case-insensitive comparison does not.

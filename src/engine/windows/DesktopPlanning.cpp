@@ -44,6 +44,7 @@ std::map<std::string, std::int64_t> preferredIndices(const std::vector<DesktopSn
     }
 
     std::vector<std::string> order;
+    order.reserve(groups.size());
     for (const auto& [displayID, group] : groups)
         order.push_back(displayID); // ascending
     const auto present = [&](const std::string& displayID) {
@@ -70,6 +71,8 @@ std::map<std::string, std::int64_t> preferredIndices(const std::vector<DesktopSn
     return planned;
 }
 
+// One pass over the saved desktops with the fallbacks of each in place; one point above the bar.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 std::map<std::string, std::uint64_t> resolveTargets(const std::vector<DesktopSnapshot>& saved,
     const std::vector<NativeDesktop>& current, const std::vector<DisplaySnapshot>& savedDisplays,
     const std::vector<DisplaySnapshot>& currentDisplays)

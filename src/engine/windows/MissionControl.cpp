@@ -194,6 +194,8 @@ async::Task<std::optional<AXUIElement>> waitForMissionControlElement(std::string
     }
 }
 
+// A coroutine whose steps (open, find the button, press, wait, close) share its locals across
+// their waits. NOLINTNEXTLINE(readability-function-cognitive-complexity)
 async::Task<DesktopCreation> createDesktops(std::int64_t total, std::string on)
 {
     if (total <= 0)

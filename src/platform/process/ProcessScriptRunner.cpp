@@ -87,7 +87,7 @@ struct RunState {
 
 // The most one drain reads before the watcher looks at the clock and the child again, so a child
 // that writes without pause cannot keep it from its time-out and cancellation checks.
-constexpr std::size_t drainRound = 1024 * 1024;
+constexpr std::size_t drainRound = std::size_t { 1024 } * 1024;
 
 // Reads what `fd` holds now, up to one round, into `buffer`; what would take both buffers past
 // `limit` bytes together is read and dropped, and `overflowed` set. False at the end of the stream
@@ -195,7 +195,9 @@ int spawnChild(pid_t& pid, const ProcessScriptRunner::Configuration& configurati
 
 // The watcher thread of one run: starts the child (unless the caller was cancelled first), drains
 // both pipes until the child has ended, ends the child on time-out or cancellation, waits for it,
-// closes every descriptor, and only then lets the caller's executor go (`holding`).
+// closes every descriptor, and only then lets the caller's executor go (`holding`). One loop over
+// the child's life, so that every path out of it reaches the same clean-up in the same order.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 void watch(std::shared_ptr<RunState> state, ProcessScriptRunner::Configuration configuration, std::string script,
     SteadyClock::duration timeout, async::ExternalWork holding)
 {

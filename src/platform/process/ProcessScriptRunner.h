@@ -37,7 +37,7 @@ public:
         std::string executable = "/usr/bin/osascript";
         std::vector<std::string> arguments { "-e" };
         std::chrono::milliseconds terminationGrace { 2000 };
-        std::size_t maximumOutput = 64 * 1024 * 1024;
+        std::size_t maximumOutput = std::size_t { 64 } * 1024 * 1024;
     };
 
     static constexpr std::string_view outputTooLargeDescription = "Automation returned too much output.";

@@ -1,5 +1,6 @@
 #include "platform/sim/SimMissionControl.h"
 
+#include <algorithm>
 #include <string>
 
 namespace kavelo::sim {
@@ -155,6 +156,7 @@ std::optional<AXCopyResult> SimMissionControl::applicationAttribute(std::int32_t
     if (!isDock(pid) || attribute != "AXChildren")
         return std::nullopt;
     std::vector<AXUIElement> out;
+    out.reserve(std::size_t(std::max(m_options.elementsBeforeMissionControl, 0)) + 2);
     for (int i = 0; i < m_options.elementsBeforeMissionControl; ++i)
         out.push_back(element({ pid, Kind::Filler, std::uint64_t(i) }));
     out.push_back(element({ pid, Kind::DockList, 0 }));
