@@ -96,6 +96,8 @@ async::Task<WorkspaceSnapshot> snapshot(Options options)
     co_return co_await snapshot(std::move(options), Adapters::all());
 }
 
+// A coroutine whose steps (applications, windows, the integrations, the filters) share their locals
+// across the waits. NOLINTNEXTLINE(readability-function-cognitive-complexity)
 async::Task<WorkspaceSnapshot> snapshot(Options options, std::vector<const ContextAdapter*> adapters)
 {
     Walk walk;

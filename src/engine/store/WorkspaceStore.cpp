@@ -189,6 +189,9 @@ WorkspaceStore::Path WorkspaceStore::temporaryURL(const Uuid& id) const
     return m_directory / ("." + id.toLowerString() + "." + Uuid::random().toString() + ".next");
 }
 
+// One pass over the folder that decides, per file, between primary, backup, legacy copy and
+// duplicate in one place, so that scans and reads by identifier resolve a workspace alike.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 WorkspaceStore::Pass WorkspaceStore::run(const std::optional<Uuid>& wanted) const
 {
     FileSystem& fileSystem = *m_fileSystem;

@@ -641,6 +641,8 @@ void SimDesktop::countPrivateCall(std::string_view name)
     ++m_counters.privateCallsByName[std::string(name)];
 }
 
+// A flat list of small lambdas, one per private function; their branches are what the count sees.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 void SimDesktop::registerPrivateFunctions()
 {
     namespace fn = platform::fn;

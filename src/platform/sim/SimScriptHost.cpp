@@ -452,6 +452,8 @@ std::vector<CGWindowID> SimScriptHost::scriptingWindows(std::string_view bundleI
 
 // MARK: Running scripts
 
+// One branch per script shape the host understands, each a few lines of matching; a parser per
+// shape is the way to shorten it. NOLINTNEXTLINE(readability-function-cognitive-complexity)
 ScriptRun SimScriptHost::begin(std::string script)
 {
     const std::size_t call = m_scripts.size();
