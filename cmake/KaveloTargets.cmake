@@ -29,16 +29,20 @@ function(kavelo_test name)
 endfunction()
 
 # kavelo_session_test(<name> SOURCES <files...> LIBS <targets...> [X11] [WINDOW_MANAGER] [TRAY]
-#                     [DBUS]): a GoogleTest executable with a QGuiApplication (its main comes from
+#                     [DBUS] [MAIN <target>]): a GoogleTest executable with a QGuiApplication (its main comes from
 # tests/support/GuiTestMain.cpp) whose every test runs in a private session of its own started by
 # tests/support/x11-session: X11 an Xvfb display (Qt's xcb platform), WINDOW_MANAGER openbox,
 # TRAY trayer, DBUS private session and system buses. Without options the test runs offscreen, and
-# the machine's own buses are out of reach. A missing component fails the test.
+# the machine's own buses are out of reach. A missing component fails the test. MAIN names another
+# library with the main function (a QApplication's, for widgets such as the tray icon).
 function(kavelo_session_test name)
-  cmake_parse_arguments(ARG "X11;WINDOW_MANAGER;TRAY;DBUS" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "X11;WINDOW_MANAGER;TRAY;DBUS" "MAIN" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_MAIN)
+    set(ARG_MAIN kavelo_gui_test_main)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} kavelo_gui_test_main GTest::gtest GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${ARG_MAIN} GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE KAVELO_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   kavelo_warnings(${name})

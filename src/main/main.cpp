@@ -1,0 +1,281 @@
+// Kavelo: the program. Starts on a simulated desktop (the shipped demo unless --scene names
+// another), with the program's own facilities of this computer, and wires the model to its
+// windows, tray icon and single-instance socket. This is the only place that wires them together.
+#include "app/AppModel.h"
+#include "async/QtExecutor.h"
+#include "base/Error.h"
+#include "engine/adapters/AppleScript.h"
+#include "platform/Platform.h"
+#include "platform/linux/LinuxSystemServices.h"
+#include "platform/linux/PortalAppearance.h"
+#include "platform/sim/Scene.h"
+#include "platform/sim/SimDesktop.h"
+#include "platform/sim/SimScriptHost.h"
+#include "platform/sim/SimScriptRunner.h"
+#include "platform/sim/view/SimDesktopWindow.h"
+#include "ui/shell/DockPresence.h"
+#include "ui/shell/Shell.h"
+#include "ui/shell/ShellModules.h"
+#include "ui/shell/SingleInstance.h"
+#include "ui/shell/TrayIcon.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPalette>
+#include <QQmlApplicationEngine>
+#include <QQuickImageProvider>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <xcb/xcb.h>
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace kavelo;
+
+constexpr const char* usage = R"(Usage: kavelo [--scene FILE] [--show-desktop]
+
+Saves what is open on the desktop as named workspaces and brings them back later. The desktop it
+manages is a simulated one, described by a scene file.
+
+  --scene FILE     the simulated desktop to start on (default: the demo desktop)
+  --show-desktop   also open the simulated desktop's own window
+  --help           show this text
+
+A second start opens the running program's main window. The data lives in
+$XDG_DATA_HOME/Kavelo (KAVELO_DATA_DIR names another folder).
+)";
+
+struct Options {
+    std::string scene = KAVELO_DEMO_SCENE;
+    bool showDesktop = false;
+    bool help = false;
+    std::string error;
+};
+
+Options parse(int argc, char** argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--help" || argument == "-h") {
+            options.help = true;
+        } else if (argument == "--show-desktop") {
+            options.showDesktop = true;
+        } else if (argument == "--scene") {
+            if (i + 1 >= argc) {
+                options.error = "--scene needs a file";
+                break;
+            }
+            options.scene = argv[++i];
+        } else if (argument.rfind("--scene=", 0) == 0) {
+            options.scene = argument.substr(8);
+        } else {
+            options.error = "unknown argument " + argument;
+            break;
+        }
+    }
+    return options;
+}
+
+// Whether Qt will find a display: another platform chosen explicitly, or an X server that answers.
+bool displayAvailable()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && !platform.startsWith("xcb"))
+        return true;
+    if (platform.isEmpty() && qEnvironmentVariableIsEmpty("DISPLAY") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return true;
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return false;
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const bool connected = connection && xcb_connection_has_error(connection) == 0;
+    if (connection)
+        xcb_disconnect(connection);
+    return connected;
+}
+
+std::filesystem::path dataFolder()
+{
+    const QString chosen = qEnvironmentVariable("KAVELO_DATA_DIR");
+    if (!chosen.isEmpty())
+        return std::filesystem::path(chosen.toStdString());
+    QString location = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (location.isEmpty())
+        location = QDir::homePath() + QStringLiteral("/.local/share");
+    return std::filesystem::path(location.toStdString()) / "Kavelo";
+}
+
+QIcon trayGlyph(QQmlEngine& engine)
+{
+    auto* brand = dynamic_cast<QQuickImageProvider*>(engine.imageProvider(QStringLiteral("brand")));
+    if (!brand)
+        return {};
+    const QString colour = QGuiApplication::palette().windowText().color().name();
+    QIcon icon;
+    for (const int side : { 16, 22, 32, 48 }) {
+        QSize size;
+        icon.addPixmap(QPixmap::fromImage(
+            brand->requestImage(QStringLiteral("menubar/") + colour, &size, QSize(side, side))));
+    }
+    return icon;
+}
+
+long residentKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').constFirst().toLong();
+    }
+    return 0;
+}
+
+// With KAVELO_FIRST_FRAME set (the start-up benchmark), prints when the main window has drawn its
+// first frame (the real-time clock in nanoseconds, to compare with the moment the process was
+// started) and how much memory is resident then, and quits.
+void reportFirstFrame(ui::Shell& shell, const QElapsedTimer& started)
+{
+    if (qEnvironmentVariableIsEmpty("KAVELO_FIRST_FRAME"))
+        return;
+    QObject::connect(&shell, &ui::Shell::windowCreated, &shell, [&started](QQuickWindow* window) {
+        if (window->objectName() != QLatin1String("main"))
+            return;
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, [&started] {
+            timespec now {};
+            clock_gettime(CLOCK_REALTIME, &now);
+            std::printf("first-frame-ns %lld resident-kB %ld main-ms %lld\n",
+                static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec, residentKilobytes(),
+                static_cast<long long>(started.elapsed()));
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        }, Qt::SingleShotConnection);
+    });
+}
+
+// With KAVELO_SCREENSHOT_DIR set (scripts/screenshots), saves a picture of the main window into
+// that folder once it has settled, and quits.
+void saveScreenshots(ui::Shell& shell)
+{
+    const QString folder = qEnvironmentVariable("KAVELO_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    QObject::connect(&shell, &ui::Shell::windowCreated, &shell, [folder](QQuickWindow* window) {
+        if (window->objectName() != QLatin1String("main"))
+            return;
+        QTimer::singleShot(2000, window, [folder, window] {
+            QDir().mkpath(folder);
+            const QString file = QDir(folder).filePath(QStringLiteral("main-window.png"));
+            const bool saved = window->grabWindow().save(file);
+            std::cout << (saved ? "saved " : "could not save ") << file.toStdString() << '\n';
+            QCoreApplication::exit(saved ? 0 : 1);
+        });
+    });
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QElapsedTimer started;
+    started.start();
+    const Options options = parse(argc, argv);
+    if (options.help) {
+        std::cout << usage;
+        return 0;
+    }
+    if (!options.error.empty()) {
+        std::cerr << "kavelo: " << options.error << "\n\n" << usage;
+        return 2;
+    }
+    if (!displayAvailable()) {
+        std::cerr << "kavelo: needs a graphical display, and none was found"
+                  << (qEnvironmentVariableIsEmpty("DISPLAY") ? " (DISPLAY is not set)" : " (the X server does not answer)")
+                  << ".\nWithout one, start it on a virtual display: xvfb-run -a scripts/run\n";
+        return 1;
+    }
+
+    QApplication application(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Kavelo"));
+    QApplication::setApplicationName(QStringLiteral("Kavelo"));
+    QApplication::setApplicationVersion(QStringLiteral(KAVELO_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("kavelo"));
+    // The program lives in the tray: closing its last window never quits it.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    ui::SingleInstance instance;
+    if (instance.tellRunning())
+        return 0;
+    if (!instance.listen())
+        std::cerr << "kavelo: a second start will not find this one: " << instance.errorString().toStdString() << '\n';
+
+    // The desktop being managed.
+    sim::SimDesktop desktop;
+    sim::SimScriptHost scripts(desktop);
+    try {
+        sim::Scene::loadFile(scripts, options.scene);
+    } catch (const Error& error) {
+        std::cerr << "kavelo: the scene " << options.scene << " cannot be used: " << error.description() << '\n';
+        return 1;
+    }
+    platform::ScopedPlatform platform(desktop);
+    AppleScript::ScopedRunner scriptRunner(std::make_shared<sim::SimScriptRunner>(scripts));
+
+    // The program's own facilities, the views and the model.
+    async::QtExecutor executor;
+    platform::linuxos::LinuxSystemServices system;
+    QQmlApplicationEngine engine;
+    ui::prepareShellEngine(engine, &desktop.launching());
+    ui::DockPresence dock;
+    ui::Shell shell(engine, dock);
+    auto& appearance = system.appearance();
+    const auto followDesktop = [&shell, &appearance] {
+        shell.setSystemDark(appearance.prefersDark());
+        shell.setReduceMotion(appearance.reduceMotion());
+    };
+    followDesktop();
+    QObject::connect(&appearance, &platform::linuxos::PortalAppearance::changed, &shell, followDesktop);
+    reportFirstFrame(shell, started);
+    saveScreenshots(shell);
+
+    auto model = std::make_unique<app::AppModel>(executor, system.services(), dataFolder(), shell);
+    shell.setModel(model.get());
+    QObject::connect(&instance, &ui::SingleInstance::openRequested, model.get(), &app::AppModel::openMain);
+
+    // The tray icon; without a tray the main window is the way in.
+    std::unique_ptr<ui::TrayIcon> tray;
+    if (ui::TrayIcon::available()) {
+        tray = std::make_unique<ui::TrayIcon>(trayGlyph(engine));
+        QObject::connect(tray.get(), &ui::TrayIcon::clicked, &shell, &ui::Shell::toggleMenuBarWindow);
+        QObject::connect(tray.get(), &ui::TrayIcon::openRequested, model.get(), &app::AppModel::openMain);
+        QObject::connect(tray.get(), &ui::TrayIcon::quitRequested, &application, &QCoreApplication::quit);
+        tray->show();
+    }
+    const bool needsOnboarding = !(model->settingsRecord().onboarded && model->accessibilityGranted());
+    if (!tray || needsOnboarding || !qEnvironmentVariableIsEmpty("KAVELO_FIRST_FRAME")
+        || !qEnvironmentVariableIsEmpty("KAVELO_SCREENSHOT_DIR"))
+        model->openMain();
+
+    std::unique_ptr<QQuickWindow> desktopWindow;
+    if (options.showDesktop)
+        desktopWindow = simview::showDesktopWindow(engine, desktop);
+
+    const int status = QApplication::exec();
+    desktopWindow.reset();
+    tray.reset();
+    shell.closeAll();
+    model.reset();
+    return status;
+}

@@ -1,0 +1,34 @@
+import QtQuick
+import Kavelo.Model
+import Kavelo.Restore
+
+// The "restore" panel: 380 wide, at the bottom-right corner, floating over every desktop; it never
+// takes the keyboard focus. The program places it and closes it.
+Window {
+    id: panel
+
+    required property AppModel model
+    required property RestoreRun run
+    readonly property real margin: frame.margin
+
+    signal closeRequested
+
+    objectName: "restorePanel"
+    flags: Qt.Tool | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint | Qt.WindowDoesNotAcceptFocus
+    color: "transparent"
+    width: frame.implicitWidth
+    height: frame.implicitHeight
+
+    PanelFrame {
+        id: frame
+
+        anchors.fill: parent
+
+        RestoreView {
+            width: 380
+            model: panel.model
+            run: panel.run
+            onCloseRequested: panel.closeRequested()
+        }
+    }
+}

@@ -1,0 +1,89 @@
+import QtQuick
+import Kavelo.Theme
+import Kavelo.Model
+import Kavelo.Library
+import Kavelo.Onboarding
+import Kavelo.Review
+
+// The main window's content: the onboarding until it is done and the permission granted, then
+// the library; the review sheet while a capture draft exists; the toast at the bottom edge.
+Item {
+    id: root
+
+    required property AppModel model
+    readonly property bool needsOnboarding: !(root.model.settings.onboarded && root.model.accessibilityGranted)
+
+    objectName: "rootView"
+
+    Loader {
+        id: content
+
+        objectName: "rootContent"
+        anchors.fill: parent
+        sourceComponent: root.needsOnboarding ? onboarding : library
+
+        NumberAnimation on opacity {
+            id: reveal
+
+            from: 0
+            to: 1
+            duration: Motion.standard
+            easing.type: Motion.easing
+            running: false
+        }
+    }
+
+    onNeedsOnboardingChanged: reveal.restart()
+
+    Component {
+        id: library
+
+        LibraryView {
+            model: root.model
+        }
+    }
+
+    Component {
+        id: onboarding
+
+        OnboardingView {
+            model: root.model
+        }
+    }
+
+    ToastView {
+        objectName: "toastView"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        message: root.model.toast
+    }
+
+    // The review sheet: a window-modal window over the main window while a draft exists. Closing
+    // it discards the draft, as the sheet's Cancel does.
+    Window {
+        id: sheet
+
+        objectName: "reviewSheet"
+        title: qsTr("Review")
+        transientParent: root.Window.window
+        modality: Qt.WindowModal
+        flags: Qt.Dialog
+        color: Theme.canvas
+        width: review.item ? review.item.implicitWidth : 580
+        height: review.item ? review.item.implicitHeight : 600
+        visible: root.model.draft !== null && root.Window.window !== null && root.Window.window.visible
+
+        onClosing: root.model.discardDraft()
+
+        Loader {
+            id: review
+
+            anchors.fill: parent
+            active: root.model.draft !== null
+            sourceComponent: CaptureReviewView {
+                model: root.model
+                draft: root.model.draft
+            }
+        }
+    }
+}

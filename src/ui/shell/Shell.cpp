@@ -1,0 +1,304 @@
+#include "ui/shell/Shell.h"
+
+#include "app/AppModel.h"
+#include "app/AppSettings.h"
+#include "app/RestoreRun.h"
+#include "ui/logic/PanelPlacement.h"
+#include "ui/shell/DockPresence.h"
+#include "ui/shell/TrayIcon.h"
+#include "ui/shell/X11WindowState.h"
+#include "ui/theme/Motion.h"
+#include "ui/theme/Theme.h"
+
+#include <QCursor>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTimer>
+
+namespace kavelo::ui {
+
+namespace {
+
+const QString switcherId = QStringLiteral("switcher");
+const QString restoreId = QStringLiteral("restore");
+
+// The screen of the window that has the focus, else the primary one (none without screens).
+QScreen* activeScreen()
+{
+    if (QWindow* focused = QGuiApplication::focusWindow(); focused && focused->screen())
+        return focused->screen();
+    return QGuiApplication::primaryScreen();
+}
+
+Motion* motionOf(QQmlEngine& engine)
+{
+    const int id = qmlTypeId("Kavelo.Theme", 1, 0, "Motion");
+    return engine.singletonInstance<Motion*>(id);
+}
+
+} // namespace
+
+Shell::Shell(QQmlEngine& engine, DockPresence& dock, QObject* parent)
+    : QObject(parent)
+    , m_engine(engine)
+    , m_dock(dock)
+{
+    // The theme's singletons exist once their module is imported; the model sets the appearance
+    // before any window is made.
+    QQmlComponent imports(&m_engine);
+    imports.setData("import QtQml\nimport Kavelo.Theme\nQtObject {}\n", QUrl(QStringLiteral("kavelo-shell-imports.qml")));
+    delete imports.create();
+}
+
+Shell::~Shell()
+{
+    closeAll();
+}
+
+void Shell::setModel(app::AppModel* model)
+{
+    m_model = model;
+}
+
+void Shell::closeAll()
+{
+    for (auto& [identifier, window] : m_panels)
+        delete window.data();
+    m_panels.clear();
+    delete m_menuBar.data();
+    delete m_main.data();
+}
+
+QQuickWindow* Shell::create(const QString& type, const QVariantMap& properties)
+{
+    QQmlComponent component(&m_engine);
+    component.setData(QStringLiteral("import Kavelo.Shell\n%1 {}\n").arg(type).toUtf8(),
+        QUrl(QStringLiteral("kavelo-shell-%1.qml").arg(type)));
+    QObject* made = component.isReady() ? component.createWithInitialProperties(properties) : nullptr;
+    auto* window = qobject_cast<QQuickWindow*>(made);
+    if (!window) {
+        for (const auto& error : component.errors())
+            qWarning().noquote() << error.toString();
+        delete made;
+        return nullptr;
+    }
+    QQmlEngine::setObjectOwnership(window, QQmlEngine::CppOwnership);
+    connect(window, &QWindow::visibleChanged, this, [this](bool visible) {
+        if (!visible)
+            windowHidden();
+    });
+    emit windowCreated(window);
+    return window;
+}
+
+QQuickWindow* Shell::mainWindow() const
+{
+    // The one window that calls itself "main"; its title plays no part.
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (window->objectName() == QLatin1String("main"))
+            return qobject_cast<QQuickWindow*>(window);
+    }
+    return nullptr;
+}
+
+QQuickWindow* Shell::panel(const QString& identifier) const
+{
+    const auto found = m_panels.find(identifier);
+    return found == m_panels.end() ? nullptr : found->second.data();
+}
+
+bool Shell::openMainWindow()
+{
+    if (QQuickWindow* window = mainWindow()) {
+        if (window->windowStates() & Qt::WindowMinimized)
+            window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
+        window->show();
+        window->raise();
+        window->requestActivate();
+        return true;
+    }
+    if (!m_model)
+        return false;
+    QQuickWindow* window = create(QStringLiteral("MainWindow"), { { "model", QVariant::fromValue(m_model) } });
+    if (!window)
+        return false;
+    m_main = window;
+    // Closing the main window ends it: the next one starts with fresh view state.
+    QObject::connect(window, SIGNAL(closing(QQuickCloseEvent*)), window, SLOT(deleteLater()));
+    window->show();
+    window->raise();
+    window->requestActivate();
+    return false;
+}
+
+void Shell::showRestorePanel(app::RestoreRun& run)
+{
+    closePanel("restore");
+    QQuickWindow* window = create(QStringLiteral("RestorePanel"),
+        { { "model", QVariant::fromValue(m_model) }, { "run", QVariant::fromValue(&run) } });
+    if (window)
+        showPanel(restoreId, window, Anchor::bottomTrailing, false);
+}
+
+void Shell::closePanel(std::string_view identifier)
+{
+    const auto found = m_panels.find(QString::fromUtf8(identifier.data(), qsizetype(identifier.size())));
+    if (found == m_panels.end())
+        return;
+    QPointer<QQuickWindow> window = found->second;
+    m_panels.erase(found);
+    if (window) {
+        window->hide();
+        window->deleteLater();
+    }
+}
+
+void Shell::toggleSwitcher()
+{
+    if (QQuickWindow* window = panel(switcherId); window && window->isVisible()) {
+        closePanel("switcher");
+        return;
+    }
+    QQuickWindow* window = create(QStringLiteral("SwitcherPanel"), { { "model", QVariant::fromValue(m_model) } });
+    if (window)
+        showPanel(switcherId, window, Anchor::center, true);
+}
+
+void Shell::showPanel(const QString& identifier, QQuickWindow* window, Anchor anchor, bool activate)
+{
+    closePanel(identifier.toStdString());
+    m_panels[identifier] = window;
+    // The panel's view asks to close (a pick, Escape, losing the focus): the panel closes, and a
+    // hidden panel leaves the registry.
+    QObject::connect(window, SIGNAL(closeRequested()), window, SLOT(close()));
+    connect(window, &QWindow::visibleChanged, this, [this, identifier, window](bool visible) {
+        if (!visible && panel(identifier) == window)
+            closePanel(identifier.toStdString());
+    });
+    // Floating over other windows on every desktop; the restore panel never takes the focus.
+    window->create();
+    setStickyOnX11(*window);
+    if (!activate)
+        window->setProperty("_q_showWithoutActivating", true);
+    place(*window, anchor);
+    connect(window, &QWindow::widthChanged, this, [this, window, anchor] { place(*window, anchor); });
+    connect(window, &QWindow::heightChanged, this, [this, window, anchor] { place(*window, anchor); });
+    window->show();
+    window->raise();
+    if (activate)
+        window->requestActivate();
+}
+
+void Shell::place(QQuickWindow& window, Anchor anchor)
+{
+    QScreen* screen = activeScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    // The window holds the panel's view and a margin for its shadow around it.
+    const qreal margin = window.property("margin").toReal();
+    const Size view { window.width() - 2 * margin, window.height() - 2 * margin };
+    const auto origin = panelOrigin(anchor == Anchor::center ? PanelAnchor::Center : PanelAnchor::BottomTrailing,
+        Rect(available.x(), available.y(), available.width(), available.height()), view);
+    if (origin)
+        window.setPosition(qRound(origin->x - margin), qRound(origin->y - margin));
+}
+
+void Shell::toggleMenuBarWindow(QRect anchor)
+{
+    if (m_menuBar && m_menuBar->isVisible()) {
+        m_menuBar->close();
+        return;
+    }
+    delete m_menuBar.data();
+    QQuickWindow* window = create(QStringLiteral("MenuBarWindow"), { { "model", QVariant::fromValue(m_model) } });
+    if (!window)
+        return;
+    m_menuBar = window;
+    QObject::connect(window, SIGNAL(closeRequested()), window, SLOT(close()));
+    window->create();
+    setStickyOnX11(*window);
+    QScreen* screen = anchor.isEmpty() ? QGuiApplication::screenAt(QCursor::pos()) : QGuiApplication::screenAt(anchor.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    window->setPosition(menuBarWindowOrigin(anchor, QCursor::pos(), window->size(), available));
+    window->show();
+    window->raise();
+    window->requestActivate();
+}
+
+void Shell::applyAppearance(app::Appearance appearance)
+{
+    if (Theme* theme = Theme::of(m_engine))
+        theme->setAppearance(QString::fromUtf8(app::appearanceText(appearance).data()));
+}
+
+void Shell::setSystemDark(bool dark)
+{
+    if (Theme* theme = Theme::of(m_engine))
+        theme->setSystemDark(dark);
+}
+
+void Shell::setReduceMotion(bool reduce)
+{
+    if (Motion* motion = motionOf(m_engine))
+        motion->setReduceMotion(reduce);
+}
+
+void Shell::setActivationPolicy(app::ActivationPolicy policy)
+{
+    m_dock.setPolicy(policy);
+}
+
+void Shell::windowHidden()
+{
+    // A check of its own after each close, as several may close at once.
+    QTimer::singleShot(dockCheckDelayMs, this, &Shell::hideIfOnlyPanelsRemain);
+}
+
+void Shell::hideIfOnlyPanelsRemain()
+{
+    // Only a visible main window keeps the program regular; panels and the menu-bar window
+    // never do. A minimized window is not visible.
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (window->isVisible() && !(window->windowStates() & Qt::WindowMinimized)
+            && window->objectName() == QLatin1String("main"))
+            return;
+    }
+    m_dock.setPolicy(app::ActivationPolicy::accessory);
+}
+
+std::optional<std::filesystem::path> Shell::chooseSaveLocation(const std::string& proposedName)
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QFileDialog dialog(nullptr, tr("Export Workspace"), folder + QLatin1Char('/') + QString::fromStdString(proposedName),
+        tr("Kavelo workspaces (*.kavelo.json);;JSON files (*.json)"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setObjectName(QStringLiteral("exportDialog"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return std::filesystem::path(dialog.selectedFiles().constFirst().toStdString());
+}
+
+std::optional<std::filesystem::path> Shell::chooseOpenLocation()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QFileDialog dialog(nullptr, tr("Import Workspace"), folder, tr("JSON files (*.json)"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setObjectName(QStringLiteral("importDialog"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return std::filesystem::path(dialog.selectedFiles().constFirst().toStdString());
+}
+
+} // namespace kavelo::ui

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "app/ViewHooks.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickWindow>
+#include <QRect>
+#include <QString>
+#include <QVariantMap>
+#include <map>
+
+class QQmlEngine;
+
+namespace kavelo::app {
+class AppModel;
+}
+
+namespace kavelo::ui {
+
+class DockPresence;
+
+// The program's windows: the main window, the menu-bar window and the floating panels, made from
+// the Kavelo.Shell module on one engine, and the answers to what the model asks of the views.
+// Main thread only. Make it before the model (the model's constructor already calls it), hand it
+// the model with setModel(), and call closeAll() before the model goes.
+class Shell final : public QObject, public app::ViewHooks {
+    Q_OBJECT
+public:
+    Shell(QQmlEngine& engine, DockPresence& dock, QObject* parent = nullptr);
+    ~Shell() override;
+
+    void setModel(app::AppModel* model);
+    // Closes and deletes every window.
+    void closeAll();
+
+    // app::ViewHooks
+    bool openMainWindow() override;
+    void showRestorePanel(app::RestoreRun& run) override;
+    void closePanel(std::string_view identifier) override;
+    void toggleSwitcher() override;
+    void applyAppearance(app::Appearance appearance) override;
+    void setActivationPolicy(app::ActivationPolicy policy) override;
+    std::optional<std::filesystem::path> chooseSaveLocation(const std::string& proposedName) override;
+    std::optional<std::filesystem::path> chooseOpenLocation() override;
+
+    // Opens the menu-bar window next to `anchor` (the tray icon; empty: next to the cursor), or
+    // closes it when it is open.
+    void toggleMenuBarWindow(QRect anchor);
+
+    // The desktop's colour scheme and motion preference, for the "System" appearance.
+    void setSystemDark(bool dark);
+    void setReduceMotion(bool reduce);
+
+    // The windows, by what they are (null when not open).
+    QQuickWindow* mainWindow() const;
+    QQuickWindow* menuBarWindow() const { return m_menuBar; }
+    QQuickWindow* panel(const QString& identifier) const;
+
+    // How long after a window closes the Dock presence is checked.
+    static constexpr int dockCheckDelayMs = 100;
+
+signals:
+    // A window of the shell was made (the main window, the menu-bar window, a panel).
+    void windowCreated(QQuickWindow* window);
+
+private:
+    enum class Anchor { center, bottomTrailing };
+
+    QQuickWindow* create(const QString& type, const QVariantMap& properties);
+    void showPanel(const QString& identifier, QQuickWindow* window, Anchor anchor, bool activate);
+    void place(QQuickWindow& window, Anchor anchor);
+    void windowHidden();
+    void hideIfOnlyPanelsRemain();
+
+    QQmlEngine& m_engine;
+    DockPresence& m_dock;
+    app::AppModel* m_model = nullptr;
+    QPointer<QQuickWindow> m_main;
+    QPointer<QQuickWindow> m_menuBar;
+    std::map<QString, QPointer<QQuickWindow>> m_panels;
+};
+
+} // namespace kavelo::ui

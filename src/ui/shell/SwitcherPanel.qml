@@ -1,0 +1,43 @@
+import QtQuick
+import Kavelo.Model
+import Kavelo.Switcher
+
+// The "switcher" panel: 480 wide, centred and raised on the screen, floating over every desktop.
+// It takes the keyboard focus and asks to close when it loses it or on an Escape its view leaves.
+Window {
+    id: panel
+
+    required property AppModel model
+    readonly property real margin: frame.margin
+    property bool wasActive: false
+
+    signal closeRequested
+
+    objectName: "switcherPanel"
+    flags: Qt.Tool | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
+    color: "transparent"
+    width: frame.implicitWidth
+    height: frame.implicitHeight
+
+    onActiveChanged: {
+        if (panel.active)
+            panel.wasActive = true;
+        else if (panel.wasActive)
+            panel.closeRequested();
+    }
+
+    PanelFrame {
+        id: frame
+
+        anchors.fill: parent
+        focus: true
+        Keys.onEscapePressed: panel.closeRequested()
+
+        SwitcherView {
+            width: 480
+            focus: true
+            model: panel.model
+            onCloseRequested: panel.closeRequested()
+        }
+    }
+}

@@ -1,0 +1,93 @@
+#include "ui/shell/X11WindowState.h"
+
+#include <QGuiApplication>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <xcb/xcb.h>
+
+namespace kavelo::ui {
+
+namespace {
+
+xcb_connection_t* connection()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    // Under another platform the interface may exist with no connection behind it.
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t atom(xcb_connection_t* c, const std::string& name)
+{
+    const auto cookie = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.c_str());
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+        xcb_intern_atom_reply(c, cookie, nullptr), &std::free);
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+std::vector<xcb_atom_t> states(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property)
+{
+    const auto cookie = xcb_get_property(c, 0, window, property, XCB_ATOM_ATOM, 0, 64);
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(c, cookie, nullptr), &std::free);
+    std::vector<xcb_atom_t> atoms;
+    if (reply && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
+        const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+        atoms.assign(values, values + xcb_get_property_value_length(reply.get()) / 4);
+    }
+    return atoms;
+}
+
+} // namespace
+
+void setStickyOnX11(QWindow& window)
+{
+    xcb_connection_t* c = connection();
+    if (!c)
+        return;
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    const xcb_atom_t wmState = atom(c, "_NET_WM_STATE");
+    const xcb_atom_t sticky = atom(c, "_NET_WM_STATE_STICKY");
+    if (wmState == XCB_ATOM_NONE || sticky == XCB_ATOM_NONE)
+        return;
+    if (!window.isVisible()) {
+        auto atoms = states(c, id, wmState);
+        if (std::find(atoms.begin(), atoms.end(), sticky) == atoms.end())
+            atoms.push_back(sticky);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, wmState, XCB_ATOM_ATOM, 32,
+            static_cast<std::uint32_t>(atoms.size()), atoms.data());
+    } else {
+        xcb_client_message_event_t event {};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = id;
+        event.type = wmState;
+        event.data.data32[0] = 1; // add
+        event.data.data32[1] = sticky;
+        event.data.data32[3] = 1; // a normal application
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        xcb_send_event(c, 0, screen->root,
+            XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+            reinterpret_cast<const char*>(&event));
+    }
+    xcb_flush(c);
+}
+
+bool hasX11State(QWindow& window, const char* state)
+{
+    xcb_connection_t* c = connection();
+    if (!c)
+        return false;
+    const xcb_atom_t wanted = atom(c, std::string("_NET_WM_STATE_") + state);
+    const auto atoms = states(c, static_cast<xcb_window_t>(window.winId()), atom(c, "_NET_WM_STATE"));
+    return std::find(atoms.begin(), atoms.end(), wanted) != atoms.end();
+}
+
+} // namespace kavelo::ui
