@@ -65,8 +65,8 @@ Workspace makeWorkspace(int number)
         applications.emplace_back(app.bundle, app.name, std::nullopt, std::move(windows), std::nullopt);
     }
     Workspace workspace(Uuid::random(), "Project " + std::to_string(number), "square.stack.3d.up", "teal",
-        WorkspaceSnapshot(Timestamp::fromUnixSeconds(1'740'000'000 + number), { display }, {},
-            std::move(applications)));
+        WorkspaceSnapshot(
+            Timestamp::fromUnixSeconds(1'740'000'000 + number), { display }, {}, std::move(applications)));
     workspace.updatedAt = Timestamp::fromUnixSeconds(1'740'000'000 + number * 60);
     if (number % 3 == 0)
         workspace.lastRestoredAt = Timestamp::fromUnixSeconds(1'760'000'000 - number * 17);
@@ -131,8 +131,8 @@ void keystroke(benchmark::State& state, int order)
     ui::LibraryResultsModel results;
     results.setSource(large().model->workspaces());
     results.setOrder(order);
-    const QString queries[] = { QStringLiteral("Pro"), QStringLiteral("Proj"), QStringLiteral("fig"),
-        QStringLiteral("figm") };
+    const QString queries[]
+        = { QStringLiteral("Pro"), QStringLiteral("Proj"), QStringLiteral("fig"), QStringLiteral("figm") };
     std::size_t i = 0;
     for (auto _ : state) {
         results.setQuery(queries[i++ % 4]);

@@ -102,10 +102,8 @@ TEST(LibraryResults, OrdersWithTiesInTheModelsOrder)
     const auto day = std::chrono::hours(24);
     // Model order: newest save first.
     const Library library({
-        { "Saved today, restored last week", {}, now, now - 7 * day },
-        { "Work 10", {}, now - 1h },
-        { "Saved yesterday", {}, now - day },
-        { "Restored an hour ago", {}, now - 3 * day, now - 1h },
+        { "Saved today, restored last week", {}, now, now - 7 * day }, { "Work 10", {}, now - 1h },
+        { "Saved yesterday", {}, now - day }, { "Restored an hour ago", {}, now - 3 * day, now - 1h },
         { "work 2", {}, now - 4 * day },
         { "Work 2", {}, now - 4 * day }, // the same save time and, ignoring case, the same name
     });
@@ -178,11 +176,9 @@ TEST(LibraryGrid, ColumnsAndCardWidthFollowTheWindowWidth)
         { 640, false, 584, 2, 284 }, // the narrowest window
         { 820, true, 780, 2, 340 }, // the default window (compact): 3 × 250 + 2 × 16 does not fit
         { 820, false, 764, 2, 340 }, // two columns at the maximum, aligned to the leading edge
-        { 1000, false, 944, 3, 304 },
-        { 1140, false, 1084, 4, 259 },
+        { 1000, false, 944, 3, 304 }, { 1140, false, 1084, 4, 259 },
         { 1600, false, 1084, 4, 259 }, // the column stops at 1140
-        { 300, true, 260, 1, 260 },
-        { 200, true, 160, 1, 160 }, // narrower than one card: one card of the grid's width
+        { 300, true, 260, 1, 260 }, { 200, true, 160, 1, 160 }, // narrower than one card: one card of the grid's width
     };
     for (const auto& c : cases) {
         const double grid = LibraryGrid::gridWidth(c.window, c.compact);
@@ -229,8 +225,8 @@ TEST(LibraryTexts, StripCounts)
     for (const auto& c : cases) {
         WorkspaceSnapshot s;
         for (int a = 0; a < c.apps; ++a)
-            s.applications.push_back(ApplicationSnapshot(
-                "b" + std::to_string(a), "A", std::nullopt, std::vector<WindowSnapshot>(std::size_t(c.windowsEach)), {}));
+            s.applications.push_back(ApplicationSnapshot("b" + std::to_string(a), "A", std::nullopt,
+                std::vector<WindowSnapshot>(std::size_t(c.windowsEach)), {}));
         if (c.desktops > 0) {
             s.desktops = std::vector<DesktopSnapshot> {};
             for (int d = 0; d < c.desktops; ++d)

@@ -45,8 +45,8 @@ protected:
     QQuickItem* open(QSize size = QSize(1000, 700))
     {
         harness = std::make_unique<test::QmlHarness>();
-        QQuickItem* view = harness->load(
-            "Kavelo.Library", "LibraryView", { { "model", QVariant::fromValue(model.get()) } }, size);
+        QQuickItem* view
+            = harness->load("Kavelo.Library", "LibraryView", { { "model", QVariant::fromValue(model.get()) } }, size);
         if (view) {
             harness->wait(20);
             results = view->findChild<ui::LibraryResultsModel*>();
@@ -228,7 +228,8 @@ TEST_F(LibraryViewTest, AnUnreadableFileIsNamedByTheBanner)
     auto* message = find("storageBannerMessage");
     ASSERT_NE(message, nullptr);
     EXPECT_TRUE(message->isVisible());
-    EXPECT_TRUE(message->property("text").toString().contains("Broken")) << message->property("text").toString().toStdString();
+    EXPECT_TRUE(message->property("text").toString().contains("Broken"))
+        << message->property("text").toString().toStdString();
     harness->click(find("showFilesButton"));
     EXPECT_EQ(system.desktop.revealed().size(), 1u);
     EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
