@@ -5,7 +5,6 @@ import Kavelo.Theme
 import Kavelo.Model
 import Kavelo.Components
 import Kavelo.Library
-import Kavelo.Review
 import Kavelo.Settings
 
 // The workspace library, the main window's content once onboarding is done: the toolbar, then
@@ -623,8 +622,8 @@ Rectangle {
         }
 
         objectName: "deleteConfirmation"
-        parent: C.Overlay.overlay
-        anchors.centerIn: parent
+        x: (view.width - deleteConfirmation.width) / 2
+        y: (view.height - deleteConfirmation.height) / 2
         modal: true
         width: Math.min(380, view.width - 40)
         title: LibraryLogic.deleteTitle(deleteConfirmation.workspace.name)
@@ -673,14 +672,38 @@ Rectangle {
         visible: view.detailOpen && view.selected.valid
         onClosing: view.detailOpen = false
 
+        // The detail view comes from its own module, by address, made for the workspace of the
+        // moment it opens.
         Loader {
+            id: detailHost
+
             objectName: "detailHost"
             anchors.fill: parent
-            active: detailSheet.visible
-            sourceComponent: WorkspaceDetailView {
-                model: view.model
-                workspace: view.selected
-                onDone: view.detailOpen = false
+            onStatusChanged: {
+                if (detailHost.status === Loader.Error)
+                    view.detailOpen = false;
+            }
+
+            Connections {
+                target: detailSheet
+
+                function onVisibleChanged() {
+                    if (detailSheet.visible)
+                        detailHost.setSource("qrc:/qt/qml/Kavelo/Review/WorkspaceDetailView.qml", {
+                            "model": view.model,
+                            "workspace": view.selected
+                        });
+                    else
+                        detailHost.source = "";
+                }
+            }
+            Connections {
+                target: detailHost.item
+                ignoreUnknownSignals: true
+
+                function onDone() {
+                    view.detailOpen = false;
+                }
             }
         }
     }

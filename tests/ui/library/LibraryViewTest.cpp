@@ -55,6 +55,23 @@ protected:
     }
 
     QQuickItem* find(const QString& name) const { return harness->find(name); }
+
+    // Every item of the window with this objectName, through the visual tree (the grid's cards,
+    // the popups in the window's overlay).
+    std::vector<QQuickItem*> findAll(const QString& name) const
+    {
+        std::vector<QQuickItem*> out;
+        std::vector<QQuickItem*> pending { harness->window()->contentItem() };
+        while (!pending.empty()) {
+            QQuickItem* item = pending.back();
+            pending.pop_back();
+            if (item->objectName() == name)
+                out.push_back(item);
+            for (QQuickItem* child : item->childItems())
+                pending.push_back(child);
+        }
+        return out;
+    }
     QObject* findObject(const QString& name) const { return harness->root()->findChild<QObject*>(name); }
 
     // The names on the grid's cards, in order.
@@ -76,13 +93,9 @@ protected:
     // Clicks an item of a popup (menu or dialog) by its objectName.
     void clickPopupItem(const QString& name)
     {
-        auto* item = harness->window()->contentItem()->findChild<QQuickItem*>(name);
-        if (!item) {
-            // Popups live in the window's overlay.
-            for (auto* child : harness->window()->findChildren<QQuickItem*>(name))
-                item = child;
-        }
-        ASSERT_NE(item, nullptr) << name.toStdString();
+        const auto items = findAll(name);
+        ASSERT_EQ(items.size(), 1u) << name.toStdString();
+        QQuickItem* item = items.front();
         ASSERT_TRUE(item->isVisible()) << name.toStdString();
         harness->click(item);
         harness->wait(50);
@@ -103,7 +116,10 @@ TEST_F(LibraryViewTest, TypeWalkAndReturnRestoresTheWorkspaceUnderTheCursor)
     model->draft()->setName("Editor layout");
     model->commit(model->draft());
     runFor(100ms);
-    saveWorkspace("Editor notes");
+    // "Editor notes" saved later, so it comes first.
+    auto notes = saveWorkspace("Editor notes");
+    notes.updatedAt = listed("Editor layout").get().updatedAt + 1h;
+    store().save(notes);
     saveWorkspace("Music");
     model->reload();
     // The window has moved since.
@@ -165,7 +181,7 @@ TEST_F(LibraryViewTest, DeleteThroughTheContextMenuAndItsConfirmation)
 
     // The card of "Doomed".
     QQuickItem* card = nullptr;
-    for (auto* c : view->findChildren<QQuickItem*>("workspaceCard")) {
+    for (auto* c : findAll("workspaceCard")) {
         if (c->property("workspace").value<app::WorkspaceRef>().name() == "Doomed")
             card = c;
     }
