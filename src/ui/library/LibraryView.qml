@@ -40,7 +40,7 @@ Rectangle {
     LibraryResultsModel {
         id: results
 
-        source: view.model.workspaces
+        source: view.model.workspaces // qmllint disable type
         onCursorChanged: {
             if (results.cursorOnResult)
                 grid.positionViewAtIndex(results.cursor, GridView.Center);
@@ -61,7 +61,11 @@ Rectangle {
                 event.accepted = false;
         }
     }
-    Component.onCompleted: Qt.callLater(() => focusSink.forceActiveFocus())
+    Timer {
+        interval: 0
+        running: true
+        onTriggered: focusSink.forceActiveFocus()
+    }
 
     Behavior on color {
         ColorAnimation {
@@ -212,9 +216,11 @@ Rectangle {
                 if (!active)
                     settings.opacity = 0;
             }
+            // qmllint disable unqualified
             sourceComponent: SettingsView {
                 model: view.model
             }
+            // qmllint enable unqualified
 
             Behavior on opacity {
                 NumberAnimation {
@@ -244,7 +250,7 @@ Rectangle {
             Column {
                 id: emptyColumn
 
-                visible: view.model.workspaces.count === 0
+                visible: view.model.workspaces.count === 0 // qmllint disable type
                 x: library.contentX
                 y: view.compactLayout ? 16 : 22
                 width: library.contentWidth
@@ -268,7 +274,7 @@ Rectangle {
                 id: grid
 
                 objectName: "workspaceGrid"
-                visible: view.model.workspaces.count > 0
+                visible: view.model.workspaces.count > 0 // qmllint disable type
                 x: library.contentX
                 width: library.contentWidth + 16
                 height: parent.height
@@ -282,10 +288,19 @@ Rectangle {
                 keyNavigationEnabled: false
                 C.ScrollBar.vertical: scrollBar
 
+                // Qt 6.4 has no bound components: the header, the footer and the cards read the
+                // view's ids, which the linter cannot follow.
+                // qmllint disable unqualified
                 header: Column {
                     id: headerColumn
 
                     width: library.contentWidth
+                    // A header that grows (the banner, the strip's first reading) stays in view
+                    // while the grid has not been scrolled.
+                    onHeightChanged: {
+                        if (!grid.moving && grid.contentY - grid.originY < 80)
+                            grid.positionViewAtBeginning();
+                    }
                     topPadding: view.compactLayout ? 16 : 22
                     bottomPadding: 16
                     spacing: library.spacing
@@ -343,7 +358,7 @@ Rectangle {
                             text: results.orderLabel
                             symbol: "chevron.down"
                             symbolSize: 9
-                            LayoutMirroring.enabled: true
+                            symbolTrailing: true
                             font: Theme.font(12, Font.Medium)
                             Accessible.name: qsTr("Sort workspaces")
                             onClicked: sortMenu.popup(sortButton, 0, sortButton.height)
@@ -434,6 +449,7 @@ Rectangle {
                         onMenuRequested: at => cardMenu.openFor(cell.workspace, card, at)
                     }
                 }
+                // qmllint enable unqualified
             }
 
             C.ScrollBar {
@@ -506,6 +522,7 @@ Rectangle {
     // MARK: Shared pieces
 
     // The storage-issue banner: the first load issue only, with "Show Files".
+    // qmllint disable unqualified
     Component {
         id: banner
 
@@ -561,6 +578,7 @@ Rectangle {
             }
         }
     }
+    // qmllint enable unqualified
 
     // A card's context menu, shared by every card.
     C.Menu {

@@ -12,12 +12,13 @@ T.AbstractButton {
     property bool active: false
     property string symbol
     property real symbolSize: 14
+    // The symbol after the text (a menu's chevron) instead of before it.
+    property bool symbolTrailing: false
     property string helpText
     readonly property color foreground: control.active ? Theme.accent : (control.hovered ? Theme.fg : Theme.fgMuted)
 
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: implicitContentHeight + topPadding + bottomPadding
-    padding: 0
     hoverEnabled: true
     font: Theme.font(13, Font.Medium)
     scale: control.pressed && !Motion.reduceMotion ? 0.95 : 1
@@ -32,29 +33,27 @@ T.AbstractButton {
         }
     }
 
-    contentItem: Item {
-        implicitWidth: row.implicitWidth + (control.text.length > 0 ? 16 : 0)
-        implicitHeight: 28
+    leftPadding: control.text.length > 0 ? 8 : Math.max(0, (control.width - control.implicitContentWidth) / 2)
+    rightPadding: control.text.length > 0 ? 8 : 0
+    topPadding: Math.max(0, (28 - control.implicitContentHeight) / 2)
+    bottomPadding: control.topPadding
 
-        Row {
-            id: row
+    contentItem: Row {
+        spacing: 5
+        layoutDirection: control.symbolTrailing ? Qt.RightToLeft : Qt.LeftToRight
 
-            anchors.centerIn: parent
-            spacing: 5
-
-            SymbolImage {
-                anchors.verticalCenter: parent.verticalCenter
-                name: control.symbol
-                tint: control.foreground
-                size: control.symbolSize
-            }
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                visible: control.text.length > 0
-                text: control.text
-                font: control.font
-                color: control.foreground
-            }
+        SymbolImage {
+            anchors.verticalCenter: parent.verticalCenter
+            name: control.symbol
+            tint: control.foreground
+            size: control.symbolSize
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: control.text.length > 0
+            text: control.text
+            font: control.font
+            color: control.foreground
         }
     }
 

@@ -44,6 +44,7 @@ protected:
 
     QQuickItem* open(QSize size = QSize(1000, 700))
     {
+        harness.reset();
         harness = std::make_unique<test::QmlHarness>();
         QQuickItem* view
             = harness->load("Kavelo.Library", "LibraryView", { { "model", QVariant::fromValue(model.get()) } }, size);
@@ -99,6 +100,30 @@ protected:
         ASSERT_TRUE(item->isVisible()) << name.toStdString();
         harness->click(item);
         harness->wait(50);
+    }
+
+    // Saves what is open now as the workspace `name` through the model.
+    void saveCurrent(const QString& name, const QString& icon, const QString& color)
+    {
+        model->beginCapture();
+        runFor(1s);
+        ASSERT_NE(model->draft(), nullptr);
+        model->draft()->setName(name);
+        model->draft()->setIcon(icon);
+        model->draft()->setColor(color);
+        model->commit(model->draft());
+        runFor(100ms);
+    }
+
+    // Saves a picture of the window when KAVELO_SCREENSHOT_DIR names a folder; checks it is drawn.
+    void picture(const QString& file)
+    {
+        harness->wait(300);
+        const QImage image = harness->grab();
+        EXPECT_FALSE(test::QmlHarness::isBlank(image));
+        const QString folder = qEnvironmentVariable("KAVELO_SCREENSHOT_DIR");
+        if (!folder.isEmpty())
+            EXPECT_TRUE(image.save(folder + "/" + file)) << file.toStdString();
     }
 
     std::unique_ptr<test::QmlHarness> harness;
@@ -308,6 +333,32 @@ TEST_F(LibraryViewTest, CursorBeyondAShrunkListComesBackAtOnce)
     EXPECT_EQ(model->restoreRun(), nullptr);
     harness->key(Qt::Key_Up);
     EXPECT_EQ(results->cursor(), 1);
+    EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
+}
+
+// The library empty, then with a few workspaces saved from the desktop (also the README's
+// pictures, see scripts/screenshots).
+TEST_F(LibraryViewTest, Pictures)
+{
+    start();
+    ASSERT_NE(open(QSize(1000, 700)), nullptr);
+    picture("library-empty.png");
+
+    runningApplication("com.apple.Safari", "Safari", Rect(40, 60, 820, 640));
+    runningApplication("com.apple.Terminal", "Terminal", Rect(900, 80, 500, 360));
+    saveCurrent("Morning research", "globe", "sky");
+    runningApplication("com.apple.TextEdit", "TextEdit", Rect(300, 120, 700, 680));
+    saveCurrent("Writing", "book", "amber");
+    runningApplication("com.apple.Notes", "Notes", Rect(1000, 480, 400, 380));
+    runningApplication("com.apple.Calculator", "Calculator", Rect(1200, 100, 200, 300));
+    saveCurrent("Everything open", "square.stack.3d.up", "violet");
+    saveCurrent("Work 2", "hammer", "teal");
+    saveCurrent("Work 10", "terminal", "coral");
+    runFor(5s);
+    ASSERT_NE(open(QSize(1000, 700)), nullptr);
+    runFor(1s); // the strip's first reading
+    EXPECT_EQ(results->count(), 5);
+    picture("library.png");
     EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
 }
 
