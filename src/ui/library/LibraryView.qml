@@ -66,6 +66,16 @@ Rectangle {
         running: true
         onTriggered: focusSink.forceActiveFocus()
     }
+    // After the grid's header changed its height (outside the grid's own layout pass).
+    Timer {
+        id: headerGrew
+
+        interval: 0
+        onTriggered: {
+            if (!grid.moving && grid.contentY - grid.originY < 80)
+                grid.positionViewAtBeginning();
+        }
+    }
 
     Behavior on color {
         ColorAnimation {
@@ -297,10 +307,7 @@ Rectangle {
                     width: library.contentWidth
                     // A header that grows (the banner, the strip's first reading) stays in view
                     // while the grid has not been scrolled.
-                    onHeightChanged: {
-                        if (!grid.moving && grid.contentY - grid.originY < 80)
-                            grid.positionViewAtBeginning();
-                    }
+                    onHeightChanged: headerGrew.restart()
                     topPadding: view.compactLayout ? 16 : 22
                     bottomPadding: 16
                     spacing: library.spacing

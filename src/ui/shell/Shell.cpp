@@ -51,7 +51,8 @@ Shell::Shell(QQmlEngine& engine, DockPresence& dock, QObject* parent)
     // The theme's singletons exist once their module is imported; the model sets the appearance
     // before any window is made.
     QQmlComponent imports(&m_engine);
-    imports.setData("import QtQml\nimport Kavelo.Theme\nQtObject {}\n", QUrl(QStringLiteral("kavelo-shell-imports.qml")));
+    imports.setData(
+        "import QtQml\nimport Kavelo.Theme\nQtObject {}\n", QUrl(QStringLiteral("kavelo-shell-imports.qml")));
     delete imports.create();
 }
 
@@ -160,8 +161,11 @@ void Shell::closePanel(std::string_view identifier)
 
 void Shell::toggleSwitcher()
 {
-    if (QQuickWindow* window = panel(switcherId); window && window->isVisible()) {
-        closePanel("switcher");
+    QQuickWindow* open = panel(switcherId);
+    const bool visible = open && open->isVisible();
+    if (!m_switcherToggle.opens(visible, SwitcherToggle::Clock::now())) {
+        if (visible)
+            closePanel("switcher");
         return;
     }
     QQuickWindow* window = create(QStringLiteral("SwitcherPanel"), { { "model", QVariant::fromValue(m_model) } });
@@ -177,6 +181,8 @@ void Shell::showPanel(const QString& identifier, QQuickWindow* window, Anchor an
     // hidden panel leaves the registry.
     QObject::connect(window, SIGNAL(closeRequested()), window, SLOT(close()));
     connect(window, &QWindow::visibleChanged, this, [this, identifier, window](bool visible) {
+        if (!visible && identifier == switcherId)
+            m_switcherToggle.closed(SwitcherToggle::Clock::now());
         if (!visible && panel(identifier) == window)
             closePanel(identifier.toStdString());
     });
@@ -223,7 +229,8 @@ void Shell::toggleMenuBarWindow(QRect anchor)
     QObject::connect(window, SIGNAL(closeRequested()), window, SLOT(close()));
     window->create();
     setStickyOnX11(*window);
-    QScreen* screen = anchor.isEmpty() ? QGuiApplication::screenAt(QCursor::pos()) : QGuiApplication::screenAt(anchor.center());
+    QScreen* screen
+        = anchor.isEmpty() ? QGuiApplication::screenAt(QCursor::pos()) : QGuiApplication::screenAt(anchor.center());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect();
@@ -277,7 +284,8 @@ void Shell::hideIfOnlyPanelsRemain()
 std::optional<std::filesystem::path> Shell::chooseSaveLocation(const std::string& proposedName)
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QFileDialog dialog(nullptr, tr("Export Workspace"), folder + QLatin1Char('/') + QString::fromStdString(proposedName),
+    QFileDialog dialog(nullptr, tr("Export Workspace"),
+        folder + QLatin1Char('/') + QString::fromStdString(proposedName),
         tr("Kavelo workspaces (*.kavelo.json);;JSON files (*.json)"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);

@@ -122,8 +122,9 @@ protected:
         const QImage image = harness->grab();
         EXPECT_FALSE(test::QmlHarness::isBlank(image));
         const QString folder = qEnvironmentVariable("KAVELO_SCREENSHOT_DIR");
-        if (!folder.isEmpty())
+        if (!folder.isEmpty()) {
             EXPECT_TRUE(image.save(folder + "/" + file)) << file.toStdString();
+        }
     }
 
     std::unique_ptr<test::QmlHarness> harness;
