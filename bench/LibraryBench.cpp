@@ -182,7 +182,8 @@ void BM_FirstFrame(benchmark::State& state)
 {
     QQmlEngine engine;
     ui::prepareEngine(engine, nullptr);
-    QQmlComponent component(&engine, QStringLiteral("Kavelo.Library"), QStringLiteral("LibraryView"));
+    QQmlComponent component(&engine);
+    component.setData("import Kavelo.Library\nLibraryView {}\n", QUrl(QStringLiteral("bench.qml")));
     if (component.isError()) {
         state.SkipWithError(component.errorString().toStdString().c_str());
         return;
