@@ -20,7 +20,14 @@ public:
 
     // A toggle: false when the panel is visible (it closes) or closed only just now; true when it
     // opens. A toggle that decides "closed just now" uses that closing up.
-    bool opens(bool visible, Clock::time_point now);
+    bool opens(bool visible, Clock::time_point now)
+    {
+        if (visible)
+            return false;
+        const bool justClosed = m_closedAt && now >= *m_closedAt && now - *m_closedAt < closingWindow;
+        m_closedAt.reset();
+        return !justClosed;
+    }
 
 private:
     std::optional<Clock::time_point> m_closedAt;
