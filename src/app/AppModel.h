@@ -103,6 +103,8 @@ public:
     Q_INVOKABLE void setCleanSlate(const kavelo::app::WorkspaceRef& workspace, const QString& cleanSlate);
     Q_INVOKABLE void exportWorkspace(const kavelo::app::WorkspaceRef& workspace);
     Q_INVOKABLE void importWorkspace();
+    // Shows the workspace folder in the file manager (the library's "Show Files").
+    Q_INVOKABLE void showWorkspaceFolder();
     Q_INVOKABLE void deleteSessionHistory();
     Q_INVOKABLE void deleteAllData();
 

@@ -5,6 +5,7 @@
 #include "app/WorkspaceImport.h"
 #include "app/WorkspaceNames.h"
 #include "base/Error.h"
+#include "base/Url.h"
 #include "engine/store/FileSystem.h"
 #include "engine/store/Store.h"
 #include "platform/Platform.h"
@@ -136,6 +137,13 @@ void AppModel::importWorkspace()
     }
     reload();
     show(QStringLiteral("Imported ") + text(imported->name));
+}
+
+void AppModel::showWorkspaceFolder()
+{
+    const auto folder = workspaceFolder().string();
+    if (const auto url = Url::fromLocalPath(folder, true))
+        d->services.desktop.activateFileViewerSelectingURLs({ *url });
 }
 
 void AppModel::deleteAllData()

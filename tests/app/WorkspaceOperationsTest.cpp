@@ -265,3 +265,13 @@ TEST_F(WorkspaceOperationsTest, DeleteAllDataDoesNotFollowALinkedFolder)
     EXPECT_TRUE(std::filesystem::exists(precious));
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(data / "workspaces")));
 }
+
+TEST_F(WorkspaceOperationsTest, ShowWorkspaceFolderRevealsTheStoresFolder)
+{
+    startModel();
+    model->showWorkspaceFolder();
+    ASSERT_EQ(system.desktop.revealed().size(), 1u);
+    ASSERT_EQ(system.desktop.revealed()[0].size(), 1u);
+    const auto revealed = system.desktop.revealed()[0][0];
+    EXPECT_EQ(revealed, *Url::fromLocalPath(model->workspaceFolder().string(), true));
+}

@@ -1,23 +1,735 @@
 import QtQuick
+import QtQuick.Window
+import QtQuick.Controls.Basic as C
 import Kavelo.Theme
 import Kavelo.Model
+import Kavelo.Components
+import Kavelo.Library
+import Kavelo.Settings
 
-// The workspace library, the main window's content once onboarding is done.
-// Placeholder: the screen replaces this file's content and keeps its inputs.
+// The workspace library, the main window's content once onboarding is done: the toolbar, then
+// either the settings screen or the library proper (storage-issue banner, current-desktop strip,
+// header, grid of cards) with its footer. The view keeps only view state (search text, order,
+// cursor, the workspace whose detail sheet is open); data comes from the model and every action
+// goes through it.
 Rectangle {
     id: view
 
     required property AppModel model
+
+    readonly property bool compactLayout: LibraryLogic.compact(view.height)
+    readonly property real sidePadding: LibraryLogic.sidePadding(view.compactLayout)
+    readonly property bool searching: search.searching
+    readonly property alias results: results
+    readonly property alias grid: grid
+    // The workspace whose detail sheet is shown; none while `detailOpen` is false.
+    property workspaceRef selected
+    property bool detailOpen: false
+
+    // Shows the detail sheet of `workspace`.
+    function openDetail(workspace) {
+        view.selected = workspace;
+        view.detailOpen = true;
+    }
 
     objectName: "libraryView"
     implicitWidth: 820
     implicitHeight: 576
     color: Theme.canvas
 
-    Text {
-        anchors.centerIn: parent
-        text: "Library"
-        color: Theme.fgMuted
-        font: Theme.font(15, Font.DemiBold)
+    LibraryResultsModel {
+        id: results
+
+        source: view.model.workspaces // qmllint disable type
+        onCursorChanged: {
+            if (results.cursorOnResult)
+                grid.positionViewAtIndex(results.cursor, GridView.Center);
+        }
+    }
+
+    // Holds the keyboard focus when nothing else should: when the view opens, no control (the
+    // search field in particular) has it.
+    Item {
+        id: focusSink
+
+        objectName: "libraryFocus"
+        focus: true
+        Keys.onEscapePressed: event => {
+            if (view.model.showingSettings)
+                view.model.showingSettings = false;
+            else
+                event.accepted = false;
+        }
+    }
+    Timer {
+        interval: 0
+        running: true
+        onTriggered: focusSink.forceActiveFocus()
+    }
+    // After the grid's header changed its height (outside the grid's own layout pass).
+    Timer {
+        id: headerGrew
+
+        interval: 0
+        onTriggered: {
+            if (!grid.moving && grid.contentY - grid.originY < 80)
+                grid.positionViewAtBeginning();
+        }
+    }
+
+    Behavior on color {
+        ColorAnimation {
+            duration: Motion.quick
+        }
+    }
+
+    // ⌘F: back to the library and into the search field. (⌘S and ⌘, are the window's own
+    // commands, each defined once per window.)
+    Shortcut {
+        sequence: "Ctrl+F"
+        onActivated: {
+            view.model.showingSettings = false;
+            search.focusField();
+        }
+    }
+
+    // MARK: Toolbar
+
+    Item {
+        id: toolbar
+
+        objectName: "libraryToolbar"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        height: 44 + 28
+
+        Row {
+            id: toolbarLeading
+
+            anchors.left: parent.left
+            anchors.leftMargin: view.sidePadding
+            anchors.bottom: parent.bottom
+            height: 44
+
+            ToolbarIconButton {
+                objectName: "backButton"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: view.model.showingSettings
+                symbol: "chevron.left"
+                symbolSize: 11
+                text: qsTr("Workspaces")
+                helpText: qsTr("Back to workspaces · esc")
+                onClicked: view.model.showingSettings = false
+            }
+
+            SearchField {
+                id: search
+
+                anchors.verticalCenter: parent.verticalCenter
+                visible: !view.model.showingSettings
+                width: Math.max(120, Math.min(280, toolbar.width - 2 * view.sidePadding - toolbarTrailing.width - 18))
+                onTextChanged: results.query = search.text
+                onDownPressed: results.moveDown()
+                onUpPressed: results.moveUp()
+                onSubmitted: {
+                    const workspace = results.current();
+                    if (workspace.valid)
+                        view.model.restore(workspace);
+                }
+                onEscaped: focusSink.forceActiveFocus()
+            }
+        }
+
+        Row {
+            id: toolbarTrailing
+
+            anchors.right: parent.right
+            anchors.rightMargin: view.sidePadding
+            anchors.bottom: parent.bottom
+            height: 44
+            spacing: 10
+
+            ToolbarIconButton {
+                objectName: "switcherButton"
+                anchors.verticalCenter: parent.verticalCenter
+                width: 28
+                symbol: "command"
+                Accessible.name: qsTr("Open workspace switcher")
+                helpText: "Switcher · " + view.model.settings.shortcutLabel(2) + " from anywhere"
+                onClicked: view.model.toggleSwitcher()
+            }
+            ToolbarIconButton {
+                objectName: "settingsButton"
+                anchors.verticalCenter: parent.verticalCenter
+                width: 28
+                symbol: "gearshape"
+                active: view.model.showingSettings
+                Accessible.name: qsTr("Settings")
+                helpText: qsTr("Settings · ⌘,")
+                onClicked: view.model.showingSettings = !view.model.showingSettings
+            }
+            PrimaryButton {
+                id: saveButton
+
+                objectName: "saveButton"
+                anchors.verticalCenter: parent.verticalCenter
+                symbol: "plus"
+                text: view.model.capturing ? qsTr("Reading windows…") : qsTr("Save workspace")
+                tint: Theme.accentSolid
+                enabled: !view.model.capturing
+                hoverEnabled: true
+                onClicked: view.model.beginCapture()
+
+                HelpTip {
+                    text: "Save workspace · ⌘S (" + view.model.settings.shortcutLabel(1) + " from anywhere)"
+                    shown: saveButton.hovered
+                }
+            }
+        }
+    }
+
+    Rectangle {
+        id: hairline
+
+        anchors.top: toolbar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        height: 1
+        color: Theme.hairline
+    }
+
+    // MARK: Body
+
+    Item {
+        id: body
+
+        anchors.top: hairline.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+
+        // The settings screen, made anew each time it is shown.
+        Loader {
+            id: settings
+
+            objectName: "settingsHost"
+            anchors.fill: parent
+            active: view.model.showingSettings
+            visible: active
+            opacity: 0
+            onLoaded: {
+                settings.opacity = 1;
+                focusSink.forceActiveFocus();
+            }
+            onActiveChanged: {
+                if (!active)
+                    settings.opacity = 0;
+            }
+            // qmllint disable unqualified
+            sourceComponent: SettingsView {
+                model: view.model
+            }
+            // qmllint enable unqualified
+
+            Behavior on opacity {
+                NumberAnimation {
+                    duration: Motion.quick
+                    easing.type: Motion.easing
+                }
+            }
+        }
+
+        Item {
+            id: library
+
+            objectName: "libraryBody"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.bottom: footer.top
+            visible: !view.model.showingSettings
+            clip: true
+
+            readonly property real columnWidth: Math.min(view.width, 1140)
+            readonly property real contentX: (view.width - library.columnWidth) / 2 + view.sidePadding
+            readonly property real contentWidth: LibraryLogic.gridWidth(view.width, view.compactLayout)
+            readonly property real spacing: view.compactLayout ? 16 : 22
+
+            // The empty library: the banner (if any) and the invitation to save.
+            Column {
+                id: emptyColumn
+
+                visible: view.model.workspaces.count === 0 // qmllint disable type
+                x: library.contentX
+                y: view.compactLayout ? 16 : 22
+                width: library.contentWidth
+                spacing: library.spacing
+
+                Loader {
+                    width: parent.width
+                    active: view.model.storageIssues.length > 0 && emptyColumn.visible
+                    visible: active
+                    sourceComponent: banner
+                }
+                EmptyLibrary {
+                    width: parent.width
+                    height: Math.max(320, library.height - emptyColumn.y - 28
+                        - (view.model.storageIssues.length > 0 ? 40 + library.spacing : 0))
+                    model: view.model
+                }
+            }
+
+            GridView {
+                id: grid
+
+                objectName: "workspaceGrid"
+                visible: view.model.workspaces.count > 0 // qmllint disable type
+                x: library.contentX
+                width: library.contentWidth + 16
+                height: parent.height
+                model: results
+                cellWidth: LibraryLogic.cardWidth(library.contentWidth) + 16
+                cellHeight: (view.compactLayout ? 104 : 136) + 94 + 16
+                boundsBehavior: Flickable.StopAtBounds
+                cacheBuffer: 0
+                reuseItems: true
+                currentIndex: -1
+                keyNavigationEnabled: false
+                C.ScrollBar.vertical: scrollBar
+
+                // Qt 6.4 has no bound components: the header, the footer and the cards read the
+                // view's ids, which the linter cannot follow.
+                // qmllint disable unqualified
+                header: Column {
+                    id: headerColumn
+
+                    width: library.contentWidth
+                    // A header that grows (the banner, the strip's first reading) stays in view
+                    // while the grid has not been scrolled.
+                    onHeightChanged: headerGrew.restart()
+                    topPadding: view.compactLayout ? 16 : 22
+                    bottomPadding: 16
+                    spacing: library.spacing
+
+                    Loader {
+                        width: parent.width
+                        active: view.model.storageIssues.length > 0
+                        visible: active
+                        sourceComponent: banner
+                    }
+                    CurrentDesktopStrip {
+                        width: parent.width
+                        model: view.model
+                        compact: view.compactLayout
+                    }
+                    // The header: title, count and the sort menu (pulled 6 closer to the grid).
+                    Item {
+                        width: parent.width
+                        height: title.implicitHeight - 6
+
+                        Text {
+                            id: title
+
+                            objectName: "libraryTitle"
+                            anchors.left: parent.left
+                            anchors.top: parent.top
+                            width: Math.min(implicitWidth, parent.width - count.width - sortButton.width - 24)
+                            text: results.title
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            font: {
+                                const f = Theme.font(view.compactLayout ? 20 : 24, Font.DemiBold);
+                                f.letterSpacing = -0.5;
+                                return f;
+                            }
+                            color: Theme.fg
+                        }
+                        Text {
+                            id: count
+
+                            objectName: "libraryCount"
+                            anchors.left: title.right
+                            anchors.leftMargin: 8
+                            anchors.baseline: title.baseline
+                            text: String(results.count)
+                            font: Theme.meta
+                            color: Theme.fgMuted
+                        }
+                        ToolbarIconButton {
+                            id: sortButton
+
+                            objectName: "sortButton"
+                            anchors.right: parent.right
+                            anchors.verticalCenter: title.verticalCenter
+                            text: results.orderLabel
+                            symbol: "chevron.down"
+                            symbolSize: 9
+                            symbolTrailing: true
+                            font: Theme.font(12, Font.Medium)
+                            Accessible.name: qsTr("Sort workspaces")
+                            onClicked: sortMenu.popup(sortButton, 0, sortButton.height)
+
+                            C.Menu {
+                                id: sortMenu
+
+                                objectName: "sortMenu"
+                                title: qsTr("Sort")
+
+                                Repeater {
+                                    model: results.orderLabels
+
+                                    C.MenuItem {
+                                        required property int index
+                                        required property string modelData
+
+                                        objectName: "sortOrder" + index
+                                        text: modelData
+                                        checkable: true
+                                        checked: results.order === index
+                                        onTriggered: results.order = index
+                                    }
+                                }
+                            }
+                        }
+                    }
+                    // The query matched nothing.
+                    Column {
+                        objectName: "noResults"
+                        visible: results.count === 0
+                        width: parent.width
+                        topPadding: 36
+                        bottomPadding: 36
+                        spacing: 10
+
+                        SymbolImage {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            name: "magnifyingglass"
+                            tint: Theme.fgMuted
+                            size: 25
+                        }
+                        Text {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: qsTr("No matching workspaces")
+                            font: Theme.font(16, Font.DemiBold)
+                            color: Theme.fg
+                        }
+                        Text {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: qsTr("Try a workspace name or an app, like Safari or Xcode.")
+                            font: Theme.font(12, Font.Normal)
+                            color: Theme.fgMuted
+                        }
+                        SecondaryButton {
+                            objectName: "clearSearchButton"
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: qsTr("Clear search")
+                            onClicked: search.text = ""
+                        }
+                    }
+                }
+
+                footer: Item {
+                    width: library.contentWidth
+                    height: 28 - 16
+                }
+
+                delegate: Item {
+                    id: cell
+
+                    required property int index
+                    required property workspaceRef workspace
+
+                    width: grid.cellWidth
+                    height: grid.cellHeight
+
+                    WorkspaceCard {
+                        id: card
+
+                        width: cell.width - 16
+                        height: cell.height - 16
+                        model: view.model
+                        workspace: cell.workspace
+                        compact: view.compactLayout
+                        selected: view.searching && cell.index === results.cursor
+                        onOpen: view.openDetail(cell.workspace)
+                        onMenuRequested: at => cardMenu.openFor(cell.workspace, card, at)
+                    }
+                }
+                // qmllint enable unqualified
+            }
+
+            C.ScrollBar {
+                id: scrollBar
+
+                objectName: "libraryScrollBar"
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
+                policy: C.ScrollBar.AsNeeded
+            }
+        }
+
+        // The footer: where the workspaces live, and the import.
+        Rectangle {
+            id: footer
+
+            objectName: "libraryFooter"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: 32
+            visible: !view.model.showingSettings
+            color: Theme.canvas
+
+            Rectangle {
+                width: parent.width
+                height: 1
+                color: Theme.hairline
+            }
+            Row {
+                anchors.left: parent.left
+                anchors.leftMargin: 28
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 6
+
+                SymbolImage {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "internaldrive"
+                    tint: Theme.fgMuted
+                    size: 10
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: qsTr("Saved on this Mac")
+                    font: Theme.font(11, Font.Normal)
+                    color: Theme.fgMuted
+                }
+            }
+            C.AbstractButton {
+                id: importButton
+
+                objectName: "importButton"
+                anchors.right: parent.right
+                anchors.rightMargin: 28
+                anchors.verticalCenter: parent.verticalCenter
+                hoverEnabled: true
+                text: qsTr("Import workspace…")
+                Accessible.name: importButton.text
+                contentItem: Text {
+                    text: importButton.text
+                    font: Theme.font(11, Font.Normal)
+                    color: importButton.hovered ? Theme.fg : Theme.fgMuted
+                }
+                onClicked: view.model.importWorkspace()
+            }
+        }
+    }
+
+    // MARK: Shared pieces
+
+    // The storage-issue banner: the first load issue only, with "Show Files".
+    // qmllint disable unqualified
+    Component {
+        id: banner
+
+        Item {
+            objectName: "storageBanner"
+            implicitHeight: Math.max(message.implicitHeight, showFiles.implicitHeight)
+
+            SymbolImage {
+                id: warning
+
+                anchors.left: parent.left
+                anchors.verticalCenter: parent.verticalCenter
+                name: "exclamationmark.triangle"
+                tint: Theme.fgMuted
+                size: 13
+            }
+            Text {
+                id: message
+
+                objectName: "storageBannerMessage"
+                anchors.left: warning.right
+                anchors.leftMargin: 8
+                anchors.right: showFiles.left
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                text: view.model.storageIssues.length > 0 ? view.model.storageIssues[0] : ""
+                textFormat: Text.PlainText
+                wrapMode: Text.WordWrap
+                maximumLineCount: 3
+                elide: Text.ElideRight
+                font: Theme.font(12, Font.Normal)
+                color: Theme.fgMuted
+            }
+            C.AbstractButton {
+                id: showFiles
+
+                objectName: "showFilesButton"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                hoverEnabled: true
+                text: qsTr("Show Files")
+                Accessible.name: showFiles.text
+                contentItem: Text {
+                    text: showFiles.text
+                    font: {
+                        const f = Theme.font(12, Font.Normal);
+                        f.underline = showFiles.hovered;
+                        return f;
+                    }
+                    color: Theme.accent
+                }
+                onClicked: view.model.showWorkspaceFolder()
+            }
+        }
+    }
+    // qmllint enable unqualified
+
+    // A card's context menu, shared by every card.
+    C.Menu {
+        id: cardMenu
+
+        property workspaceRef workspace
+
+        function openFor(workspace, item, at) {
+            cardMenu.workspace = workspace;
+            cardMenu.popup(item, at.x, at.y);
+        }
+
+        objectName: "cardMenu"
+
+        C.MenuItem {
+            objectName: "menuRestore"
+            text: qsTr("Kavelo")
+            enabled: !view.model.restoreRunning
+            onTriggered: view.model.restore(cardMenu.workspace)
+        }
+        C.MenuItem {
+            objectName: "menuPreview"
+            text: qsTr("Preview")
+            onTriggered: view.openDetail(cardMenu.workspace)
+        }
+        C.MenuSeparator {}
+        C.MenuItem {
+            objectName: "menuUpdate"
+            text: qsTr("Update from Current Desktop")
+            onTriggered: view.model.beginCapture(cardMenu.workspace)
+        }
+        C.MenuItem {
+            objectName: "menuDuplicate"
+            text: qsTr("Duplicate")
+            onTriggered: view.model.duplicate(cardMenu.workspace)
+        }
+        C.MenuItem {
+            objectName: "menuExport"
+            text: qsTr("Export…")
+            onTriggered: view.model.exportWorkspace(cardMenu.workspace)
+        }
+        C.MenuSeparator {}
+        C.MenuItem {
+            objectName: "menuDelete"
+            text: qsTr("Delete…")
+            onTriggered: deleteConfirmation.ask(cardMenu.workspace)
+        }
+    }
+
+    // The delete confirmation: only its "Delete" deletes.
+    C.Dialog {
+        id: deleteConfirmation
+
+        property workspaceRef workspace
+
+        function ask(workspace) {
+            deleteConfirmation.workspace = workspace;
+            deleteConfirmation.open();
+        }
+
+        objectName: "deleteConfirmation"
+        x: (view.width - deleteConfirmation.width) / 2
+        y: (view.height - deleteConfirmation.height) / 2
+        modal: true
+        width: Math.min(380, view.width - 40)
+        title: LibraryLogic.deleteTitle(deleteConfirmation.workspace.name)
+
+        contentItem: Text {
+            text: qsTr("This removes the saved workspace. Your apps and files are not affected.")
+            wrapMode: Text.WordWrap
+            font: Theme.font(12.5, Font.Normal)
+            color: Theme.fgMuted
+        }
+        footer: Row {
+            layoutDirection: Qt.RightToLeft
+            spacing: 8
+            padding: 12
+
+            PrimaryButton {
+                objectName: "confirmDelete"
+                text: qsTr("Delete")
+                tint: Theme.destructive
+                onClicked: {
+                    const workspace = deleteConfirmation.workspace;
+                    deleteConfirmation.close();
+                    view.model.deleteWorkspace(workspace);
+                }
+            }
+            SecondaryButton {
+                objectName: "cancelDelete"
+                text: qsTr("Cancel")
+                onClicked: deleteConfirmation.close()
+            }
+        }
+    }
+
+    // The detail sheet of the opened workspace: a window-modal window over the main window.
+    Window {
+        id: detailSheet
+
+        objectName: "detailSheet"
+        title: view.selected.valid ? view.selected.name : ""
+        transientParent: view.Window.window
+        modality: Qt.WindowModal
+        flags: Qt.Dialog
+        color: Theme.canvas
+        width: 600
+        height: 620
+        visible: view.detailOpen && view.selected.valid
+        onClosing: view.detailOpen = false
+
+        // The detail view comes from its own module, by address, made for the workspace of the
+        // moment it opens.
+        Loader {
+            id: detailHost
+
+            objectName: "detailHost"
+            anchors.fill: parent
+            onStatusChanged: {
+                if (detailHost.status === Loader.Error)
+                    view.detailOpen = false;
+            }
+
+            Connections {
+                target: detailSheet
+
+                function onVisibleChanged() {
+                    if (detailSheet.visible)
+                        detailHost.setSource("qrc:/qt/qml/Kavelo/Review/WorkspaceDetailView.qml", {
+                            "model": view.model,
+                            "workspace": view.selected
+                        });
+                    else
+                        detailHost.source = "";
+                }
+            }
+            Connections {
+                target: detailHost.item
+                ignoreUnknownSignals: true
+
+                function onDone() {
+                    view.detailOpen = false;
+                }
+            }
+        }
     }
 }

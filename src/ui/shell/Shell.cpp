@@ -168,8 +168,11 @@ void Shell::closePanel(std::string_view identifier)
 
 void Shell::toggleSwitcher()
 {
-    if (QQuickWindow* window = panel(switcherId); window && window->isVisible()) {
-        closePanel("switcher");
+    QQuickWindow* open = panel(switcherId);
+    const bool visible = open && open->isVisible();
+    if (!m_switcherToggle.opens(visible, SwitcherToggle::Clock::now())) {
+        if (visible)
+            closePanel("switcher");
         return;
     }
     QQuickWindow* window = create(QStringLiteral("SwitcherPanel"), { { "model", QVariant::fromValue(m_model) } });
@@ -185,6 +188,8 @@ void Shell::showPanel(const QString& identifier, QQuickWindow* window, Anchor an
     // hidden panel leaves the registry.
     QObject::connect(window, SIGNAL(closeRequested()), window, SLOT(close()));
     connect(window, &QWindow::visibleChanged, this, [this, identifier, window](bool visible) {
+        if (!visible && identifier == switcherId)
+            m_switcherToggle.closed(SwitcherToggle::Clock::now());
         if (!visible && panel(identifier) == window)
             closePanel(identifier.toStdString());
     });

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "app/ViewHooks.h"
+#ifndef Q_MOC_RUN
+#include "ui/logic/SwitcherToggle.h"
+#endif
 
 #include <QObject>
 #include <QPointer>
@@ -79,6 +82,7 @@ private:
     QPointer<QQuickWindow> m_main;
     QPointer<QQuickWindow> m_menuBar;
     std::map<QString, QPointer<QQuickWindow>> m_panels;
+    SwitcherToggle m_switcherToggle;
 };
 
 } // namespace kavelo::ui

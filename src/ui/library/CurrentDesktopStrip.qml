@@ -1,0 +1,154 @@
+import QtQuick
+import QtQuick.Window
+import Kavelo.Theme
+import Kavelo.Model
+import Kavelo.Components
+import Kavelo.Library
+
+// The wide row above the grid that shows what is open right now: a small live picture, "Right
+// now" with its status dot, the counts, the open applications' icons and "Save". While it is on
+// screen it asks the model for a fresh picture at once and then every 4 seconds.
+Rectangle {
+    id: root
+
+    required property AppModel model
+    property bool compact: false
+    readonly property bool hovered: hover.hovered
+    readonly property bool reading: root.model.now.valid // qmllint disable type
+    // Whether the refresh runs: the strip is on screen.
+    readonly property bool refreshing: refresh.running
+
+    objectName: "currentDesktopStrip"
+    implicitHeight: row.implicitHeight + 20
+    radius: 12
+    color: Qt.rgba(Theme.accentSoft.r, Theme.accentSoft.g, Theme.accentSoft.b,
+        Theme.accentSoft.a * (root.hovered ? 1 : 0.55))
+    Accessible.role: Accessible.Grouping
+    Accessible.name: qsTr("Current desktop")
+
+    Behavior on color {
+        ColorAnimation {
+            duration: Motion.quick
+            easing.type: Motion.easing
+        }
+    }
+
+    HoverHandler {
+        id: hover
+    }
+
+    Timer {
+        id: refresh
+
+        interval: 4000
+        repeat: true
+        triggeredOnStart: true
+        running: root.visible && root.Window.window !== null && root.Window.window.visible
+        onTriggered: root.model.refreshNow()
+    }
+
+    Row {
+        id: row
+
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: 12
+        anchors.rightMargin: 12
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 14
+
+        // The picture tile.
+        Rectangle {
+            id: tile
+
+            anchors.verticalCenter: parent.verticalCenter
+            width: root.compact ? 76 : 96
+            height: root.compact ? 46 : 60
+            radius: 7
+            color: Theme.surface
+            border.width: 1
+            border.color: Theme.hairline
+
+            LayoutThumbnail {
+                anchors.fill: parent
+                anchors.margins: 7
+                visible: root.reading
+                snapshot: root.model.now // qmllint disable type
+                tint: Theme.accent
+                iconSize: 0
+            }
+            SymbolImage {
+                anchors.centerIn: parent
+                visible: !root.reading
+                name: "macwindow"
+                tint: Theme.accent
+                size: 22
+            }
+        }
+
+        Column {
+            id: texts
+
+            anchors.verticalCenter: parent.verticalCenter
+            width: row.width - tile.width - icons.width - save.width - row.spacing * (icons.visible ? 3 : 2)
+            spacing: 3
+
+            Row {
+                spacing: 6
+
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: qsTr("Right now")
+                    font: Theme.font(13, Font.DemiBold)
+                    color: Theme.fg
+                }
+                Rectangle {
+                    objectName: "stripStatusDot"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 6
+                    height: 6
+                    radius: 3
+                    color: root.reading ? Theme.success : Theme.fgMuted
+
+                    Behavior on color {
+                        ColorAnimation {
+                            duration: Motion.standard
+                            easing.type: Motion.easing
+                        }
+                    }
+                }
+            }
+            Text {
+                objectName: "stripCounts"
+                width: parent.width
+                text: LibraryLogic.stripCounts(root.model.now) // qmllint disable type
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font: Theme.font(12, Font.Normal)
+                color: Theme.fgMuted
+            }
+        }
+
+        AppIconStrip {
+            id: icons
+
+            anchors.verticalCenter: parent.verticalCenter
+            visible: root.reading && !root.compact
+            width: visible ? implicitWidth : 0
+            snapshot: root.model.now // qmllint disable type
+            size: 18
+            max: 5
+        }
+
+        TintedButton {
+            id: save
+
+            objectName: "stripSave"
+            anchors.verticalCenter: parent.verticalCenter
+            text: qsTr("Save")
+            tint: Theme.accent
+            enabled: !root.model.capturing
+            onClicked: root.model.beginCapture()
+        }
+    }
+}

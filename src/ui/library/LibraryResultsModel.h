@@ -1,0 +1,92 @@
+#pragma once
+
+#include "app/WorkspaceListModel.h"
+#include "app/records/WorkspaceRef.h"
+
+#include <QAbstractListModel>
+#include <QCollator>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+#include <vector>
+
+namespace kavelo::ui {
+
+// The library's results for the grid: the workspaces of `source` that match `query`, in the order
+// chosen by `order` (0 "Recently used", 1 "Name", 2 "Last saved"), with the keyboard cursor over
+// them. Roles as the model's list: `workspace`, `workspaceId`, `name`, `icon`, `color`, `snapshot`.
+//
+// The searchable form of the workspaces is made again when the source list changes; a change of
+// the query or the order only filters and sorts. A change of the query or of the order puts the
+// cursor back at 0; nothing else moves it.
+class LibraryResultsModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(kavelo::app::WorkspaceListModel* source READ source WRITE setSource NOTIFY sourceChanged)
+    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
+    Q_PROPERTY(int order READ order WRITE setOrder NOTIFY orderChanged)
+    Q_PROPERTY(QString orderLabel READ orderLabel NOTIFY orderChanged)
+    Q_PROPERTY(QStringList orderLabels READ orderLabels CONSTANT)
+    Q_PROPERTY(QString title READ title NOTIFY queryChanged)
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+    Q_PROPERTY(int cursor READ cursor WRITE setCursor NOTIFY cursorChanged)
+    Q_PROPERTY(bool cursorOnResult READ cursorOnResult NOTIFY cursorOnResultChanged)
+public:
+    enum Role { WorkspaceRole = Qt::UserRole + 1, IdRole, NameRole, IconRole, ColorRole, SnapshotRole };
+
+    explicit LibraryResultsModel(QObject* parent = nullptr);
+    ~LibraryResultsModel() override;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    app::WorkspaceListModel* source() const { return m_source; }
+    void setSource(app::WorkspaceListModel* source);
+    QString query() const { return m_query; }
+    void setQuery(const QString& query);
+    int order() const { return m_order; }
+    void setOrder(int order);
+    QString orderLabel() const;
+    QStringList orderLabels() const;
+    QString title() const;
+    int count() const { return static_cast<int>(m_rows.size()); }
+    int cursor() const { return m_cursor; }
+    void setCursor(int cursor);
+    bool cursorOnResult() const;
+
+    // The arrow keys.
+    Q_INVOKABLE void moveDown();
+    Q_INVOKABLE void moveUp();
+    // The result at `row`; an invalid reference outside the list.
+    Q_INVOKABLE kavelo::app::WorkspaceRef at(int row) const;
+    // The result under the cursor; an invalid reference when the cursor stands on none.
+    Q_INVOKABLE kavelo::app::WorkspaceRef current() const;
+    // The row of the workspace with this identifier; -1 when it is not among the results.
+    Q_INVOKABLE int rowOf(const QString& workspaceId) const;
+
+signals:
+    void sourceChanged();
+    void queryChanged();
+    void orderChanged();
+    void countChanged();
+    void cursorChanged();
+    void cursorOnResultChanged();
+
+private:
+    void prepare();
+    void refresh();
+
+    struct Prepared;
+    QPointer<app::WorkspaceListModel> m_source;
+    QString m_query;
+    int m_order = 0;
+    int m_cursor = 0;
+    QCollator m_collator;
+    std::unique_ptr<Prepared> m_prepared;
+    std::vector<app::WorkspaceRef> m_rows;
+};
+
+} // namespace kavelo::ui

@@ -1,0 +1,69 @@
+import QtQuick
+import QtQuick.Templates as T
+import Kavelo.Theme
+import Kavelo.Components
+
+// An icon button of the library's toolbar: a quiet glyph that darkens on hover, sits on a soft
+// accent plate while `active` and shrinks slightly while pressed (not with reduce motion). The
+// content decides the size; `helpText` is its tooltip.
+T.AbstractButton {
+    id: control
+
+    property bool active: false
+    property string symbol
+    property real symbolSize: 14
+    // The symbol after the text (a menu's chevron) instead of before it.
+    property bool symbolTrailing: false
+    property string helpText
+    readonly property color foreground: control.active ? Theme.accent : (control.hovered ? Theme.fg : Theme.fgMuted)
+
+    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+    implicitHeight: implicitContentHeight + topPadding + bottomPadding
+    hoverEnabled: true
+    font: Theme.font(13, Font.Medium)
+    scale: control.pressed && !Motion.reduceMotion ? 0.95 : 1
+    Accessible.role: Accessible.Button
+    Accessible.name: control.text
+    Accessible.description: control.helpText
+
+    Behavior on scale {
+        NumberAnimation {
+            duration: Motion.press
+            easing.type: Motion.easing
+        }
+    }
+
+    leftPadding: control.text.length > 0 ? 8 : Math.max(0, (control.width - control.implicitContentWidth) / 2)
+    rightPadding: control.text.length > 0 ? 8 : 0
+    topPadding: Math.max(0, (28 - control.implicitContentHeight) / 2)
+    bottomPadding: control.topPadding
+
+    contentItem: Row {
+        spacing: 5
+        layoutDirection: control.symbolTrailing ? Qt.RightToLeft : Qt.LeftToRight
+
+        SymbolImage {
+            anchors.verticalCenter: parent.verticalCenter
+            name: control.symbol
+            tint: control.foreground
+            size: control.symbolSize
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: control.text.length > 0
+            text: control.text
+            font: control.font
+            color: control.foreground
+        }
+    }
+
+    background: Rectangle {
+        radius: 6
+        color: control.active ? Theme.accentSoft : (control.hovered ? Theme.muted : "transparent")
+    }
+
+    HelpTip {
+        text: control.helpText
+        shown: control.hovered
+    }
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+// The library's geometry: the column of content, the adaptive grid of cards and the compact rule.
+namespace kavelo::ui::LibraryGrid {
+
+inline constexpr double minimumCardWidth = 250;
+inline constexpr double maximumCardWidth = 340;
+inline constexpr double spacing = 16;
+inline constexpr double maximumColumnWidth = 1140;
+
+// A view lower than this uses the compact layout (width plays no part).
+inline constexpr double compactBelowHeight = 620;
+bool compact(double viewHeight);
+
+// The side padding of the toolbar and of the content column.
+double sidePadding(bool compact);
+
+// The width of the grid inside a window of `windowWidth`: the column is at most 1140 wide,
+// padded on both sides.
+double gridWidth(double windowWidth, bool compact);
+
+// As many columns as fit at the minimum card width with the spacing between them; at least one.
+int columns(double gridWidth);
+
+// The width of each card: the grid's width shared by the columns, at most the maximum (the grid is
+// then aligned to the leading edge); a grid narrower than one minimum card gets one card of its
+// width.
+double cardWidth(double gridWidth);
+
+} // namespace kavelo::ui::LibraryGrid

@@ -1,0 +1,115 @@
+#include "ui/library/logic/LibraryResults.h"
+
+#include "engine/model/Workspace.h"
+
+#include <QLocale>
+#include <algorithm>
+
+namespace kavelo::ui::LibraryResults {
+
+QString label(WorkspaceOrder order)
+{
+    switch (order) {
+    case WorkspaceOrder::recent:
+        return QStringLiteral("Recently used");
+    case WorkspaceOrder::name:
+        return QStringLiteral("Name");
+    case WorkspaceOrder::saved:
+        return QStringLiteral("Last saved");
+    }
+    return {};
+}
+
+std::optional<WorkspaceOrder> orderAt(int index)
+{
+    switch (index) {
+    case 0:
+        return WorkspaceOrder::recent;
+    case 1:
+        return WorkspaceOrder::name;
+    case 2:
+        return WorkspaceOrder::saved;
+    default:
+        return std::nullopt;
+    }
+}
+
+QCollator nameCollator()
+{
+    QCollator collator { QLocale() };
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(true);
+    return collator;
+}
+
+Entry::Entry(
+    QString name, QStringList applicationNames, QCollatorSortKey nameKey, std::int64_t recentKey, std::int64_t savedKey)
+    : name(std::move(name))
+    , applicationNames(std::move(applicationNames))
+    , nameKey(std::move(nameKey))
+    , recentKey(recentKey)
+    , savedKey(savedKey)
+{
+}
+
+Entry entry(const Workspace& workspace, const QCollator& collator)
+{
+    QString name = QString::fromStdString(workspace.name);
+    QStringList applications;
+    applications.reserve(static_cast<qsizetype>(workspace.snapshot.applications.size()));
+    for (const auto& application : workspace.snapshot.applications)
+        applications.push_back(QString::fromStdString(application.name));
+    QCollatorSortKey key = collator.sortKey(name);
+    const auto saved = workspace.updatedAt.unixMicroseconds();
+    const auto recent = workspace.lastRestoredAt ? workspace.lastRestoredAt->unixMicroseconds() : saved;
+    return Entry(std::move(name), std::move(applications), std::move(key), recent, saved);
+}
+
+std::vector<Entry> entries(const std::vector<const Workspace*>& workspaces, const QCollator& collator)
+{
+    std::vector<Entry> out;
+    out.reserve(workspaces.size());
+    for (const Workspace* workspace : workspaces)
+        out.push_back(entry(*workspace, collator));
+    return out;
+}
+
+QString trimmedQuery(const QString& query)
+{
+    return query.trimmed();
+}
+
+bool matches(const Entry& entry, const QString& trimmed)
+{
+    if (trimmed.isEmpty() || entry.name.contains(trimmed, Qt::CaseInsensitive))
+        return true;
+    return std::any_of(entry.applicationNames.begin(), entry.applicationNames.end(),
+        [&](const QString& name) { return name.contains(trimmed, Qt::CaseInsensitive); });
+}
+
+std::vector<int> results(const std::vector<Entry>& entries, const QString& query, WorkspaceOrder order)
+{
+    const QString trimmed = trimmedQuery(query);
+    std::vector<int> out;
+    out.reserve(entries.size());
+    for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
+        if (matches(entries[static_cast<std::size_t>(i)], trimmed))
+            out.push_back(i);
+    }
+    const auto at = [&](int i) -> const Entry& { return entries[static_cast<std::size_t>(i)]; };
+    switch (order) {
+    case WorkspaceOrder::recent:
+        std::stable_sort(out.begin(), out.end(), [&](int a, int b) { return at(a).recentKey > at(b).recentKey; });
+        break;
+    case WorkspaceOrder::name:
+        std::stable_sort(
+            out.begin(), out.end(), [&](int a, int b) { return at(a).nameKey.compare(at(b).nameKey) < 0; });
+        break;
+    case WorkspaceOrder::saved:
+        std::stable_sort(out.begin(), out.end(), [&](int a, int b) { return at(a).savedKey > at(b).savedKey; });
+        break;
+    }
+    return out;
+}
+
+} // namespace kavelo::ui::LibraryResults

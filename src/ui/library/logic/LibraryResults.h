@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QCollator>
+#include <QCollatorSortKey>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace kavelo {
+class Workspace;
+}
+
+// The library's list of results: the model's workspaces narrowed by the search text and put in the
+// chosen order.
+namespace kavelo::ui::LibraryResults {
+
+// The sort menu's orders, in the menu's order.
+enum class WorkspaceOrder { recent, name, saved };
+
+// The menu label of an order ("Recently used", "Name", "Last saved").
+QString label(WorkspaceOrder order);
+// The order with this position in the menu; none outside it.
+std::optional<WorkspaceOrder> orderAt(int index);
+
+// One workspace in the searchable form: its name and its applications' names as text, its name's
+// collation key and its two time keys. Made once per list of workspaces, so a keystroke neither
+// converts texts nor builds collation keys.
+struct Entry {
+    QString name;
+    QStringList applicationNames;
+    QCollatorSortKey nameKey;
+
+    Entry(QString name, QStringList applicationNames, QCollatorSortKey nameKey, std::int64_t recentKey,
+        std::int64_t savedKey);
+    // The last restore, else the last save (microseconds since the epoch).
+    std::int64_t recentKey = 0;
+    // The last save.
+    std::int64_t savedKey = 0;
+};
+
+// The collator of the name order: the person's locale, letter case ignored, runs of digits
+// compared by their value ("Work 2" before "Work 10").
+QCollator nameCollator();
+
+Entry entry(const Workspace& workspace, const QCollator& collator);
+std::vector<Entry> entries(const std::vector<const Workspace*>& workspaces, const QCollator& collator);
+
+// The search text as the filter and the title use it: white space and line breaks removed from
+// both ends.
+QString trimmedQuery(const QString& query);
+
+// Whether the entry matches the search text (already trimmed): an empty text matches everything;
+// otherwise the workspace's name or the name of one of its applications contains the text,
+// letter case ignored. Nothing else is searched.
+bool matches(const Entry& entry, const QString& trimmed);
+
+// The positions in `entries` (the model's order) of the matching workspaces, in `order`. The sort
+// is stable: ties keep the model's order.
+std::vector<int> results(const std::vector<Entry>& entries, const QString& query, WorkspaceOrder order);
+
+} // namespace kavelo::ui::LibraryResults

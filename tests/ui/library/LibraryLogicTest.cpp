@@ -1,0 +1,249 @@
+#include "engine/model/Workspace.h"
+#include "ui/library/logic/LibraryCursor.h"
+#include "ui/library/logic/LibraryGrid.h"
+#include "ui/library/logic/LibraryResults.h"
+#include "ui/library/logic/LibraryTexts.h"
+
+#include <QLocale>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <deque>
+
+using namespace kavelo;
+using namespace kavelo::ui;
+using namespace std::chrono_literals;
+using LibraryResults::WorkspaceOrder;
+
+namespace {
+
+const Timestamp now = Timestamp::fromUnixSeconds(1'800'000'000);
+
+ApplicationSnapshot app(std::string bundle, std::string name)
+{
+    return ApplicationSnapshot(std::move(bundle), std::move(name), std::nullopt, { WindowSnapshot() }, std::nullopt);
+}
+
+struct Spec {
+    std::string name;
+    std::vector<ApplicationSnapshot> apps = {};
+    Timestamp saved = now;
+    std::optional<Timestamp> restored = std::nullopt;
+};
+
+// Workspaces in the model's order (the order given), their results as names.
+class Library {
+public:
+    explicit Library(std::vector<Spec> specs)
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        for (auto& spec : specs) {
+            WorkspaceSnapshot snapshot;
+            snapshot.applications = spec.apps;
+            auto& w = m_workspaces.emplace_back(Uuid::random(), spec.name, "folder", "teal", std::move(snapshot));
+            w.updatedAt = spec.saved;
+            w.lastRestoredAt = spec.restored;
+        }
+        std::vector<const Workspace*> pointers;
+        for (const auto& w : m_workspaces)
+            pointers.push_back(&w);
+        m_entries = LibraryResults::entries(pointers, LibraryResults::nameCollator());
+    }
+
+    std::vector<std::string> results(const QString& query, WorkspaceOrder order = WorkspaceOrder::recent) const
+    {
+        std::vector<std::string> out;
+        for (const int i : LibraryResults::results(m_entries, query, order))
+            out.push_back(m_workspaces[std::size_t(i)].name);
+        return out;
+    }
+
+private:
+    std::deque<Workspace> m_workspaces;
+    std::vector<LibraryResults::Entry> m_entries;
+};
+
+using Names = std::vector<std::string>;
+
+} // namespace
+
+TEST(LibraryResults, FilterMatchesNamesAndApplicationNamesIgnoringCaseOnly)
+{
+    const Library library({
+        { "Morning Safari", { app("com.x.notes", "Notes") } },
+        { "Design", { app("com.apple.Safari", "Safari"), app("com.x.figma", "Figma") } },
+        { "Café notes", { app("org.mozilla.firefox", "Firefox") } },
+        { "Writing", { app("com.apple.TextEdit", "TextEdit") } },
+        { "Ünïcode", {} },
+    });
+    struct Case {
+        QString query;
+        Names expected;
+    };
+    const std::vector<Case> cases {
+        { "", { "Morning Safari", "Design", "Café notes", "Writing", "Ünïcode" } },
+        { "   \n\t", { "Morning Safari", "Design", "Café notes", "Writing", "Ünïcode" } },
+        { "  safari ", { "Morning Safari", "Design" } }, // the name, or an application's name
+        { "SAFARI", { "Morning Safari", "Design" } },
+        { "notes", { "Morning Safari", "Café notes" } }, // an application named Notes
+        { "com.apple.Safari", {} }, // bundle identifiers are not searched
+        { "firefox", { "Café notes" } },
+        { "cafe", {} }, // diacritics count
+        { "CAFÉ", { "Café notes" } }, // letter case of accented letters is ignored
+        { "ünï", { "Ünïcode" } },
+        { "zzz", {} },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(library.results(c.query), c.expected) << c.query.toStdString();
+}
+
+TEST(LibraryResults, OrdersWithTiesInTheModelsOrder)
+{
+    const auto day = std::chrono::hours(24);
+    // Model order: newest save first.
+    const Library library({
+        { "Saved today, restored last week", {}, now, now - 7 * day }, { "Work 10", {}, now - 1h },
+        { "Saved yesterday", {}, now - day }, { "Restored an hour ago", {}, now - 3 * day, now - 1h },
+        { "work 2", {}, now - 4 * day },
+        { "Work 2", {}, now - 4 * day }, // the same save time and, ignoring case, the same name
+    });
+    EXPECT_EQ(library.results("", WorkspaceOrder::recent),
+        (Names { "Work 10", "Restored an hour ago", "Saved yesterday", "work 2", "Work 2",
+            "Saved today, restored last week" }));
+    EXPECT_EQ(library.results("", WorkspaceOrder::saved),
+        (Names { "Saved today, restored last week", "Work 10", "Saved yesterday", "Restored an hour ago", "work 2",
+            "Work 2" }));
+    EXPECT_EQ(library.results("", WorkspaceOrder::name),
+        (Names { "Restored an hour ago", "Saved today, restored last week", "Saved yesterday", "work 2", "Work 2",
+            "Work 10" }));
+    EXPECT_EQ(library.results("work", WorkspaceOrder::name), (Names { "work 2", "Work 2", "Work 10" }));
+}
+
+TEST(LibraryResults, NumericNameOrder)
+{
+    const Library library({ { "Project 10" }, { "Project 2" }, { "project 1" }, { "Alpha" }, { "Project 2b" } });
+    EXPECT_EQ(library.results("", WorkspaceOrder::name),
+        (Names { "Alpha", "project 1", "Project 2", "Project 2b", "Project 10" }));
+}
+
+TEST(LibraryResults, OrderLabelsInMenuOrder)
+{
+    EXPECT_EQ(LibraryResults::label(*LibraryResults::orderAt(0)), "Recently used");
+    EXPECT_EQ(LibraryResults::label(*LibraryResults::orderAt(1)), "Name");
+    EXPECT_EQ(LibraryResults::label(*LibraryResults::orderAt(2)), "Last saved");
+    EXPECT_FALSE(LibraryResults::orderAt(3));
+    EXPECT_FALSE(LibraryResults::orderAt(-1));
+}
+
+TEST(LibraryCursor, ArrowsStayWithinTheResults)
+{
+    struct Case {
+        const char* what;
+        int cursor, count, down, up;
+    };
+    const std::vector<Case> cases {
+        { "first of three", 0, 3, 1, 0 },
+        { "middle", 1, 3, 2, 0 },
+        { "last of three", 2, 3, 2, 1 },
+        { "empty list", 0, 0, 0, 0 },
+        { "one result", 0, 1, 0, 0 },
+        // The list shrank under the cursor: both arrows come back to the last result at once.
+        { "beyond a shrunk list", 7, 3, 2, 2 },
+        { "just beyond", 3, 3, 2, 2 },
+        { "beyond an emptied list", 4, 0, 0, 0 },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LibraryCursor::down(c.cursor, c.count), c.down) << c.what;
+        EXPECT_EQ(LibraryCursor::up(c.cursor, c.count), c.up) << c.what;
+    }
+    EXPECT_TRUE(LibraryCursor::onResult(0, 1));
+    EXPECT_TRUE(LibraryCursor::onResult(2, 3));
+    EXPECT_FALSE(LibraryCursor::onResult(0, 0)); // Return with no results
+    EXPECT_FALSE(LibraryCursor::onResult(3, 3));
+    EXPECT_FALSE(LibraryCursor::onResult(-1, 3));
+}
+
+TEST(LibraryGrid, ColumnsAndCardWidthFollowTheWindowWidth)
+{
+    struct Case {
+        double window;
+        bool compact;
+        double grid;
+        int columns;
+        double card;
+    };
+    const std::vector<Case> cases {
+        { 640, false, 584, 2, 284 }, // the narrowest window
+        { 820, true, 780, 2, 340 }, // the default window (compact): 3 × 250 + 2 × 16 does not fit
+        { 820, false, 764, 2, 340 }, // two columns at the maximum, aligned to the leading edge
+        { 1000, false, 944, 3, 304 }, { 1140, false, 1084, 4, 259 },
+        { 1600, false, 1084, 4, 259 }, // the column stops at 1140
+        { 300, true, 260, 1, 260 }, { 200, true, 160, 1, 160 }, // narrower than one card: one card of the grid's width
+    };
+    for (const auto& c : cases) {
+        const double grid = LibraryGrid::gridWidth(c.window, c.compact);
+        EXPECT_DOUBLE_EQ(grid, c.grid) << c.window;
+        EXPECT_EQ(LibraryGrid::columns(grid), c.columns) << c.window;
+        EXPECT_NEAR(LibraryGrid::cardWidth(grid), c.card, 0.001) << c.window;
+    }
+    EXPECT_EQ(LibraryGrid::columns(250), 1);
+    EXPECT_EQ(LibraryGrid::columns(515), 1);
+    EXPECT_EQ(LibraryGrid::columns(516), 2);
+    EXPECT_DOUBLE_EQ(LibraryGrid::cardWidth(516), 250);
+}
+
+TEST(LibraryGrid, CompactFollowsTheHeightOnly)
+{
+    EXPECT_TRUE(LibraryGrid::compact(576));
+    EXPECT_TRUE(LibraryGrid::compact(619));
+    EXPECT_FALSE(LibraryGrid::compact(620));
+    EXPECT_DOUBLE_EQ(LibraryGrid::sidePadding(true), 20);
+    EXPECT_DOUBLE_EQ(LibraryGrid::sidePadding(false), 28);
+}
+
+TEST(LibraryTexts, TitleFromTheTrimmedQuery)
+{
+    EXPECT_EQ(LibraryTexts::title(""), "Workspaces");
+    EXPECT_EQ(LibraryTexts::title("   "), "Workspaces"); // blanks only: the ordinary title
+    EXPECT_EQ(LibraryTexts::title(" \n"), "Workspaces");
+    EXPECT_EQ(LibraryTexts::title("  safari "), "Results for \u201Csafari\u201D");
+    EXPECT_EQ(LibraryTexts::title("a b"), "Results for \u201Ca b\u201D");
+}
+
+TEST(LibraryTexts, StripCounts)
+{
+    struct Case {
+        int apps, windowsEach, desktops;
+        QString text;
+    };
+    const std::vector<Case> cases {
+        { 1, 1, 0, "1 apps · 1 windows across 1 desktop" },
+        { 4, 2, 1, "4 apps · 8 windows across 1 desktop" },
+        { 6, 2, 3, "6 apps · 12 windows across 3 desktops" },
+        { 0, 0, 2, "0 apps · 0 windows across 2 desktops" },
+    };
+    for (const auto& c : cases) {
+        WorkspaceSnapshot s;
+        for (int a = 0; a < c.apps; ++a)
+            s.applications.push_back(ApplicationSnapshot("b" + std::to_string(a), "A", std::nullopt,
+                std::vector<WindowSnapshot>(std::size_t(c.windowsEach)), {}));
+        if (c.desktops > 0) {
+            s.desktops = std::vector<DesktopSnapshot> {};
+            for (int d = 0; d < c.desktops; ++d)
+                s.desktops->push_back(DesktopSnapshot("A", d, std::nullopt));
+        }
+        EXPECT_EQ(LibraryTexts::stripCounts(s), c.text);
+    }
+}
+
+TEST(LibraryTexts, CardDateAndDeleteTitle)
+{
+    Workspace w(Uuid::random(), "Focus", "folder", "teal", {});
+    w.updatedAt = now - 2h;
+    EXPECT_EQ(LibraryTexts::cardDate(w, now), "saved 2 hr. ago");
+    // Once restored the restore time shows, even when saved again since.
+    w.lastRestoredAt = now - 3 * std::chrono::hours(24);
+    w.updatedAt = now - 10s;
+    EXPECT_EQ(LibraryTexts::cardDate(w, now), "kaveloed 3 days ago");
+    EXPECT_EQ(LibraryTexts::deleteTitle("Focus"), "Delete \u201CFocus\u201D?");
+}

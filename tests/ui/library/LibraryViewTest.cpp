@@ -1,0 +1,367 @@
+// The library window as a person uses it: the real QML with the real model on the simulated
+// desktop, offscreen, driven by keys and clicks. A QML warning fails the test.
+#include "engine/store/WorkspaceStore.h"
+#include "support/AppScene.h"
+#include "ui/library/LibraryResultsModel.h"
+#include "ui/support/QmlHarness.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+Q_IMPORT_QML_PLUGIN(Kavelo_ModelPlugin)
+Q_IMPORT_QML_PLUGIN(Kavelo_LibraryPlugin)
+Q_IMPORT_QML_PLUGIN(Kavelo_ReviewPlugin)
+Q_IMPORT_QML_PLUGIN(Kavelo_SettingsPlugin)
+
+namespace kavelo::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+class LibraryViewTest : public ::testing::Test, public AppScene {
+protected:
+    ~LibraryViewTest() override
+    {
+        harness.reset();
+        model.reset();
+    }
+
+    // An onboarded person with the permission; the model has read the store.
+    app::AppModel& start()
+    {
+        app::AppSettings settings;
+        settings.onboarded = true;
+        storeSettings(settings);
+        auto& m = startModel();
+        runFor(100ms);
+        return m;
+    }
+
+    QQuickItem* open(QSize size = QSize(1000, 700))
+    {
+        harness.reset();
+        harness = std::make_unique<test::QmlHarness>();
+        QQuickItem* view
+            = harness->load("Kavelo.Library", "LibraryView", { { "model", QVariant::fromValue(model.get()) } }, size);
+        if (view) {
+            harness->wait(20);
+            results = view->findChild<ui::LibraryResultsModel*>();
+        }
+        return view;
+    }
+
+    QQuickItem* find(const QString& name) const { return harness->find(name); }
+
+    // Every item of the window with this objectName, through the visual tree (the grid's cards,
+    // the popups in the window's overlay).
+    std::vector<QQuickItem*> findAll(const QString& name) const
+    {
+        std::vector<QQuickItem*> out;
+        std::vector<QQuickItem*> pending { harness->window()->contentItem() };
+        while (!pending.empty()) {
+            QQuickItem* item = pending.back();
+            pending.pop_back();
+            if (item->objectName() == name)
+                out.push_back(item);
+            for (QQuickItem* child : item->childItems())
+                pending.push_back(child);
+        }
+        return out;
+    }
+    QObject* findObject(const QString& name) const { return harness->root()->findChild<QObject*>(name); }
+
+    // The names on the grid's cards, in order.
+    std::vector<std::string> shown() const
+    {
+        std::vector<std::string> out;
+        for (int row = 0; row < results->count(); ++row)
+            out.push_back(results->at(row).name().toStdString());
+        return out;
+    }
+
+    void type(const QString& text)
+    {
+        for (const QChar c : text)
+            QTest::keyClick(harness->window(), c.toLatin1());
+        harness->wait(10);
+    }
+
+    // Clicks an item of a popup (menu or dialog) by its objectName.
+    void clickPopupItem(const QString& name)
+    {
+        const auto items = findAll(name);
+        ASSERT_EQ(items.size(), 1u) << name.toStdString();
+        QQuickItem* item = items.front();
+        ASSERT_TRUE(item->isVisible()) << name.toStdString();
+        harness->click(item);
+        harness->wait(50);
+    }
+
+    // Saves what is open now as the workspace `name` through the model.
+    void saveCurrent(const QString& name, const QString& icon, const QString& color)
+    {
+        model->beginCapture();
+        runFor(1s);
+        ASSERT_NE(model->draft(), nullptr);
+        model->draft()->setName(name);
+        model->draft()->setIcon(icon);
+        model->draft()->setColor(color);
+        model->commit(model->draft());
+        runFor(100ms);
+    }
+
+    // Saves a picture of the window when KAVELO_SCREENSHOT_DIR names a folder; checks it is drawn.
+    void picture(const QString& file)
+    {
+        harness->wait(300);
+        const QImage image = harness->grab();
+        EXPECT_FALSE(test::QmlHarness::isBlank(image));
+        const QString folder = qEnvironmentVariable("KAVELO_SCREENSHOT_DIR");
+        if (!folder.isEmpty()) {
+            EXPECT_TRUE(image.save(folder + "/" + file)) << file.toStdString();
+        }
+    }
+
+    std::unique_ptr<test::QmlHarness> harness;
+    ui::LibraryResultsModel* results = nullptr;
+};
+
+TEST_F(LibraryViewTest, TypeWalkAndReturnRestoresTheWorkspaceUnderTheCursor)
+{
+    start();
+    const auto pid = runningApplication("com.example.Editor", "Editor", Rect(100, 100, 600, 400));
+    // "Editor layout": the editor's window where it is now.
+    model->beginCapture();
+    runFor(1s);
+    ASSERT_NE(model->draft(), nullptr);
+    model->draft()->setName("Editor layout");
+    model->commit(model->draft());
+    runFor(100ms);
+    // "Editor notes" saved later, so it comes first.
+    auto notes = saveWorkspace("Editor notes");
+    notes.updatedAt = listed("Editor layout").get().updatedAt + 1h;
+    store().save(notes);
+    saveWorkspace("Music");
+    model->reload();
+    // The window has moved since.
+    sim::SimWindow* window = nullptr;
+    for (auto* w : desk.windowsInOrder()) {
+        if (w->pid == pid)
+            window = w;
+    }
+    ASSERT_NE(window, nullptr);
+    window->frame = Rect(500, 300, 400, 300);
+
+    QQuickItem* view = open();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(results, nullptr);
+    EXPECT_EQ(shown().size(), 3u);
+    EXPECT_FALSE(view->property("searching").toBool()); // nothing has the focus when the window opens
+
+    harness->click(find("searchInput"));
+    type("editor");
+    EXPECT_TRUE(view->property("searching").toBool());
+    EXPECT_EQ(shown(), (std::vector<std::string> { "Editor notes", "Editor layout" }));
+    EXPECT_EQ(find("libraryTitle")->property("text").toString(), "Results for \u201Ceditor\u201D");
+    EXPECT_EQ(find("libraryCount")->property("text").toString(), "2");
+    EXPECT_EQ(results->cursor(), 0);
+
+    harness->key(Qt::Key_Down);
+    harness->key(Qt::Key_Down); // stays on the last result
+    EXPECT_EQ(results->cursor(), 1);
+    harness->key(Qt::Key_Return);
+    auto* run = model->restoreRun();
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(run->workspace().name(), "Editor layout");
+    runUntilReported(*run);
+    EXPECT_EQ(run->failedCount(), 0);
+    EXPECT_EQ(window->frame, Rect(100, 100, 600, 400));
+
+    // Escape clears the text and leaves the field.
+    harness->key(Qt::Key_Escape);
+    EXPECT_FALSE(view->property("searching").toBool());
+    EXPECT_EQ(shown().size(), 3u);
+    EXPECT_EQ(find("libraryTitle")->property("text").toString(), "Workspaces");
+    EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
+}
+
+TEST_F(LibraryViewTest, DeleteThroughTheContextMenuAndItsConfirmation)
+{
+    start();
+    const auto doomed = saveWorkspace("Doomed");
+    saveWorkspace("Kept");
+    model->reload();
+    QQuickItem* view = open();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(shown().size(), 2u);
+    const auto file = data.path() / "workspaces";
+    const auto countFiles = [&] {
+        return std::distance(std::filesystem::directory_iterator(file), std::filesystem::directory_iterator());
+    };
+    const auto before = countFiles();
+
+    // The card of "Doomed".
+    QQuickItem* card = nullptr;
+    for (auto* c : findAll("workspaceCard")) {
+        if (c->property("workspace").value<app::WorkspaceRef>().name() == "Doomed")
+            card = c;
+    }
+    ASSERT_NE(card, nullptr);
+    const QPointF at = card->mapToScene(QPointF(card->width() / 2, 40));
+    QTest::mouseClick(harness->window(), Qt::RightButton, Qt::NoModifier, at.toPoint());
+    harness->wait(50);
+    clickPopupItem("menuDelete");
+    // "Delete…" alone deletes nothing.
+    EXPECT_EQ(shown().size(), 2u);
+    auto* dialog = findObject("deleteConfirmation");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->property("visible").toBool());
+    EXPECT_EQ(dialog->property("title").toString(), "Delete \u201CDoomed\u201D?");
+    clickPopupItem("confirmDelete");
+    runFor(100ms);
+    harness->wait(20);
+    EXPECT_EQ(shown(), (std::vector<std::string> { "Kept" }));
+    EXPECT_LT(countFiles(), before);
+    EXPECT_THROW(store().load(doomed.id()), std::exception);
+    EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
+}
+
+TEST_F(LibraryViewTest, ImportThroughTheFooterAddsACard)
+{
+    start();
+    saveWorkspace("Existing");
+    model->reload();
+    // A workspace file elsewhere, exported by another computer.
+    const auto exported = saveWorkspace("Travel");
+    const auto source = data.path() / "Travel.kavelo.json";
+    std::filesystem::copy_file(data.path() / "workspaces" / (exported.id().toLowerString() + ".json"), source);
+    store().deleteWorkspace(exported.id());
+    model->reload();
+    QQuickItem* view = open();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(shown(), (std::vector<std::string> { "Existing" }));
+
+    hooks.openAnswers.push_back(source); // the person picks the file in the dialog
+    harness->click(find("importButton"));
+    runFor(100ms);
+    harness->wait(20);
+    EXPECT_EQ(hooks.openQuestions, 1);
+    EXPECT_EQ(shown().size(), 2u);
+    const auto names = shown();
+    EXPECT_NE(std::find(names.begin(), names.end(), "Travel"), names.end());
+    EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
+}
+
+TEST_F(LibraryViewTest, AnUnreadableFileIsNamedByTheBanner)
+{
+    saveWorkspace("Fine");
+    {
+        std::ofstream broken(data.path() / "workspaces" / "Broken.json");
+        broken << "{ not json";
+    }
+    start();
+    QQuickItem* view = open();
+    ASSERT_NE(view, nullptr);
+    auto* message = find("storageBannerMessage");
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_TRUE(message->property("text").toString().contains("Broken"))
+        << message->property("text").toString().toStdString();
+    harness->click(find("showFilesButton"));
+    EXPECT_EQ(system.desktop.revealed().size(), 1u);
+    EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
+}
+
+TEST_F(LibraryViewTest, EmptyLibraryAndSettingsInPlace)
+{
+    start();
+    QQuickItem* view = open(QSize(820, 576));
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->property("compactLayout").toBool());
+    EXPECT_TRUE(find("emptyLibrary")->isVisible());
+    EXPECT_FALSE(find("workspaceGrid")->isVisible());
+    EXPECT_FALSE(test::QmlHarness::isBlank(harness->grab()));
+
+    harness->click(find("settingsButton"));
+    EXPECT_TRUE(model->showingSettings());
+    EXPECT_NE(find("settingsView"), nullptr);
+    EXPECT_FALSE(find("libraryFooter")->isVisible());
+    EXPECT_TRUE(find("backButton")->isVisible());
+    harness->key(Qt::Key_Escape);
+    EXPECT_FALSE(model->showingSettings());
+    EXPECT_TRUE(find("emptyLibrary")->isVisible());
+
+    // ⌘F from the settings: back to the library, in the search field.
+    model->setShowingSettings(true);
+    harness->key(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_FALSE(model->showingSettings());
+    EXPECT_TRUE(view->property("searching").toBool());
+
+    harness->click(find("saveFirstWorkspace"));
+    EXPECT_TRUE(model->capturing());
+    harness->wait(10);
+    EXPECT_FALSE(find("saveFirstWorkspace")->isEnabled());
+    EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
+}
+
+TEST_F(LibraryViewTest, CursorBeyondAShrunkListComesBackAtOnce)
+{
+    start();
+    for (const auto* name : { "A1", "A2", "A3", "A4" })
+        saveWorkspace(name);
+    model->reload();
+    QQuickItem* view = open();
+    ASSERT_NE(view, nullptr);
+    harness->click(find("searchInput"));
+    for (int i = 0; i < 3; ++i)
+        harness->key(Qt::Key_Down);
+    EXPECT_EQ(results->cursor(), 3);
+    // Two workspaces go while the cursor stands on the fourth.
+    for (const auto& w : model->workspaces()->items()) {
+        if (w.name() == "A1" || w.name() == "A2")
+            store().deleteWorkspace(w.get().id());
+    }
+    model->reload();
+    harness->wait(10);
+    EXPECT_EQ(results->count(), 2);
+    EXPECT_EQ(results->cursor(), 3); // the cursor is an index: nothing moved it
+    harness->key(Qt::Key_Return); // stands on no card: nothing
+    EXPECT_EQ(model->restoreRun(), nullptr);
+    harness->key(Qt::Key_Up);
+    EXPECT_EQ(results->cursor(), 1);
+    EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
+}
+
+// The library empty, then with a few workspaces saved from the desktop (also the README's
+// pictures, see scripts/screenshots).
+TEST_F(LibraryViewTest, Pictures)
+{
+    start();
+    ASSERT_NE(open(QSize(1000, 700)), nullptr);
+    picture("library-empty.png");
+
+    runningApplication("com.apple.Safari", "Safari", Rect(40, 60, 820, 640));
+    runningApplication("com.apple.Terminal", "Terminal", Rect(900, 80, 500, 360));
+    saveCurrent("Morning research", "globe", "sky");
+    runningApplication("com.apple.TextEdit", "TextEdit", Rect(300, 120, 700, 680));
+    saveCurrent("Writing", "book", "amber");
+    runningApplication("com.apple.Notes", "Notes", Rect(1000, 480, 400, 380));
+    runningApplication("com.apple.Calculator", "Calculator", Rect(1200, 100, 200, 300));
+    saveCurrent("Everything open", "square.stack.3d.up", "violet");
+    saveCurrent("Work 2", "hammer", "teal");
+    saveCurrent("Work 10", "terminal", "coral");
+    runFor(5s);
+    ASSERT_NE(open(QSize(1000, 700)), nullptr);
+    runFor(1s); // the strip's first reading
+    EXPECT_EQ(results->count(), 5);
+    picture("library.png");
+    EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
+}
+
+} // namespace
+} // namespace kavelo::testing
