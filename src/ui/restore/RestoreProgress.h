@@ -1,0 +1,51 @@
+#pragma once
+
+#include "app/RestoreRun.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+namespace kavelo::ui {
+
+// The restore panel's texts over one run: the title and subtitle, which applications were
+// reached so far, and each item's row text, reason and status colour. Follows the run's items and
+// its report.
+class RestoreProgress : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(kavelo::app::RestoreRun* run READ run WRITE setRun NOTIFY runChanged)
+    Q_PROPERTY(QString title READ title NOTIFY changed)
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
+    // The bundle identifiers that some item received so far carries.
+    Q_PROPERTY(QStringList reached READ reached NOTIFY changed)
+
+public:
+    explicit RestoreProgress(QObject* parent = nullptr);
+
+    app::RestoreRun* run() const { return m_run; }
+    void setRun(app::RestoreRun* run);
+    QString title() const;
+    QString subtitle() const;
+    QStringList reached() const;
+
+    // Of the item at `row` of the run's items.
+    Q_INVOKABLE QString rowText(int row) const;
+    Q_INVOKABLE QString reason(int row) const;
+    // "accent", "yellow", "secondary" or "red".
+    Q_INVOKABLE QString dotColor(int row) const;
+
+signals:
+    void runChanged();
+    void changed();
+
+private:
+    const RestoreReport::Item* item(int row) const;
+
+    QPointer<app::RestoreRun> m_run;
+    QList<QMetaObject::Connection> m_connections;
+};
+
+} // namespace kavelo::ui
