@@ -263,3 +263,19 @@ TEST_F(WorkspaceOperationsTest, DeleteAllDataDoesNotFollowALinkedFolder)
     EXPECT_TRUE(std::filesystem::exists(precious));
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(data / "workspaces")));
 }
+
+TEST_F(WorkspaceOperationsTest, TheCleanSlateChoiceIsStoredAloneAndAFailureSaysSo)
+{
+    const auto original = saveWorkspace("Work");
+    auto& model = startModel();
+    runFor(1min);
+    model.setCleanSlate(listed("Work"), "hide");
+    const auto& stored = listed("Work").get();
+    EXPECT_EQ(stored.cleanSlate, CleanSlateMode::hide);
+    EXPECT_EQ(stored.updatedAt, original.updatedAt);
+    EXPECT_TRUE(model.toast().isEmpty());
+
+    std::filesystem::remove_all(data / "workspaces");
+    model.setCleanSlate(listed("Work"), "quit");
+    EXPECT_EQ(model.toast(), "Couldn't save restore preference");
+}

@@ -1,4 +1,5 @@
 import QtQuick
+import Kavelo.Restore
 import QtQuick.Templates as T
 import Kavelo.Theme
 import Kavelo.Model
@@ -181,12 +182,11 @@ Rectangle {
                     AppIconView {
                         id: stripIcon
 
-                        required property string bundleIdentifier
                         required property string name
                         required property string applicationUrl
-                        readonly property bool reached: progress.reached.indexOf(bundleIdentifier) >= 0
+                        readonly property bool reached: progress.reached.indexOf(stripIcon.bundleIdentifier) >= 0
 
-                        objectName: "stripIcon_" + bundleIdentifier
+                        objectName: "stripIcon_" + stripIcon.bundleIdentifier
                         url: applicationUrl
                         size: 18
                         opacity: reached ? 1 : 0.3

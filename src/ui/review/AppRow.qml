@@ -1,4 +1,5 @@
 import QtQuick
+import Kavelo.Review
 import QtQuick.Templates as T
 import Kavelo.Theme
 import Kavelo.Components

@@ -1,4 +1,5 @@
 import QtQuick
+import Kavelo.Review
 import QtQuick.Templates as T
 import Kavelo.Theme
 import Kavelo.Model
@@ -14,13 +15,19 @@ FocusScope {
     required property AppModel model
     required property CaptureDraft draft
 
+    // The draft goes when it is saved or discarded, a moment before the sheet does.
+    readonly property bool live: view.draft !== null
+    readonly property bool isUpdate: view.live && view.draft.isUpdate
+    readonly property string colorName: view.live ? view.draft.color : ""
+    readonly property color tint: Theme.color(view.colorName)
+
     objectName: "captureReviewView"
     implicitWidth: 580
     implicitHeight: 600
     focus: true
 
     function save() {
-        if (review.canSave)
+        if (view.live && reviewModel.canSave)
             view.model.commit(view.draft);
     }
 
@@ -36,12 +43,12 @@ FocusScope {
 
     // A new workspace starts with the cursor in the name field; an update with nothing focused.
     Component.onCompleted: {
-        if (!view.draft.isUpdate)
+        if (!view.isUpdate)
             nameField.forceActiveFocus();
     }
 
     ReviewModel {
-        id: review
+        id: reviewModel
 
         draft: view.draft
     }
@@ -76,16 +83,9 @@ FocusScope {
                     LayoutThumbnail {
                         anchors.fill: parent
                         anchors.margins: 6
-                        snapshot: view.draft.snapshot
-                        tint: Theme.color(view.draft.color)
+                        snapshot: reviewModel.snapshot
+                        tint: view.tint
                         iconSize: 12
-
-                        Behavior on tint {
-                            ColorAnimation {
-                                duration: Motion.quick
-                                easing.type: Motion.easing
-                            }
-                        }
                     }
                 }
 
@@ -101,7 +101,7 @@ FocusScope {
 
                             objectName: "reviewName"
                             anchors.fill: parent
-                            text: view.draft.name
+                            text: view.live ? view.draft.name : ""
                             font: Theme.font(22, Font.DemiBold)
                             color: Theme.fg
                             selectionColor: Theme.accentSoft
@@ -109,13 +109,16 @@ FocusScope {
                             clip: true
                             Accessible.role: Accessible.EditableText
                             Accessible.name: qsTr("Workspace name")
-                            onTextEdited: view.draft.name = nameField.text
+                            onTextEdited: {
+                                if (view.live)
+                                    view.draft.name = nameField.text;
+                            }
                         }
                         Text {
                             objectName: "reviewNamePlaceholder"
                             anchors.fill: parent
                             visible: nameField.text.length === 0
-                            text: view.draft.isUpdate ? qsTr("Name") : qsTr("Name this workspace")
+                            text: view.isUpdate ? qsTr("Name") : qsTr("Name this workspace")
                             font: nameField.font
                             color: Theme.fgMuted
                             opacity: 0.6
@@ -139,7 +142,7 @@ FocusScope {
                             onClicked: iconMenu.open()
 
                             contentItem: SymbolImage {
-                                name: view.draft.icon
+                                name: view.live ? view.draft.icon : ""
                                 tint: Theme.fg
                                 size: 18
                             }
@@ -176,10 +179,11 @@ FocusScope {
                                             objectName: "icon_" + modelData
                                             width: 190
                                             text: modelData
-                                            selected: iconItem.hovered || view.draft.icon === iconItem.modelData
+                                            selected: iconItem.hovered || (view.live && view.draft.icon === iconItem.modelData)
                                             hoverEnabled: true
                                             onClicked: {
-                                                view.draft.icon = iconItem.modelData;
+                                                if (view.live)
+                                                    view.draft.icon = iconItem.modelData;
                                                 iconMenu.close();
                                             }
 
@@ -214,8 +218,11 @@ FocusScope {
 
                                 anchors.verticalCenter: parent.verticalCenter
                                 colorName: modelData
-                                selected: view.draft.color === modelData
-                                onClicked: view.draft.color = modelData
+                                selected: view.colorName === modelData
+                                onClicked: {
+                                    if (view.live)
+                                        view.draft.color = modelData;
+                                }
                             }
                         }
                     }
@@ -242,13 +249,13 @@ FocusScope {
             topMargin: 6
             bottomMargin: 6
             boundsBehavior: Flickable.StopAtBounds
-            model: review
+            model: reviewModel
 
             header: Column {
                 width: list.width - 32
 
                 Repeater {
-                    model: review.notes
+                    model: reviewModel.notes
 
                     Text {
                         required property string modelData
@@ -266,7 +273,7 @@ FocusScope {
 
             delegate: AppRow {
                 width: list.width - 32
-                review: review
+                review: reviewModel
             }
         }
 
@@ -288,7 +295,7 @@ FocusScope {
                 anchors.left: parent.left
                 anchors.leftMargin: 16
                 anchors.verticalCenter: parent.verticalCenter
-                text: review.summary
+                text: reviewModel.summary
                 font: Theme.meta
                 color: Theme.fgMuted
             }
@@ -306,9 +313,9 @@ FocusScope {
                 }
                 PrimaryButton {
                     objectName: "reviewSave"
-                    text: view.draft.isUpdate ? qsTr("Update Workspace") : qsTr("Save Workspace")
-                    tint: Theme.color(view.draft.color)
-                    enabled: review.canSave
+                    text: view.isUpdate ? qsTr("Update Workspace") : qsTr("Save Workspace")
+                    tint: Theme.color(view.colorName)
+                    enabled: reviewModel.canSave
                     onClicked: view.save()
                 }
             }

@@ -1,4 +1,5 @@
 import QtQuick
+import Kavelo.Review
 import Kavelo.Theme
 import Kavelo.Components
 

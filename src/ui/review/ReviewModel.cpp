@@ -49,9 +49,16 @@ void ReviewModel::setDraft(app::CaptureDraft* draft)
     if (draft == m_draft)
         return;
     QObject::disconnect(m_connection);
+    QObject::disconnect(m_destroyedConnection);
     m_draft = draft;
-    if (draft)
+    if (draft) {
         m_connection = connect(draft, &app::CaptureDraft::exclusionsChanged, this, [this] { rebuild(false); });
+        // A saved or discarded draft goes before the sheet does: the rows go with it.
+        m_destroyedConnection = connect(draft, &QObject::destroyed, this, [this] {
+            rebuild(true);
+            emit draftChanged();
+        });
+    }
     rebuild(true);
     emit draftChanged();
 }
@@ -122,6 +129,11 @@ void ReviewModel::rebuild(bool reset)
         m_windowCount = windowCount;
         emit summaryChanged();
     }
+}
+
+app::SnapshotRef ReviewModel::snapshot() const
+{
+    return m_draft ? m_draft->snapshot() : app::SnapshotRef();
 }
 
 QStringList ReviewModel::notes() const

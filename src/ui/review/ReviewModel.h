@@ -23,6 +23,8 @@ class ReviewModel : public QAbstractListModel {
     Q_PROPERTY(kavelo::app::CaptureDraft* draft READ draft WRITE setDraft NOTIFY draftChanged)
     // The folder written "~" at the start of file addresses; the user's home folder by default.
     Q_PROPERTY(QString homePath READ homePath WRITE setHomePath NOTIFY homePathChanged)
+    // The capture as taken (invalid without a draft).
+    Q_PROPERTY(kavelo::app::SnapshotRef snapshot READ snapshot NOTIFY draftChanged)
     // The capture's notes, in order.
     Q_PROPERTY(QStringList notes READ notes NOTIFY draftChanged)
     Q_PROPERTY(QString summary READ summary NOTIFY summaryChanged)
@@ -47,6 +49,7 @@ public:
     void setDraft(app::CaptureDraft* draft);
     QString homePath() const { return m_homePath; }
     void setHomePath(const QString& path);
+    app::SnapshotRef snapshot() const;
     QStringList notes() const;
     QString summary() const { return m_summary; }
     bool canSave() const { return m_canSave; }
@@ -72,6 +75,7 @@ private:
 
     QPointer<app::CaptureDraft> m_draft;
     QMetaObject::Connection m_connection;
+    QMetaObject::Connection m_destroyedConnection;
     QString m_homePath;
     QString m_summary;
     bool m_canSave = false;

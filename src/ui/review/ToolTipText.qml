@@ -1,4 +1,5 @@
 import QtQuick
+import Kavelo.Review
 import Kavelo.Theme
 
 // A small tooltip under its parent, shown while `visible`.

@@ -1,4 +1,5 @@
 import QtQuick
+import Kavelo.Review
 import QtQuick.Templates as T
 import Kavelo.Theme
 import Kavelo.Model
@@ -13,7 +14,7 @@ FocusScope {
 
     required property AppModel model
     required property workspaceRef workspace
-    property bool left: false
+    property bool hasLeft: false
 
     signal closed
 
@@ -24,9 +25,9 @@ FocusScope {
 
     // Stores an edited name once, when the sheet leaves the screen.
     function leave() {
-        if (view.left)
+        if (view.hasLeft)
             return;
-        view.left = true;
+        view.hasLeft = true;
         detail.submitName(nameField.text);
     }
 
