@@ -3,6 +3,8 @@
 #include "engine/model/Workspace.h"
 #include "ui/logic/RestoreTexts.h"
 
+#include <algorithm>
+
 namespace kavelo::ui {
 
 namespace {
@@ -61,6 +63,15 @@ QStringList RestoreProgress::reached() const
             out.push_back(bundle);
     }
     return out;
+}
+
+bool RestoreProgress::isReached(const QString& bundleIdentifier) const
+{
+    if (!m_run)
+        return false;
+    const auto bundle = bundleIdentifier.toStdString();
+    const auto& items = m_run->items()->items();
+    return std::any_of(items.begin(), items.end(), [&](const auto& item) { return item.bundleIdentifier == bundle; });
 }
 
 const RestoreReport::Item* RestoreProgress::item(int row) const

@@ -21,15 +21,22 @@ class RestoreProgress : public QObject {
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
     // The bundle identifiers that some item received so far carries.
     Q_PROPERTY(QStringList reached READ reached NOTIFY changed)
+    Q_PROPERTY(int revision READ revision NOTIFY changed)
+    // The run's workspace (an invalid reference without a run).
+    Q_PROPERTY(kavelo::app::WorkspaceRef workspace READ workspace NOTIFY runChanged)
 
 public:
     explicit RestoreProgress(QObject* parent = nullptr);
 
     app::RestoreRun* run() const { return m_run; }
     void setRun(app::RestoreRun* run);
+    app::WorkspaceRef workspace() const { return m_run ? m_run->workspace() : app::WorkspaceRef(); }
     QString title() const;
     QString subtitle() const;
     QStringList reached() const;
+    Q_INVOKABLE bool isReached(const QString& bundleIdentifier) const;
+    // Changes whenever the items or the report change (for bindings over the invokables).
+    int revision() const { return m_revision; }
 
     // Of the item at `row` of the run's items.
     Q_INVOKABLE QString rowText(int row) const;
@@ -46,6 +53,7 @@ private:
 
     QPointer<app::RestoreRun> m_run;
     QList<QMetaObject::Connection> m_connections;
+    int m_revision = 0;
 };
 
 } // namespace kavelo::ui

@@ -14,7 +14,10 @@ Rectangle {
 
     required property AppModel model
     required property RestoreRun run
-    readonly property bool running: view.run.running
+    // A later restore replaces the run (and this view) a moment after the run has gone.
+    readonly property bool live: view.run !== null
+    readonly property bool running: view.live && view.run.running
+    readonly property workspaceRef workspace: restoreProgress.workspace
 
     signal closeRequested
 
@@ -33,7 +36,7 @@ Rectangle {
     }
 
     RestoreProgress {
-        id: progress
+        id: restoreProgress
 
         run: view.run
     }
@@ -57,8 +60,8 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 52
                 height: 32
-                snapshot: view.run.workspace.snapshot
-                tint: Theme.color(view.run.workspace.color)
+                snapshot: view.workspace.snapshot
+                tint: Theme.color(view.workspace.color)
                 iconSize: 0
             }
 
@@ -75,7 +78,7 @@ Rectangle {
                 Text {
                     objectName: "restoreTitle"
                     width: parent.width
-                    text: progress.title
+                    text: restoreProgress.title
                     elide: Text.ElideRight
                     font: Theme.font(16, Font.DemiBold)
                     color: Theme.fg
@@ -85,7 +88,7 @@ Rectangle {
                 Text {
                     objectName: "restoreSubtitle"
                     width: parent.width
-                    text: progress.subtitle
+                    text: restoreProgress.subtitle
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
                     elide: Text.ElideRight
@@ -145,7 +148,10 @@ Rectangle {
                     visible: view.running
                     text: qsTr("Cancel")
                     focusPolicy: Qt.NoFocus
-                    onClicked: view.run.cancel()
+                    onClicked: {
+                        if (view.live)
+                            view.run.cancel();
+                    }
                 }
                 SecondaryButton {
                     objectName: "restoreDone"
@@ -175,7 +181,7 @@ Rectangle {
 
                 Repeater {
                     model: AppIconStripModel {
-                        snapshot: view.run.workspace.snapshot
+                        snapshot: view.workspace.snapshot
                         max: 1000
                     }
 
@@ -184,7 +190,7 @@ Rectangle {
 
                         required property string name
                         required property string applicationUrl
-                        readonly property bool reached: progress.reached.indexOf(stripIcon.bundleIdentifier) >= 0
+                        readonly property bool reached: restoreProgress.revision >= 0 && restoreProgress.isReached(stripIcon.bundleIdentifier)
 
                         objectName: "stripIcon_" + stripIcon.bundleIdentifier
                         url: applicationUrl
@@ -216,7 +222,7 @@ Rectangle {
             clip: true
             spacing: 4
             boundsBehavior: Flickable.StopAtBounds
-            model: view.run.items
+            model: view.live ? view.run.items : null
 
             // A new item scrolls the list to it.
             onCountChanged: Qt.callLater(items.positionViewAtEnd)
@@ -240,9 +246,9 @@ Rectangle {
 
                 required property int index
                 required property string bundleIdentifier
-                readonly property string rowText: progress.rowText(index)
-                readonly property string reason: progress.reason(index)
-                readonly property string dot: progress.dotColor(index)
+                readonly property string rowText: restoreProgress.rowText(index)
+                readonly property string reason: restoreProgress.reason(index)
+                readonly property string dot: restoreProgress.dotColor(index)
 
                 objectName: "restoreItem_" + index
                 width: items.width

@@ -364,7 +364,7 @@ TEST_F(SheetsTest, RestoreFromTheDetailSheetStreamsIntoThePanelAndCancelStops)
     model->commit(&capture());
     ASSERT_EQ(model->workspaces()->count(), 1);
     const auto workspace = model->workspaces()->at(0);
-    // Notes has quit: the restore launches it, which takes three seconds.
+    // Notes has quit: the restore launches it (it opens no window of its own).
     desk.markTerminated(desk.applicationWithBundleIdentifier("com.example.Notes")->pid);
 
     auto* view = detail(workspace);
@@ -383,20 +383,28 @@ TEST_F(SheetsTest, RestoreFromTheDetailSheetStreamsIntoThePanelAndCancelStops)
     EXPECT_FALSE(find("restoreItems")->isVisible());
     EXPECT_FALSE(find("stripIcon_com.example.Notes")->property("reached").toBool());
 
-    for (int i = 0; i < 200 && run->items()->count() < 2; ++i) {
-        runFor(50ms);
-        QCoreApplication::processEvents();
-    }
-    ASSERT_TRUE(run->running());
-    ASSERT_GE(run->items()->count(), 1);
+    // The simulated run streams its items into the panel.
+    runUntilReported(*run);
     harness.wait(20);
+    EXPECT_EQ(run->items()->count(), 4);
     EXPECT_TRUE(find("restoreItems")->isVisible());
+    EXPECT_NE(find("restoreItem_3"), nullptr);
+    EXPECT_TRUE(find("stripIcon_com.example.Notes")->property("reached").toBool());
+    EXPECT_EQ(text("restoreTitle"), "Untitled is mostly back");
+    EXPECT_TRUE(find("restoreDone")->isVisible());
+
+    // A second restore, cancelled while it runs.
+    runFor(10s);
+    model->restore(workspace, "keep");
+    auto* second = model->restoreRun();
+    ASSERT_NE(second, run);
+    harness.load("Kavelo.Restore", "RestoreView",
+        { { "model", QVariant::fromValue(model.get()) }, { "run", QVariant::fromValue(second) } }, QSize(380, 300));
     EXPECT_TRUE(find("restoreCancel")->isVisible());
     EXPECT_FALSE(find("restoreDone")->isVisible());
-
     harness.click(find("restoreCancel"));
-    runUntilReported(*run);
-    EXPECT_TRUE(run->cancelled());
+    runUntilReported(*second);
+    EXPECT_TRUE(second->cancelled());
     EXPECT_EQ(text("restoreTitle"), "Stopped");
     EXPECT_TRUE(find("restoreDone")->isVisible());
     EXPECT_FALSE(find("restoreCancel")->isVisible());
