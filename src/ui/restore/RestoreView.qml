@@ -1,6 +1,7 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Kavelo.Restore
-import QtQuick.Templates as T
 import Kavelo.Theme
 import Kavelo.Model
 import Kavelo.Components
@@ -117,6 +118,8 @@ Rectangle {
                         model: 8
 
                         Rectangle {
+                            id: tick
+
                             required property int index
 
                             x: 6
@@ -129,7 +132,7 @@ Rectangle {
                             transform: Rotation {
                                 origin.x: 1
                                 origin.y: 7
-                                angle: parent ? 45 * parent.index : 0
+                                angle: 45 * tick.index
                             }
                         }
                     }
@@ -225,7 +228,7 @@ Rectangle {
             model: view.live ? view.run.items : null
 
             // A new item scrolls the list to it.
-            onCountChanged: Qt.callLater(items.positionViewAtEnd)
+            onCountChanged: items.positionViewAtEnd()
 
             add: Transition {
                 NumberAnimation {

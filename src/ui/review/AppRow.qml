@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Kavelo.Review
 import QtQuick.Templates as T
@@ -106,6 +108,8 @@ Column {
 
     // Windows, then addresses.
     Column {
+        id: contents
+
         visible: row.expanded
         x: 22
         width: row.width - x
@@ -120,7 +124,7 @@ Column {
                 required property var modelData
 
                 objectName: "windowCheck_" + modelData.key
-                width: parent.width
+                width: contents.width
                 height: 24
                 ticked: modelData.ticked
                 enabled: modelData.enabled
@@ -184,7 +188,7 @@ Column {
 
                 objectName: "addressCheck_" + modelData.key
                 x: 20
-                width: parent.width - x
+                width: contents.width - x
                 height: 22
                 ticked: modelData.ticked
                 enabled: modelData.enabled

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Kavelo.Review
 import QtQuick.Templates as T
@@ -167,7 +169,7 @@ FocusScope {
                                     border.color: Theme.hairlineStrong
                                 }
 
-                                contentItem: Column {
+                                Column {
                                     Repeater {
                                         model: Theme.icons
 
@@ -237,12 +239,39 @@ FocusScope {
         }
 
         // The notes, then the applications.
+        Column {
+            id: notes
+
+            x: 16
+            width: parent.width - 32
+            topPadding: reviewModel.notes.length > 0 ? 6 : 0
+
+            Repeater {
+                model: reviewModel.notes
+
+                Text {
+                    id: note
+
+                    required property string modelData
+
+                    objectName: "reviewNote"
+                    width: notes.width
+                    height: Math.max(28, implicitHeight)
+                    verticalAlignment: Text.AlignVCenter
+                    text: note.modelData
+                    wrapMode: Text.Wrap
+                    font: Theme.meta
+                    color: Theme.fgMuted
+                }
+            }
+        }
+
         ListView {
             id: list
 
             objectName: "reviewList"
             width: parent.width
-            height: view.height - 110 - footer.height - 2
+            height: view.height - 110 - footer.height - 2 - notes.height
             clip: true
             leftMargin: 16
             rightMargin: 16
@@ -250,26 +279,6 @@ FocusScope {
             bottomMargin: 6
             boundsBehavior: Flickable.StopAtBounds
             model: reviewModel
-
-            header: Column {
-                width: list.width - 32
-
-                Repeater {
-                    model: reviewModel.notes
-
-                    Text {
-                        required property string modelData
-
-                        width: parent.width
-                        height: Math.max(28, implicitHeight)
-                        verticalAlignment: Text.AlignVCenter
-                        text: modelData
-                        wrapMode: Text.Wrap
-                        font: Theme.meta
-                        color: Theme.fgMuted
-                    }
-                }
-            }
 
             delegate: AppRow {
                 width: list.width - 32

@@ -3,6 +3,7 @@ import Kavelo.Review
 import QtQuick.Window
 import Kavelo.Theme
 import Kavelo.Model
+import Kavelo.Components
 
 // The detail sheet as a window-modal window over its host's window (set `transientParent`).
 // `closed()` tells the host that the sheet has gone (Done, a restore, an update, or the window's

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Kavelo.Review
 import QtQuick.Templates as T
@@ -407,7 +409,7 @@ FocusScope {
                         border.color: Theme.hairlineStrong
                     }
 
-                    contentItem: Column {
+                    Column {
                         Repeater {
                             model: [
                                 { key: "menuUpdate", text: qsTr("Update from Current Desktop") },
