@@ -412,3 +412,47 @@ TEST_F(SheetsTest, RestoreFromTheDetailSheetStreamsIntoThePanelAndCancelStops)
     harness.click(find("restoreDone"));
     EXPECT_EQ(closeRequested.count(), 1);
 }
+
+// The three views drawn on the simulated desktop: the review sheet, the detail sheet and the
+// restore panel while its run lasts. With KAVELO_SCREENSHOT_DIR set, the pictures are written
+// there (review-sheet.png, detail-sheet.png, restore-panel.png).
+TEST_F(SheetsTest, EachViewDraws)
+{
+    const QString folder = qEnvironmentVariable("KAVELO_SCREENSHOT_DIR");
+    const auto keep = [&](const char* name) {
+        harness.wait(50);
+        const QImage picture = harness.grab();
+        EXPECT_FALSE(QmlHarness::isBlank(picture)) << name;
+        if (!folder.isEmpty())
+            EXPECT_TRUE(picture.save(folder + "/" + name)) << name;
+    };
+
+    startModel();
+    auto& draft = capture();
+    review(draft);
+    draft.setName("Morning");
+    harness.click(find("disclose_com.google.Chrome"));
+    harness.click(find("addressCheck_com.google.Chrome#context#0#1"));
+    harness.click(find("appCheck_com.example.Terminal"));
+    keep("review-sheet.png");
+    harness.key(Qt::Key_Return);
+    ASSERT_EQ(model->workspaces()->count(), 1);
+
+    runFor(5min);
+    detail(model->workspaces()->at(0));
+    keep("detail-sheet.png");
+
+    desk.markTerminated(desk.applicationWithBundleIdentifier("com.example.Notes")->pid);
+    model->restore(model->workspaces()->at(0), "keep");
+    auto* run = model->restoreRun();
+    harness.load("Kavelo.Restore", "RestoreView",
+        { { "model", QVariant::fromValue(model.get()) }, { "run", QVariant::fromValue(run) } }, QSize(380, 200),
+        true);
+    for (int i = 0; i < 2000 && run->running() && run->items()->count() < 2; ++i)
+        runFor(1ms);
+    harness.wait(100);
+    harness.window()->resize(380, int(harness.root()->implicitHeight()));
+    harness.root()->setSize(QSizeF(380, harness.root()->implicitHeight()));
+    keep("restore-panel.png");
+    runUntilReported(*run);
+}
