@@ -7,6 +7,7 @@
 #include "support/AppScene.h"
 #include "ui/support/QmlHarness.h"
 
+#include <QAccessible>
 #include <QSignalSpy>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -446,8 +447,7 @@ TEST_F(SheetsTest, EachViewDraws)
     model->restore(model->workspaces()->at(0), "keep");
     auto* run = model->restoreRun();
     harness.load("Kavelo.Restore", "RestoreView",
-        { { "model", QVariant::fromValue(model.get()) }, { "run", QVariant::fromValue(run) } }, QSize(380, 200),
-        true);
+        { { "model", QVariant::fromValue(model.get()) }, { "run", QVariant::fromValue(run) } }, QSize(380, 200), true);
     for (int i = 0; i < 2000 && run->running() && run->items()->count() < 2; ++i)
         runFor(1ms);
     harness.wait(100);
@@ -455,4 +455,29 @@ TEST_F(SheetsTest, EachViewDraws)
     harness.root()->setSize(QSizeF(380, harness.root()->implicitHeight()));
     keep("restore-panel.png");
     runUntilReported(*run);
+}
+
+// Every swatch and icon button carries an accessible name.
+TEST_F(SheetsTest, SwatchesAndIconButtonsHaveAccessibleNames)
+{
+    startModel();
+    review(capture());
+    harness.click(find("iconMenuButton"));
+    const auto name = [&](const QString& objectName) {
+        auto* item = find(objectName);
+        auto* accessible = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+        return accessible ? accessible->text(QAccessible::Name).toStdString() : std::string("(none)");
+    };
+    for (const auto* color : { "coral", "amber", "lime", "teal", "sky", "violet", "rose", "slate" })
+        EXPECT_EQ(name(QStringLiteral("swatch_") + color), color);
+    EXPECT_EQ(name("iconMenuButton"), "Workspace icon");
+    EXPECT_EQ(name("icon_hammer"), "hammer");
+    EXPECT_EQ(name("disclose_com.example.Notes"), "Expand Notes");
+    EXPECT_EQ(name("appCheck_com.example.Notes"), "Notes");
+
+    detail(model->workspaces()->count() ? model->workspaces()->at(0) : app::WorkspaceRef::of(saveWorkspace("Work")));
+    EXPECT_EQ(name("workspaceMenuButton"), "Workspace");
+    EXPECT_EQ(name("detailName"), "Workspace name");
+    EXPECT_EQ(name("cleanSlate_hide"), "Hide other apps");
+    EXPECT_EQ(name("detailRestore"), "Kavelo workspace");
 }
