@@ -87,8 +87,9 @@ void AppModel::setCleanSlate(const WorkspaceRef& workspace, const QString& clean
         Workspace stored = d->store.load(workspace.get().id());
         stored.cleanSlate = cleanSlate.isEmpty() ? std::nullopt : parseCleanSlateMode(cleanSlate.toStdString());
         d->store.save(stored);
-    } catch (const std::exception& error) {
-        show(QStringLiteral("Couldn't save: ") + describe(error));
+    } catch (const std::exception&) {
+        // The detail sheet's picker keeps the choice; the store keeps the workspace as it was.
+        show(QStringLiteral("Couldn't save restore preference"));
         return;
     }
     reload();

@@ -13,7 +13,7 @@ namespace kavelo::app {
 // Roles: itemId, app, bundleIdentifier, title (empty when none), hasTitle, status ("restored",
 // "adjusted", "launched", "createdDesktops", "opened", "note", "skipped", "failed"), statusText
 // (the text of a note, skip or failure) and count (of createdDesktops and opened).
-class RestoreItemListModel final : public QAbstractListModel {
+class RestoreItemListModel : public QAbstractListModel {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:

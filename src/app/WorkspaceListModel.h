@@ -9,7 +9,7 @@ namespace kavelo::app {
 
 // A list of workspaces for the views (the library, the session history), in the model's order.
 // Each row's `workspace` role is the shared record; the other roles are its common fields.
-class WorkspaceListModel final : public QAbstractListModel {
+class WorkspaceListModel : public QAbstractListModel {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:

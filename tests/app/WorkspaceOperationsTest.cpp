@@ -275,3 +275,19 @@ TEST_F(WorkspaceOperationsTest, ShowWorkspaceFolderRevealsTheStoresFolder)
     const auto revealed = system.desktop.revealed()[0][0];
     EXPECT_EQ(revealed, *Url::fromLocalPath(model->workspaceFolder().string(), true));
 }
+
+TEST_F(WorkspaceOperationsTest, TheCleanSlateChoiceIsStoredAloneAndAFailureSaysSo)
+{
+    const auto original = saveWorkspace("Work");
+    auto& model = startModel();
+    runFor(1min);
+    model.setCleanSlate(listed("Work"), "hide");
+    const auto& stored = listed("Work").get();
+    EXPECT_EQ(stored.cleanSlate, CleanSlateMode::hide);
+    EXPECT_EQ(stored.updatedAt, original.updatedAt);
+    EXPECT_TRUE(model.toast().isEmpty());
+
+    std::filesystem::remove_all(data / "workspaces");
+    model.setCleanSlate(listed("Work"), "quit");
+    EXPECT_EQ(model.toast(), "Couldn't save restore preference");
+}

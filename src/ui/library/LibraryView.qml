@@ -729,6 +729,10 @@ Rectangle {
                 function onDone() {
                     view.detailOpen = false;
                 }
+
+                function onClosed() {
+                    view.detailOpen = false;
+                }
             }
         }
     }

@@ -16,9 +16,9 @@
 namespace kavelo::ui {
 
 // The application model's objects as QML types, so that views can name them in their required
-// properties (`required property AppModel model`). None of them is made by QML. The list
-// models are not registered: they are final with a default constructor, from which Qt 6.4's type
-// registration would derive; views reach them through the model's properties.
+// properties (`required property AppModel model`). None of them is made by QML. The two list
+// models are known to QML without a name (they are final with a default constructor, which a
+// named type's registration would derive from).
 
 struct AppModelForeign {
     Q_GADGET
@@ -41,11 +41,23 @@ struct RestoreRunForeign {
     QML_UNCREATABLE("Restore runs are made by the application model.")
 };
 
+struct RestoreItemListModelForeign {
+    Q_GADGET
+    QML_FOREIGN(kavelo::app::RestoreItemListModel)
+    QML_ANONYMOUS
+};
+
 struct SettingsModelForeign {
     Q_GADGET
     QML_FOREIGN(kavelo::app::SettingsModel)
     QML_NAMED_ELEMENT(SettingsModel)
     QML_UNCREATABLE("The settings are made by the application model.")
+};
+
+struct WorkspaceListModelForeign {
+    Q_GADGET
+    QML_FOREIGN(kavelo::app::WorkspaceListModel)
+    QML_ANONYMOUS
 };
 
 struct LoginItemControllerForeign {

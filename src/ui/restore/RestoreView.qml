@@ -1,29 +1,305 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
+import Kavelo.Restore
 import Kavelo.Theme
 import Kavelo.Model
+import Kavelo.Components
 
-// The restore-progress view, the content of the "restore" panel (380 wide, its height its own).
-// It paints its own rounded surface; `closeRequested()` closes the panel.
-// Placeholder: the screen replaces this file's content and keeps its inputs.
+// The restore-progress view, the content of the "restore" panel (380 wide, its height its own):
+// the workspace's picture, the title and subtitle, a spinner and "Cancel" while the run lasts,
+// "Done" once it has ended, the workspace's applications lighting up as they are reached and the
+// items as they arrive. It paints its own rounded surface; `closeRequested()` closes the panel.
 Rectangle {
     id: view
 
     required property AppModel model
     required property RestoreRun run
-    signal closeRequested()
+    // A later restore replaces the run (and this view) a moment after the run has gone.
+    readonly property bool live: view.run !== null
+    readonly property bool running: view.live && view.run.running
+    readonly property workspaceRef workspace: restoreProgress.workspace
+
+    signal closeRequested
 
     objectName: "restoreView"
     implicitWidth: 380
-    implicitHeight: 120
+    implicitHeight: layout.implicitHeight + 28
     radius: 14
     color: Theme.surface
     border.width: 1
     border.color: Qt.rgba(Theme.hairlineStrong.r, Theme.hairlineStrong.g, Theme.hairlineStrong.b, 0.7 * Theme.hairlineStrong.a)
 
-    Text {
-        anchors.centerIn: parent
-        text: "Restore"
-        color: Theme.fgMuted
-        font: Theme.font(15, Font.DemiBold)
+    // Return is "Done" once the run has ended ("Cancel" has no key).
+    Keys.onReturnPressed: {
+        if (!view.running)
+            view.closeRequested();
+    }
+
+    RestoreProgress {
+        id: restoreProgress
+
+        run: view.run
+    }
+
+    Column {
+        id: layout
+
+        x: 14
+        y: 14
+        width: view.width - 28
+        spacing: 12
+
+        // Header.
+        Item {
+            width: parent.width
+            height: Math.max(32, texts.height, buttons.height)
+
+            LayoutThumbnail {
+                id: thumbnail
+
+                anchors.verticalCenter: parent.verticalCenter
+                width: 52
+                height: 32
+                snapshot: view.workspace.snapshot
+                tint: Theme.color(view.workspace.color)
+                iconSize: 0
+            }
+
+            Column {
+                id: texts
+
+                anchors.left: thumbnail.right
+                anchors.leftMargin: 12
+                anchors.right: buttons.left
+                anchors.rightMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 2
+
+                Text {
+                    objectName: "restoreTitle"
+                    width: parent.width
+                    text: restoreProgress.title
+                    elide: Text.ElideRight
+                    font: Theme.font(16, Font.DemiBold)
+                    color: Theme.fg
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+                Text {
+                    objectName: "restoreSubtitle"
+                    width: parent.width
+                    text: restoreProgress.subtitle
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                    font: Theme.meta
+                    color: Theme.fgMuted
+                }
+            }
+
+            Row {
+                id: buttons
+
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 8
+
+                // The spinner.
+                Item {
+                    objectName: "restoreSpinner"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: view.running
+                    width: 14
+                    height: 14
+                    Accessible.ignored: true
+
+                    Repeater {
+                        model: 8
+
+                        Rectangle {
+                            id: tick
+
+                            required property int index
+
+                            x: 6
+                            y: 0
+                            width: 2
+                            height: 4
+                            radius: 1
+                            color: Theme.fgMuted
+                            opacity: 0.25 + 0.75 * index / 8
+                            transform: Rotation {
+                                origin.x: 1
+                                origin.y: 7
+                                angle: 45 * tick.index
+                            }
+                        }
+                    }
+
+                    RotationAnimation on rotation {
+                        running: view.running && view.visible
+                        from: 0
+                        to: 360
+                        duration: 900
+                        loops: Animation.Infinite
+                    }
+                }
+
+                SecondaryButton {
+                    objectName: "restoreCancel"
+                    visible: view.running
+                    text: qsTr("Cancel")
+                    focusPolicy: Qt.NoFocus
+                    onClicked: {
+                        if (view.live)
+                            view.run.cancel();
+                    }
+                }
+                SecondaryButton {
+                    objectName: "restoreDone"
+                    visible: !view.running
+                    text: qsTr("Done")
+                    focusPolicy: Qt.NoFocus
+                    onClicked: view.closeRequested()
+                }
+            }
+        }
+
+        // The workspace's applications, lit once reached.
+        Flickable {
+            objectName: "restoreStrip"
+            width: parent.width
+            height: 18
+            contentWidth: strip.width
+            contentHeight: 18
+            clip: true
+            interactive: contentWidth > width
+            boundsBehavior: Flickable.StopAtBounds
+
+            Row {
+                id: strip
+
+                spacing: 6
+
+                Repeater {
+                    model: AppIconStripModel {
+                        snapshot: view.workspace.snapshot
+                        max: 1000
+                    }
+
+                    AppIconView {
+                        id: stripIcon
+
+                        required property string name
+                        required property string applicationUrl
+                        readonly property bool reached: restoreProgress.revision >= 0 && restoreProgress.isReached(stripIcon.bundleIdentifier)
+
+                        objectName: "stripIcon_" + stripIcon.bundleIdentifier
+                        url: applicationUrl
+                        size: 18
+                        opacity: reached ? 1 : 0.3
+                        layer.enabled: !reached
+                        layer.effect: null
+                        Accessible.name: name
+
+                        Behavior on opacity {
+                            NumberAnimation {
+                                duration: Motion.standard
+                                easing.type: Motion.easing
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        // The items as they arrive.
+        ListView {
+            id: items
+
+            objectName: "restoreItems"
+            visible: count > 0
+            width: parent.width
+            height: visible ? Math.min(contentHeight, 200) : 0
+            clip: true
+            spacing: 4
+            boundsBehavior: Flickable.StopAtBounds
+            model: view.live ? view.run.items : null
+
+            // A new item scrolls the list to it.
+            onCountChanged: items.positionViewAtEnd()
+
+            add: Transition {
+                NumberAnimation {
+                    property: "opacity"
+                    from: 0
+                    to: 1
+                    duration: Motion.quick
+                }
+                NumberAnimation {
+                    property: "y"
+                    from: Motion.reduceMotion ? items.y : items.y - 4
+                    duration: Motion.reduceMotion ? 0 : Motion.quick
+                }
+            }
+
+            delegate: Item {
+                id: itemRow
+
+                required property int index
+                required property string bundleIdentifier
+                readonly property string rowText: restoreProgress.rowText(index)
+                readonly property string reason: restoreProgress.reason(index)
+                readonly property string dot: restoreProgress.dotColor(index)
+
+                objectName: "restoreItem_" + index
+                width: items.width
+                height: 18
+                Accessible.role: Accessible.StaticText
+                Accessible.name: itemRow.reason.length > 0 ? itemRow.rowText + ", " + itemRow.reason : itemRow.rowText
+
+                Rectangle {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 6
+                    height: 6
+                    radius: 3
+                    color: itemRow.dot === "yellow" ? "#FFCC00" : itemRow.dot === "red" ? "#FF3B30" : itemRow.dot === "secondary" ? Theme.fgMuted : Theme.accent
+                }
+                AppIconView {
+                    x: 14
+                    anchors.verticalCenter: parent.verticalCenter
+                    bundleIdentifier: itemRow.bundleIdentifier
+                    size: 14
+                    Accessible.ignored: true
+                }
+                Text {
+                    objectName: "itemText"
+                    x: 36
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.max(0, (reasonText.visible ? reasonText.x - 8 : itemRow.width) - x)
+                    text: itemRow.rowText
+                    elide: Text.ElideRight
+                    font: Theme.font(12, Font.Normal)
+                    color: Theme.fg
+                }
+                Text {
+                    id: reasonText
+
+                    objectName: "itemReason"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: itemRow.reason.length > 0
+                    width: Math.min(implicitWidth, itemRow.width * 0.6)
+                    text: itemRow.reason
+                    elide: Text.ElideRight
+                    font: Theme.font(11, Font.Normal)
+                    color: Theme.fgMuted
+                }
+                HoverHandler {
+                    id: rowHover
+                }
+            }
+        }
     }
 }

@@ -1,26 +1,475 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
+import Kavelo.Review
+import QtQuick.Templates as T
 import Kavelo.Theme
 import Kavelo.Model
 import Kavelo.Components
 
-// The detail sheet of one workspace (600 × 620); `done()` asks its host to close it.
-// Placeholder: the screen replaces this file's content and keeps its inputs.
-Rectangle {
+// The detail sheet of one workspace (600 × 620): rename in place, the layout and its contents,
+// the clean-slate choice (stored at once), "Update from Current Desktop", export, duplicate,
+// "Done" (Escape) and "Kavelo workspace" (Return). `closed()` asks the host to close the sheet;
+// an edited name is stored when the sheet leaves, however it leaves.
+FocusScope {
     id: view
 
     required property AppModel model
     required property workspaceRef workspace
-    signal done()
+    property bool hasLeft: false
+
+    signal closed
 
     objectName: "workspaceDetailView"
     implicitWidth: 600
     implicitHeight: 620
-    color: Theme.canvas
+    focus: true
 
-    Text {
-        anchors.centerIn: parent
-        text: "Workspace"
-        color: Theme.fgMuted
-        font: Theme.font(15, Font.DemiBold)
+    // Stores an edited name once, when the sheet leaves the screen.
+    function leave() {
+        if (view.hasLeft)
+            return;
+        view.hasLeft = true;
+        detail.submitName(nameField.text);
+    }
+
+    function done() {
+        view.leave();
+        view.closed();
+    }
+
+    function restore() {
+        if (!restoreButton.enabled)
+            return;
+        view.leave();
+        const workspace = detail.current;
+        const mode = detail.cleanSlate;
+        view.closed();
+        view.model.restore(workspace, mode);
+    }
+
+    function updateFromDesktop() {
+        workspaceMenu.close();
+        view.leave();
+        const workspace = detail.current;
+        view.closed();
+        view.model.beginCapture(workspace, false);
+    }
+
+    // Escape is "Done". Return is "Kavelo workspace", except while the name is being edited: there
+    // it only submits the name (the field ignores the key after its own submit, so it arrives here
+    // too).
+    Keys.onEscapePressed: view.done()
+    Keys.onReturnPressed: {
+        if (!nameField.activeFocus)
+            view.restore();
+    }
+    Keys.onEnterPressed: {
+        if (!nameField.activeFocus)
+            view.restore();
+    }
+
+    Component.onDestruction: view.leave()
+
+    WorkspaceDetail {
+        id: detail
+
+        model: view.model
+        workspace: view.workspace
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.canvas
+    }
+
+    // A click outside the name field ends its editing.
+    MouseArea {
+        anchors.fill: parent
+        onClicked: view.forceActiveFocus()
+    }
+
+    Column {
+        anchors.fill: parent
+        spacing: 0
+
+        // Header.
+        Item {
+            width: parent.width
+            height: 40 + 48
+
+            Row {
+                x: 24
+                y: 24
+                spacing: 14
+
+                IconTile {
+                    anchors.verticalCenter: parent.verticalCenter
+                    icon: view.workspace.icon
+                    tileColor: Theme.color(view.workspace.color)
+                    size: 40
+                }
+
+                Column {
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 4
+
+                    Item {
+                        width: 600 - 48 - 40 - 14
+                        height: nameField.implicitHeight
+
+                        TextInput {
+                            id: nameField
+
+                            objectName: "detailName"
+                            anchors.fill: parent
+                            text: view.workspace.name
+                            font: Theme.font(23, Font.DemiBold)
+                            color: Theme.fg
+                            selectionColor: Theme.accentSoft
+                            selectedTextColor: Theme.fg
+                            selectByMouse: true
+                            clip: true
+                            Accessible.role: Accessible.EditableText
+                            Accessible.name: qsTr("Workspace name")
+                            // Submit: the name is stored, and the field shows it as stored.
+                            onAccepted: nameField.text = detail.submitName(nameField.text)
+                        }
+                        Text {
+                            anchors.fill: parent
+                            visible: nameField.text.length === 0
+                            text: qsTr("Workspace name")
+                            font: nameField.font
+                            color: Theme.fgMuted
+                            opacity: 0.6
+                            Accessible.ignored: true
+                        }
+                    }
+                    Text {
+                        objectName: "detailSaved"
+                        text: qsTr("Saved ") + Texts.relative(detail.capturedAt)
+                        font: Theme.meta
+                        color: Theme.fgMuted
+                    }
+                }
+            }
+        }
+
+        Flickable {
+            id: scroller
+
+            objectName: "detailScroller"
+            width: parent.width
+            height: view.height - 88 - footer.height - 1
+            contentWidth: width
+            contentHeight: content.height + 24
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+
+            Column {
+                id: content
+
+                x: 24
+                width: scroller.width - 48
+                spacing: 20
+
+                // Preview card.
+                Rectangle {
+                    width: parent.width
+                    height: 200
+                    radius: 12
+                    color: Theme.surface
+                    border.width: 1
+                    border.color: Theme.hairline
+
+                    LayoutThumbnail {
+                        anchors.fill: parent
+                        anchors.margins: 20
+                        snapshot: view.workspace.snapshot
+                        tint: Theme.color(view.workspace.color)
+                        iconSize: 20
+                    }
+                }
+
+                // Statistics.
+                Item {
+                    width: parent.width
+                    height: stats.height
+
+                    Row {
+                        id: stats
+
+                        spacing: 14
+
+                        Repeater {
+                            model: [
+                                { symbol: "square.stack", text: detail.applicationsText },
+                                { symbol: "macwindow", text: detail.windowsText },
+                                { symbol: "display", text: detail.displaysText },
+                                { symbol: "rectangle.3.group", text: detail.desktopsText }
+                            ]
+
+                            Row {
+                                required property var modelData
+
+                                visible: modelData.text.length > 0
+                                spacing: 4
+
+                                SymbolImage {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    name: parent.modelData.symbol
+                                    size: 12
+                                    tint: Theme.fgMuted
+                                }
+                                Text {
+                                    text: parent.modelData.text
+                                    font: Theme.meta
+                                    color: Theme.fgMuted
+                                }
+                            }
+                        }
+                    }
+                    Text {
+                        objectName: "detailLastRestored"
+                        anchors.right: parent.right
+                        visible: !isNaN(detail.lastRestoredAt.getTime())
+                        text: visible ? qsTr("Last kaveloed ") + Texts.relative(detail.lastRestoredAt) : ""
+                        font: Theme.meta
+                        color: Theme.fgMuted
+                    }
+                }
+
+                // The clean-slate choice.
+                Column {
+                    width: parent.width
+                    spacing: 8
+
+                    Row {
+                        spacing: 10
+
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: qsTr("When kaveloing")
+                            font: Theme.font(13, Font.Normal)
+                            color: Theme.fg
+                        }
+
+                        Rectangle {
+                            objectName: "cleanSlatePicker"
+                            width: choices.width + 4
+                            height: choices.height + 4
+                            radius: Theme.controlRadius
+                            color: Theme.muted
+                            border.width: 1
+                            border.color: Theme.hairline
+                            Accessible.role: Accessible.RadioButton
+                            Accessible.name: qsTr("When kaveloing")
+
+                            Row {
+                                id: choices
+
+                                x: 2
+                                y: 2
+
+                                Repeater {
+                                    model: [
+                                        { mode: "keep", label: qsTr("Keep other apps") },
+                                        { mode: "hide", label: qsTr("Hide other apps") },
+                                        { mode: "quit", label: qsTr("Quit other apps") }
+                                    ]
+
+                                    T.AbstractButton {
+                                        id: choice
+
+                                        required property var modelData
+                                        readonly property bool chosen: detail.cleanSlate === modelData.mode
+
+                                        objectName: "cleanSlate_" + modelData.mode
+                                        text: modelData.label
+                                        focusPolicy: Qt.StrongFocus
+                                        leftPadding: 10
+                                        rightPadding: 10
+                                        topPadding: 5
+                                        bottomPadding: 5
+                                        implicitWidth: implicitContentWidth + leftPadding + rightPadding
+                                        implicitHeight: implicitContentHeight + topPadding + bottomPadding
+                                        Accessible.role: Accessible.RadioButton
+                                        Accessible.name: modelData.label
+                                        Accessible.checkable: true
+                                        Accessible.checked: choice.chosen
+                                        onClicked: detail.chooseCleanSlate(choice.modelData.mode)
+
+                                        background: Rectangle {
+                                            radius: Theme.controlRadius - 2
+                                            color: choice.chosen ? Theme.surface : "transparent"
+                                            border.width: choice.chosen ? 1 : 0
+                                            border.color: Theme.hairline
+                                        }
+                                        contentItem: Text {
+                                            text: choice.text
+                                            font: Theme.font(12, choice.chosen ? Font.Medium : Font.Normal)
+                                            color: Theme.fg
+                                        }
+                                    }
+                                }
+                            }
+                        }
+                    }
+                    Text {
+                        width: parent.width
+                        wrapMode: Text.Wrap
+                        text: qsTr("Quit asks other regular apps to close normally. Apps with unsaved changes may stay open. Finder and Kavelo stay open.")
+                        font: Theme.meta
+                        color: Theme.fgMuted
+                    }
+                }
+
+                // Contents.
+                Column {
+                    width: parent.width
+                    spacing: 8
+
+                    Text {
+                        text: qsTr("In this workspace")
+                        font: Theme.section
+                        color: Theme.fgMuted
+                    }
+                    CardSurface {
+                        width: parent.width
+                        height: tree.height + 28
+
+                        SnapshotTree {
+                            id: tree
+
+                            x: 14
+                            y: 14
+                            width: parent.width - 28
+                            snapshot: view.workspace.snapshot
+                        }
+                    }
+                }
+            }
+        }
+
+        Rectangle {
+            width: parent.width
+            height: 1
+            color: Theme.hairline
+        }
+
+        // Footer.
+        Item {
+            id: footer
+
+            width: parent.width
+            height: 72
+
+            T.AbstractButton {
+                id: menuButton
+
+                objectName: "workspaceMenuButton"
+                x: 20
+                anchors.verticalCenter: parent.verticalCenter
+                focusPolicy: Qt.StrongFocus
+                text: qsTr("Workspace")
+                implicitWidth: implicitContentWidth
+                implicitHeight: implicitContentHeight
+                Accessible.role: Accessible.ButtonMenu
+                Accessible.name: qsTr("Workspace")
+                onClicked: workspaceMenu.open()
+
+                contentItem: Row {
+                    spacing: 5
+
+                    SymbolImage {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "ellipsis.circle"
+                        size: 14
+                        tint: Theme.fgMuted
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: menuButton.text
+                        font: Theme.font(12, Font.Normal)
+                        color: Theme.fgMuted
+                    }
+                }
+
+                T.Popup {
+                    id: workspaceMenu
+
+                    objectName: "workspaceMenu"
+                    y: -implicitHeight - 6
+                    padding: 4
+
+                    background: Rectangle {
+                        radius: 8
+                        color: Theme.surface
+                        border.width: 1
+                        border.color: Theme.hairlineStrong
+                    }
+
+                    Column {
+                        Repeater {
+                            model: [
+                                { key: "menuUpdate", text: qsTr("Update from Current Desktop") },
+                                { key: "menuExport", text: qsTr("Export Workspace…") },
+                                { key: "menuDuplicate", text: qsTr("Duplicate Workspace") }
+                            ]
+
+                            HoverRow {
+                                id: menuItem
+
+                                required property var modelData
+
+                                objectName: modelData.key
+                                width: 230
+                                text: modelData.text
+                                onClicked: {
+                                    if (modelData.key === "menuUpdate") {
+                                        view.updateFromDesktop();
+                                    } else {
+                                        workspaceMenu.close();
+                                        if (modelData.key === "menuExport")
+                                            view.model.exportWorkspace(detail.current);
+                                        else
+                                            view.model.duplicate(detail.current);
+                                    }
+                                }
+
+                                contentItem: Text {
+                                    text: menuItem.text
+                                    font: Theme.font(12.5, Font.Normal)
+                                    color: Theme.fg
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+
+            Row {
+                anchors.right: parent.right
+                anchors.rightMargin: 20
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 8
+
+                SecondaryButton {
+                    objectName: "detailDone"
+                    text: qsTr("Done")
+                    onClicked: view.done()
+                }
+                PrimaryButton {
+                    id: restoreButton
+
+                    objectName: "detailRestore"
+                    text: qsTr("Kavelo workspace")
+                    symbol: "play.fill"
+                    tint: Theme.accentSolid
+                    enabled: !view.model.restoreRunning && view.model.accessibilityGranted
+                    onClicked: view.restore()
+                }
+            }
+        }
     }
 }

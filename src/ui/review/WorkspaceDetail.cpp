@@ -1,0 +1,147 @@
+#include "ui/review/WorkspaceDetail.h"
+
+#include "app/WorkspaceNames.h"
+#include "engine/model/Workspace.h"
+#include "ui/logic/Texts.h"
+
+namespace kavelo::ui {
+
+namespace {
+
+QString qt(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+QString qt(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QDateTime dateTime(Timestamp time)
+{
+    return QDateTime::fromMSecsSinceEpoch(time.unixMicroseconds() / 1000, Qt::UTC);
+}
+
+} // namespace
+
+WorkspaceDetail::WorkspaceDetail(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void WorkspaceDetail::setModel(app::AppModel* model)
+{
+    if (model == m_model)
+        return;
+    QObject::disconnect(m_listConnection);
+    m_model = model;
+    if (model) {
+        m_listConnection
+            = connect(model->workspaces(), &QAbstractItemModel::modelReset, this, &WorkspaceDetail::currentChanged);
+    }
+    emit modelChanged();
+    emit currentChanged();
+}
+
+void WorkspaceDetail::setWorkspace(const app::WorkspaceRef& workspace)
+{
+    if (workspace == m_workspace)
+        return;
+    m_workspace = workspace;
+    resetCleanSlate();
+    emit workspaceChanged();
+    emit currentChanged();
+}
+
+void WorkspaceDetail::resetCleanSlate()
+{
+    QString mode = QStringLiteral("keep");
+    if (m_workspace.valid() && m_workspace.get().cleanSlate)
+        mode = qt(rawValue(*m_workspace.get().cleanSlate));
+    if (mode != m_cleanSlate) {
+        m_cleanSlate = mode;
+        emit cleanSlateChanged();
+    }
+}
+
+app::WorkspaceRef WorkspaceDetail::current() const
+{
+    if (!m_workspace.valid() || !m_model)
+        return m_workspace;
+    for (const auto& listed : m_model->workspaces()->items()) {
+        if (listed.get().id() == m_workspace.get().id())
+            return listed;
+    }
+    return m_workspace;
+}
+
+QString WorkspaceDetail::storedName() const
+{
+    const auto workspace = current();
+    return workspace.valid() ? workspace.name() : QString();
+}
+
+QDateTime WorkspaceDetail::capturedAt() const
+{
+    if (!m_workspace.valid())
+        return {};
+    return dateTime(m_workspace.get().snapshot.capturedAt);
+}
+
+QDateTime WorkspaceDetail::lastRestoredAt() const
+{
+    const auto workspace = current();
+    if (!workspace.valid() || !workspace.get().lastRestoredAt)
+        return {};
+    return dateTime(*workspace.get().lastRestoredAt);
+}
+
+QString WorkspaceDetail::applicationsText() const
+{
+    const auto n = m_workspace.valid() ? m_workspace.get().snapshot.applications.size() : 0;
+    return qt(Texts::count(static_cast<std::int64_t>(n), "app"));
+}
+
+QString WorkspaceDetail::windowsText() const
+{
+    const auto n = m_workspace.valid() ? m_workspace.get().snapshot.windowCount() : 0;
+    return qt(Texts::count(static_cast<std::int64_t>(n), "window"));
+}
+
+QString WorkspaceDetail::displaysText() const
+{
+    const auto n = m_workspace.valid() ? m_workspace.get().snapshot.displays.size() : 0;
+    return qt(Texts::count(static_cast<std::int64_t>(n), "display"));
+}
+
+QString WorkspaceDetail::desktopsText() const
+{
+    const auto n = m_workspace.valid() ? static_cast<std::int64_t>(m_workspace.get().snapshot.desktopCount()) : 0;
+    return n >= 2 ? qt(Texts::count(n, "desktop")) : QString();
+}
+
+bool WorkspaceDetail::isRename(const QString& name) const
+{
+    const auto trimmed = app::WorkspaceNames::trimmed(name.toStdString());
+    return !trimmed.empty() && qt(trimmed) != storedName();
+}
+
+QString WorkspaceDetail::submitName(const QString& name)
+{
+    if (m_model && isRename(name))
+        m_model->rename(current(), name);
+    return storedName();
+}
+
+void WorkspaceDetail::chooseCleanSlate(const QString& mode)
+{
+    if (mode == m_cleanSlate || !parseCleanSlateMode(mode.toStdString()))
+        return;
+    m_cleanSlate = mode;
+    emit cleanSlateChanged();
+    if (m_model)
+        m_model->setCleanSlate(current(), mode);
+}
+
+} // namespace kavelo::ui

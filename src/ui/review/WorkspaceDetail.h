@@ -1,0 +1,81 @@
+#pragma once
+
+#include "app/AppModel.h"
+#include "app/records/WorkspaceRef.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+namespace kavelo::ui {
+
+// The decisions of a workspace's detail sheet: what it shows of the workspace, the rename of the
+// name being edited, and the clean-slate choice written back at once.
+//
+// The sheet is built with a workspace value; `current` is the same workspace as the model lists
+// it now (found by identifier), so that what the sheet passes on — a rename's comparison, a
+// restore, an update — starts from the stored record, never from an older copy. A name submitted
+// with Return is therefore not renamed again when the sheet closes, and the workspace is never
+// renamed against itself.
+class WorkspaceDetail : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(kavelo::app::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
+    Q_PROPERTY(kavelo::app::WorkspaceRef workspace READ workspace WRITE setWorkspace NOTIFY workspaceChanged)
+    Q_PROPERTY(kavelo::app::WorkspaceRef current READ current NOTIFY currentChanged)
+    Q_PROPERTY(QString storedName READ storedName NOTIFY currentChanged)
+    // The picker's choice: "keep", "hide" or "quit"; starts as the workspace's own, else "keep".
+    Q_PROPERTY(QString cleanSlate READ cleanSlate NOTIFY cleanSlateChanged)
+    Q_PROPERTY(QDateTime capturedAt READ capturedAt NOTIFY workspaceChanged)
+    // Invalid when the workspace was never restored.
+    Q_PROPERTY(QDateTime lastRestoredAt READ lastRestoredAt NOTIFY currentChanged)
+    Q_PROPERTY(QString applicationsText READ applicationsText NOTIFY workspaceChanged)
+    Q_PROPERTY(QString windowsText READ windowsText NOTIFY workspaceChanged)
+    Q_PROPERTY(QString displaysText READ displaysText NOTIFY workspaceChanged)
+    // Empty with fewer than two desktops.
+    Q_PROPERTY(QString desktopsText READ desktopsText NOTIFY workspaceChanged)
+
+public:
+    explicit WorkspaceDetail(QObject* parent = nullptr);
+
+    app::AppModel* model() const { return m_model; }
+    void setModel(app::AppModel* model);
+    app::WorkspaceRef workspace() const { return m_workspace; }
+    void setWorkspace(const app::WorkspaceRef& workspace);
+    app::WorkspaceRef current() const;
+    QString storedName() const;
+    QString cleanSlate() const { return m_cleanSlate; }
+    QDateTime capturedAt() const;
+    QDateTime lastRestoredAt() const;
+    QString applicationsText() const;
+    QString windowsText() const;
+    QString displaysText() const;
+    QString desktopsText() const;
+
+    // Whether `name` would rename the workspace: not empty or blank once trimmed, and not the
+    // stored name.
+    Q_INVOKABLE bool isRename(const QString& name) const;
+    // Renames the workspace to `name` when it is a rename; gives the stored name afterwards.
+    Q_INVOKABLE QString submitName(const QString& name);
+    // The picker's new choice: stored into the workspace at once (nothing when it is the choice
+    // already shown). A failure shows "Couldn't save restore preference"; the picker keeps it.
+    Q_INVOKABLE void chooseCleanSlate(const QString& mode);
+
+signals:
+    void modelChanged();
+    void workspaceChanged();
+    void currentChanged();
+    void cleanSlateChanged();
+
+private:
+    void resetCleanSlate();
+
+    QPointer<app::AppModel> m_model;
+    QMetaObject::Connection m_listConnection;
+    app::WorkspaceRef m_workspace;
+    QString m_cleanSlate = QStringLiteral("keep");
+};
+
+} // namespace kavelo::ui

@@ -1,0 +1,483 @@
+// The review sheet, the detail sheet and the restore panel as a person uses them: the real QML
+// with the real model on the simulated desktop (offscreen), driven by keys and clicks.
+#include "engine/adapters/AppleScript.h"
+#include "platform/sim/Scene.h"
+#include "platform/sim/SimScriptHost.h"
+#include "platform/sim/SimScriptRunner.h"
+#include "support/AppScene.h"
+#include "ui/support/QmlHarness.h"
+
+#include <QAccessible>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+#include <gtest/gtest.h>
+
+Q_IMPORT_QML_PLUGIN(Kavelo_ModelPlugin)
+Q_IMPORT_QML_PLUGIN(Kavelo_ReviewPlugin)
+Q_IMPORT_QML_PLUGIN(Kavelo_RestorePlugin)
+
+using namespace kavelo;
+using namespace std::chrono_literals;
+using kavelo::test::QmlHarness;
+
+namespace {
+
+// A browser with two tabs (its integration on), a notes application with two windows that takes
+// three seconds to launch, and a terminal.
+constexpr const char* scene = R"({
+  "applications": [
+    { "bundleIdentifier": "com.google.Chrome", "name": "Google Chrome",
+      "windows": [ { "title": "News", "frame": [[100, 100], [800, 600]],
+                     "browser": { "tabs": ["https://news.test/", "https://mail.test/inbox"], "activeTab": 0 } } ] },
+    { "bundleIdentifier": "com.example.Notes", "name": "Notes", "installed": { "launchTime": 3 },
+      "windows": [ { "title": "Todo", "frame": [[200, 150], [600, 400]] },
+                   { "title": "Ideas", "frame": [[300, 200], [500, 300]] } ] },
+    { "bundleIdentifier": "com.example.Terminal", "name": "Terminal",
+      "windows": [ { "title": "shell", "frame": [[400, 300], [640, 400]] } ] }
+  ]
+})";
+
+class SheetsTest : public ::testing::Test, public kavelo::testing::AppScene {
+protected:
+    sim::SimScriptHost host { desk };
+    AppleScript::ScopedRunner runner { std::make_shared<sim::SimScriptRunner>(host) };
+    QmlHarness harness;
+
+    void SetUp() override
+    {
+        sim::Scene::load(host, scene);
+        desk.setTrusted(true);
+        app::AppSettings settings;
+        settings.onboarded = true;
+        settings.enabledAdapters = { "chromium" };
+        storeSettings(settings);
+    }
+
+    void TearDown() override
+    {
+        EXPECT_TRUE(harness.messages().isEmpty()) << harness.messages().join('\n').toStdString();
+    }
+
+    app::CaptureDraft& capture(const app::WorkspaceRef& updating = {})
+    {
+        model->beginCapture(updating);
+        for (int i = 0; i < 600 && !model->draft(); ++i)
+            runFor(100ms);
+        EXPECT_NE(model->draft(), nullptr);
+        return *model->draft();
+    }
+
+    QQuickItem* review(app::CaptureDraft& draft)
+    {
+        return harness.load("Kavelo.Review", "CaptureReviewView",
+            { { "model", QVariant::fromValue(model.get()) }, { "draft", QVariant::fromValue(&draft) } },
+            QSize(580, 600));
+    }
+
+    QQuickItem* detail(const app::WorkspaceRef& workspace)
+    {
+        return harness.load("Kavelo.Review", "WorkspaceDetailView",
+            { { "model", QVariant::fromValue(model.get()) }, { "workspace", QVariant::fromValue(workspace) } },
+            QSize(600, 620));
+    }
+
+    // Searches the window's items (list delegates and popups included).
+    static QQuickItem* search(QQuickItem* item, const QString& name)
+    {
+        if (item->objectName() == name)
+            return item;
+        for (auto* child : item->childItems()) {
+            if (auto* found = search(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+
+    QQuickItem* find(const QString& name)
+    {
+        auto* item = search(harness.window()->contentItem(), name);
+        EXPECT_NE(item, nullptr) << name.toStdString();
+        return item;
+    }
+
+    void type(const QString& text)
+    {
+        for (const QChar c : text)
+            QTest::keyClick(harness.window(), c.toLatin1());
+    }
+
+    std::string text(const QString& name)
+    {
+        auto* item = find(name);
+        return item ? item->property("text").toString().toStdString() : std::string();
+    }
+
+    void typeInto(const QString& field, const QString& text)
+    {
+        auto* item = find(field);
+        item->forceActiveFocus();
+        item->setProperty("text", QString());
+        type(text);
+    }
+
+    // The workspace as the model lists it after its last reload (read from the store).
+    const Workspace& stored(const std::string& name)
+    {
+        static const Workspace none(Uuid::random(), "", "", "", {});
+        const auto ref = listed(name);
+        EXPECT_TRUE(ref.valid()) << name;
+        return ref.valid() ? ref.get() : none;
+    }
+};
+
+std::vector<std::string> applications(const Workspace& workspace)
+{
+    std::vector<std::string> out;
+    for (const auto& application : workspace.snapshot.applications)
+        out.push_back(application.name);
+    return out;
+}
+
+std::vector<std::string> addresses(const Workspace& workspace)
+{
+    std::vector<std::string> out;
+    for (const auto& application : workspace.snapshot.applications) {
+        for (const auto& window : application.context ? application.context->windows : std::vector<ContextWindow> {})
+            for (const auto& url : window.urls)
+                out.push_back(url.text());
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(SheetsTest, ReviewUntickedApplicationAndAddressAreLeftOutOfTheSavedWorkspace)
+{
+    startModel();
+    auto& draft = capture();
+    review(draft);
+    EXPECT_TRUE(find("reviewName")->hasActiveFocus());
+    EXPECT_EQ(text("reviewNamePlaceholder"), "Name this workspace");
+    EXPECT_EQ(text("reviewSave"), "Save Workspace");
+    EXPECT_EQ(text("reviewSummary"), "3 apps · 4 windows · 1 desktop · 2 tabs");
+
+    type("Morning");
+    EXPECT_EQ(draft.name(), "Morning");
+
+    harness.click(find("appCheck_com.example.Terminal"));
+    EXPECT_EQ(text("reviewSummary"), "2 apps · 3 windows · 1 desktop · 2 tabs");
+    harness.click(find("disclose_com.google.Chrome"));
+    harness.click(find("addressCheck_com.google.Chrome#context#0#1"));
+    EXPECT_EQ(text("reviewSummary"), "2 apps · 3 windows · 1 desktop · 1 tab");
+    EXPECT_FALSE(find("addressCheck_com.google.Chrome#context#0#1")->property("ticked").toBool());
+
+    // Unticking the browser's window shows its addresses unticked and disabled.
+    harness.click(find("windowCheck_com.google.Chrome#window#0"));
+    auto* first = find("addressCheck_com.google.Chrome#context#0#0");
+    EXPECT_FALSE(first->property("ticked").toBool());
+    EXPECT_FALSE(first->isEnabled());
+    harness.click(find("windowCheck_com.google.Chrome#window#0"));
+    EXPECT_TRUE(find("addressCheck_com.google.Chrome#context#0#0")->property("ticked").toBool());
+    EXPECT_FALSE(find("addressCheck_com.google.Chrome#context#0#1")->property("ticked").toBool());
+
+    // Swatches and the icon menu write the draft.
+    harness.click(find("swatch_violet"));
+    EXPECT_EQ(draft.color(), "violet");
+    harness.click(find("iconMenuButton"));
+    harness.click(find("icon_hammer"));
+    EXPECT_EQ(draft.icon(), "hammer");
+
+    find("reviewName")->forceActiveFocus();
+    harness.key(Qt::Key_Return);
+    EXPECT_EQ(model->draft(), nullptr);
+    const auto& saved = stored("Morning");
+    EXPECT_EQ(applications(saved), (std::vector<std::string> { "Google Chrome", "Notes" }));
+    EXPECT_EQ(addresses(saved), (std::vector<std::string> { "https://news.test/" }));
+    EXPECT_EQ(saved.snapshot.windowCount(), 3u);
+    EXPECT_EQ(saved.color, "violet");
+    EXPECT_EQ(saved.icon, "hammer");
+}
+
+TEST_F(SheetsTest, ReviewEscapeWritesNothingAndEveryWindowUntickedStillSaves)
+{
+    startModel();
+    auto& draft = capture();
+    review(draft);
+    harness.key(Qt::Key_Escape);
+    EXPECT_EQ(model->draft(), nullptr);
+    EXPECT_EQ(model->workspaces()->count(), 0);
+    EXPECT_FALSE(std::filesystem::exists(data.path() / "workspaces" / "")
+        && !std::filesystem::is_empty(data.path() / "workspaces"));
+
+    // Every application unticked: nothing to save, Return does nothing; one window-less
+    // application is enough.
+    auto& second = capture();
+    review(second);
+    for (const auto* bundle : { "com.google.Chrome", "com.example.Notes", "com.example.Terminal" })
+        harness.click(find(QStringLiteral("appCheck_") + bundle));
+    EXPECT_FALSE(find("reviewSave")->isEnabled());
+    EXPECT_EQ(text("reviewSummary"), "0 apps · 0 windows · 1 desktop");
+    harness.key(Qt::Key_Return);
+    EXPECT_EQ(model->draft(), &second);
+    harness.click(find("appCheck_com.example.Terminal"));
+    harness.click(find("disclose_com.example.Terminal"));
+    harness.click(find("windowCheck_com.example.Terminal#window#0"));
+    EXPECT_EQ(text("reviewSummary"), "1 app · 0 windows · 1 desktop");
+    EXPECT_TRUE(find("reviewSave")->isEnabled());
+    harness.key(Qt::Key_Return);
+    EXPECT_EQ(model->draft(), nullptr);
+    EXPECT_EQ(applications(stored("Untitled")), (std::vector<std::string> { "Terminal" }));
+}
+
+TEST_F(SheetsTest, ReviewFailedSaveKeepsTheSheetAndItsEdits)
+{
+    startModel();
+    auto& draft = capture();
+    review(draft);
+    type("Focus");
+    harness.click(find("appCheck_com.example.Terminal"));
+    std::ofstream(data.path() / "workspaces") << "in the way";
+    harness.key(Qt::Key_Return);
+    EXPECT_TRUE(model->toast().startsWith("Couldn't save: ")) << model->toast().toStdString();
+    EXPECT_EQ(model->draft(), &draft);
+    EXPECT_EQ(text("reviewName"), "Focus");
+    EXPECT_FALSE(find("appCheck_com.example.Terminal")->property("ticked").toBool());
+    EXPECT_EQ(text("reviewSummary"), "2 apps · 3 windows · 1 desktop · 2 tabs");
+}
+
+TEST_F(SheetsTest, ReviewOfAnUpdate)
+{
+    saveWorkspace("Work");
+    startModel();
+    auto& draft = capture(listed("Work"));
+    review(draft);
+    EXPECT_FALSE(find("reviewName")->hasActiveFocus());
+    EXPECT_EQ(text("reviewName"), "Work");
+    EXPECT_EQ(text("reviewSave"), "Update Workspace");
+    harness.key(Qt::Key_Return);
+    EXPECT_EQ(model->workspaces()->count(), 1);
+    EXPECT_EQ(applications(stored("Work")).size(), 3u);
+}
+
+// A name submitted with Return is stored once: closing the sheet renames nothing again (also when
+// the name was taken and the store made it unique), and Return never restores from the field.
+TEST_F(SheetsTest, DetailRenameWithReturnThenDoneRenamesOnce)
+{
+    saveWorkspace("Work");
+    saveWorkspace("Play");
+    startModel();
+    auto* view = detail(listed("Work"));
+    QSignalSpy closed(view, SIGNAL(closed()));
+    EXPECT_FALSE(find("detailName")->hasActiveFocus());
+
+    typeInto("detailName", "Play");
+    harness.key(Qt::Key_Return);
+    EXPECT_TRUE(listed("Play 2").valid());
+    EXPECT_EQ(text("detailName"), "Play 2");
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_TRUE(hooks.restorePanels.empty());
+    const auto renamedAt = stored("Play 2").updatedAt;
+
+    runFor(1min);
+    harness.key(Qt::Key_Escape); // Done
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_EQ(names().size(), 2u);
+    EXPECT_EQ(stored("Play 2").updatedAt, renamedAt);
+    EXPECT_TRUE(hooks.restorePanels.empty());
+}
+
+TEST_F(SheetsTest, DetailClosingWithAnEditedNameRenamesIt)
+{
+    saveWorkspace("Work");
+    startModel();
+    auto* view = detail(listed("Work"));
+    typeInto("detailName", "  Deep work ");
+    harness.click(find("detailDone"));
+    EXPECT_TRUE(listed("Deep work").valid());
+    Q_UNUSED(view);
+
+    // Unchanged or blank: nothing.
+    detail(listed("Deep work"));
+    typeInto("detailName", "   ");
+    const auto before = stored("Deep work").updatedAt;
+    runFor(1min);
+    harness.click(find("detailDone"));
+    EXPECT_EQ(stored("Deep work").updatedAt, before);
+}
+
+TEST_F(SheetsTest, DetailCleanSlateIsStoredAtOnceAndShownOnReopening)
+{
+    saveWorkspace("Work");
+    startModel();
+    detail(listed("Work"));
+    EXPECT_EQ(find("cleanSlate_keep")->property("chosen").toBool(), true);
+    harness.click(find("cleanSlate_keep")); // already chosen: nothing written
+    EXPECT_FALSE(stored("Work").cleanSlate.has_value());
+
+    harness.click(find("cleanSlate_hide"));
+    EXPECT_EQ(stored("Work").cleanSlate, CleanSlateMode::hide);
+    const auto updated = stored("Work").updatedAt;
+
+    detail(listed("Work"));
+    EXPECT_TRUE(find("cleanSlate_hide")->property("chosen").toBool());
+    EXPECT_FALSE(find("cleanSlate_keep")->property("chosen").toBool());
+    EXPECT_EQ(stored("Work").updatedAt, updated);
+
+    // A failing write-back.
+    std::filesystem::remove_all(data.path() / "workspaces");
+    harness.click(find("cleanSlate_quit"));
+    EXPECT_EQ(model->toast(), "Couldn't save restore preference");
+    EXPECT_TRUE(find("cleanSlate_quit")->property("chosen").toBool());
+}
+
+// "Update from Current Desktop" keeps the name and the clean-slate choice made in the same sheet.
+TEST_F(SheetsTest, DetailUpdateKeepsTheNameAndCleanSlateMadeInTheSheet)
+{
+    saveWorkspace("Work");
+    startModel();
+    auto* view = detail(listed("Work"));
+    QSignalSpy closed(view, SIGNAL(closed()));
+    typeInto("detailName", "Focus");
+    harness.key(Qt::Key_Return);
+    harness.click(find("cleanSlate_quit"));
+    harness.click(find("workspaceMenuButton"));
+    harness.click(find("menuUpdate"));
+    EXPECT_EQ(closed.count(), 1);
+
+    auto& draft = *model->draft();
+    for (int i = 0; i < 600 && !model->draft(); ++i)
+        runFor(100ms);
+    ASSERT_NE(model->draft(), nullptr);
+    EXPECT_EQ(model->draft()->name(), "Focus");
+    model->commit(model->draft());
+    Q_UNUSED(draft);
+    EXPECT_EQ(names(), (std::vector<std::string> { "Focus" }));
+    EXPECT_EQ(stored("Focus").cleanSlate, CleanSlateMode::quit);
+    EXPECT_EQ(applications(stored("Focus")).size(), 3u);
+}
+
+// "Kavelo workspace" closes the sheet and restores with the chosen mode; the panel streams the
+// run's items, and Cancel ends it as "Stopped".
+TEST_F(SheetsTest, RestoreFromTheDetailSheetStreamsIntoThePanelAndCancelStops)
+{
+    startModel();
+    model->commit(&capture());
+    ASSERT_EQ(model->workspaces()->count(), 1);
+    const auto workspace = model->workspaces()->at(0);
+    // Notes has quit: the restore launches it (it opens no window of its own).
+    desk.markTerminated(desk.applicationWithBundleIdentifier("com.example.Notes")->pid);
+
+    auto* view = detail(workspace);
+    QSignalSpy closed(view, SIGNAL(closed()));
+    harness.click(find("cleanSlate_keep"));
+    harness.key(Qt::Key_Return);
+    EXPECT_EQ(closed.count(), 1);
+    ASSERT_EQ(hooks.restorePanels.size(), 1u);
+    auto* run = model->restoreRun();
+    ASSERT_NE(run, nullptr);
+
+    harness.load("Kavelo.Restore", "RestoreView",
+        { { "model", QVariant::fromValue(model.get()) }, { "run", QVariant::fromValue(run) } }, QSize(380, 300));
+    EXPECT_EQ(text("restoreTitle"), "Kaveloing Untitled…");
+    EXPECT_EQ(text("restoreSubtitle"), "Looking at what's open…");
+    EXPECT_FALSE(find("restoreItems")->isVisible());
+    EXPECT_FALSE(find("stripIcon_com.example.Notes")->property("reached").toBool());
+
+    // The simulated run streams its items into the panel.
+    runUntilReported(*run);
+    harness.wait(20);
+    EXPECT_EQ(run->items()->count(), 4);
+    EXPECT_TRUE(find("restoreItems")->isVisible());
+    EXPECT_NE(find("restoreItem_3"), nullptr);
+    EXPECT_TRUE(find("stripIcon_com.example.Notes")->property("reached").toBool());
+    EXPECT_EQ(text("restoreTitle"), "Untitled is mostly back");
+    EXPECT_TRUE(find("restoreDone")->isVisible());
+
+    // A second restore, cancelled while it runs.
+    runFor(10s);
+    model->restore(workspace, "keep");
+    auto* second = model->restoreRun();
+    ASSERT_NE(second, run);
+    harness.load("Kavelo.Restore", "RestoreView",
+        { { "model", QVariant::fromValue(model.get()) }, { "run", QVariant::fromValue(second) } }, QSize(380, 300));
+    EXPECT_TRUE(find("restoreCancel")->isVisible());
+    EXPECT_FALSE(find("restoreDone")->isVisible());
+    harness.click(find("restoreCancel"));
+    runUntilReported(*second);
+    EXPECT_TRUE(second->cancelled());
+    EXPECT_EQ(text("restoreTitle"), "Stopped");
+    EXPECT_TRUE(find("restoreDone")->isVisible());
+    EXPECT_FALSE(find("restoreCancel")->isVisible());
+    QSignalSpy closeRequested(harness.root(), SIGNAL(closeRequested()));
+    harness.click(find("restoreDone"));
+    EXPECT_EQ(closeRequested.count(), 1);
+}
+
+// The three views drawn on the simulated desktop: the review sheet, the detail sheet and the
+// restore panel while its run lasts. With KAVELO_SCREENSHOT_DIR set, the pictures are written
+// there (review-sheet.png, detail-sheet.png, restore-panel.png).
+TEST_F(SheetsTest, EachViewDraws)
+{
+    const QString folder = qEnvironmentVariable("KAVELO_SCREENSHOT_DIR");
+    const auto keep = [&](const char* name) {
+        harness.wait(50);
+        const QImage picture = harness.grab();
+        EXPECT_FALSE(QmlHarness::isBlank(picture)) << name;
+        if (!folder.isEmpty())
+            EXPECT_TRUE(picture.save(folder + "/" + name)) << name;
+    };
+
+    startModel();
+    auto& draft = capture();
+    review(draft);
+    draft.setName("Morning");
+    harness.click(find("disclose_com.google.Chrome"));
+    harness.click(find("addressCheck_com.google.Chrome#context#0#1"));
+    harness.click(find("appCheck_com.example.Terminal"));
+    keep("review-sheet.png");
+    harness.key(Qt::Key_Return);
+    ASSERT_EQ(model->workspaces()->count(), 1);
+
+    runFor(5min);
+    detail(model->workspaces()->at(0));
+    keep("detail-sheet.png");
+
+    desk.markTerminated(desk.applicationWithBundleIdentifier("com.example.Notes")->pid);
+    model->restore(model->workspaces()->at(0), "keep");
+    auto* run = model->restoreRun();
+    harness.load("Kavelo.Restore", "RestoreView",
+        { { "model", QVariant::fromValue(model.get()) }, { "run", QVariant::fromValue(run) } }, QSize(380, 200), true);
+    for (int i = 0; i < 2000 && run->running() && run->items()->count() < 2; ++i)
+        runFor(1ms);
+    harness.wait(100);
+    harness.window()->resize(380, int(harness.root()->implicitHeight()));
+    harness.root()->setSize(QSizeF(380, harness.root()->implicitHeight()));
+    keep("restore-panel.png");
+    runUntilReported(*run);
+}
+
+// Every swatch and icon button carries an accessible name.
+TEST_F(SheetsTest, SwatchesAndIconButtonsHaveAccessibleNames)
+{
+    startModel();
+    review(capture());
+    harness.click(find("iconMenuButton"));
+    const auto name = [&](const QString& objectName) {
+        auto* item = find(objectName);
+        auto* accessible = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+        return accessible ? accessible->text(QAccessible::Name).toStdString() : std::string("(none)");
+    };
+    for (const auto* color : { "coral", "amber", "lime", "teal", "sky", "violet", "rose", "slate" })
+        EXPECT_EQ(name(QStringLiteral("swatch_") + color), color);
+    EXPECT_EQ(name("iconMenuButton"), "Workspace icon");
+    EXPECT_EQ(name("icon_hammer"), "hammer");
+    EXPECT_EQ(name("disclose_com.example.Notes"), "Expand Notes");
+    EXPECT_EQ(name("appCheck_com.example.Notes"), "Notes");
+
+    detail(model->workspaces()->count() ? model->workspaces()->at(0) : app::WorkspaceRef::of(saveWorkspace("Work")));
+    EXPECT_EQ(name("workspaceMenuButton"), "Workspace");
+    EXPECT_EQ(name("detailName"), "Workspace name");
+    EXPECT_EQ(name("cleanSlate_hide"), "Hide other apps");
+    EXPECT_EQ(name("detailRestore"), "Kavelo workspace");
+}
