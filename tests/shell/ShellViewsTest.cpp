@@ -276,7 +276,8 @@ TEST_F(ShellViewsTest, PanelsFloatInTheirPlaces)
     ASSERT_NE(switcher, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(switcher));
     const auto flags = switcher->flags();
-    EXPECT_TRUE(flags.testFlag(Qt::Tool) && flags.testFlag(Qt::FramelessWindowHint) && flags.testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(flags.testFlag(Qt::Tool) && flags.testFlag(Qt::FramelessWindowHint)
+        && flags.testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_FALSE(flags.testFlag(Qt::WindowDoesNotAcceptFocus));
     const qreal margin = switcher->property("margin").toReal();
     EXPECT_EQ(switcher->width() - 2 * margin, 480);
@@ -302,9 +303,9 @@ TEST_F(ShellViewsTest, PanelsFloatInTheirPlaces)
     expectDrawn(*panel, panel->size());
 
     // The panel follows its view's height and stays in its corner.
-    auto* view = findItem(*panel, "restoreView");
-    ASSERT_NE(view, nullptr);
-    view->setImplicitHeight(200);
+    auto* restoreView = findItem(*panel, "restoreView");
+    ASSERT_NE(restoreView, nullptr);
+    restoreView->setImplicitHeight(200);
     QTest::qWait(10);
     EXPECT_EQ(panel->height() - 2 * m, 200);
     EXPECT_EQ(panel->y() + panel->height() - m, available.y() + available.height() - 20);
