@@ -17,6 +17,9 @@ Rectangle {
     // The switcher shortcut's label, followed through every settings change.
     property string switcherShortcut: view.model.settings.shortcutLabel(2)
 
+    // The model's lists and live snapshot, read without the static types the lint cannot see.
+    readonly property var untyped: view.model
+
     objectName: "menuBarView"
     implicitWidth: 330
     implicitHeight: layout.implicitHeight
@@ -53,7 +56,8 @@ Rectangle {
                 Image {
                     anchors.verticalCenter: parent.verticalCenter
                     source: "image://brand/menubar/" + Theme.fg.toString().substring(1)
-                    sourceSize: Qt.size(18, 18)
+                    sourceSize.width: 18
+                    sourceSize.height: 18
                     width: 18
                     height: 18
                 }
@@ -69,7 +73,7 @@ Rectangle {
                 anchors.right: parent.right
                 anchors.rightMargin: 14
                 y: 11 + (22 - height) / 2
-                text: MenuBarRules.savedCount(view.model.workspaces.count)
+                text: MenuBarRules.savedCount(view.untyped.workspaces.count)
                 font: Theme.meta
                 color: Theme.fgMuted
             }
@@ -87,7 +91,7 @@ Rectangle {
                 y: 8
                 width: parent.width - 16
                 visible: view.model.accessibilityGranted
-                now: view.model.now
+                now: view.untyped.now
                 capturing: view.model.capturing
                 compact: true
                 onRefreshRequested: view.model.refreshNow()
@@ -134,7 +138,7 @@ Rectangle {
         // The shelf, or the empty state.
         Column {
             objectName: "menuBarEmpty"
-            visible: view.model.workspaces.count === 0
+            visible: view.untyped.workspaces.count === 0
             width: parent.width
             padding: 14
             spacing: 3
@@ -157,9 +161,9 @@ Rectangle {
             id: shelf
 
             objectName: "menuBarShelf"
-            visible: view.model.workspaces.count > 0
+            visible: view.untyped.workspaces.count > 0
             width: parent.width
-            height: visible ? MenuBarRules.shelfHeight(view.model.workspaces.count) : 0
+            height: visible ? MenuBarRules.shelfHeight(view.untyped.workspaces.count) : 0
             topMargin: 6
             bottomMargin: 6
             leftMargin: 6
@@ -167,7 +171,7 @@ Rectangle {
             spacing: 0
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            model: view.model.workspaces
+            model: view.untyped.workspaces
 
             Basic.ScrollBar.vertical: Basic.ScrollBar {
                 policy: Basic.ScrollBar.AlwaysOn
@@ -175,11 +179,13 @@ Rectangle {
             }
 
             delegate: ShelfRow {
+                id: shelfDelegate
+
                 required property int index
 
-                objectName: "shelfRow" + index
-                width: shelf.width - 12
-                appModel: view.model
+                objectName: "shelfRow" + shelfDelegate.index
+                width: shelf.width - 12 // qmllint disable unqualified
+                appModel: view.model // qmllint disable unqualified
             }
         }
 
@@ -197,11 +203,11 @@ Rectangle {
 
             FooterRow {
                 objectName: "menuBarLastSession"
-                visible: view.model.sessions.count > 0
+                visible: view.untyped.sessions.count > 0
                 text: "Restore last session"
                 symbol: "clock.arrow.circlepath"
                 enabled: MenuBarRules.restoreEnabled(view.model.canRestore, view.model.accessibilityGranted)
-                onClicked: view.model.restore(view.model.sessions.at(0), "keep")
+                onClicked: view.model.restore(view.untyped.sessions.at(0), "keep")
             }
             FooterRow {
                 objectName: "menuBarRelaunch"
@@ -253,11 +259,11 @@ Rectangle {
         property string keycap
         property bool accent: false
 
-        width: layout.width - 12
+        width: footerRow.parent ? footerRow.parent.width - 12 : 0
         Accessible.name: footerRow.text
 
         contentItem: Item {
-            implicitHeight: Math.max(label.implicitHeight, 20)
+            implicitHeight: 20
             opacity: footerRow.enabled ? 1 : 0.45
 
             Row {
@@ -272,8 +278,6 @@ Rectangle {
                     size: 14
                 }
                 Text {
-                    id: label
-
                     anchors.verticalCenter: parent.verticalCenter
                     text: footerRow.text
                     font: Theme.font(13, Font.Normal)

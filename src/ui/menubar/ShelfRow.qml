@@ -41,8 +41,12 @@ Item {
         enabled: MenuBarRules.restoreEnabled(row.appModel.canRestore, row.appModel.accessibilityGranted)
         onClicked: row.appModel.restore(row.workspace)
 
-        contentItem: Item {
-            implicitHeight: 38
+        Item {
+            anchors.fill: parent
+            anchors.leftMargin: button.leftPadding
+            anchors.rightMargin: button.rightPadding
+            anchors.topMargin: button.topPadding
+            anchors.bottomMargin: button.bottomPadding
 
             Rectangle {
                 id: thumb
@@ -142,12 +146,14 @@ Item {
             model: [["keep", "Keep other apps"], ["hide", "Hide other apps"], ["quit", "Quit other apps"]]
 
             Basic.MenuItem {
+                id: modeItem
+
                 required property var modelData
 
-                objectName: "shelfMenu_" + modelData[0]
-                text: "Kavelo · " + modelData[1]
-                Accessible.name: text
-                onTriggered: row.appModel.restore(row.workspace, modelData[0])
+                objectName: "shelfMenu_" + modeItem.modelData[0]
+                text: "Kavelo · " + modeItem.modelData[1]
+                Accessible.name: modeItem.text
+                onTriggered: row.appModel.restore(row.workspace, modeItem.modelData[0]) // qmllint disable unqualified
             }
         }
         Basic.MenuItem {

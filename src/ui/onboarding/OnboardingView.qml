@@ -97,7 +97,8 @@ Rectangle {
                 Image {
                     anchors.horizontalCenter: parent.horizontalCenter
                     source: "image://brand/kavelo"
-                    sourceSize: Qt.size(280, 280)
+                    sourceSize.width: 280
+                    sourceSize.height: 280
                     width: 140
                     height: 140
                     fillMode: Image.PreserveAspectFit
@@ -215,6 +216,8 @@ Rectangle {
                         model: [[1, "Save current desktop", "Snapshot every open window into a workspace."], [2, "Open switcher", "Jump between saved workspaces."]]
 
                         Rectangle {
+                            id: shortcutCard
+
                             required property var modelData
 
                             width: parent.width
@@ -236,12 +239,12 @@ Rectangle {
                                     spacing: 2
 
                                     Text {
-                                        text: modelData[1]
+                                        text: shortcutCard.modelData[1]
                                         font: Theme.font(13, Font.Medium)
                                         color: Theme.fg
                                     }
                                     Text {
-                                        text: modelData[2]
+                                        text: shortcutCard.modelData[2]
                                         font: Theme.font(11.5, Font.Normal)
                                         color: Theme.fgMuted
                                     }
@@ -249,11 +252,11 @@ Rectangle {
                                 ShortcutField {
                                     id: recorder
 
-                                    objectName: "onboardingRecorder" + modelData[0]
+                                    objectName: "onboardingRecorder" + shortcutCard.modelData[0]
                                     anchors.right: parent.right
                                     anchors.verticalCenter: parent.verticalCenter
-                                    appModel: view.model
-                                    hotKey: modelData[0]
+                                    appModel: view.model // qmllint disable unqualified
+                                    hotKey: shortcutCard.modelData[0]
                                 }
                             }
                         }
@@ -280,7 +283,8 @@ Rectangle {
                 Image {
                     anchors.horizontalCenter: parent.horizontalCenter
                     source: "image://brand/kavelo"
-                    sourceSize: Qt.size(144, 144)
+                    sourceSize.width: 144
+                    sourceSize.height: 144
                     width: 72
                     height: 72
                     fillMode: Image.PreserveAspectFit
@@ -330,12 +334,14 @@ Rectangle {
             model: 4
 
             Rectangle {
+                id: dot
+
                 required property int index
 
-                width: index === Math.min(flow.step, 3) ? 18 : 6
+                width: dot.index === Math.min(flow.step, 3) ? 18 : 6 // qmllint disable unqualified
                 height: 6
                 radius: 3
-                color: Qt.rgba(Theme.fg.r, Theme.fg.g, Theme.fg.b, index === Math.min(flow.step, 3) ? 1 : 0.15)
+                color: Qt.rgba(Theme.fg.r, Theme.fg.g, Theme.fg.b, dot.index === Math.min(flow.step, 3) ? 1 : 0.15) // qmllint disable unqualified
 
                 Behavior on width  {
                     NumberAnimation {

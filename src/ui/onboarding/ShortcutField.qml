@@ -23,8 +23,8 @@ T.AbstractButton {
         field.appModel.setShortcutsSuspended(false);
     }
 
-    implicitWidth: Math.max(96, caption.implicitWidth + 20)
-    implicitHeight: caption.implicitHeight + 10
+    implicitWidth: Math.max(96, field.implicitContentWidth + 20)
+    implicitHeight: field.implicitContentHeight + 10
     text: field.recording ? "Type shortcut…" : field.label
     Accessible.name: field.text
     focusPolicy: Qt.StrongFocus
@@ -63,8 +63,6 @@ T.AbstractButton {
     }
 
     contentItem: Text {
-        id: caption
-
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         text: field.text

@@ -15,8 +15,12 @@ RowButton {
     text: row.workspace.name
     Accessible.name: row.workspace.name
 
-    contentItem: Item {
-        implicitHeight: 35
+    Item {
+        anchors.fill: parent
+        anchors.leftMargin: row.leftPadding
+        anchors.rightMargin: row.rightPadding
+        anchors.topMargin: row.topPadding
+        anchors.bottomMargin: row.bottomPadding
 
         Rectangle {
             id: thumb

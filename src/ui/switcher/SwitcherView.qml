@@ -24,7 +24,7 @@ Rectangle {
     border.color: Qt.rgba(Theme.hairlineStrong.r, Theme.hairlineStrong.g, Theme.hairlineStrong.b, 0.7 * Theme.hairlineStrong.a)
 
     SwitcherState {
-        id: state
+        id: switcher
 
         objectName: "switcherState"
         model: view.model
@@ -82,19 +82,19 @@ Rectangle {
                 Keys.priority: Keys.BeforeItem
                 Keys.onPressed: event => {
                     if (event.key === Qt.Key_Down) {
-                        state.moveDown();
+                        switcher.moveDown();
                         event.accepted = true;
                     } else if (event.key === Qt.Key_Up) {
-                        state.moveUp();
+                        switcher.moveUp();
                         event.accepted = true;
                     } else if (event.key === Qt.Key_Escape) {
                         view.closeRequested();
                         event.accepted = true;
                     } else if (event.key === Qt.Key_S && (event.modifiers & Qt.ControlModifier) && !event.isAutoRepeat) {
-                        state.saveCurrent();
+                        switcher.saveCurrent();
                         event.accepted = true;
                     } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
-                        state.pick();
+                        switcher.pick();
                         event.accepted = true;
                     }
                 }
@@ -112,12 +112,12 @@ Rectangle {
             id: list
 
             function scrollToSelection() {
-                list.contentY = state.scrollFor(list.height);
+                list.contentY = switcher.scrollFor(list.height);
             }
 
             objectName: "switcherList"
             width: parent.width
-            height: state.listHeight
+            height: switcher.listHeight
             contentHeight: rows.implicitHeight + 12
             clip: true
             boundsBehavior: Flickable.StopAtBounds
@@ -135,29 +135,31 @@ Rectangle {
                 spacing: 1
 
                 Repeater {
-                    model: state.results
+                    model: switcher.results
 
                     SwitcherRow {
+                        id: resultRow
+
                         required property var modelData
                         required property int index
 
-                        objectName: "switcherRow" + index
-                        width: rows.width
-                        workspace: modelData
-                        position: index
-                        selected: state.index === index
-                        onClicked: state.pickRow(index)
+                        objectName: "switcherRow" + resultRow.index
+                        width: rows.width // qmllint disable unqualified
+                        workspace: resultRow.modelData
+                        position: resultRow.index
+                        selected: switcher.index === resultRow.index // qmllint disable unqualified
+                        onClicked: switcher.pickRow(resultRow.index) // qmllint disable unqualified
                     }
                 }
 
                 Text {
                     objectName: "switcherNoMatch"
-                    visible: state.noMatch
+                    visible: switcher.noMatch
                     width: rows.width
                     height: visible ? 35 : 0
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
-                    text: "Nothing matches “" + state.query + "”"
+                    text: "Nothing matches “" + switcher.query + "”"
                     font: Theme.font(12, Font.Normal)
                     color: Theme.fgMuted
                 }
@@ -170,12 +172,16 @@ Rectangle {
                     height: 47
                     text: "Save current desktop as a workspace"
                     Accessible.name: "Save current desktop as a workspace"
-                    selected: state.index === state.count
+                    selected: switcher.index === switcher.count
                     enabled: !view.model.capturing
-                    onClicked: state.pickRow(state.count)
+                    onClicked: switcher.pickRow(switcher.count)
 
-                    contentItem: Item {
-                        implicitHeight: 35
+                    Item {
+                        anchors.fill: parent
+                        anchors.leftMargin: saveRow.leftPadding
+                        anchors.rightMargin: saveRow.rightPadding
+                        anchors.topMargin: saveRow.topPadding
+                        anchors.bottomMargin: saveRow.bottomPadding
 
                         Rectangle {
                             id: plusTile
@@ -212,7 +218,7 @@ Rectangle {
                             Text {
                                 objectName: "switcherSaveSubtitle"
                                 width: parent.width
-                                text: state.saveSubtitle
+                                text: switcher.saveSubtitle
                                 font: Theme.meta
                                 color: Theme.fgMuted
                                 elide: Text.ElideRight
@@ -257,7 +263,8 @@ Rectangle {
                 Image {
                     anchors.verticalCenter: parent.verticalCenter
                     source: "image://brand/menubar/" + Theme.fgMuted.toString().substring(1)
-                    sourceSize: Qt.size(18, 18)
+                    sourceSize.width: 18
+                    sourceSize.height: 18
                     width: 18
                     height: 18
                     opacity: 0.5
