@@ -86,6 +86,7 @@ protected:
         const QString folder = qEnvironmentVariable("KAVELO_SCREENSHOT_DIR");
         if (folder.isEmpty())
             return;
+        QTest::qWait(400); // animations settle
         QDir().mkpath(folder);
         EXPECT_TRUE(window.grabWindow().save(QDir(folder).filePath(name + ".png")));
     }
