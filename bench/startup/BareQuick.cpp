@@ -53,14 +53,17 @@ int main(int argc, char** argv)
         auto* shown = qobject_cast<QQuickWindow*>(object);
         if (!shown || qEnvironmentVariableIsEmpty("KAVELO_FIRST_FRAME"))
             return;
-        QObject::connect(shown, &QQuickWindow::frameSwapped, shown, [] {
-            timespec now {};
-            clock_gettime(CLOCK_REALTIME, &now);
-            std::printf("first-frame-ns %lld resident-kB %ld\n",
-                static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec, residentKilobytes());
-            std::fflush(stdout);
-            QCoreApplication::exit(0);
-        }, Qt::SingleShotConnection);
+        QObject::connect(
+            shown, &QQuickWindow::frameSwapped, shown,
+            [] {
+                timespec now {};
+                clock_gettime(CLOCK_REALTIME, &now);
+                std::printf("first-frame-ns %lld resident-kB %ld\n",
+                    static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec, residentKilobytes());
+                std::fflush(stdout);
+                QCoreApplication::exit(0);
+            },
+            Qt::SingleShotConnection);
     });
     engine.loadData(window);
     return QApplication::exec();

@@ -125,8 +125,8 @@ QIcon trayGlyph(QQmlEngine& engine)
     QIcon icon;
     for (const int side : { 16, 22, 32, 48 }) {
         QSize size;
-        icon.addPixmap(QPixmap::fromImage(
-            brand->requestImage(QStringLiteral("menubar/") + colour, &size, QSize(side, side))));
+        icon.addPixmap(
+            QPixmap::fromImage(brand->requestImage(QStringLiteral("menubar/") + colour, &size, QSize(side, side))));
     }
     return icon;
 }
@@ -153,15 +153,18 @@ void reportFirstFrame(ui::Shell& shell, const QElapsedTimer& started)
     QObject::connect(&shell, &ui::Shell::windowCreated, &shell, [&started](QQuickWindow* window) {
         if (window->objectName() != QLatin1String("main"))
             return;
-        QObject::connect(window, &QQuickWindow::frameSwapped, window, [&started] {
-            timespec now {};
-            clock_gettime(CLOCK_REALTIME, &now);
-            std::printf("first-frame-ns %lld resident-kB %ld main-ms %lld\n",
-                static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec, residentKilobytes(),
-                static_cast<long long>(started.elapsed()));
-            std::fflush(stdout);
-            QCoreApplication::exit(0);
-        }, Qt::SingleShotConnection);
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, window,
+            [&started] {
+                timespec now {};
+                clock_gettime(CLOCK_REALTIME, &now);
+                std::printf("first-frame-ns %lld resident-kB %ld main-ms %lld\n",
+                    static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec, residentKilobytes(),
+                    static_cast<long long>(started.elapsed()));
+                std::fflush(stdout);
+                QCoreApplication::exit(0);
+            },
+            Qt::SingleShotConnection);
     });
 }
 
@@ -202,7 +205,8 @@ int main(int argc, char** argv)
     }
     if (!displayAvailable()) {
         std::cerr << "kavelo: needs a graphical display, and none was found"
-                  << (qEnvironmentVariableIsEmpty("DISPLAY") ? " (DISPLAY is not set)" : " (the X server does not answer)")
+                  << (qEnvironmentVariableIsEmpty("DISPLAY") ? " (DISPLAY is not set)"
+                                                             : " (the X server does not answer)")
                   << ".\nWithout one, start it on a virtual display: xvfb-run -a scripts/run\n";
         return 1;
     }

@@ -227,6 +227,9 @@ TEST(VirtualKeyCodes, KeysAreFoundByKeyCodeKeysymAndQtKeyWithOrWithoutShift)
         EXPECT_EQ(K::byQtKey(key.qtKey)->keyCode, key.keyCode) << key.name;
     }
     EXPECT_EQ(K::all().size(), 68u);
+
+    EXPECT_EQ(K::x11Modifiers(0x1900), 4 | 8 | 64);
+    EXPECT_EQ(K::x11Modifiers(0x0200 | 0x0400), 1); // Caps Lock is no grab modifier
 }
 
 } // namespace

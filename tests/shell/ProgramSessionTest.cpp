@@ -1,8 +1,8 @@
 // The real program under Xvfb with a window manager: one instance per person, and a program that
 // lives on when its last window closes.
+#include "XdoTool.h"
 #include "support/QtWait.h"
 #include "support/TemporaryFolder.h"
-#include "XdoTool.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>

@@ -1,8 +1,8 @@
 // The shell's windows under Xvfb with a window manager and a tray host, wired as the program wires
 // them: the tray icon, the switcher's global hot key, and the panels' focus and desktops.
+#include "XdoTool.h"
 #include "support/QtWait.h"
 #include "support/TemporaryFolder.h"
-#include "XdoTool.h"
 
 #include "app/AppModel.h"
 #include "app/AppSettings.h"
@@ -77,7 +77,9 @@ TEST_F(ShellSessionTest, TheTrayIconAppearsAndAClickOpensTheMenuBarWindow)
     ui::TrayIcon tray(QIcon(QPixmap::fromImage(glyph)));
     QObject::connect(&tray, &ui::TrayIcon::clicked, shell.get(), &ui::Shell::toggleMenuBarWindow);
     tray.show();
-    ASSERT_TRUE(test::waitUntil([&] { return !tray.geometry().isEmpty(); }, 30s));
+    // Embedded in the tray host (at the top right), no longer where it was made.
+    ASSERT_TRUE(test::waitUntil([&] { return !tray.geometry().isEmpty() && tray.geometry().x() > 0; }, 30s));
+    test::runEventLoopFor(300ms);
     const QRect icon = tray.geometry();
     EXPECT_EQ(tray.menu().actions().size(), 2);
     EXPECT_EQ(tray.menu().actions().at(0)->text(), "Open Kavelo");
@@ -101,7 +103,7 @@ TEST_F(ShellSessionTest, TheSwitcherHotKeyTogglesTheSwitcherPanel)
     xdotool({ "key", "super+alt+ctrl+r" });
     ASSERT_TRUE(test::waitUntil([&] { return exposed(shell->panel("switcher")); }, 30s));
     QQuickWindow* panel = shell->panel("switcher");
-    EXPECT_TRUE(test::waitUntil([&] { return ui::hasX11State(*panel, "STICKY"); }, 10s));
+    EXPECT_TRUE(test::waitUntil([&] { return ui::isOnEveryX11Desktop(*panel); }, 10s));
     EXPECT_TRUE(test::waitUntil([&] { return panel->isActive(); }, 10s));
 
     xdotool({ "key", "super+alt+ctrl+r" });
@@ -126,7 +128,7 @@ TEST_F(ShellSessionTest, TheRestorePanelAppearsWithoutTakingTheFocus)
     EXPECT_TRUE(main->isActive());
     EXPECT_FALSE(panel->isActive());
     EXPECT_EQ(QGuiApplication::focusWindow(), main);
-    EXPECT_TRUE(ui::hasX11State(*panel, "STICKY"));
+    EXPECT_TRUE(test::waitUntil([&] { return ui::isOnEveryX11Desktop(*panel); }, 10s));
     EXPECT_TRUE(ui::hasX11State(*panel, "ABOVE"));
     // In its corner of the screen.
     const QRect available = panel->screen()->availableGeometry();

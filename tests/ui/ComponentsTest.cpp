@@ -4,11 +4,13 @@
 #include "ui/images/AppIconProvider.h"
 #include "ui/images/SymbolImageProvider.h"
 #include "ui/support/QmlHarness.h"
+#include "ui/theme/Motion.h"
 #include "ui/theme/Theme.h"
 
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace kavelo;
@@ -272,4 +274,25 @@ TEST(Theme, AppearanceSwitchesThePalette)
     theme->setSystemDark(true);
     EXPECT_EQ(theme->accentSolid(), QColor(0x5865F2));
     EXPECT_EQ(theme->color("Coral"), theme->color("slate"));
+}
+
+TEST(Components, PressedButtonsShrinkUnlessMotionIsReduced)
+{
+    QmlHarness harness;
+    QQuickItem* button = harness.load(
+        "Kavelo.Components", "PrimaryButton", { { "tint", QColor(0x5864F4) }, { "text", "Save" } }, QSize(120, 40));
+    ASSERT_NE(button, nullptr);
+    const QPoint centre(60, 20);
+    QTest::mousePress(harness.window(), Qt::LeftButton, Qt::NoModifier, centre);
+    QTRY_COMPARE_WITH_TIMEOUT(button->scale(), 0.98, 2000);
+    QTest::mouseRelease(harness.window(), Qt::LeftButton, Qt::NoModifier, centre);
+    QTRY_COMPARE_WITH_TIMEOUT(button->scale(), 1.0, 2000);
+
+    auto* motion = harness.engine().singletonInstance<ui::Motion*>(qmlTypeId("Kavelo.Theme", 1, 0, "Motion"));
+    ASSERT_NE(motion, nullptr);
+    motion->setReduceMotion(true);
+    QTest::mousePress(harness.window(), Qt::LeftButton, Qt::NoModifier, centre);
+    QmlHarness::wait(200);
+    EXPECT_EQ(button->scale(), 1.0);
+    QTest::mouseRelease(harness.window(), Qt::LeftButton, Qt::NoModifier, centre);
 }

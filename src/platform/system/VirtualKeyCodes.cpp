@@ -1,5 +1,7 @@
 #include "platform/system/VirtualKeyCodes.h"
 
+#include "platform/system/HotKeyService.h"
+
 namespace kavelo::platform {
 
 namespace {
@@ -124,6 +126,20 @@ std::optional<std::uint32_t> qtKey(std::uint32_t keyCode)
     if (const auto key = byKeyCode(keyCode))
         return key->qtKey;
     return std::nullopt;
+}
+
+std::uint16_t x11Modifiers(std::uint32_t carbonModifiers)
+{
+    std::uint16_t mask = 0;
+    if (carbonModifiers & HotKeyModifier::shiftKey)
+        mask |= 1;
+    if (carbonModifiers & HotKeyModifier::controlKey)
+        mask |= 4;
+    if (carbonModifiers & HotKeyModifier::optionKey)
+        mask |= 8;
+    if (carbonModifiers & HotKeyModifier::cmdKey)
+        mask |= 64;
+    return mask;
 }
 
 } // namespace VirtualKeyCodes

@@ -40,6 +40,10 @@ std::optional<VirtualKey> byQtKey(std::uint32_t qtKey);
 std::optional<std::uint32_t> keysym(std::uint32_t keyCode);
 std::optional<std::uint32_t> qtKey(std::uint32_t keyCode);
 
+// The X11 modifier mask of a Carbon modifier mask: shiftKey is Shift (1), controlKey Control (4),
+// optionKey Mod1 (Alt, 8), cmdKey Mod4 (Super, 64). Other bits are dropped.
+std::uint16_t x11Modifiers(std::uint32_t carbonModifiers);
+
 } // namespace VirtualKeyCodes
 
 } // namespace kavelo::platform

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 
 // The frame of a floating panel around its view: a soft shadow in the margin (panels are

@@ -51,6 +51,15 @@ Item {
         }
     }
 
+    Component {
+        id: review
+
+        CaptureReviewView {
+            model: root.model
+            draft: root.model.draft
+        }
+    }
+
     ToastView {
         objectName: "toastView"
         anchors.horizontalCenter: parent.horizontalCenter
@@ -69,21 +78,19 @@ Item {
         modality: Qt.WindowModal
         flags: Qt.Dialog
         color: Theme.canvas
-        width: review.item ? review.item.implicitWidth : 580
-        height: review.item ? review.item.implicitHeight : 600
+        // The review view's own size.
+        width: 580
+        height: 600
         visible: root.model.draft !== null && root.Window.window !== null && root.Window.window.visible
 
         onClosing: root.model.discardDraft()
 
         Loader {
-            id: review
+            objectName: "reviewContent"
 
             anchors.fill: parent
             active: root.model.draft !== null
-            sourceComponent: CaptureReviewView {
-                model: root.model
-                draft: root.model.draft
-            }
+            sourceComponent: review
         }
     }
 }

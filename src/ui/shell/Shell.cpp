@@ -41,6 +41,13 @@ Motion* motionOf(QQmlEngine& engine)
     return engine.singletonInstance<Motion*>(id);
 }
 
+// Brings a shown window to the front, where the platform can (offscreen cannot).
+void bringToFront(QWindow& window)
+{
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        window.raise();
+}
+
 } // namespace
 
 Shell::Shell(QQmlEngine& engine, DockPresence& dock, QObject* parent)
@@ -51,7 +58,8 @@ Shell::Shell(QQmlEngine& engine, DockPresence& dock, QObject* parent)
     // The theme's singletons exist once their module is imported; the model sets the appearance
     // before any window is made.
     QQmlComponent imports(&m_engine);
-    imports.setData("import QtQml\nimport Kavelo.Theme\nQtObject {}\n", QUrl(QStringLiteral("kavelo-shell-imports.qml")));
+    imports.setData(
+        "import QtQml\nimport Kavelo.Theme\nQtObject {}\n", QUrl(QStringLiteral("kavelo-shell-imports.qml")));
     delete imports.create();
 }
 
@@ -118,7 +126,7 @@ bool Shell::openMainWindow()
         if (window->windowStates() & Qt::WindowMinimized)
             window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
         window->show();
-        window->raise();
+        bringToFront(*window);
         window->requestActivate();
         return true;
     }
@@ -131,7 +139,7 @@ bool Shell::openMainWindow()
     // Closing the main window ends it: the next one starts with fresh view state.
     QObject::connect(window, SIGNAL(closing(QQuickCloseEvent*)), window, SLOT(deleteLater()));
     window->show();
-    window->raise();
+    bringToFront(*window);
     window->requestActivate();
     return false;
 }
@@ -189,7 +197,10 @@ void Shell::showPanel(const QString& identifier, QQuickWindow* window, Anchor an
     connect(window, &QWindow::widthChanged, this, [this, window, anchor] { place(*window, anchor); });
     connect(window, &QWindow::heightChanged, this, [this, window, anchor] { place(*window, anchor); });
     window->show();
-    window->raise();
+    // Asked again of the window manager once the window is mapped (making the surface
+    // transparent may have given it a new native window).
+    QTimer::singleShot(0, window, [window] { setStickyOnX11(*window); });
+    bringToFront(*window);
     if (activate)
         window->requestActivate();
 }
@@ -223,13 +234,15 @@ void Shell::toggleMenuBarWindow(QRect anchor)
     QObject::connect(window, SIGNAL(closeRequested()), window, SLOT(close()));
     window->create();
     setStickyOnX11(*window);
-    QScreen* screen = anchor.isEmpty() ? QGuiApplication::screenAt(QCursor::pos()) : QGuiApplication::screenAt(anchor.center());
+    QScreen* screen
+        = anchor.isEmpty() ? QGuiApplication::screenAt(QCursor::pos()) : QGuiApplication::screenAt(anchor.center());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect();
     window->setPosition(menuBarWindowOrigin(anchor, QCursor::pos(), window->size(), available));
     window->show();
-    window->raise();
+    QTimer::singleShot(0, window, [window] { setStickyOnX11(*window); });
+    bringToFront(*window);
     window->requestActivate();
 }
 
@@ -277,7 +290,8 @@ void Shell::hideIfOnlyPanelsRemain()
 std::optional<std::filesystem::path> Shell::chooseSaveLocation(const std::string& proposedName)
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QFileDialog dialog(nullptr, tr("Export Workspace"), folder + QLatin1Char('/') + QString::fromStdString(proposedName),
+    QFileDialog dialog(nullptr, tr("Export Workspace"),
+        folder + QLatin1Char('/') + QString::fromStdString(proposedName),
         tr("Kavelo workspaces (*.kavelo.json);;JSON files (*.json)"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);

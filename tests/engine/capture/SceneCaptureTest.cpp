@@ -1,5 +1,7 @@
 #include "engine/capture/Capture.h"
 
+#include "engine/restore/Restore.h"
+
 #include "base/JsonReader.h"
 #include "engine/adapters/ScriptHostFixture.h"
 #include "platform/sim/Scene.h"
@@ -7,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -231,4 +235,74 @@ TEST_F(SceneCaptureTest, ScrambleChangesWhatACaptureSees)
     EXPECT_EQ(repeated.quit, report.quit);
     EXPECT_EQ(repeated.moved, report.moved);
     EXPECT_EQ(repeated.removedDesktop, report.removedDesktop);
+}
+
+// The demonstration the demo desktop is for: save it, scramble it, restore it, and every window
+// is back on its display, with its frame, minimized or in full screen as before, and its folder or
+// tabs; the removed desktop is made again. (A window of the removed desktop goes to the desktop
+// made for it, which Mission Control adds last, so desktop positions are not compared. A
+// relaunched Chromium browser shows one window, which takes the tabs of every saved window, so
+// only its addresses are compared.)
+TEST_F(SceneCaptureTest, DemoComesBackAfterScrambling)
+{
+    sim::Scene::loadFile(host, std::string(KAVELO_SCENES_DIR) + "/demo.json");
+    desk.setTrusted(true);
+    const WorkspaceSnapshot before = capture();
+    const auto report = desk.scramble(11);
+    ASSERT_FALSE(report.quit.empty());
+    ASSERT_TRUE(report.removedDesktop);
+
+    Restore::Options options;
+    options.enabledAdapters = { "finder", "chromium", "safari" };
+    const Workspace workspace(Uuid::random(), "Demo", "square.stack.3d.up", "teal", before);
+    executor.run(Restore::run(workspace, options, [](const RestoreReport::Item&) {}));
+    const WorkspaceSnapshot after = capture();
+
+    const auto windows = [](const WorkspaceSnapshot& snapshot) {
+        std::map<std::string, const WindowSnapshot*> out;
+        for (const auto& application : snapshot.applications) {
+            if (application.context && application.context->adapter == "chromium")
+                continue;
+            for (const auto& window : application.windows)
+                out[application.name + " / " + window.title.value_or("")] = &window;
+        }
+        return out;
+    };
+    const auto restored = windows(after);
+    for (const auto& [key, want] : windows(before)) {
+        SCOPED_TRACE(key);
+        const auto found = restored.find(key);
+        ASSERT_NE(found, restored.end());
+        const WindowSnapshot& got = *found->second;
+        EXPECT_EQ(got.displayID, want->displayID);
+        EXPECT_EQ(got.isMinimized, want->isMinimized);
+        EXPECT_EQ(got.isFullscreen, want->isFullscreen);
+        if (!want->isFullscreen) {
+            ASSERT_TRUE(got.desktop && want->desktop);
+            EXPECT_EQ(got.desktop->displayID, want->desktop->displayID);
+            EXPECT_NEAR(got.frame.minX(), want->frame.minX(), 2);
+            EXPECT_NEAR(got.frame.minY(), want->frame.minY(), 2);
+            EXPECT_NEAR(got.frame.width(), want->frame.width(), 2);
+            EXPECT_NEAR(got.frame.height(), want->frame.height(), 2);
+        }
+    }
+    ASSERT_TRUE(after.desktops);
+    EXPECT_EQ(after.desktops->size(), before.desktops->size());
+    for (const auto& application : before.applications) {
+        if (!application.context)
+            continue;
+        const auto again = std::find_if(after.applications.begin(), after.applications.end(),
+            [&](const ApplicationSnapshot& a) { return a.bundleIdentifier == application.bundleIdentifier; });
+        ASSERT_NE(again, after.applications.end());
+        ASSERT_TRUE(again->context) << application.name;
+        std::multiset<std::string> wanted;
+        std::multiset<std::string> got;
+        for (const auto& window : application.context->windows)
+            for (const auto& url : window.urls)
+                wanted.insert(url.text());
+        for (const auto& window : again->context->windows)
+            for (const auto& url : window.urls)
+                got.insert(url.text());
+        EXPECT_EQ(got, wanted) << application.name;
+    }
 }

@@ -34,19 +34,31 @@ void recordMessage(QtMsgType type, const QMessageLogContext&, const QString& mes
         messages().append(message);
 }
 
-// The simulated desktop's window on the demo scene, as a person sees it (offscreen).
-class SimViewTest : public ::testing::Test, public kavelo::testing::SimScene {
-protected:
-    static void SetUpTestSuite()
+// One application for all tests, made before the first and destroyed after the last, while
+// everything Qt uses still exists.
+class Application : public ::testing::Environment {
+public:
+    void SetUp() override
     {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "kavelo_sim_view_tests";
-        static char* argv[] = { name, nullptr };
-        static QGuiApplication application(argc, argv);
-        qInstallMessageHandler(recordMessage);
+        m_application = std::make_unique<QGuiApplication>(m_argc, m_argv);
     }
+    void TearDown() override { m_application.reset(); }
+
+private:
+    int m_argc = 1;
+    char m_name[22] = "kavelo_sim_view_tests";
+    char* m_argv[2] = { m_name, nullptr };
+    std::unique_ptr<QGuiApplication> m_application;
+};
+
+[[maybe_unused]] ::testing::Environment* const application = ::testing::AddGlobalTestEnvironment(new Application);
+
+// The simulated desktop's window on the demo scene, as a person sees it (offscreen).
+class SimViewTest : public ::testing::Test, public kavelo::testing::SimScene {
+protected:
+    static void SetUpTestSuite() { qInstallMessageHandler(recordMessage); }
 
     void SetUp() override
     {
@@ -161,9 +173,10 @@ TEST_F(SimViewTest, ShowsTheDemoDesktop)
     EXPECT_FALSE(item("desktopTab_0_1")->property("highlighted").toBool());
 
     // Back to front, as the scene stacks them; the minimized window waits below its display.
-    EXPECT_EQ(boxTitles(main, *model, 0), (std::vector<std::string> { "Projects", "Apple", "Plan.md" }));
     EXPECT_EQ(
-        boxTitles(second, *model, 1), (std::vector<std::string> { "Coroutines - cppreference.com", "zsh — Projects" }));
+        boxTitles(main, *model, 0), (std::vector<std::string> { "Projects", "https://www.apple.com/", "Plan.md" }));
+    EXPECT_EQ(boxTitles(second, *model, 1),
+        (std::vector<std::string> { "https://en.cppreference.com/w/cpp/language/coroutines", "zsh — Projects" }));
     ASSERT_EQ(second->layout().minimized.size(), 1u);
     EXPECT_EQ(second->layout().minimized[0].number, windowTitled("Pictures")->number);
 
@@ -176,7 +189,7 @@ TEST_F(SimViewTest, ShowsTheDemoDesktop)
 TEST_F(SimViewTest, FollowsChangesLive)
 {
     auto* main = item<SimDisplayView>("displayView_0");
-    desk.closeWindow(windowTitled("Apple")->number);
+    desk.closeWindow(windowTitled("https://www.apple.com/")->number);
     desk.setTrusted(true);
     EXPECT_TRUE(QTest::qWaitFor([&] { return main->layout().windows.size() == 2; }, 3000));
     EXPECT_TRUE(QTest::qWaitFor(
@@ -205,7 +218,7 @@ TEST_F(SimViewTest, DraggingMovesTheWindow)
     auto* main = item<SimDisplayView>("displayView_0");
     const double scale = main->layout().scale;
     ASSERT_GT(scale, 0);
-    const auto safari = windowTitled("Apple")->number;
+    const auto safari = windowTitled("https://www.apple.com/")->number;
     const QPoint start = scenePoint(main, 450, 130);
     QTest::mousePress(window.get(), Qt::LeftButton, {}, start);
     QTest::mouseMove(window.get(), start + QPoint(60, 30));
@@ -225,7 +238,7 @@ TEST_F(SimViewTest, DraggingMovesTheWindow)
     QTest::mouseRelease(window.get(), Qt::LeftButton, {}, to);
     settleView();
     EXPECT_EQ(desk.window(projects)->spaces, std::vector { desk.desktop(1, 0) });
-    EXPECT_EQ(boxTitles(main, *model, 0), (std::vector<std::string> { "Plan.md", "Apple" }));
+    EXPECT_EQ(boxTitles(main, *model, 0), (std::vector<std::string> { "Plan.md", "https://www.apple.com/" }));
 }
 
 TEST_F(SimViewTest, MinimizingAndBringingBack)
