@@ -78,6 +78,11 @@ void AppModel::Impl::derivedStateChanged()
         announcedCanRelaunch = canRelaunch;
         emit q.canRelaunchForUpdateChanged();
     }
+    const bool canRestore = verdict(Activity::restore) == Verdict::start;
+    if (canRestore != announcedCanRestore) {
+        announcedCanRestore = canRestore;
+        emit q.canRestoreChanged();
+    }
     const bool running = restoreRunning();
     if (running != announcedRestoreRunning) {
         announcedRestoreRunning = running;
@@ -180,6 +185,7 @@ AppModel::AppModel(async::Executor& executor, const platform::SystemServices& se
     d->applySettings();
     d->startPermissionPolling();
     d->announcedCanRelaunch = canRelaunchForUpdate();
+    d->announcedCanRestore = canRestore();
 }
 
 AppModel::~AppModel()
@@ -239,6 +245,10 @@ bool AppModel::restoreRunning() const
 bool AppModel::canRelaunchForUpdate() const
 {
     return d->verdict(Activity::relaunch) == Verdict::start;
+}
+bool AppModel::canRestore() const
+{
+    return d->verdict(Activity::restore) == Verdict::start;
 }
 bool AppModel::showingSettings() const
 {

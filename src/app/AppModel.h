@@ -47,6 +47,7 @@ class AppModel final : public QObject {
     Q_PROPERTY(kavelo::app::RestoreRun* restoreRun READ restoreRun NOTIFY restoreRunChanged)
     Q_PROPERTY(bool restoreRunning READ restoreRunning NOTIFY restoreRunningChanged)
     Q_PROPERTY(bool canRelaunchForUpdate READ canRelaunchForUpdate NOTIFY canRelaunchForUpdateChanged)
+    Q_PROPERTY(bool canRestore READ canRestore NOTIFY canRestoreChanged)
     Q_PROPERTY(bool showingSettings READ showingSettings WRITE setShowingSettings NOTIFY showingSettingsChanged)
     Q_PROPERTY(QString autoSnapshotError READ autoSnapshotError NOTIFY autoSnapshotErrorChanged)
     Q_PROPERTY(QString toast READ toast NOTIFY toastChanged)
@@ -71,6 +72,9 @@ public:
     RestoreRun* restoreRun() const;
     bool restoreRunning() const;
     bool canRelaunchForUpdate() const;
+    // Whether `restore` would start a run now: the restore guard's own rule, for every control
+    // that offers a restore.
+    bool canRestore() const;
     bool showingSettings() const;
     void setShowingSettings(bool showing);
     // Empty when there is none.
@@ -142,6 +146,7 @@ signals:
     void restoreRunChanged();
     void restoreRunningChanged();
     void canRelaunchForUpdateChanged();
+    void canRestoreChanged();
     void showingSettingsChanged();
     void autoSnapshotErrorChanged();
     void toastChanged();

@@ -77,6 +77,7 @@ struct AppModel::Impl : std::enable_shared_from_this<Impl> {
     // The derived values last announced, so that a change is announced once.
     bool announcedCanRelaunch = true;
     bool announcedRestoreRunning = false;
+    bool announcedCanRestore = true;
 
     // Starts `task` on the executor and keeps its handle (finished ones are dropped as it goes).
     async::JoinHandle<void> start(async::Task<void> task);

@@ -189,3 +189,36 @@ TEST_F(RestoreRunTest, ALastUsedTimeThatCannotBeWrittenIsToldButTheRunEndsAsUsua
     runFor(4s);
     EXPECT_FALSE(hooks.panelOpen("restore"));
 }
+
+// The views' `canRestore` is the guard itself: it says no exactly while a restore request would
+// be ignored, and announces each change.
+TEST_F(RestoreRunTest, CanRestoreFollowsTheRestoreGuard)
+{
+    auto& model = startModel();
+    const auto workspace = installedWorkspace({ { "Editor", 2s } });
+    int announced = 0;
+    QObject::connect(&model, &app::AppModel::canRestoreChanged, [&] { ++announced; });
+    const auto startsARun = [&] {
+        auto* before = model.restoreRun();
+        const bool allowed = model.canRestore();
+        model.restore(workspace);
+        const bool started = model.restoreRun() != before;
+        EXPECT_EQ(allowed, started);
+        return started;
+    };
+    ASSERT_TRUE(model.canRestore());
+    EXPECT_TRUE(startsARun());
+    EXPECT_FALSE(model.canRestore()); // running
+    EXPECT_FALSE(startsARun());
+    runUntilReported(*model.restoreRun());
+    EXPECT_TRUE(model.canRestore());
+
+    model.beginCapture(); // capturing
+    EXPECT_FALSE(model.canRestore());
+    EXPECT_FALSE(startsARun());
+    runFor(1s);
+    ASSERT_TRUE(model.draft()); // a draft under review does not stop a restore
+    EXPECT_TRUE(model.canRestore());
+    EXPECT_TRUE(startsARun());
+    EXPECT_GE(announced, 4);
+}

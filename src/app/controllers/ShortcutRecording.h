@@ -30,7 +30,8 @@ std::optional<std::string_view> keyLabel(std::uint32_t keyCode);
 std::optional<Shortcut> fromKeyDown(const KeyDown& event);
 
 // A key-down from a Qt key event: the key's Qt::Key value and Qt::KeyboardModifiers bits (Control
-// is controlKey, Alt optionKey, Shift shiftKey, Meta cmdKey). None for a key outside the US
+// is cmdKey, Alt optionKey, Shift shiftKey, Meta controlKey: Qt's ⌘ = Ctrl convention, as the
+// hot-key grabs read the mask). None for a key outside the US
 // keyboard table.
 std::optional<KeyDown> keyDownFromQt(int qtKey, std::uint32_t qtModifiers);
 

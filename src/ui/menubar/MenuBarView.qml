@@ -1,28 +1,296 @@
 import QtQuick
+import QtQuick.Controls.Basic as Basic
 import Kavelo.Theme
 import Kavelo.Model
+import Kavelo.Components
+import Kavelo.MenuBar
 
-// The content of the menu-bar window (opened by the tray icon). `closeRequested()` closes the
-// window.
-// Placeholder: the screen replaces this file's content and keeps its inputs.
+// The content of the menu-bar window (opened by the tray icon): the saved count, the live card
+// (or the setup row while the permission is missing), the shelf of workspaces and the footer.
+// It never closes its window itself; `closeRequested()` is kept for the host.
 Rectangle {
     id: view
 
     required property AppModel model
-    signal closeRequested()
+    signal closeRequested
+
+    // The switcher shortcut's label, followed through every settings change.
+    property string switcherShortcut: view.model.settings.shortcutLabel(2)
+
+    // The model's lists and live snapshot, read without the static types the lint cannot see.
+    readonly property var untyped: view.model
 
     objectName: "menuBarView"
-    implicitWidth: 320
-    implicitHeight: 360
-    radius: 14
+    implicitWidth: 330
+    implicitHeight: layout.implicitHeight
+    radius: 10
     color: Theme.surface
     border.width: 1
     border.color: Qt.rgba(Theme.hairlineStrong.r, Theme.hairlineStrong.g, Theme.hairlineStrong.b, 0.7 * Theme.hairlineStrong.a)
 
-    Text {
-        anchors.centerIn: parent
-        text: "Kavelo"
-        color: Theme.fgMuted
-        font: Theme.font(15, Font.DemiBold)
+    Connections {
+        target: view.model.settings
+
+        function onChanged() {
+            view.switcherShortcut = view.model.settings.shortcutLabel(2);
+        }
+    }
+
+    Column {
+        id: layout
+
+        width: parent.width
+
+        // Header.
+        Item {
+            width: parent.width
+            height: 11 + 22 + 3
+
+            Row {
+                anchors.left: parent.left
+                anchors.leftMargin: 14
+                y: 11
+                height: 22
+                spacing: 6
+
+                Image {
+                    anchors.verticalCenter: parent.verticalCenter
+                    source: "image://brand/menubar/" + Theme.fg.toString().substring(1)
+                    sourceSize.width: 18
+                    sourceSize.height: 18
+                    width: 18
+                    height: 18
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Kavelo"
+                    font: Theme.font(13, Font.DemiBold)
+                    color: Theme.fg
+                }
+            }
+            Text {
+                objectName: "menuBarCount"
+                anchors.right: parent.right
+                anchors.rightMargin: 14
+                y: 11 + (22 - height) / 2
+                text: MenuBarRules.savedCount(view.untyped.workspaces.count)
+                font: Theme.meta
+                color: Theme.fgMuted
+            }
+        }
+
+        // Current desktop: the live card, or the way to finish the setup.
+        Item {
+            width: parent.width
+            height: view.model.accessibilityGranted ? nowCard.implicitHeight + 16 : setupRow.implicitHeight + 12
+
+            NowCard {
+                id: nowCard
+
+                x: 8
+                y: 8
+                width: parent.width - 16
+                visible: view.model.accessibilityGranted
+                now: view.untyped.now
+                capturing: view.model.capturing
+                compact: true
+                onRefreshRequested: view.model.refreshNow()
+                onSaveRequested: view.model.beginCapture()
+            }
+
+            HoverRow {
+                id: setupRow
+
+                objectName: "menuBarSetup"
+                x: 6
+                y: 6
+                width: parent.width - 12
+                visible: !view.model.accessibilityGranted
+                text: "Finish setup — Accessibility needed"
+                Accessible.name: text
+                onClicked: view.model.openMain()
+
+                contentItem: Row {
+                    spacing: 6
+
+                    SymbolImage {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "exclamationmark.triangle"
+                        tint: Theme.fgMuted
+                        size: 14
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: setupRow.text
+                        font: Theme.font(13, Font.Normal)
+                        color: Theme.fgMuted
+                    }
+                }
+            }
+        }
+
+        Rectangle {
+            width: parent.width
+            height: 1
+            color: Theme.hairline
+        }
+
+        // The shelf, or the empty state.
+        Column {
+            objectName: "menuBarEmpty"
+            visible: view.untyped.workspaces.count === 0
+            width: parent.width
+            padding: 14
+            spacing: 3
+
+            Text {
+                text: "No workspaces yet"
+                font: Theme.font(13, Font.Medium)
+                color: Theme.fg
+            }
+            Text {
+                width: parent.width - 28
+                text: "Save what's open now and it shows up here, one click from coming back."
+                wrapMode: Text.WordWrap
+                font: Theme.font(12, Font.Normal)
+                color: Theme.fgMuted
+            }
+        }
+
+        ListView {
+            id: shelf
+
+            objectName: "menuBarShelf"
+            visible: view.untyped.workspaces.count > 0
+            width: parent.width
+            height: visible ? MenuBarRules.shelfHeight(view.untyped.workspaces.count) : 0
+            topMargin: 6
+            bottomMargin: 6
+            leftMargin: 6
+            rightMargin: 6
+            spacing: 0
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            model: view.untyped.workspaces
+
+            Basic.ScrollBar.vertical: Basic.ScrollBar {
+                policy: Basic.ScrollBar.AlwaysOn
+                visible: shelf.contentHeight > shelf.height
+            }
+
+            delegate: ShelfRow {
+                id: shelfDelegate
+
+                required property int index
+
+                objectName: "shelfRow" + shelfDelegate.index
+                width: shelf.width - 12 // qmllint disable unqualified
+                appModel: view.model // qmllint disable unqualified
+            }
+        }
+
+        Rectangle {
+            width: parent.width
+            height: 1
+            color: Theme.hairline
+        }
+
+        // Footer.
+        Column {
+            width: parent.width
+            padding: 6
+            spacing: 1
+
+            FooterRow {
+                objectName: "menuBarLastSession"
+                visible: view.untyped.sessions.count > 0
+                text: "Restore last session"
+                symbol: "clock.arrow.circlepath"
+                enabled: MenuBarRules.restoreEnabled(view.model.canRestore, view.model.accessibilityGranted)
+                onClicked: view.model.restore(view.untyped.sessions.at(0), "keep")
+            }
+            FooterRow {
+                objectName: "menuBarRelaunch"
+                visible: MenuBarRules.updateRow(view.model.updates.hasReadyVersion, view.model.updates.hasAvailableVersion) === "ready"
+                text: "Relaunch to update · " + view.model.updates.readyVersion
+                symbol: "arrow.clockwise"
+                accent: true
+                enabled: view.model.canRelaunchForUpdate
+                Basic.ToolTip.visible: hovered
+                Basic.ToolTip.text: "The update is ready. It will also install when you quit Kavelo."
+                onClicked: view.model.updates.installAndRelaunch()
+            }
+            FooterRow {
+                objectName: "menuBarUpdate"
+                visible: MenuBarRules.updateRow(view.model.updates.hasReadyVersion, view.model.updates.hasAvailableVersion) === "available"
+                text: "Update available · " + view.model.updates.availableVersion
+                symbol: "arrow.down.circle"
+                enabled: view.model.updates.canCheckForUpdates
+                onClicked: view.model.updates.checkNow()
+            }
+            FooterRow {
+                objectName: "menuBarOpen"
+                text: "Open Kavelo"
+                keycap: view.switcherShortcut
+                onClicked: view.model.openMain()
+            }
+            FooterRow {
+                objectName: "menuBarSettings"
+                text: "Settings…"
+                keycap: "⌘,"
+                onClicked: {
+                    view.model.openMain();
+                    view.model.showingSettings = true;
+                }
+            }
+            FooterRow {
+                objectName: "menuBarQuit"
+                text: "Quit Kavelo"
+                onClicked: Qt.quit()
+            }
+        }
+    }
+
+    // A footer row: an optional symbol, the text, an optional keycap at the trailing edge.
+    component FooterRow: HoverRow {
+        id: footerRow
+
+        property string symbol
+        property string keycap
+        property bool accent: false
+
+        width: footerRow.parent ? footerRow.parent.width - 12 : 0
+        Accessible.name: footerRow.text
+
+        contentItem: Item {
+            implicitHeight: 20
+            opacity: footerRow.enabled ? 1 : 0.45
+
+            Row {
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 6
+
+                SymbolImage {
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: footerRow.symbol.length > 0
+                    name: footerRow.symbol
+                    tint: footerRow.accent ? Theme.accent : Theme.fg
+                    size: 14
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: footerRow.text
+                    font: Theme.font(13, Font.Normal)
+                    color: footerRow.accent ? Theme.accent : Theme.fg
+                }
+            }
+            Keycap {
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                visible: footerRow.keycap.length > 0
+                text: footerRow.keycap
+                opacity: 0.8
+            }
+        }
     }
 }

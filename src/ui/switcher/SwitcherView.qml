@@ -1,29 +1,313 @@
 import QtQuick
+import QtQuick.Controls.Basic as Basic
 import Kavelo.Theme
 import Kavelo.Model
+import Kavelo.Components
+import Kavelo.Switcher
 
-// The content of the switcher panel (480 wide, its height its own), starting with an empty query
-// and the first row selected. It paints its own rounded surface; `closeRequested()` closes the
-// panel (a pick, its own keys, Escape).
-// Placeholder: the screen replaces this file's content and keeps its inputs.
+// The switcher panel's content: type to narrow the saved workspaces by name or application,
+// ↑ ↓ to move, Return to restore (or save, on the save row), Ctrl+S (⌘S) to save, Escape to
+// close. `closeRequested()` closes the panel; it is asked before the model acts.
 Rectangle {
     id: view
 
     required property AppModel model
-    signal closeRequested()
+    signal closeRequested
 
     objectName: "switcherView"
     implicitWidth: 480
-    implicitHeight: 300
-    radius: 14
+    implicitHeight: layout.implicitHeight
+    // panelSurface, radius 12: the surface behind, a 1-point border at 0.7 inside its edge.
+    radius: 12
     color: Theme.surface
     border.width: 1
     border.color: Qt.rgba(Theme.hairlineStrong.r, Theme.hairlineStrong.g, Theme.hairlineStrong.b, 0.7 * Theme.hairlineStrong.a)
 
-    Text {
-        anchors.centerIn: parent
-        text: "Switcher"
-        color: Theme.fgMuted
-        font: Theme.font(15, Font.DemiBold)
+    SwitcherState {
+        id: switcher
+
+        objectName: "switcherState"
+        model: view.model
+        query: search.text
+        onCloseRequested: view.closeRequested()
+        onIndexChanged: list.scrollToSelection()
+    }
+
+    Component.onCompleted: {
+        search.forceActiveFocus();
+        view.model.refreshNow();
+    }
+
+    Column {
+        id: layout
+
+        width: parent.width
+
+        // Search row.
+        Item {
+            width: parent.width
+            implicitHeight: search.implicitHeight + 24
+            height: implicitHeight
+
+            SymbolImage {
+                id: glass
+
+                anchors.left: parent.left
+                anchors.leftMargin: 14
+                anchors.verticalCenter: parent.verticalCenter
+                name: "magnifyingglass"
+                tint: Theme.fgMuted
+                size: 14
+                opacity: 0.7
+            }
+
+            Basic.TextField {
+                id: search
+
+                objectName: "switcherSearch"
+                anchors.left: glass.right
+                anchors.leftMargin: 10
+                anchors.right: parent.right
+                anchors.rightMargin: 14
+                anchors.verticalCenter: parent.verticalCenter
+                placeholderText: "Kavelo a workspace…"
+                placeholderTextColor: Theme.fgMuted
+                color: Theme.fg
+                font: Theme.font(17, Font.Normal)
+                background: null
+                padding: 0
+                focus: true
+                Accessible.name: "Search workspaces"
+                // The panel's keys, ahead of the field, so they act while it holds the focus.
+                Keys.priority: Keys.BeforeItem
+                Keys.onPressed: event => {
+                    if (event.key === Qt.Key_Down) {
+                        switcher.moveDown();
+                        event.accepted = true;
+                    } else if (event.key === Qt.Key_Up) {
+                        switcher.moveUp();
+                        event.accepted = true;
+                    } else if (event.key === Qt.Key_Escape) {
+                        view.closeRequested();
+                        event.accepted = true;
+                    } else if (event.key === Qt.Key_S && (event.modifiers & Qt.ControlModifier) && !event.isAutoRepeat) {
+                        switcher.saveCurrent();
+                        event.accepted = true;
+                    } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                        switcher.pick();
+                        event.accepted = true;
+                    }
+                }
+            }
+        }
+
+        Rectangle {
+            width: parent.width
+            height: 1
+            color: Theme.hairline
+        }
+
+        // Result list.
+        Flickable {
+            id: list
+
+            function scrollToSelection() {
+                list.contentY = switcher.scrollFor(list.height);
+            }
+
+            objectName: "switcherList"
+            width: parent.width
+            height: switcher.listHeight
+            contentHeight: rows.implicitHeight + 12
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+
+            Basic.ScrollBar.vertical: Basic.ScrollBar {
+                policy: list.contentHeight > list.height ? Basic.ScrollBar.AlwaysOn : Basic.ScrollBar.AsNeeded
+            }
+
+            Column {
+                id: rows
+
+                x: 6
+                y: 6
+                width: list.width - 12
+                spacing: 1
+
+                Repeater {
+                    model: switcher.results
+
+                    SwitcherRow {
+                        id: resultRow
+
+                        required property var modelData
+                        required property int index
+
+                        objectName: "switcherRow" + resultRow.index
+                        width: rows.width // qmllint disable unqualified
+                        workspace: resultRow.modelData
+                        position: resultRow.index
+                        selected: switcher.index === resultRow.index // qmllint disable unqualified
+                        onClicked: switcher.pickRow(resultRow.index) // qmllint disable unqualified
+                    }
+                }
+
+                Text {
+                    objectName: "switcherNoMatch"
+                    visible: switcher.noMatch
+                    width: rows.width
+                    height: visible ? 35 : 0
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    text: "Nothing matches “" + switcher.query + "”"
+                    font: Theme.font(12, Font.Normal)
+                    color: Theme.fgMuted
+                }
+
+                RowButton {
+                    id: saveRow
+
+                    objectName: "switcherSaveRow"
+                    width: rows.width
+                    height: 47
+                    text: "Save current desktop as a workspace"
+                    Accessible.name: "Save current desktop as a workspace"
+                    selected: switcher.index === switcher.count
+                    enabled: !view.model.capturing
+                    onClicked: switcher.pickRow(switcher.count)
+
+                    Item {
+                        anchors.fill: parent
+                        anchors.leftMargin: saveRow.leftPadding
+                        anchors.rightMargin: saveRow.rightPadding
+                        anchors.topMargin: saveRow.topPadding
+                        anchors.bottomMargin: saveRow.bottomPadding
+
+                        Rectangle {
+                            id: plusTile
+
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 44
+                            height: 28
+                            radius: 5
+                            color: Theme.accentSoft
+
+                            SymbolImage {
+                                anchors.centerIn: parent
+                                name: "plus"
+                                tint: Theme.accent
+                                size: 12
+                            }
+                        }
+
+                        Column {
+                            anchors.left: plusTile.right
+                            anchors.leftMargin: 10
+                            anchors.right: saveKey.left
+                            anchors.rightMargin: 10
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 2
+
+                            Text {
+                                width: parent.width
+                                text: "Save current desktop as a workspace"
+                                font: Theme.font(13.5, Font.Medium)
+                                color: Theme.fg
+                                elide: Text.ElideRight
+                            }
+                            Text {
+                                objectName: "switcherSaveSubtitle"
+                                width: parent.width
+                                text: switcher.saveSubtitle
+                                font: Theme.meta
+                                color: Theme.fgMuted
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                            }
+                        }
+
+                        Keycap {
+                            id: saveKey
+
+                            anchors.right: parent.right
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: saveRow.selected ? "↩" : "⌘S"
+                        }
+                    }
+                }
+            }
+        }
+
+        // Footer.
+        Rectangle {
+            width: parent.width
+            height: footer.implicitHeight + 20
+            color: "transparent"
+            radius: 12
+
+            Rectangle {
+                width: parent.width
+                height: 1
+                color: Theme.hairline
+            }
+
+            Row {
+                id: footer
+
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.margins: 10
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 6
+
+                Image {
+                    anchors.verticalCenter: parent.verticalCenter
+                    source: "image://brand/menubar/" + Theme.fgMuted.toString().substring(1)
+                    sourceSize.width: 18
+                    sourceSize.height: 18
+                    width: 18
+                    height: 18
+                    opacity: 0.5
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Kavelo"
+                    font: Theme.font(11, Font.Medium)
+                    color: Theme.fgMuted
+                }
+                Item {
+                    width: footer.width - x - hints.implicitWidth
+                    height: 1
+                }
+                Row {
+                    id: hints
+
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 6
+
+                    Repeater {
+                        model: [["↑ ↓", "navigate"], ["↩", "kavelo"], ["⌘S", "save"], ["esc", ""]]
+
+                        Row {
+                            required property var modelData
+
+                            spacing: 4
+
+                            Keycap {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: parent.modelData[0]
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                visible: text.length > 0
+                                text: parent.modelData[1]
+                                font: Theme.font(10, Font.Normal)
+                                color: Theme.fgMuted
+                            }
+                        }
+                    }
+                }
+            }
+        }
     }
 }

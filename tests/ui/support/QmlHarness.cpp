@@ -44,6 +44,9 @@ void QmlHarness::handler(QtMsgType type, const QMessageLogContext& context, cons
             current->m_previous(type, context, message);
         return;
     }
+    // The offscreen platform cannot raise windows; the session tests check raising under X11.
+    if (message == QLatin1String("This plugin does not support raise()"))
+        return;
     if (current)
         current->m_messages << message;
     ADD_FAILURE() << "Qt message: " << message.toStdString();

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+namespace kavelo::ui {
+
+// The menu-bar window's decisions: texts, the shelf's height, which entries are enabled and
+// which update row shows.
+class MenuBarRules : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+public:
+    using QObject::QObject;
+
+    // "N saved", one form for every number.
+    Q_INVOKABLE static QString savedCount(int workspaces);
+    // The shelf: 50 points a row and 12 of insets, at most 312 (then it scrolls).
+    Q_INVOKABLE static double shelfHeight(int workspaces);
+    // A row's click and "Restore last session": the model's restore rule, and the permission.
+    Q_INVOKABLE static bool restoreEnabled(bool canRestore, bool granted);
+    // "ready" (a prepared update wins), "available" or "" (no update row).
+    Q_INVOKABLE static QString updateRow(bool hasReadyVersion, bool hasAvailableVersion);
+};
+
+} // namespace kavelo::ui

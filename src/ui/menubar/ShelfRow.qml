@@ -1,0 +1,172 @@
+import QtQuick
+import QtQuick.Controls.Basic as Basic
+import Kavelo.Theme
+import Kavelo.Model
+import Kavelo.Components
+import Kavelo.MenuBar
+
+// One saved workspace on the menu-bar window's shelf: a click restores it with its own
+// clean-slate choice; the context menu restores with a chosen mode, brings the main window
+// forward, or captures the desktop into this workspace.
+Item {
+    id: row
+
+    required property AppModel appModel
+    required property workspaceRef workspace
+    readonly property bool hovered: hover.hovered
+    readonly property alias button: button
+
+    implicitHeight: 50
+
+    // The pointer over the row, also while its click is disabled.
+    HoverHandler {
+        id: hover
+    }
+
+    // The context menu opens on a right click, also while the row's click is disabled.
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: menu.popup()
+    }
+
+    RowButton {
+        id: button
+
+        objectName: "shelfRowButton"
+        anchors.fill: parent
+        selected: row.hovered
+        text: row.workspace.name
+        Accessible.name: row.workspace.name
+        // The model's restore rule, and the permission.
+        enabled: MenuBarRules.restoreEnabled(row.appModel.canRestore, row.appModel.accessibilityGranted)
+        onClicked: row.appModel.restore(row.workspace)
+
+        Item {
+            anchors.fill: parent
+            anchors.leftMargin: button.leftPadding
+            anchors.rightMargin: button.rightPadding
+            anchors.topMargin: button.topPadding
+            anchors.bottomMargin: button.bottomPadding
+
+            Rectangle {
+                id: thumb
+
+                anchors.verticalCenter: parent.verticalCenter
+                width: 46
+                height: 30
+                radius: 5
+                color: Theme.canvas
+                border.width: 1
+                border.color: Theme.hairline
+
+                LayoutThumbnail {
+                    anchors.fill: parent
+                    anchors.margins: 3
+                    snapshot: row.workspace.snapshot
+                    tint: Theme.color(row.workspace.color)
+                    iconSize: 0
+                }
+            }
+
+            Column {
+                anchors.left: thumb.right
+                anchors.leftMargin: 10
+                anchors.right: trailing.left
+                anchors.rightMargin: 4
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 2
+
+                Text {
+                    width: parent.width
+                    text: row.workspace.name
+                    font: Theme.font(13, Font.Medium)
+                    color: Theme.fg
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+                Text {
+                    width: parent.width
+                    text: Texts.summary(row.workspace)
+                    font: Theme.meta
+                    color: Theme.fgMuted
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+            }
+
+            Item {
+                id: trailing
+
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                width: row.hovered ? pill.width : strip.width
+                height: 22
+
+                Rectangle {
+                    id: pill
+
+                    objectName: "shelfPill"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: row.hovered
+                    width: pillText.implicitWidth + 18
+                    height: pillText.implicitHeight + 8
+                    radius: Theme.controlRadius
+                    color: Theme.accentSolid
+
+                    Text {
+                        id: pillText
+
+                        anchors.centerIn: parent
+                        text: "Kavelo"
+                        font: Theme.font(11.5, Font.DemiBold)
+                        color: Theme.accentFg
+                    }
+                }
+                AppIconStrip {
+                    id: strip
+
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: !row.hovered
+                    snapshot: row.workspace.snapshot
+                    size: 14
+                    max: 3
+                }
+            }
+        }
+    }
+
+    Basic.Menu {
+        id: menu
+
+        objectName: "shelfMenu"
+
+        Repeater {
+            model: [["keep", "Keep other apps"], ["hide", "Hide other apps"], ["quit", "Quit other apps"]]
+
+            Basic.MenuItem {
+                id: modeItem
+
+                required property var modelData
+
+                objectName: "shelfMenu_" + modeItem.modelData[0]
+                text: "Kavelo · " + modeItem.modelData[1]
+                Accessible.name: modeItem.text
+                onTriggered: row.appModel.restore(row.workspace, modeItem.modelData[0]) // qmllint disable unqualified
+            }
+        }
+        Basic.MenuItem {
+            objectName: "shelfMenu_preview"
+            text: "Preview in Kavelo"
+            Accessible.name: text
+            onTriggered: row.appModel.openMain()
+        }
+        Basic.MenuItem {
+            objectName: "shelfMenu_update"
+            text: "Update from Current Desktop"
+            Accessible.name: text
+            onTriggered: row.appModel.beginCapture(row.workspace, false)
+        }
+    }
+}

@@ -1,0 +1,104 @@
+#include "ui/onboarding/OnboardingFlow.h"
+
+#include "app/controllers/ShortcutRecording.h"
+
+#include <QPointer>
+#include <algorithm>
+
+namespace kavelo::ui {
+
+namespace OnboardingSteps {
+
+int initial(bool onboarded, bool granted)
+{
+    return onboarded && !granted ? permission : intro;
+}
+
+int next(int step)
+{
+    return std::min(std::max(step, 0) + 1, int(firstSave));
+}
+
+int afterPermissionChange(int step, bool granted)
+{
+    return !granted && step > permission ? permission : step;
+}
+
+bool canAdvance(int step, bool granted)
+{
+    return step != permission || granted;
+}
+
+} // namespace OnboardingSteps
+
+void OnboardingFlow::setStep(int step)
+{
+    if (m_step == step)
+        return;
+    const bool couldAdvance = canAdvance();
+    m_step = step;
+    emit stepChanged();
+    if (couldAdvance != canAdvance())
+        emit canAdvanceChanged();
+}
+
+void OnboardingFlow::setGranted(bool granted)
+{
+    if (m_granted == granted)
+        return;
+    const bool couldAdvance = canAdvance();
+    m_granted = granted;
+    emit grantedChanged();
+    if (couldAdvance != canAdvance())
+        emit canAdvanceChanged();
+    setStep(OnboardingSteps::afterPermissionChange(m_step, m_granted));
+}
+
+void OnboardingFlow::setOnboarded(bool onboarded)
+{
+    if (m_onboarded == onboarded)
+        return;
+    m_onboarded = onboarded;
+    emit onboardedChanged();
+}
+
+void OnboardingFlow::start()
+{
+    if (m_step == OnboardingSteps::intro)
+        setStep(OnboardingSteps::initial(m_onboarded, m_granted));
+}
+
+void OnboardingFlow::advance()
+{
+    if (canAdvance())
+        setStep(OnboardingSteps::next(m_step));
+}
+
+void OnboardingFlow::finish(app::AppModel* model, bool saveFirstWorkspace)
+{
+    const QPointer<app::AppModel> guarded = model;
+    if (!guarded)
+        return;
+    guarded->settings()->setOnboarded(true);
+    if (saveFirstWorkspace && guarded)
+        guarded->beginCapture(app::WorkspaceRef(), true);
+}
+
+QVariantMap ShortcutKeys::fromKeyPress(int key, int modifiers) const
+{
+    QVariantMap out { { QStringLiteral("valid"), false } };
+    const auto event = app::ShortcutRecording::keyDownFromQt(key, std::uint32_t(modifiers));
+    if (!event)
+        return out;
+    const auto shortcut = app::ShortcutRecording::fromKeyDown(*event);
+    if (!shortcut)
+        return out;
+    out[QStringLiteral("valid")] = true;
+    out[QStringLiteral("keyCode")] = int(shortcut->keyCode);
+    out[QStringLiteral("modifiers")] = int(shortcut->modifiers);
+    out[QStringLiteral("key")] = QString::fromStdString(shortcut->key);
+    out[QStringLiteral("label")] = QString::fromStdString(shortcut->label());
+    return out;
+}
+
+} // namespace kavelo::ui

@@ -1,0 +1,133 @@
+#include "ui/switcher/SwitcherState.h"
+
+#include "ui/switcher/SwitcherRules.h"
+
+namespace kavelo::ui {
+
+SwitcherState::SwitcherState(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void SwitcherState::setModel(app::AppModel* model)
+{
+    if (m_model == model)
+        return;
+    if (m_model)
+        disconnect(m_model, nullptr, this, nullptr);
+    m_model = model;
+    if (m_model) {
+        auto* list = m_model->workspaces();
+        connect(list, &QAbstractItemModel::modelReset, this, &SwitcherState::update);
+        connect(list, &QAbstractItemModel::rowsInserted, this, &SwitcherState::update);
+        connect(list, &QAbstractItemModel::rowsRemoved, this, &SwitcherState::update);
+        connect(list, &QAbstractItemModel::dataChanged, this, &SwitcherState::update);
+        connect(m_model, &app::AppModel::nowChanged, this, &SwitcherState::saveSubtitleChanged);
+    }
+    emit modelChanged();
+    emit saveSubtitleChanged();
+    update();
+}
+
+void SwitcherState::setQuery(const QString& query)
+{
+    if (m_query == query)
+        return;
+    m_query = query;
+    emit queryChanged();
+    update();
+    setIndex(0);
+}
+
+void SwitcherState::setIndex(int index)
+{
+    index = SwitcherRules::clamp(index, count());
+    if (m_index == index)
+        return;
+    m_index = index;
+    emit indexChanged();
+}
+
+void SwitcherState::update()
+{
+    std::vector<app::WorkspaceRef> found;
+    if (m_model) {
+        const auto& all = m_model->workspaces()->items();
+        for (const int i : SwitcherRules::results(all, m_query))
+            found.push_back(all[std::size_t(i)]);
+    }
+    m_results = std::move(found);
+    emit resultsChanged();
+    // A shorter list never leaves the selection below its last row.
+    setIndex(m_index);
+}
+
+QVariantList SwitcherState::results() const
+{
+    QVariantList out;
+    out.reserve(qsizetype(m_results.size()));
+    for (const auto& workspace : m_results)
+        out.push_back(QVariant::fromValue(workspace));
+    return out;
+}
+
+double SwitcherState::listHeight() const
+{
+    return SwitcherRules::listHeight(count(), noMatch());
+}
+
+QString SwitcherState::saveSubtitle() const
+{
+    return SwitcherRules::saveSubtitle(m_model ? m_model->now() : app::SnapshotRef());
+}
+
+void SwitcherState::moveDown()
+{
+    setIndex(SwitcherRules::down(m_index, count()));
+}
+
+void SwitcherState::moveUp()
+{
+    setIndex(SwitcherRules::up(m_index, count()));
+}
+
+double SwitcherState::scrollFor(double viewport) const
+{
+    return SwitcherRules::centredScroll(m_index, count(), noMatch(), viewport);
+}
+
+void SwitcherState::pick()
+{
+    // Everything the action needs is taken before the panel is asked to close.
+    const auto decision = SwitcherRules::pick(m_index, count());
+    if (decision.kind == SwitcherRules::Pick::Kind::nothing)
+        return;
+    const QPointer<app::AppModel> model = m_model;
+    const app::WorkspaceRef workspace = decision.kind == SwitcherRules::Pick::Kind::restore
+        ? m_results[std::size_t(decision.result)]
+        : app::WorkspaceRef();
+    emit closeRequested();
+    // From here on only the copies above are used.
+    if (!model)
+        return;
+    if (workspace.valid())
+        model->restore(workspace);
+    else
+        model->beginCapture();
+}
+
+void SwitcherState::pickRow(int row)
+{
+    setIndex(row);
+    pick();
+}
+
+void SwitcherState::saveCurrent()
+{
+    const QPointer<app::AppModel> model = m_model;
+    emit closeRequested();
+    if (model)
+        model->beginCapture();
+}
+
+} // namespace kavelo::ui

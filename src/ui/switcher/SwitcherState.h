@@ -1,0 +1,75 @@
+#pragma once
+
+#include "app/AppModel.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <vector>
+
+namespace kavelo::ui {
+
+// The switcher's view state over the model: the query, the listed workspaces and the selected
+// row (0 … count − 1 a workspace, count the save row). The selection returns to the first row
+// when the query changes and is brought back into the rows whenever the results change.
+//
+// `pick()` and `saveCurrent()` decide what to do first, then ask the panel to close, then ask the
+// model, without touching the view or this object again (the panel may be gone by then).
+class SwitcherState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(kavelo::app::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
+    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
+    Q_PROPERTY(int index READ index WRITE setIndex NOTIFY indexChanged)
+    Q_PROPERTY(QVariantList results READ results NOTIFY resultsChanged)
+    Q_PROPERTY(int count READ count NOTIFY resultsChanged)
+    Q_PROPERTY(bool noMatch READ noMatch NOTIFY resultsChanged)
+    Q_PROPERTY(double listHeight READ listHeight NOTIFY resultsChanged)
+    Q_PROPERTY(QString saveSubtitle READ saveSubtitle NOTIFY saveSubtitleChanged)
+public:
+    explicit SwitcherState(QObject* parent = nullptr);
+
+    app::AppModel* model() const { return m_model; }
+    void setModel(app::AppModel* model);
+    QString query() const { return m_query; }
+    void setQuery(const QString& query);
+    int index() const { return m_index; }
+    void setIndex(int index);
+    QVariantList results() const;
+    int count() const { return int(m_results.size()); }
+    bool noMatch() const { return m_results.empty() && !m_query.isEmpty(); }
+    double listHeight() const;
+    QString saveSubtitle() const;
+
+    Q_INVOKABLE void moveDown();
+    Q_INVOKABLE void moveUp();
+    // Where the list scrolls so that the selected row is centred in `viewport`.
+    Q_INVOKABLE double scrollFor(double viewport) const;
+    // Return or a click on a row: restore the selected workspace, or capture from the save row.
+    Q_INVOKABLE void pick();
+    // Selects `row` and picks it.
+    Q_INVOKABLE void pickRow(int row);
+    // ⌘S: close, then capture a new workspace.
+    Q_INVOKABLE void saveCurrent();
+
+signals:
+    void modelChanged();
+    void queryChanged();
+    void indexChanged();
+    void resultsChanged();
+    void saveSubtitleChanged();
+    // The panel should close now.
+    void closeRequested();
+
+private:
+    void update();
+
+    QPointer<app::AppModel> m_model;
+    QString m_query;
+    int m_index = 0;
+    std::vector<app::WorkspaceRef> m_results;
+};
+
+} // namespace kavelo::ui
