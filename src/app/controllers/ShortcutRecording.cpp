@@ -75,14 +75,16 @@ std::optional<KeyDown> keyDownFromQt(int qtKey, std::uint32_t qtModifiers)
     if (!key)
         return std::nullopt;
     std::uint32_t mask = 0;
+    // Qt's cross-platform convention, the one the X11 registrar grabs by: Control is ⌘ (cmdKey)
+    // and Meta (Super) is ⌃ (controlKey).
     if (qtModifiers & Qt::ControlModifier)
-        mask |= controlKey;
+        mask |= cmdKey;
     if (qtModifiers & Qt::AltModifier)
         mask |= optionKey;
     if (qtModifiers & Qt::ShiftModifier)
         mask |= shiftKey;
     if (qtModifiers & Qt::MetaModifier)
-        mask |= cmdKey;
+        mask |= controlKey;
     const std::string_view characters = (mask & shiftKey) ? key->shiftedCharacters : key->characters;
     KeyDown event { key->keyCode, mask, std::nullopt };
     if (!characters.empty())
