@@ -101,7 +101,7 @@ TEST_F(ShellSessionTest, TheSwitcherHotKeyTogglesTheSwitcherPanel)
     xdotool({ "key", "super+alt+ctrl+r" });
     ASSERT_TRUE(test::waitUntil([&] { return exposed(shell->panel("switcher")); }, 30s));
     QQuickWindow* panel = shell->panel("switcher");
-    EXPECT_TRUE(test::waitUntil([&] { return ui::hasX11State(*panel, "STICKY"); }, 10s));
+    EXPECT_TRUE(test::waitUntil([&] { return ui::isOnEveryX11Desktop(*panel); }, 10s));
     EXPECT_TRUE(test::waitUntil([&] { return panel->isActive(); }, 10s));
 
     xdotool({ "key", "super+alt+ctrl+r" });
@@ -126,7 +126,7 @@ TEST_F(ShellSessionTest, TheRestorePanelAppearsWithoutTakingTheFocus)
     EXPECT_TRUE(main->isActive());
     EXPECT_FALSE(panel->isActive());
     EXPECT_EQ(QGuiApplication::focusWindow(), main);
-    EXPECT_TRUE(ui::hasX11State(*panel, "STICKY"));
+    EXPECT_TRUE(test::waitUntil([&] { return ui::isOnEveryX11Desktop(*panel); }, 10s));
     EXPECT_TRUE(ui::hasX11State(*panel, "ABOVE"));
     // In its corner of the screen.
     const QRect available = panel->screen()->availableGeometry();

@@ -1,6 +1,7 @@
 import QtQuick
 import Kavelo.Theme
 import Kavelo.Model
+import Kavelo.Components
 
 // The detail sheet of one workspace (600 × 620); `done()` asks its host to close it.
 // Placeholder: the screen replaces this file's content and keeps its inputs.

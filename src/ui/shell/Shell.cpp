@@ -41,6 +41,13 @@ Motion* motionOf(QQmlEngine& engine)
     return engine.singletonInstance<Motion*>(id);
 }
 
+// Brings a shown window to the front, where the platform can (offscreen cannot).
+void bringToFront(QWindow& window)
+{
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        window.raise();
+}
+
 } // namespace
 
 Shell::Shell(QQmlEngine& engine, DockPresence& dock, QObject* parent)
@@ -118,7 +125,7 @@ bool Shell::openMainWindow()
         if (window->windowStates() & Qt::WindowMinimized)
             window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
         window->show();
-        window->raise();
+        bringToFront(*window);
         window->requestActivate();
         return true;
     }
@@ -131,7 +138,7 @@ bool Shell::openMainWindow()
     // Closing the main window ends it: the next one starts with fresh view state.
     QObject::connect(window, SIGNAL(closing(QQuickCloseEvent*)), window, SLOT(deleteLater()));
     window->show();
-    window->raise();
+    bringToFront(*window);
     window->requestActivate();
     return false;
 }
@@ -189,7 +196,10 @@ void Shell::showPanel(const QString& identifier, QQuickWindow* window, Anchor an
     connect(window, &QWindow::widthChanged, this, [this, window, anchor] { place(*window, anchor); });
     connect(window, &QWindow::heightChanged, this, [this, window, anchor] { place(*window, anchor); });
     window->show();
-    window->raise();
+    // Asked again of the window manager once the window is mapped (making the surface
+    // transparent may have given it a new native window).
+    QTimer::singleShot(0, window, [window] { setStickyOnX11(*window); });
+    bringToFront(*window);
     if (activate)
         window->requestActivate();
 }
@@ -229,7 +239,8 @@ void Shell::toggleMenuBarWindow(QRect anchor)
     const QRect available = screen ? screen->availableGeometry() : QRect();
     window->setPosition(menuBarWindowOrigin(anchor, QCursor::pos(), window->size(), available));
     window->show();
-    window->raise();
+    QTimer::singleShot(0, window, [window] { setStickyOnX11(*window); });
+    bringToFront(*window);
     window->requestActivate();
 }
 

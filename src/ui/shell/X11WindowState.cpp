@@ -55,15 +55,24 @@ void setStickyOnX11(QWindow& window)
     const auto id = static_cast<xcb_window_t>(window.winId());
     const xcb_atom_t wmState = atom(c, "_NET_WM_STATE");
     const xcb_atom_t sticky = atom(c, "_NET_WM_STATE_STICKY");
-    if (wmState == XCB_ATOM_NONE || sticky == XCB_ATOM_NONE)
+    const xcb_atom_t wmDesktop = atom(c, "_NET_WM_DESKTOP");
+    if (wmState == XCB_ATOM_NONE || sticky == XCB_ATOM_NONE || wmDesktop == XCB_ATOM_NONE)
         return;
+    // Window managers that have no sticky state (openbox) put a window on every desktop by its
+    // desktop number 0xFFFFFFFF.
+    constexpr std::uint32_t allDesktops = 0xFFFFFFFF;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     if (!window.isVisible()) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, wmDesktop, XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
         auto atoms = states(c, id, wmState);
         if (std::find(atoms.begin(), atoms.end(), sticky) == atoms.end())
             atoms.push_back(sticky);
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, wmState, XCB_ATOM_ATOM, 32,
             static_cast<std::uint32_t>(atoms.size()), atoms.data());
     } else {
+        // Qt makes a tool window transient for its client leader, and a window manager keeps a
+        // transient on its group's desktop: the panel stands on its own.
+        xcb_delete_property(c, id, XCB_ATOM_WM_TRANSIENT_FOR);
         xcb_client_message_event_t event {};
         event.response_type = XCB_CLIENT_MESSAGE;
         event.format = 32;
@@ -72,7 +81,13 @@ void setStickyOnX11(QWindow& window)
         event.data.data32[0] = 1; // add
         event.data.data32[1] = sticky;
         event.data.data32[3] = 1; // a normal application
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        xcb_send_event(c, 0, screen->root,
+            XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+            reinterpret_cast<const char*>(&event));
+        event.type = wmDesktop;
+        event.data.data32[0] = allDesktops;
+        event.data.data32[1] = 1;
+        event.data.data32[3] = 0;
         xcb_send_event(c, 0, screen->root,
             XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
             reinterpret_cast<const char*>(&event));
@@ -88,6 +103,21 @@ bool hasX11State(QWindow& window, const char* state)
     const xcb_atom_t wanted = atom(c, std::string("_NET_WM_STATE_") + state);
     const auto atoms = states(c, static_cast<xcb_window_t>(window.winId()), atom(c, "_NET_WM_STATE"));
     return std::find(atoms.begin(), atoms.end(), wanted) != atoms.end();
+}
+
+bool isOnEveryX11Desktop(QWindow& window)
+{
+    xcb_connection_t* c = connection();
+    if (!c)
+        return false;
+    if (hasX11State(window, "STICKY"))
+        return true;
+    const auto cookie = xcb_get_property(
+        c, 0, static_cast<xcb_window_t>(window.winId()), atom(c, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 0, 1);
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(c, cookie, nullptr), &std::free);
+    return reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) == 4
+        && *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get())) == 0xFFFFFFFF;
 }
 
 } // namespace kavelo::ui
