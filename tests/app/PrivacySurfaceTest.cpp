@@ -1,5 +1,6 @@
 // What the settings' privacy pane asks of the model: the running applications to exclude, their
 // names, the workspace folder, and deleting everything but the person's choices.
+#include "platform/sim/SimLaunchServices.h"
 #include "support/AppScene.h"
 
 #include <QVariantMap>
