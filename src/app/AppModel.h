@@ -104,6 +104,8 @@ public:
     Q_INVOKABLE void setCleanSlate(const kavelo::app::WorkspaceRef& workspace, const QString& cleanSlate);
     Q_INVOKABLE void exportWorkspace(const kavelo::app::WorkspaceRef& workspace);
     Q_INVOKABLE void importWorkspace();
+    // Shows the workspace folder in the file manager (the library's "Show Files").
+    Q_INVOKABLE void showWorkspaceFolder();
     Q_INVOKABLE void deleteSessionHistory();
     Q_INVOKABLE void deleteAllData();
 
@@ -122,9 +124,8 @@ public:
     // An application's name from its installed location ("Preview" for Preview.app), else the
     // bundle identifier itself.
     Q_INVOKABLE QString applicationName(const QString& bundleIdentifier) const;
-    // The workspace folder's path, and showing it in the file manager.
+    // The workspace folder's path.
     Q_INVOKABLE QString workspaceFolderPath() const;
-    Q_INVOKABLE void revealWorkspaceFolder();
 
     // Starts one automatic session snapshot when the rules allow it (the timer and the sleep and
     // power-off notices call it). True when it started.

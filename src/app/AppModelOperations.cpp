@@ -5,6 +5,7 @@
 #include "app/WorkspaceImport.h"
 #include "app/WorkspaceNames.h"
 #include "base/Error.h"
+#include "base/Url.h"
 #include "engine/store/FileSystem.h"
 #include "engine/store/Store.h"
 #include "platform/Platform.h"
@@ -142,6 +143,13 @@ void AppModel::importWorkspace()
     show(QStringLiteral("Imported ") + text(imported->name));
 }
 
+void AppModel::showWorkspaceFolder()
+{
+    const auto folder = workspaceFolder().string();
+    if (const auto url = Url::fromLocalPath(folder, true))
+        d->services.desktop.activateFileViewerSelectingURLs({ *url });
+}
+
 void AppModel::deleteAllData()
 {
     d->setDraft(nullptr);
@@ -196,12 +204,6 @@ QString AppModel::applicationName(const QString& bundleIdentifier) const
 QString AppModel::workspaceFolderPath() const
 {
     return QString::fromStdString(workspaceFolder().string());
-}
-
-void AppModel::revealWorkspaceFolder()
-{
-    if (const auto url = Url::fromLocalPath(workspaceFolder().string(), true))
-        d->services.desktop.activateFileViewerSelectingURLs({ *url });
 }
 
 } // namespace kavelo::app
