@@ -45,7 +45,7 @@ TEST_F(PrivacySurfaceTest, TheWorkspaceFolderIsShownInTheFileManager)
 {
     auto& model = startModel();
     EXPECT_EQ(model.workspaceFolderPath().toStdString(), model.workspaceFolder().string());
-    model.revealWorkspaceFolder();
+    model.showWorkspaceFolder();
     ASSERT_EQ(system.desktop.revealed().size(), 1u);
     ASSERT_EQ(system.desktop.revealed()[0].size(), 1u);
     EXPECT_EQ(std::filesystem::path(system.desktop.revealed()[0][0].path()).lexically_normal(),
