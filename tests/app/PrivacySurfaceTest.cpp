@@ -16,7 +16,8 @@ class PrivacySurfaceTest : public AppTest { };
 TEST_F(PrivacySurfaceTest, RunningApplicationsAreTheRegularOnesWithABundleIdentifierInOrder)
 {
     desk.addApplication({ .bundleIdentifier = "com.example.zeta", .name = "Zeta" });
-    desk.addApplication({ .bundleIdentifier = "com.example.agent", .name = "Agent",
+    desk.addApplication({ .bundleIdentifier = "com.example.agent",
+        .name = "Agent",
         .activationPolicy = platform::ActivationPolicy::Accessory });
     desk.addApplication({ .name = "No Identifier" });
     desk.addApplication({ .bundleIdentifier = "com.example.nameless" });

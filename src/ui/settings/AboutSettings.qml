@@ -1,7 +1,6 @@
 import QtQuick
 import Kavelo.Theme
 import Kavelo.Settings
-import Kavelo.Components
 
 // The About pane: the program's icon, name and version.
 Column {

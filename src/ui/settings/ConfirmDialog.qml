@@ -20,7 +20,7 @@ T.Popup {
     closePolicy: T.Popup.CloseOnEscape
     padding: 18
     implicitWidth: 320
-    implicitHeight: content.implicitHeight + 36
+    implicitHeight: implicitContentHeight + topPadding + bottomPadding
 
     T.Overlay.modal: Rectangle {
         color: Qt.rgba(0, 0, 0, 0.25)
@@ -34,12 +34,10 @@ T.Popup {
     }
 
     contentItem: Column {
-        id: content
-
         spacing: 16
 
         Text {
-            width: parent.width
+            width: dialog.availableWidth
             text: dialog.title
             font: Theme.font(13, Font.DemiBold)
             color: Theme.fg

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Kavelo.Theme
 import Kavelo.Settings
@@ -15,9 +17,7 @@ Column {
     readonly property var updateRow: SettingsLogic.updateRow(pane.model.updates, pane.model.canRelaunchForUpdate)
     readonly property var intervals: pane.settings.autoSnapshotIntervals
     readonly property var intervalLabels: ["Off", "Every 5 minutes", "Every 10 minutes", "Every 30 minutes", "Every hour"]
-    readonly property int sessionCount: pane.model.sessions.count
-    // Moves on with every change of the history's list, so texts read from it follow.
-    property int historyRevision: 0
+    readonly property int sessionCount: history.count
 
     objectName: "generalSettings"
     spacing: 0
@@ -34,21 +34,10 @@ Column {
         }
     }
 
-    Connections {
-        target: pane.model.sessions
+    SessionList {
+        id: history
 
-        function onModelReset() {
-            pane.historyRevision += 1;
-        }
-        function onRowsInserted() {
-            pane.historyRevision += 1;
-        }
-        function onRowsRemoved() {
-            pane.historyRevision += 1;
-        }
-        function onDataChanged() {
-            pane.historyRevision += 1;
-        }
+        model: pane.model
     }
 
     SettingsGroup {
@@ -204,17 +193,14 @@ Column {
             objectName: "lastSavedRow"
             visible: pane.sessionCount > 0
             title: "Last saved"
-            subtitle: {
-                pane.historyRevision;
-                return pane.sessionCount > 0 ? SettingsLogic.captureTime(pane.model.sessions.at(0)) : "";
-            }
+            subtitle: history.count > 0 ? history.times[0] : ""
 
             SecondaryButton {
                 objectName: "restoreLastSession"
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Restore last session"
                 enabled: pane.model.canRelaunchForUpdate
-                onClicked: pane.model.restore(pane.model.sessions.at(0), "keep")
+                onClicked: history.restore(0)
             }
         }
 
@@ -229,14 +215,8 @@ Column {
                 objectName: "restoreEarlier"
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Restore earlier…"
-                entries: {
-                    pane.historyRevision;
-                    const texts = [];
-                    for (let i = 0; i < pane.sessionCount; ++i)
-                        texts.push(SettingsLogic.captureTime(pane.model.sessions.at(i)));
-                    return texts;
-                }
-                onChosen: index => pane.model.restore(pane.model.sessions.at(index), "keep")
+                entries: history.times
+                onChosen: index => history.restore(index)
             }
             SecondaryButton {
                 objectName: "deleteHistory"

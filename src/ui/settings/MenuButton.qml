@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Templates as T
 import Kavelo.Theme
@@ -66,8 +68,8 @@ T.Button {
         modal: false
         focus: true
         closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
-        implicitWidth: Math.max(control.width, items.implicitWidth + 8)
-        implicitHeight: items.implicitHeight + 8
+        implicitWidth: Math.max(control.width, implicitContentWidth + leftPadding + rightPadding)
+        implicitHeight: implicitContentHeight + topPadding + bottomPadding
 
         background: Rectangle {
             radius: Theme.controlRadius
@@ -76,9 +78,7 @@ T.Button {
             border.color: Theme.hairlineStrong
         }
 
-        contentItem: Column {
-            id: items
-
+        Column {
             Repeater {
                 model: control.entries
 

@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
-
 namespace kavelo::ui {
 
 // The working part of one shortcut recorder: while it records, every key press of the program

@@ -89,10 +89,10 @@ QVariantMap SettingsLogic::updateRow(app::UpdateController* updates, bool canRel
         return {};
     const std::string ready = updates->readyVersion().toStdString();
     const std::string available = updates->availableVersion().toStdString();
-    const auto row = SettingsRules::updateRow(
-        updates->hasReadyVersion() ? std::optional<std::string_view>(ready) : std::nullopt,
-        updates->hasAvailableVersion() ? std::optional<std::string_view>(available) : std::nullopt,
-        canRelaunchForUpdate, updates->canCheckForUpdates());
+    const auto row
+        = SettingsRules::updateRow(updates->hasReadyVersion() ? std::optional<std::string_view>(ready) : std::nullopt,
+            updates->hasAvailableVersion() ? std::optional<std::string_view>(available) : std::nullopt,
+            canRelaunchForUpdate, updates->canCheckForUpdates());
     return { { "title", QString::fromStdString(row.title) }, { "subtitle", QString::fromStdString(row.subtitle) },
         { "button", QString::fromStdString(row.button) }, { "enabled", row.buttonEnabled },
         { "relaunches", row.relaunches } };

@@ -10,7 +10,6 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
-
 namespace kavelo::ui {
 
 // The settings screen's decisions for its QML (SettingsRules): the rows' texts and states, the

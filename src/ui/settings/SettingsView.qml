@@ -68,40 +68,40 @@ Rectangle {
             }
 
             Loader {
-                id: paneLoader
-
                 objectName: "paneLoader"
                 width: column.width - 56
-                sourceComponent: view.pane === "Integrations" ? integrations : view.pane === "Privacy" ? privacy
-                    : view.pane === "About" ? about : general
+                active: view.pane === "General"
+                visible: active
+
+                sourceComponent: GeneralSettings {
+                    model: view.model // qmllint disable unqualified
+                }
+            }
+            Loader {
+                width: column.width - 56
+                active: view.pane === "Integrations"
+                visible: active
+
+                sourceComponent: IntegrationSettings {
+                    model: view.model // qmllint disable unqualified
+                }
+            }
+            Loader {
+                width: column.width - 56
+                active: view.pane === "Privacy"
+                visible: active
+
+                sourceComponent: PrivacySettings {
+                    model: view.model // qmllint disable unqualified
+                }
+            }
+            Loader {
+                width: column.width - 56
+                active: view.pane === "About"
+                visible: active
+
+                sourceComponent: AboutSettings {}
             }
         }
-    }
-
-    Component {
-        id: general
-
-        GeneralSettings {
-            model: view.model
-        }
-    }
-    Component {
-        id: integrations
-
-        IntegrationSettings {
-            model: view.model
-        }
-    }
-    Component {
-        id: privacy
-
-        PrivacySettings {
-            model: view.model
-        }
-    }
-    Component {
-        id: about
-
-        AboutSettings {}
     }
 }

@@ -49,12 +49,10 @@ Item {
         onClicked: session.toggle()
 
         contentItem: Item {
-            implicitWidth: Math.max(84, chip.implicitWidth)
-            implicitHeight: chip.implicitHeight
+            implicitWidth: Math.max(84, children[0].implicitWidth)
+            implicitHeight: children[0].implicitHeight
 
             Text {
-                id: chip
-
                 objectName: "shortcutText"
                 anchors.centerIn: parent
                 text: control.recording ? "Press keys…" : control.label

@@ -50,8 +50,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RecorderKeys,
         KeyCase { "CtrlAltSuperS", Qt::Key_S, Ctrl | Alt | Meta, Outcome::accept, saveDefault },
         KeyCase { "CtrlAltTab", Qt::Key_Tab, Ctrl | Alt, Outcome::accept, Shortcut { 48, 0x0900, "⇥" } },
         // No ⌘, ⌥ or ⌃: refused.
-        KeyCase { "KAlone", Qt::Key_K, {}, Outcome::refuse },
-        KeyCase { "ShiftK", Qt::Key_K, Shift, Outcome::refuse },
+        KeyCase { "KAlone", Qt::Key_K, {}, Outcome::refuse }, KeyCase { "ShiftK", Qt::Key_K, Shift, Outcome::refuse },
         KeyCase { "KeyOutsideTheTable", Qt::Key_Home, Ctrl, Outcome::refuse },
         // Delete and Escape.
         KeyCase { "DeleteRestoresTheDefault", Qt::Key_Backspace, {}, Outcome::useDefault, saveDefault },
@@ -62,13 +61,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, RecorderKeys,
         KeyCase { "ControlAlone", Qt::Key_Control, Ctrl, Outcome::wait },
         KeyCase { "ShiftAlone", Qt::Key_Shift, Shift, Outcome::wait },
         // Reserved: common commands of every program.
-        KeyCase { "CtrlC", Qt::Key_C, Ctrl, Outcome::refuse },
-        KeyCase { "CtrlV", Qt::Key_V, Ctrl, Outcome::refuse },
-        KeyCase { "CtrlX", Qt::Key_X, Ctrl, Outcome::refuse },
-        KeyCase { "CtrlZ", Qt::Key_Z, Ctrl, Outcome::refuse },
+        KeyCase { "CtrlC", Qt::Key_C, Ctrl, Outcome::refuse }, KeyCase { "CtrlV", Qt::Key_V, Ctrl, Outcome::refuse },
+        KeyCase { "CtrlX", Qt::Key_X, Ctrl, Outcome::refuse }, KeyCase { "CtrlZ", Qt::Key_Z, Ctrl, Outcome::refuse },
         KeyCase { "CtrlShiftZ", Qt::Key_Z, Ctrl | Shift, Outcome::refuse },
-        KeyCase { "CtrlA", Qt::Key_A, Ctrl, Outcome::refuse },
-        KeyCase { "CtrlQ", Qt::Key_Q, Ctrl, Outcome::refuse },
+        KeyCase { "CtrlA", Qt::Key_A, Ctrl, Outcome::refuse }, KeyCase { "CtrlQ", Qt::Key_Q, Ctrl, Outcome::refuse },
         KeyCase { "CtrlW", Qt::Key_W, Ctrl, Outcome::refuse },
         KeyCase { "CtrlTab", Qt::Key_Tab, Ctrl, Outcome::refuse },
         KeyCase { "CtrlSpace", Qt::Key_Space, Ctrl, Outcome::refuse },
@@ -86,8 +82,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, RecorderKeys,
         KeyCase { "TheSwitchersDefault", Qt::Key_R, Ctrl | Alt | Meta, Outcome::refuse },
         KeyCase { "TheSwitchersCustomShortcut", Qt::Key_J, Ctrl | Shift, Outcome::refuse, std::nullopt,
             Shortcut { 38, 0x0300, "j" } },
-        KeyCase { "DeleteWhenTheOtherHoldsTheDefault", Qt::Key_Backspace, {}, Outcome::refuse, std::nullopt,
-            saveDefault }),
+        KeyCase {
+            "DeleteWhenTheOtherHoldsTheDefault", Qt::Key_Backspace, {}, Outcome::refuse, std::nullopt, saveDefault }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SettingsRules, SameKeysIgnoresTheLabel)
@@ -118,15 +114,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, DomainEntries,
         DomainCase { "UserAndPortDropped", "https://me:secret@example.com:8443/x", "example.com" },
         DomainCase { "LeadingSlashes", "//example.com", "example.com" },
         DomainCase { "LineBreaks", "\nexample.com\t\n", "example.com" },
-        DomainCase { "OneWord", "localhost", "localhost" },
-        DomainCase { "TrailingDot", "example.com.", "example.com" },
+        DomainCase { "OneWord", "localhost", "localhost" }, DomainCase { "TrailingDot", "example.com.", "example.com" },
         DomainCase { "Internationalised", "Bücher.example", "xn--bcher-kva.example" },
         DomainCase { "InternationalisedAddress", "https://MÜNCHEN.de/karte", "xn--mnchen-3ya.de" },
         DomainCase { "AlreadyAscii", "xn--bcher-kva.example", "xn--bcher-kva.example" },
-        DomainCase { "OtherSchemeStays", "ftp://example.com", "ftp" },
-        DomainCase { "Empty", "", std::nullopt }, DomainCase { "Spaces", "   ", std::nullopt },
-        DomainCase { "SchemeAlone", "https://", std::nullopt }, DomainCase { "Slash", "/", std::nullopt },
-        DomainCase { "SpaceInside", "exa mple.com", std::nullopt }, DomainCase { "DotAlone", ".", std::nullopt }),
+        DomainCase { "OtherSchemeStays", "ftp://example.com", "ftp" }, DomainCase { "Empty", "", std::nullopt },
+        DomainCase { "Spaces", "   ", std::nullopt }, DomainCase { "SchemeAlone", "https://", std::nullopt },
+        DomainCase { "Slash", "/", std::nullopt }, DomainCase { "SpaceInside", "exa mple.com", std::nullopt },
+        DomainCase { "DotAlone", ".", std::nullopt }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SettingsRules, LoginRowFollowsTheItemsStatus)
@@ -137,10 +132,11 @@ TEST(SettingsRules, LoginRowFollowsTheItemsStatus)
         bool approval;
         const char* subtitle;
     };
-    for (const auto& c : { Case { Status::NotRegistered, false, false, "Keep Kavelo handy in the menu bar after you log in." },
-             Case { Status::Enabled, true, false, "Keep Kavelo handy in the menu bar after you log in." },
-             Case { Status::RequiresApproval, true, true, "Allow Kavelo in System Settings to finish enabling this." },
-             Case { Status::NotFound, false, false, "Keep Kavelo handy in the menu bar after you log in." } }) {
+    for (const auto& c :
+        { Case { Status::NotRegistered, false, false, "Keep Kavelo handy in the menu bar after you log in." },
+            Case { Status::Enabled, true, false, "Keep Kavelo handy in the menu bar after you log in." },
+            Case { Status::RequiresApproval, true, true, "Allow Kavelo in System Settings to finish enabling this." },
+            Case { Status::NotFound, false, false, "Keep Kavelo handy in the menu bar after you log in." } }) {
         EXPECT_EQ(SettingsRules::loginSwitchOn(c.status), c.on);
         EXPECT_EQ(SettingsRules::loginNeedsApproval(c.status), c.approval);
         EXPECT_EQ(SettingsRules::loginSubtitle(c.status, ""), c.subtitle);
@@ -180,7 +176,8 @@ TEST(SettingsRules, ListsAreAscendingByCharacterCodes)
     EXPECT_EQ(SettingsRules::ascending({ "com.b", "com.a", "com.A", "Com.z" }),
         (std::vector<std::string> { "Com.z", "com.A", "com.a", "com.b" }));
     // Canonically equal texts sort alike: a decomposed "é" sorts as the composed one.
-    EXPECT_EQ(SettingsRules::ascending({ "f", "e\xCC\x81", "e" }), (std::vector<std::string> { "e", "f", "e\xCC\x81" }));
+    EXPECT_EQ(
+        SettingsRules::ascending({ "f", "e\xCC\x81", "e" }), (std::vector<std::string> { "e", "f", "e\xCC\x81" }));
 }
 
 TEST(SettingsRules, RunningAppsMenuSortsStablyByNameNamelessFirst)

@@ -45,8 +45,8 @@ protected:
     // A new settings screen (as the library makes one each time it shows the settings).
     QQuickItem* open()
     {
-        QQuickItem* item = harness->load("Kavelo.Settings", "SettingsView",
-            { { "model", QVariant::fromValue(model.get()) } }, QSize(820, 900));
+        QQuickItem* item = harness->load(
+            "Kavelo.Settings", "SettingsView", { { "model", QVariant::fromValue(model.get()) } }, QSize(820, 900));
         test::QmlHarness::wait(50);
         return item;
     }
