@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <filesystem>
 #include <memory>
 
@@ -121,6 +122,16 @@ public:
     Q_INVOKABLE void toggleSwitcher();
     // While a shortcut is being recorded, the global hot keys do not fire.
     Q_INVOKABLE void setShortcutsSuspended(bool suspended);
+
+    // The settings' privacy pane. The running applications a person may exclude (regular ones
+    // with a bundle identifier), in the platform's order: { processIdentifier, bundleIdentifier,
+    // localizedName (only when it has one) }.
+    Q_INVOKABLE QVariantList runningApplications() const;
+    // An application's name from its installed location ("Preview" for Preview.app), else the
+    // bundle identifier itself.
+    Q_INVOKABLE QString applicationName(const QString& bundleIdentifier) const;
+    // The workspace folder's path.
+    Q_INVOKABLE QString workspaceFolderPath() const;
 
     // Starts one automatic session snapshot when the rules allow it (the timer and the sleep and
     // power-off notices call it). True when it started.

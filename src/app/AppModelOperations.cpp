@@ -9,6 +9,10 @@
 #include "engine/store/FileSystem.h"
 #include "engine/store/Store.h"
 #include "platform/Platform.h"
+#include "platform/RunningApplications.h"
+#include "platform/system/DesktopServices.h"
+
+#include <QVariantMap>
 
 namespace kavelo::app {
 
@@ -168,6 +172,39 @@ void AppModel::deleteAllData()
         std::filesystem::remove_all(folder, error);
     }
     reload();
+}
+
+QVariantList AppModel::runningApplications() const
+{
+    QVariantList out;
+    for (const auto& application : platform::current().applications().runningApplications()) {
+        if (application.isTerminated || application.activationPolicy != platform::ActivationPolicy::Regular
+            || !application.bundleIdentifier || application.bundleIdentifier->empty())
+            continue;
+        QVariantMap entry { { "processIdentifier", application.processIdentifier },
+            { "bundleIdentifier", text(*application.bundleIdentifier) } };
+        if (application.localizedName)
+            entry.insert("localizedName", text(*application.localizedName));
+        out.push_back(entry);
+    }
+    return out;
+}
+
+QString AppModel::applicationName(const QString& bundleIdentifier) const
+{
+    const auto location = platform::current().launching().urlForApplication(bundleIdentifier.toStdString());
+    if (!location)
+        return bundleIdentifier;
+    std::filesystem::path path(location->path());
+    if (!path.has_filename())
+        path = path.parent_path();
+    const auto name = path.stem().string();
+    return name.empty() ? bundleIdentifier : text(name);
+}
+
+QString AppModel::workspaceFolderPath() const
+{
+    return QString::fromStdString(workspaceFolder().string());
 }
 
 } // namespace kavelo::app

@@ -65,8 +65,9 @@ TEST(ShortcutRecording, QtKeyEventsBecomeTheSameShortcutsAsPlatformKeyDowns)
     };
     EXPECT_EQ(
         shortcutOf(Qt::Key_S, Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier), (Shortcut { 1, 0x1900, "S" }));
-    // Ctrl is ⌘ and Meta (Super) is ⌃, as the X11 hot-key grabs read the mask.
+    // Control is ⌘ and Meta (Super) is ⌃, as the X11 registrar grabs them.
     EXPECT_EQ(shortcutOf(Qt::Key_Percent, Qt::ShiftModifier | Qt::ControlModifier), (Shortcut { 23, 0x0300, "%" }));
+    EXPECT_EQ(shortcutOf(Qt::Key_K, Qt::MetaModifier), (Shortcut { 40, 0x1000, "K" }));
     EXPECT_EQ(shortcutOf(Qt::Key_F5, Qt::MetaModifier | Qt::AltModifier), (Shortcut { 96, 0x1800, "F5" }));
     EXPECT_EQ(shortcutOf(Qt::Key_Backtab, Qt::ShiftModifier | Qt::MetaModifier), (Shortcut { 48, 0x1200, "⇥" }));
     EXPECT_EQ(shortcutOf(Qt::Key_Slash, Qt::ControlModifier), (Shortcut { 44, 0x0100, "/" }));

@@ -75,8 +75,8 @@ std::optional<KeyDown> keyDownFromQt(int qtKey, std::uint32_t qtModifiers)
     if (!key)
         return std::nullopt;
     std::uint32_t mask = 0;
-    // Qt's cross-platform convention, as the hot-key grabs read the mask: Ctrl is ⌘, Meta
-    // (Super) is ⌃.
+    // Qt's cross-platform convention, the one the X11 registrar grabs by: Control is ⌘ (cmdKey)
+    // and Meta (Super) is ⌃ (controlKey).
     if (qtModifiers & Qt::ControlModifier)
         mask |= cmdKey;
     if (qtModifiers & Qt::AltModifier)

@@ -29,10 +29,9 @@ std::optional<std::string_view> keyLabel(std::uint32_t keyCode);
 // and a label, from the table above or else the typed characters upper-cased.
 std::optional<Shortcut> fromKeyDown(const KeyDown& event);
 
-// A key-down from a Qt key event: the key's Qt::Key value and Qt::KeyboardModifiers bits (Control
-// is cmdKey, Alt optionKey, Shift shiftKey, Meta controlKey: Qt's ⌘ = Ctrl convention, as the
-// hot-key grabs read the mask). None for a key outside the US
-// keyboard table.
+// A key-down from a Qt key event: the key's Qt::Key value and Qt::KeyboardModifiers bits. Control
+// is cmdKey and Meta (Super) controlKey, as the X11 registrar grabs them; Alt is optionKey, Shift
+// shiftKey. None for a key outside the US keyboard table.
 std::optional<KeyDown> keyDownFromQt(int qtKey, std::uint32_t qtModifiers);
 
 } // namespace ShortcutRecording

@@ -1,23 +1,107 @@
 import QtQuick
+import QtQuick.Templates as T
 import Kavelo.Theme
+import Kavelo.Settings
 import Kavelo.Model
 
-// The settings screen, shown inside the library while model.showingSettings is true.
-// Placeholder: the screen replaces this file's content and keeps its inputs.
+// The settings screen, shown inside the library while model.showingSettings is true: the pane
+// picker and one of the four panes in a scrolling column. It opens on General; a pane is made
+// afresh each time it is chosen, so its own state (a half-typed website, an open confirmation)
+// does not outlive it.
 Rectangle {
     id: view
 
     required property AppModel model
+    // "General", "Integrations", "Privacy" or "About".
+    property string pane: "General"
 
     objectName: "settingsView"
     implicitWidth: 820
     implicitHeight: 520
     color: Theme.canvas
 
-    Text {
-        anchors.centerIn: parent
-        text: "Settings"
-        color: Theme.fgMuted
-        font: Theme.font(15, Font.DemiBold)
+    Flickable {
+        id: scroller
+
+        objectName: "settingsScroller"
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: column.height
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+
+        T.ScrollBar.vertical: T.ScrollBar {
+            id: scrollBar
+
+            policy: T.ScrollBar.AsNeeded
+            width: 8
+            contentItem: Rectangle {
+                radius: 3
+                color: Theme.hairlineStrong
+                opacity: scrollBar.active ? 1 : 0.5
+            }
+        }
+
+        Column {
+            id: column
+
+            objectName: "settingsColumn"
+            width: Math.min(560, scroller.width)
+            x: Math.max(0, (scroller.width - width) / 2)
+            leftPadding: 28
+            rightPadding: 28
+            topPadding: 20
+            bottomPadding: 32
+
+            Segmented {
+                objectName: "panePicker"
+                segmentPrefix: "pane"
+                options: SettingsLogic.panes
+                labels: SettingsLogic.panes
+                selection: view.pane
+                onActivated: option => view.pane = option
+            }
+
+            Item {
+                width: 1
+                height: 24
+            }
+
+            Loader {
+                objectName: "paneLoader"
+                width: column.width - 56
+                active: view.pane === "General"
+                visible: active
+
+                sourceComponent: GeneralSettings {
+                    model: view.model // qmllint disable unqualified
+                }
+            }
+            Loader {
+                width: column.width - 56
+                active: view.pane === "Integrations"
+                visible: active
+
+                sourceComponent: IntegrationSettings {
+                    model: view.model // qmllint disable unqualified
+                }
+            }
+            Loader {
+                width: column.width - 56
+                active: view.pane === "Privacy"
+                visible: active
+
+                sourceComponent: PrivacySettings {
+                    model: view.model // qmllint disable unqualified
+                }
+            }
+            Loader {
+                width: column.width - 56
+                active: view.pane === "About"
+                visible: active
+
+                sourceComponent: AboutSettings {}
+            }
+        }
     }
 }

@@ -1,0 +1,283 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import Kavelo.Theme
+import Kavelo.Settings
+import Kavelo.Components
+import Kavelo.Model
+
+// The General pane: appearance, launch at login, the permission, updates, automatic session
+// snapshots with their history, and the two global shortcuts. Everything is read from the model
+// and written through it.
+Column {
+    id: pane
+
+    required property AppModel model
+    readonly property SettingsModel settings: pane.model.settings
+    readonly property var updateRow: SettingsLogic.updateRow(pane.model.updates, pane.model.canRelaunchForUpdate)
+    readonly property var intervals: pane.settings.autoSnapshotIntervals
+    readonly property var intervalLabels: ["Off", "Every 5 minutes", "Every 10 minutes", "Every 30 minutes", "Every hour"]
+    readonly property int sessionCount: history.count
+
+    objectName: "generalSettings"
+    spacing: 0
+
+    // The login item's status is read again whenever the pane is shown and the window comes back.
+    Component.onCompleted: pane.model.loginItem.refresh()
+
+    Connections {
+        target: pane.Window.window
+
+        function onActiveChanged() {
+            if (pane.Window.window.active)
+                pane.model.loginItem.refresh();
+        }
+    }
+
+    SessionList {
+        id: history
+
+        model: pane.model
+    }
+
+    SettingsGroup {
+        width: pane.width
+        title: "Appearance"
+
+        SettingRow {
+            title: "Theme"
+
+            Segmented {
+                objectName: "themePicker"
+                segmentPrefix: "theme"
+                options: ["system", "light", "dark"]
+                labels: ["System", "Light", "Dark"]
+                selection: pane.settings.appearance
+                onActivated: option => pane.settings.appearance = option
+            }
+        }
+    }
+
+    SettingsGroup {
+        width: pane.width
+        title: "General"
+
+        SettingRow {
+            objectName: "loginRow"
+            title: "Open Kavelo at login"
+            subtitle: SettingsLogic.loginSubtitle(pane.model.loginItem.status, pane.model.loginItem.errorMessage)
+
+            SecondaryButton {
+                objectName: "allowLoginItem"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: SettingsLogic.loginNeedsApproval(pane.model.loginItem.status)
+                text: "Allow in Settings"
+                onClicked: pane.model.loginItem.openSystemSettings()
+            }
+            SettingSwitch {
+                objectName: "loginSwitch"
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Open Kavelo at login"
+                checked: SettingsLogic.loginSwitchOn(pane.model.loginItem.status)
+                onClicked: pane.model.loginItem.setEnabled(!checked)
+            }
+        }
+
+        SettingRow {
+            title: "Accessibility"
+            subtitle: "Lets Kavelo read window titles and positions, and move windows back."
+
+            Row {
+                objectName: "accessibilityGranted"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: pane.model.accessibilityGranted
+                spacing: 5
+
+                Rectangle {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 6
+                    height: 6
+                    radius: 3
+                    color: Theme.success
+                }
+                Text {
+                    text: "Granted"
+                    font: Theme.meta
+                    color: Theme.fgMuted
+                }
+            }
+            SecondaryButton {
+                objectName: "openAccessibility"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: !pane.model.accessibilityGranted
+                text: "Open System Settings"
+                onClicked: pane.model.requestAccessibility()
+            }
+        }
+    }
+
+    SettingsGroup {
+        width: pane.width
+        title: "Updates"
+        footer: "Updates download in the background and install when you quit Kavelo. Closing a window keeps Kavelo running in the menu bar."
+
+        SettingRow {
+            title: "Automatic updates"
+            subtitle: "Check hourly and prepare updates without interrupting your work."
+
+            SettingSwitch {
+                objectName: "automaticUpdates"
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Automatic updates"
+                checked: pane.model.updates.automaticUpdates
+                onClicked: pane.model.updates.setAutomaticUpdates(!checked)
+            }
+        }
+
+        SettingRow {
+            objectName: "updateRow"
+            title: pane.updateRow.title
+            subtitle: pane.updateRow.subtitle
+
+            SecondaryButton {
+                objectName: "updateButton"
+                anchors.verticalCenter: parent.verticalCenter
+                text: pane.updateRow.button
+                enabled: pane.updateRow.enabled
+                onClicked: {
+                    if (pane.updateRow.relaunches)
+                        pane.model.updates.installAndRelaunch();
+                    else
+                        pane.model.updates.checkNow();
+                }
+            }
+        }
+    }
+
+    SettingsGroup {
+        width: pane.width
+        title: "Auto-snapshot"
+        footer: "Off by default. When enabled, saves changed sessions on this Mac and keeps the latest five. Uses your app exclusions and enabled integrations. Sleep and shutdown captures are best-effort; periodic saves provide recovery after a crash."
+
+        SettingRow {
+            title: "Save the last session"
+
+            MenuButton {
+                objectName: "intervalPicker"
+                anchors.verticalCenter: parent.verticalCenter
+                width: 160
+                bordered: true
+                entries: pane.intervalLabels
+                text: pane.intervalLabels[Math.max(0, pane.intervals.indexOf(pane.settings.autoSnapshotMinutes))]
+                Accessible.name: "Snapshot interval"
+                onChosen: index => pane.settings.autoSnapshotMinutes = pane.intervals[index]
+            }
+        }
+
+        GroupRow {
+            visible: pane.model.autoSnapshotError.length > 0
+            verticalPadding: 8
+
+            Text {
+                objectName: "autoSnapshotError"
+                width: parent.width
+                text: pane.model.autoSnapshotError
+                font: Theme.meta
+                color: Theme.destructive
+                wrapMode: Text.WordWrap
+                textFormat: Text.PlainText
+            }
+        }
+
+        SettingRow {
+            objectName: "lastSavedRow"
+            visible: pane.sessionCount > 0
+            title: "Last saved"
+            subtitle: history.count > 0 ? history.times[0] : ""
+
+            SecondaryButton {
+                objectName: "restoreLastSession"
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Restore last session"
+                enabled: pane.model.canRelaunchForUpdate
+                onClicked: history.restore(0)
+            }
+        }
+
+        SettingRow {
+            objectName: "savedSessionsRow"
+            visible: pane.sessionCount > 0
+            title: "Saved sessions"
+
+            MenuButton {
+                id: earlier
+
+                objectName: "restoreEarlier"
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Restore earlier…"
+                entries: history.times
+                onChosen: index => history.restore(index)
+            }
+            SecondaryButton {
+                objectName: "deleteHistory"
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Delete history"
+                onClicked: confirmHistory.open()
+            }
+        }
+    }
+
+    SettingsGroup {
+        width: pane.width
+        title: "Shortcuts"
+        footer: "Click a shortcut and press a new combination. Include ⌘, ⌃ or ⌥. Press ⌫ while recording to go back to the default."
+
+        SettingRow {
+            title: "Global shortcuts"
+            subtitle: "Work in any app, even when Kavelo isn't in front."
+
+            SettingSwitch {
+                objectName: "globalShortcuts"
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Global shortcuts"
+                checked: pane.settings.shortcutsEnabled
+                onClicked: pane.settings.shortcutsEnabled = !checked
+            }
+        }
+
+        Repeater {
+            model: [1, 2]
+
+            SettingRow {
+                id: shortcutRow
+
+                required property int modelData
+
+                objectName: "shortcutRow" + modelData
+                enabled: pane.settings.shortcutsEnabled
+                title: modelData === 1 ? "Save current desktop" : "Open switcher"
+                subtitle: {
+                    pane.settings.shortcutsEnabled; // the registration is renewed with every change
+                    return pane.settings.isShortcutUnavailable(shortcutRow.modelData)
+                        ? "Taken by another app — pick a different combination." : "";
+                }
+
+                ShortcutRecorder {
+                    objectName: "recorder" + shortcutRow.modelData
+                    anchors.verticalCenter: parent.verticalCenter
+                    model: pane.model
+                    action: shortcutRow.modelData
+                }
+            }
+        }
+    }
+
+    ConfirmDialog {
+        id: confirmHistory
+
+        objectName: "confirmDeleteHistory"
+        title: "Delete session history?"
+        actionText: "Delete History"
+        onConfirmed: pane.model.deleteSessionHistory()
+    }
+}

@@ -1,0 +1,86 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import Kavelo.Theme
+import Kavelo.Settings
+import Kavelo.Components
+import Kavelo.Model
+
+// The Integrations pane: one switch per context integration, the ones that cannot be offered
+// with their reason, and what works without any.
+Column {
+    id: pane
+
+    required property AppModel model
+
+    objectName: "integrationSettings"
+    spacing: 0
+
+    SettingsGroup {
+        width: pane.width
+        title: "Context integrations"
+        footer: "Each integration is off by default. macOS will ask for permission the first time one is used. Window positions work without any of these."
+
+        Repeater {
+            model: SettingsLogic.adapters
+
+            SettingRow {
+                id: adapterRow
+
+                required property var modelData
+
+                objectName: "adapterRow_" + modelData.id
+                title: modelData.name
+                subtitle: modelData.privacyNote
+
+                SettingSwitch {
+                    objectName: "adapter_" + adapterRow.modelData.id
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: adapterRow.modelData.name
+                    checked: {
+                        pane.model.settings.enabledAdapters; // follows every change
+                        return pane.model.settings.isAdapterEnabled(adapterRow.modelData.id);
+                    }
+                    onClicked: pane.model.settings.setAdapterEnabled(adapterRow.modelData.id, !checked)
+                }
+            }
+        }
+
+        Repeater {
+            model: SettingsLogic.unavailableAdapters
+
+            SettingRow {
+                id: unavailableRow
+
+                required property var modelData
+
+                title: modelData.name
+                subtitle: modelData.reason
+
+                SymbolImage {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "lock.shield"
+                    tint: Theme.fgMuted
+                    size: 16
+                }
+            }
+        }
+    }
+
+    SettingsGroup {
+        width: pane.width
+        title: "Always works"
+
+        GroupRow {
+            verticalPadding: 10
+
+            Text {
+                width: parent.width
+                text: "Documents and folders that apps report themselves (TextEdit, Preview, Xcode, Ghostty…) are reopened without an integration."
+                font: Theme.font(12, Font.Normal)
+                color: Theme.fgMuted
+                wrapMode: Text.WordWrap
+            }
+        }
+    }
+}

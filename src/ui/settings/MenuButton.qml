@@ -1,0 +1,110 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Templates as T
+import Kavelo.Theme
+import Kavelo.Components
+
+// A button that opens a menu of `entries` (texts) below itself; choosing one reports its index.
+// Borderless (accent text) or as a pop-up button (bordered, with a chevron).
+T.Button {
+    id: control
+
+    // The menu's item texts, in order.
+    required property var entries
+    property bool bordered: false
+    // objectName of each item: the prefix and its index.
+    property string itemPrefix: control.objectName + "Item"
+    readonly property bool menuOpen: menu.opened
+
+    signal chosen(int index)
+
+    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+    implicitHeight: implicitContentHeight + topPadding + bottomPadding
+    leftPadding: control.bordered ? 10 : 0
+    rightPadding: control.bordered ? 8 : 0
+    topPadding: control.bordered ? 4 : 8
+    bottomPadding: control.bordered ? 4 : 8
+    font: Theme.font(control.bordered ? 12.5 : 13, Font.Normal)
+    Accessible.role: Accessible.ButtonMenu
+    Accessible.name: control.text
+    onClicked: menu.open()
+
+    contentItem: Row {
+        spacing: 6
+        opacity: control.enabled ? 1 : 0.45
+
+        Text {
+            width: control.bordered ? control.availableWidth - 18 : implicitWidth
+            anchors.verticalCenter: parent.verticalCenter
+            text: control.text
+            font: control.font
+            color: control.bordered ? Theme.fg : Theme.accent
+            elide: Text.ElideRight
+        }
+        SymbolImage {
+            visible: control.bordered
+            anchors.verticalCenter: parent.verticalCenter
+            name: "chevron.down"
+            tint: Theme.fgMuted
+            size: 12
+        }
+    }
+
+    background: Rectangle {
+        visible: control.bordered
+        radius: Theme.controlRadius - 2
+        color: Theme.surface
+        border.width: 1
+        border.color: Theme.hairlineStrong
+    }
+
+    T.Popup {
+        id: menu
+
+        objectName: control.objectName + "Menu"
+        y: control.height + 2
+        padding: 4
+        modal: false
+        focus: true
+        closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
+        implicitWidth: Math.max(control.width, implicitContentWidth + leftPadding + rightPadding)
+        implicitHeight: implicitContentHeight + topPadding + bottomPadding
+
+        background: Rectangle {
+            radius: Theme.controlRadius
+            color: Theme.raised
+            border.width: 1
+            border.color: Theme.hairlineStrong
+        }
+
+        Column {
+            Repeater {
+                model: control.entries
+
+                RowButton {
+                    id: item
+
+                    required property int index
+                    required property string modelData
+
+                    objectName: control.itemPrefix + index
+                    text: item.modelData
+                    width: Math.max(implicitWidth, menu.availableWidth)
+                    Accessible.name: item.modelData
+                    onClicked: {
+                        menu.close();
+                        control.chosen(item.index);
+                    }
+
+                    contentItem: Text {
+                        text: item.text
+                        font: Theme.font(13, Font.Normal)
+                        color: Theme.fg
+                        textFormat: Text.PlainText
+                    }
+                }
+            }
+        }
+    }
+}

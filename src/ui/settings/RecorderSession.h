@@ -1,0 +1,71 @@
+#pragma once
+
+#include "app/AppModel.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+namespace kavelo::ui {
+
+// The working part of one shortcut recorder: while it records, every key press of the program
+// comes here first and reaches no window (an event filter on the application), and the global
+// hot keys are suspended so the person can press the combination they hold. Only one recorder
+// records at a time: starting one stops any other. A recorder stops when it is disabled or goes.
+//
+// A key press is decided by SettingsRules::recorderStep: Delete stores the action's default,
+// Escape leaves the shortcut as it is, a combination the action may take is stored through the
+// model's settings, and anything else is refused with the system beep while recording goes on.
+class RecorderSession : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(kavelo::app::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
+    // 1 save, 2 switcher.
+    Q_PROPERTY(int action READ action WRITE setAction NOTIFY actionChanged)
+    Q_PROPERTY(bool enabled READ enabled WRITE setEnabled NOTIFY enabledChanged)
+    Q_PROPERTY(bool recording READ recording NOTIFY recordingChanged)
+    // How many key presses were refused (each with the beep).
+    Q_PROPERTY(int refusedCount READ refusedCount NOTIFY refused)
+
+public:
+    explicit RecorderSession(QObject* parent = nullptr);
+    ~RecorderSession() override;
+
+    app::AppModel* model() const { return m_model; }
+    void setModel(app::AppModel* model);
+    int action() const { return m_action; }
+    void setAction(int action);
+    bool enabled() const { return m_enabled; }
+    void setEnabled(bool enabled);
+    bool recording() const { return m_recording; }
+    int refusedCount() const { return m_refusedCount; }
+
+    // A click: starts when at rest and enabled, stops when recording.
+    Q_INVOKABLE void toggle();
+    Q_INVOKABLE void start();
+    Q_INVOKABLE void stop();
+
+    // The recorder that records now, if any.
+    static RecorderSession* active();
+
+signals:
+    void modelChanged();
+    void actionChanged();
+    void enabledChanged();
+    void recordingChanged();
+    void refused();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void handleKey(int key, int modifiers);
+
+    QPointer<app::AppModel> m_model;
+    int m_action = 1;
+    bool m_enabled = true;
+    bool m_recording = false;
+    int m_refusedCount = 0;
+};
+
+} // namespace kavelo::ui

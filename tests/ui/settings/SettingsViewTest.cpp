@@ -1,0 +1,415 @@
+// The settings screen as a person uses it: the real QML with the real model on the simulated
+// desktop, offscreen, driven by clicks and keys.
+#include "engine/adapters/AppleScript.h"
+#include "platform/sim/SimScriptHost.h"
+#include "platform/sim/SimScriptRunner.h"
+#include "support/AppScene.h"
+#include "ui/settings/RecorderSession.h"
+#include "ui/shell/DockPresence.h"
+#include "ui/shell/Shell.h"
+#include "ui/shell/ShellModules.h"
+#include "ui/support/QmlHarness.h"
+#include "ui/theme/Theme.h"
+
+#include <QAccessible>
+#include <QQuickItem>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace kavelo::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+class SettingsViewTest : public ::testing::Test, public AppScene {
+protected:
+    SettingsViewTest() { ui::registerShellModules(); }
+    ~SettingsViewTest() override
+    {
+        harness.reset();
+        if (shell)
+            shell->closeAll();
+        model.reset();
+    }
+
+    // The model with the shell as its views, so appearance changes reach the theme.
+    app::AppModel& start()
+    {
+        shell = std::make_unique<ui::Shell>(harness->engine(), dock);
+        model = std::make_unique<app::AppModel>(executor, system.services(), data.path(), *shell);
+        shell->setModel(model.get());
+        settle();
+        return *model;
+    }
+
+    // A new settings screen (as the library makes one each time it shows the settings).
+    QQuickItem* open()
+    {
+        QQuickItem* item = harness->load(
+            "Kavelo.Settings", "SettingsView", { { "model", QVariant::fromValue(model.get()) } }, QSize(820, 900));
+        test::QmlHarness::wait(50);
+        return item;
+    }
+
+    // Through the visual tree of the whole window, so that items a Repeater made and the
+    // contents of popups are found too.
+    QQuickItem* find(const QString& name) const
+    {
+        if (harness->window() == nullptr)
+            return nullptr;
+        std::function<QQuickItem*(QQuickItem*)> walk = [&](QQuickItem* item) -> QQuickItem* {
+            if (item->objectName() == name)
+                return item;
+            for (QQuickItem* child : item->childItems()) {
+                if (QQuickItem* found = walk(child))
+                    return found;
+            }
+            return nullptr;
+        };
+        return walk(harness->window()->contentItem());
+    }
+    void click(const QString& name)
+    {
+        QQuickItem* item = find(name);
+        ASSERT_NE(item, nullptr) << name.toStdString();
+        ASSERT_TRUE(item->isVisible()) << name.toStdString();
+        harness->click(item);
+        test::QmlHarness::wait(20);
+        settle();
+    }
+    void showPane(const QString& title) { click("pane" + title); }
+    QString text(const QString& name) const
+    {
+        QQuickItem* item = find(name);
+        return item ? item->property("text").toString() : QString("<missing " + name + ">");
+    }
+    void type(const QString& text)
+    {
+        for (const QChar c : text)
+            QTest::keyClick(harness->window(), c.toLatin1());
+        test::QmlHarness::wait(10);
+    }
+    // The stand-in for a new start of the program: a new model over the same stored data.
+    void restart()
+    {
+        harness.reset();
+        if (shell)
+            shell->closeAll();
+        shell.reset();
+        model.reset();
+        harness = std::make_unique<test::QmlHarness>();
+        start();
+    }
+
+    std::unique_ptr<test::QmlHarness> harness = std::make_unique<test::QmlHarness>();
+    ui::DockPresence dock;
+    std::unique_ptr<ui::Shell> shell;
+};
+
+void onboarded(AppScene& scene, const std::function<void(app::AppSettings&)>& change = {})
+{
+    app::AppSettings settings;
+    settings.onboarded = true;
+    if (change)
+        change(settings);
+    scene.storeSettings(settings);
+}
+
+TEST_F(SettingsViewTest, PanesSwitchAndANewScreenStartsOnGeneral)
+{
+    onboarded(*this);
+    start();
+    open();
+    EXPECT_NE(find("generalSettings"), nullptr);
+    EXPECT_EQ(find("panePicker")->property("selection").toString(), "General");
+
+    for (const QString pane : { "Integrations", "Privacy", "About" }) {
+        showPane(pane);
+        EXPECT_EQ(find("panePicker")->property("selection").toString(), pane);
+    }
+    EXPECT_EQ(find("generalSettings"), nullptr);
+    EXPECT_EQ(text("aboutName"), "Kavelo");
+    EXPECT_TRUE(text("aboutVersion").startsWith("Version "));
+    showPane("Privacy");
+    ASSERT_NE(find("privacySettings"), nullptr);
+
+    open();
+    EXPECT_NE(find("generalSettings"), nullptr);
+    EXPECT_EQ(find("privacySettings"), nullptr);
+}
+
+TEST_F(SettingsViewTest, ChoosingAThemeStoresItAndChangesThePalette)
+{
+    onboarded(*this);
+    start();
+    auto* theme = ui::Theme::of(harness->engine());
+    ASSERT_NE(theme, nullptr);
+    open();
+    const QColor before = theme->canvas();
+    click("themeDark");
+    EXPECT_EQ(storedSettings().appearance, app::Appearance::dark);
+    EXPECT_TRUE(theme->dark());
+    EXPECT_NE(theme->canvas(), before);
+    EXPECT_EQ(find("themePicker")->property("selection").toString(), "dark");
+    click("themeLight");
+    EXPECT_FALSE(theme->dark());
+    EXPECT_EQ(theme->canvas(), before);
+}
+
+TEST_F(SettingsViewTest, TheIntervalIsStoredAndShownAfterARestart)
+{
+    onboarded(*this);
+    start();
+    open();
+    EXPECT_EQ(text("intervalPicker"), "Off");
+    click("intervalPicker");
+    click("intervalPickerItem2");
+    EXPECT_EQ(storedSettings().autoSnapshotMinutes, 10);
+    EXPECT_EQ(text("intervalPicker"), "Every 10 minutes");
+
+    restart();
+    open();
+    EXPECT_EQ(text("intervalPicker"), "Every 10 minutes");
+}
+
+TEST_F(SettingsViewTest, GlobalShortcutsOffDimsTheRecordersAndRegistersNothing)
+{
+    onboarded(*this);
+    start();
+    open();
+    EXPECT_FALSE(system.hotKeys.registrations().empty());
+    click("globalShortcuts");
+    EXPECT_FALSE(storedSettings().shortcutsEnabled);
+    EXPECT_TRUE(system.hotKeys.registrations().empty());
+    for (const QString name : { "recorder1", "recorder2" }) {
+        QQuickItem* recorder = find(name);
+        ASSERT_NE(recorder, nullptr);
+        EXPECT_FALSE(recorder->isEnabled());
+        EXPECT_DOUBLE_EQ(recorder->opacity(), 0.45);
+        click(name);
+        EXPECT_FALSE(recorder->property("recording").toBool());
+    }
+    EXPECT_TRUE(system.hotKeys.registrations().empty());
+
+    click("globalShortcuts");
+    EXPECT_EQ(system.hotKeys.registrations().size(), 2u);
+    EXPECT_DOUBLE_EQ(find("recorder1")->opacity(), 1.0);
+}
+
+TEST_F(SettingsViewTest, RecordingAShortcutSuspendsTheHotKeysAndStoresTheNewCombination)
+{
+    onboarded(*this);
+    start();
+    open();
+    QAccessible::setActive(true);
+    QQuickItem* recorder = find("recorder1");
+    ASSERT_NE(recorder, nullptr);
+    EXPECT_EQ(recorder->property("label").toString(), "⌃⌥⌘S");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(recorder)->text(QAccessible::Name), "Shortcut ⌃⌥⌘S");
+
+    click("recorder1");
+    EXPECT_TRUE(recorder->property("recording").toBool());
+    EXPECT_EQ(text("shortcutText"), "Press keys…");
+    // While it records, the global hot keys are given back.
+    EXPECT_TRUE(system.hotKeys.registrations().empty());
+
+    auto* session = recorder->findChild<ui::RecorderSession*>();
+    ASSERT_NE(session, nullptr);
+    // Refused, each with the beep, and recording goes on: no modifier, a common command, the
+    // switcher's combination.
+    harness->key(Qt::Key_K);
+    harness->key(Qt::Key_K, Qt::ShiftModifier);
+    harness->key(Qt::Key_C, Qt::ControlModifier);
+    harness->key(Qt::Key_R, Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    EXPECT_EQ(session->refusedCount(), 4);
+    EXPECT_TRUE(recorder->property("recording").toBool());
+    EXPECT_TRUE(storedSettings().shortcuts.empty());
+
+    harness->key(Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    settle();
+    EXPECT_FALSE(recorder->property("recording").toBool());
+    const app::Shortcut recorded { 40, 0x0300, "K" };
+    EXPECT_EQ(storedSettings().shortcuts.at("1"), recorded);
+    EXPECT_EQ(recorder->property("label").toString(), "⇧⌘K");
+    EXPECT_TRUE(system.hotKeys.isRegistered(40, 0x0300));
+    EXPECT_EQ(system.hotKeys.registrations().size(), 2u);
+
+    // Escape leaves it as it is; Delete goes back to the default, which removes the entry.
+    click("recorder1");
+    harness->key(Qt::Key_Escape);
+    EXPECT_FALSE(recorder->property("recording").toBool());
+    EXPECT_EQ(storedSettings().shortcuts.at("1"), recorded);
+    click("recorder1");
+    harness->key(Qt::Key_Backspace);
+    settle();
+    EXPECT_FALSE(storedSettings().shortcuts.contains("1"));
+    EXPECT_EQ(recorder->property("label").toString(), "⌃⌥⌘S");
+}
+
+TEST_F(SettingsViewTest, OneRecorderAtATimeAndADisabledOneStops)
+{
+    onboarded(*this);
+    start();
+    open();
+    QQuickItem* save = find("recorder1");
+    QQuickItem* switcher = find("recorder2");
+    click("recorder1");
+    click("recorder2");
+    EXPECT_FALSE(save->property("recording").toBool());
+    EXPECT_TRUE(switcher->property("recording").toBool());
+    EXPECT_TRUE(system.hotKeys.registrations().empty());
+
+    // Turning the shortcuts off disables the row: its recorder stops and lets keys through.
+    click("globalShortcuts");
+    EXPECT_FALSE(switcher->property("recording").toBool());
+    EXPECT_EQ(ui::RecorderSession::active(), nullptr);
+    click("globalShortcuts");
+    EXPECT_EQ(system.hotKeys.registrations().size(), 2u);
+
+    // Leaving the pane while recording stops it and brings the hot keys back.
+    click("recorder1");
+    EXPECT_TRUE(system.hotKeys.registrations().empty());
+    showPane("About");
+    EXPECT_EQ(ui::RecorderSession::active(), nullptr);
+    EXPECT_EQ(system.hotKeys.registrations().size(), 2u);
+}
+
+TEST_F(SettingsViewTest, DeleteHistoryAsksFirst)
+{
+    runningApplication("com.example.notes", "Notes");
+    onboarded(*this, [](app::AppSettings& s) { s.autoSnapshotMinutes = 5; });
+    auto& model = start();
+    runFor(5min);
+    ASSERT_GE(model.sessions()->count(), 1);
+    open();
+    ASSERT_TRUE(find("lastSavedRow")->isVisible());
+
+    click("deleteHistory");
+    QObject* dialog = harness->root()->findChild<QObject*>("confirmDeleteHistory");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->property("visible").toBool());
+    EXPECT_EQ(dialog->property("title").toString(), "Delete session history?");
+    EXPECT_EQ(text("confirmDeleteHistoryConfirm"), "Delete History");
+    click("confirmDeleteHistoryCancel");
+    EXPECT_GE(model.sessions()->count(), 1);
+
+    click("deleteHistory");
+    click("confirmDeleteHistoryConfirm");
+    EXPECT_EQ(model.sessions()->count(), 0);
+    EXPECT_FALSE(find("lastSavedRow")->isVisible());
+}
+
+TEST_F(SettingsViewTest, IntegrationsSwitchOnAndOff)
+{
+    onboarded(*this, [](app::AppSettings& s) { s.enabledAdapters = { "retired" }; });
+    start();
+    open();
+    showPane("Integrations");
+    EXPECT_EQ(find("adapterRow_finder")->property("title").toString(), "Finder");
+    EXPECT_FALSE(find("adapter_finder")->property("checked").toBool());
+    click("adapter_finder");
+    EXPECT_EQ(storedSettings().enabledAdapters, (app::AppSettings::TextSet { "finder", "retired" }));
+    EXPECT_TRUE(find("adapter_finder")->property("checked").toBool());
+    click("adapter_finder");
+    EXPECT_EQ(storedSettings().enabledAdapters, (app::AppSettings::TextSet { "retired" }));
+}
+
+class SettingsCaptureTest : public SettingsViewTest {
+protected:
+    sim::SimScriptHost host { desk };
+    AppleScript::ScopedRunner runner { std::make_shared<sim::SimScriptRunner>(host) };
+};
+
+TEST_F(SettingsCaptureTest, ExcludedApplicationAndWebsiteAreLeftOutOfTheNextCapture)
+{
+    runningApplication("com.example.notes", "Notes");
+    runningApplication("com.example.editor", "Editor");
+    const auto chrome = desk.addApplication({ .bundleIdentifier = "com.google.Chrome", .name = "Google Chrome" }).pid;
+    sim::BrowserWindowState tabs;
+    tabs.tabs = { "https://a.test/", "https://docs.Example.com/page", "https://example.com/" };
+    host.addBrowserWindow({ .pid = chrome, .frame = Rect(0, 30, 800, 600), .title = "window" }, tabs);
+    onboarded(*this, [](app::AppSettings& s) { s.enabledAdapters = { "chromium" }; });
+    auto& model = start();
+    open();
+    showPane("Privacy");
+    QAccessible::setActive(true);
+
+    click("excludeRunningApp");
+    // The menu: the regular applications by name.
+    EXPECT_EQ(text("runningApp0"), "Editor");
+    EXPECT_EQ(text("runningApp1"), "Google Chrome");
+    EXPECT_EQ(text("runningApp2"), "Notes");
+    click("runningApp2");
+    EXPECT_EQ(storedSettings().excludedBundleIdentifiers, (app::AppSettings::TextSet { "com.example.notes" }));
+    QQuickItem* remove = find("removeApp_com.example.notes");
+    ASSERT_NE(remove, nullptr);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(remove)->text(QAccessible::Name), "Remove com.example.notes");
+
+    // The website field: the address becomes its host in the form capture compares.
+    EXPECT_FALSE(find("excludeDomain")->isEnabled());
+    find("domainField")->forceActiveFocus();
+    type("  HTTPS://Example.COM/path ");
+    EXPECT_TRUE(find("excludeDomain")->isEnabled());
+    click("excludeDomain");
+    EXPECT_EQ(storedSettings().excludedDomains, (app::AppSettings::TextSet { "example.com" }));
+    EXPECT_EQ(text("domainField"), "");
+    EXPECT_FALSE(find("excludeDomain")->isEnabled());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(find("removeDomain_example.com"))->text(QAccessible::Name),
+        "Allow example.com");
+
+    model.beginCapture();
+    for (int i = 0; i < 100 && !model.draft(); ++i)
+        runFor(100ms);
+    ASSERT_NE(model.draft(), nullptr);
+    const auto& snapshot = model.draft()->snapshot().get();
+    std::vector<std::string> names;
+    for (const auto& application : snapshot.applications) {
+        names.push_back(application.name);
+        if (application.bundleIdentifier == "com.google.Chrome") {
+            ASSERT_TRUE(application.context);
+            std::vector<std::string> addresses;
+            for (const auto& window : application.context->windows) {
+                for (const auto& url : window.urls)
+                    addresses.push_back(url.text());
+            }
+            EXPECT_EQ(addresses, std::vector<std::string> { "https://a.test/" });
+        }
+    }
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Notes"), 0);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Editor"), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Google Chrome"), 1);
+}
+
+TEST_F(SettingsViewTest, DeleteEverythingCancelKeepsAllConfirmEmptiesTheLibraryKeepsTheExclusions)
+{
+    onboarded(*this, [](app::AppSettings& s) {
+        s.excludedBundleIdentifiers = { "com.example.secret" };
+        s.excludedDomains = { "example.com" };
+    });
+    saveWorkspace("Work");
+    saveWorkspace("Play");
+    auto& model = start();
+    ASSERT_EQ(model.workspaces()->count(), 2);
+    open();
+    showPane("Privacy");
+
+    click("deleteAllData");
+    QObject* dialog = harness->root()->findChild<QObject*>("confirmDeleteAll");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->property("title").toString(), "Delete all saved workspaces?");
+    EXPECT_EQ(text("confirmDeleteAllConfirm"), "Delete Everything");
+    click("confirmDeleteAllCancel");
+    EXPECT_FALSE(dialog->property("visible").toBool());
+    EXPECT_EQ(model.workspaces()->count(), 2);
+
+    click("deleteAllData");
+    click("confirmDeleteAllConfirm");
+    EXPECT_EQ(model.workspaces()->count(), 0);
+    EXPECT_EQ(storedSettings().excludedBundleIdentifiers, (app::AppSettings::TextSet { "com.example.secret" }));
+    EXPECT_EQ(storedSettings().excludedDomains, (app::AppSettings::TextSet { "example.com" }));
+    EXPECT_NE(find("excludedApp_com.example.secret"), nullptr);
+    EXPECT_NE(find("excludedDomain_example.com"), nullptr);
+}
+
+} // namespace
+} // namespace kavelo::testing
