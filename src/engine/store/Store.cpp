@@ -4,6 +4,7 @@
 #include "engine/adapters/ChromiumURLCodec.h"
 #include "engine/model/WorkspaceCoding.h"
 #include "engine/store/UnsupportedSchemaError.h"
+#include "engine/store/WorkspaceFastDecoder.h"
 #include "engine/windows/NativeTabs.h"
 
 #include <QDir>
@@ -58,6 +59,10 @@ std::string encode(const Workspace& workspace)
 
 Workspace decode(std::string_view bytes)
 {
+    // Most files are read straight from simdjson's document; whatever that cannot read exactly
+    // as below, below reads (and names the fault of).
+    if (auto workspace = WorkspaceFastDecoder::decode(bytes))
+        return migrate(std::move(*workspace));
     const JsonValue document = WorkspaceCoding::parseDocument(bytes);
     // The version is judged before anything else: a file of a version this build does not know
     // may hold anything, and is refused as unsupported, never as damaged.
