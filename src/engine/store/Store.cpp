@@ -63,6 +63,11 @@ Workspace decode(std::string_view bytes)
     // as below, below reads (and names the fault of).
     if (auto workspace = WorkspaceFastDecoder::decode(bytes))
         return migrate(std::move(*workspace));
+    return decodeExactly(bytes);
+}
+
+Workspace decodeExactly(std::string_view bytes)
+{
     const JsonValue document = WorkspaceCoding::parseDocument(bytes);
     // The version is judged before anything else: a file of a version this build does not know
     // may hold anything, and is refused as unsupported, never as damaged.
@@ -94,7 +99,7 @@ Workspace migrate(Workspace workspace)
         application = NativeTabs::collapse(std::move(application));
         if (application.context && application.context->adapter == "chromium") {
             for (auto& window : application.context->windows)
-                window.urls = ChromiumURLCodec::decode(window.urls);
+                window.urls = ChromiumURLCodec::decode(std::move(window.urls));
         }
     }
     return workspace;

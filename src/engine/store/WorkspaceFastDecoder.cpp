@@ -35,18 +35,23 @@ constexpr std::size_t maximumDepth = 32;
 constexpr std::size_t maximumSize = std::size_t { 1 } << 20;
 
 // The members of an object that a record reads, by key; a key given twice keeps its last value,
-// as the JSON reader does. Other keys are passed over.
+// as the JSON reader does. Other keys are passed over. The keys are listed in byte order, the
+// order the files are written in, and each is looked for from the one after the last found, so
+// that a written file's members are found at the first try.
 template <std::size_t N> class Members {
 public:
     Members(element value, const std::array<std::string_view, N>& keys)
     {
         if (value.type() != element_type::OBJECT)
             notExact();
+        std::size_t next = 0;
         for (const auto field : simdjson::dom::object(value)) {
-            for (std::size_t i = 0; i < N; ++i) {
+            for (std::size_t tried = 0; tried < N; ++tried) {
+                const std::size_t i = next + tried < N ? next + tried : next + tried - N;
                 if (field.key == keys[i]) {
                     m_values[i] = field.value;
                     m_present[i] = true;
+                    next = i + 1 < N ? i + 1 : 0;
                     break;
                 }
             }
@@ -188,23 +193,23 @@ DesktopSnapshot readDesktop(element value)
 
 DisplaySnapshot readDisplay(element value)
 {
-    const Members<5> m(value, { "id", "frame", "visibleFrame", "scale", "isPrimary" });
-    return DisplaySnapshot(readString(m.required(0)), readRect(m.required(1)), readRect(m.required(2)),
-        readDouble(m.required(3)), readBool(m.required(4)));
+    const Members<5> m(value, { "frame", "id", "isPrimary", "scale", "visibleFrame" });
+    return DisplaySnapshot(readString(m.required(1)), readRect(m.required(0)), readRect(m.required(4)),
+        readDouble(m.required(3)), readBool(m.required(2)));
 }
 
 TabSnapshot readTab(element value)
 {
-    const Members<2> m(value, { "title", "documentURL" });
-    return TabSnapshot(optionalOf<std::string>(m.optional(0), readString), optionalOf<Url>(m.optional(1), readUrl));
+    const Members<2> m(value, { "documentURL", "title" });
+    return TabSnapshot(optionalOf<std::string>(m.optional(1), readString), optionalOf<Url>(m.optional(0), readUrl));
 }
 
 ContextWindow readContextWindow(element value)
 {
-    const Members<3> m(value, { "sourceWindowIndex", "urls", "sourceWindowID" });
-    const auto sourceWindowIndex = optionalOf<std::int64_t>(m.optional(0), readInt64);
-    auto urls = readArray(m.required(1), readUrl);
-    const auto sourceWindowID = optionalOf<std::uint32_t>(m.optional(2), [](element id) {
+    const Members<3> m(value, { "sourceWindowID", "sourceWindowIndex", "urls" });
+    const auto sourceWindowIndex = optionalOf<std::int64_t>(m.optional(1), readInt64);
+    auto urls = readArray(m.required(2), readUrl);
+    const auto sourceWindowID = optionalOf<std::uint32_t>(m.optional(0), [](element id) {
         return static_cast<std::uint32_t>(readInteger(id, 0, std::numeric_limits<std::uint32_t>::max()));
     });
     return ContextWindow(sourceWindowIndex, sourceWindowID, std::move(urls));
@@ -220,20 +225,20 @@ AppContext readContext(element value)
 WindowSnapshot readWindow(element value)
 {
     const Members<12> m(value,
-        { "tabs", "title", "subrole", "documentURL", "frame", "displayID", "desktop", "normalizedFrame", "isMinimized",
-            "isFullscreen", "fullscreenConfirmed", "index" });
-    auto tabs = optionalOf<std::vector<TabSnapshot>>(m.optional(0), [](element v) { return readArray(v, readTab); });
-    auto title = optionalOf<std::string>(m.optional(1), readString);
-    auto subrole = optionalOf<std::string>(m.optional(2), readString);
-    auto documentURL = optionalOf<Url>(m.optional(3), readUrl);
-    const Rect frame = readRect(m.required(4));
-    auto displayID = optionalOf<std::string>(m.optional(5), readString);
-    auto desktop = optionalOf<DesktopSnapshot>(m.optional(6), readDesktop);
-    const Rect normalizedFrame = readRect(m.required(7));
-    const bool isMinimized = readBool(m.required(8));
-    const bool isFullscreen = readBool(m.required(9));
-    const auto fullscreenConfirmed = optionalOf<bool>(m.optional(10), readBool);
-    const std::int64_t index = readInt64(m.required(11));
+        { "desktop", "displayID", "documentURL", "frame", "fullscreenConfirmed", "index", "isFullscreen", "isMinimized",
+            "normalizedFrame", "subrole", "tabs", "title" });
+    auto tabs = optionalOf<std::vector<TabSnapshot>>(m.optional(10), [](element v) { return readArray(v, readTab); });
+    auto title = optionalOf<std::string>(m.optional(11), readString);
+    auto subrole = optionalOf<std::string>(m.optional(9), readString);
+    auto documentURL = optionalOf<Url>(m.optional(2), readUrl);
+    const Rect frame = readRect(m.required(3));
+    auto displayID = optionalOf<std::string>(m.optional(1), readString);
+    auto desktop = optionalOf<DesktopSnapshot>(m.optional(0), readDesktop);
+    const Rect normalizedFrame = readRect(m.required(8));
+    const bool isMinimized = readBool(m.required(7));
+    const bool isFullscreen = readBool(m.required(6));
+    const auto fullscreenConfirmed = optionalOf<bool>(m.optional(4), readBool);
+    const std::int64_t index = readInt64(m.required(5));
     WindowSnapshot window(std::move(title), std::move(subrole), std::move(documentURL), frame, std::move(displayID),
         std::move(desktop), normalizedFrame, isMinimized, isFullscreen, fullscreenConfirmed, index);
     window.tabs = std::move(tabs);
@@ -242,53 +247,53 @@ WindowSnapshot readWindow(element value)
 
 ApplicationSnapshot readApplication(element value)
 {
-    const Members<5> m(value, { "bundleIdentifier", "name", "applicationURL", "windows", "context" });
-    std::string bundleIdentifier = readString(m.required(0));
-    std::string name = readString(m.required(1));
-    auto applicationURL = optionalOf<Url>(m.optional(2), readUrl);
-    auto windows = readArray(m.required(3), readWindow);
-    auto context = optionalOf<AppContext>(m.optional(4), readContext);
+    const Members<5> m(value, { "applicationURL", "bundleIdentifier", "context", "name", "windows" });
+    std::string bundleIdentifier = readString(m.required(1));
+    std::string name = readString(m.required(3));
+    auto applicationURL = optionalOf<Url>(m.optional(0), readUrl);
+    auto windows = readArray(m.required(4), readWindow);
+    auto context = optionalOf<AppContext>(m.optional(2), readContext);
     return ApplicationSnapshot(std::move(bundleIdentifier), std::move(name), std::move(applicationURL),
         std::move(windows), std::move(context));
 }
 
 WorkspaceSnapshot readSnapshot(element value)
 {
-    const Members<5> m(value, { "capturedAt", "displays", "desktops", "notes", "applications" });
+    const Members<5> m(value, { "applications", "capturedAt", "desktops", "displays", "notes" });
     WorkspaceSnapshot snapshot;
-    snapshot.capturedAt = readTimestamp(m.required(0));
-    snapshot.displays = readArray(m.required(1), readDisplay);
+    snapshot.capturedAt = readTimestamp(m.required(1));
+    snapshot.displays = readArray(m.required(3), readDisplay);
     snapshot.desktops
         = optionalOf<std::vector<DesktopSnapshot>>(m.optional(2), [](element v) { return readArray(v, readDesktop); });
     snapshot.notes
-        = optionalOf<std::vector<std::string>>(m.optional(3), [](element v) { return readArray(v, readString); });
-    snapshot.applications = readArray(m.required(4), readApplication);
+        = optionalOf<std::vector<std::string>>(m.optional(4), [](element v) { return readArray(v, readString); });
+    snapshot.applications = readArray(m.required(0), readApplication);
     return snapshot;
 }
 
 Workspace readWorkspace(element value)
 {
     const Members<10> m(value,
-        { "schemaVersion", "id", "name", "icon", "color", "createdAt", "updatedAt", "lastRestoredAt", "cleanSlate",
-            "snapshot" });
+        { "cleanSlate", "color", "createdAt", "icon", "id", "lastRestoredAt", "name", "schemaVersion", "snapshot",
+            "updatedAt" });
     // The versions the migration takes; any other is the exact path's to refuse.
-    const std::int64_t schemaVersion = readInteger(m.required(0), 1, Workspace::currentSchemaVersion);
-    const auto id = Uuid::parse(stringView(m.required(1)));
+    const std::int64_t schemaVersion = readInteger(m.required(7), 1, Workspace::currentSchemaVersion);
+    const auto id = Uuid::parse(stringView(m.required(4)));
     if (!id)
         notExact();
-    std::string name = readString(m.required(2));
+    std::string name = readString(m.required(6));
     std::string icon = readString(m.required(3));
-    std::string color = readString(m.required(4));
-    const Timestamp createdAt = readTimestamp(m.required(5));
-    const Timestamp updatedAt = readTimestamp(m.required(6));
-    const auto lastRestoredAt = optionalOf<Timestamp>(m.optional(7), readTimestamp);
-    const auto cleanSlate = optionalOf<CleanSlateMode>(m.optional(8), [](element v) {
+    std::string color = readString(m.required(1));
+    const Timestamp createdAt = readTimestamp(m.required(2));
+    const Timestamp updatedAt = readTimestamp(m.required(9));
+    const auto lastRestoredAt = optionalOf<Timestamp>(m.optional(5), readTimestamp);
+    const auto cleanSlate = optionalOf<CleanSlateMode>(m.optional(0), [](element v) {
         const auto mode = parseCleanSlateMode(stringView(v));
         if (!mode)
             notExact();
         return *mode;
     });
-    WorkspaceSnapshot snapshot = readSnapshot(m.required(9));
+    WorkspaceSnapshot snapshot = readSnapshot(m.required(8));
 
     Workspace workspace(*id, std::move(name), std::move(icon), std::move(color), std::move(snapshot));
     workspace.schemaVersion = schemaVersion;
