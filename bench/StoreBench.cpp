@@ -259,6 +259,12 @@ void BM_ScanToRawReadAndParse(benchmark::State& state)
     std::chrono::duration<double> scanTime {};
     std::chrono::duration<double> rawTime {};
     std::chrono::duration<double> simdjsonTime {};
+    // One untimed round first: at 10,000 workspaces the run has few iterations, and the very
+    // first pass over the folder (cold file cache, the allocator taking memory from the system for
+    // the first time) would otherwise weigh on one side alone.
+    benchmark::DoNotOptimize(store.scan());
+    benchmark::DoNotOptimize(rawReadAndParse(f));
+    benchmark::DoNotOptimize(simdjsonReadAndParse(f, parser));
     for (auto _ : state) {
         // Each side's result is made and freed inside its own clock.
         const auto start = Clock::now();

@@ -38,4 +38,8 @@ JsonParseResult parseExactly(std::string_view text);
 
 } // namespace JsonReader
 
+// Whether `text` may hold the number "-0" (which simdjson reads as the integer 0, losing the sign
+// this reader keeps). A "-0" inside a string counts too.
+bool mayHoldNegativeZero(std::string_view text);
+
 } // namespace kavelo

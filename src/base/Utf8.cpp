@@ -1,5 +1,8 @@
 #include "base/Utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace kavelo::Utf8 {
 
 std::size_t sequenceLength(std::string_view text)
@@ -44,11 +47,28 @@ std::size_t sequenceLength(std::string_view text)
 
 bool isValid(std::string_view text)
 {
-    while (!text.empty()) {
-        const std::size_t length = sequenceLength(text);
+    const char* const data = text.data();
+    const std::size_t size = text.size();
+    std::size_t pos = 0;
+    while (pos < size) {
+        // Runs of ASCII, eight bytes at a time.
+        while (pos + 8 <= size) {
+            std::uint64_t word;
+            std::memcpy(&word, data + pos, sizeof word);
+            if (word & 0x8080808080808080ULL)
+                break;
+            pos += 8;
+        }
+        if (pos == size)
+            break;
+        if (static_cast<unsigned char>(data[pos]) < 0x80) {
+            ++pos;
+            continue;
+        }
+        const std::size_t length = sequenceLength(text.substr(pos));
         if (length == 0)
             return false;
-        text.remove_prefix(length);
+        pos += length;
     }
     return true;
 }

@@ -1,5 +1,7 @@
 #include "engine/model/ChromiumURLCodec.h"
 
+#include <algorithm>
+
 namespace kavelo::ChromiumURLCodec {
 
 namespace {
@@ -60,6 +62,16 @@ std::vector<Url> decode(const std::vector<Url>& urls)
         }
     }
     return result;
+}
+
+std::vector<Url> decode(std::vector<Url>&& urls)
+{
+    const bool kept = std::all_of(urls.begin(), urls.end(), [](const Url& url) {
+        return url.text().find(newTabPage) == std::string::npos && isRestorableScheme(url.scheme());
+    });
+    if (kept)
+        return std::move(urls);
+    return decode(static_cast<const std::vector<Url>&>(urls));
 }
 
 } // namespace kavelo::ChromiumURLCodec

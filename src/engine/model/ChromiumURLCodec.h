@@ -24,5 +24,7 @@ std::vector<Url> decodeField(std::string_view text);
 // decodeField of each text, in order, concatenated. Never fails.
 std::vector<Url> decode(const std::vector<std::string>& texts);
 std::vector<Url> decode(const std::vector<Url>& urls); // of their texts
+// The same, keeping the list itself when nothing in it is split or dropped (most lists).
+std::vector<Url> decode(std::vector<Url>&& urls);
 
 } // namespace kavelo::ChromiumURLCodec

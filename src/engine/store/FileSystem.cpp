@@ -4,6 +4,7 @@
 #include "base/Utf8.h"
 #include "base/Uuid.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
@@ -193,11 +194,14 @@ public:
             failNotARegularFile("Could not read", file);
         if (info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) > maxFileSize)
             failTooLarge(file);
-        std::string bytes;
-        bytes.reserve(static_cast<std::size_t>(info.st_size));
-        char buffer[65536];
+        // Read straight into the string, sized for the file and one byte more, so that the end
+        // is seen without growing it; a file that grows while it is read grows the string.
+        std::string bytes(static_cast<std::size_t>(info.st_size) + 1, '\0');
+        std::size_t size = 0;
         while (true) {
-            const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
+            if (size == bytes.size())
+                bytes.resize(std::min<std::size_t>(std::max<std::size_t>(size * 2, 65536), maxFileSize + 1));
+            const ssize_t count = ::read(fd.get(), bytes.data() + size, bytes.size() - size);
             if (count < 0) {
                 if (errno == EINTR)
                     continue;
@@ -205,11 +209,11 @@ public:
             }
             if (count == 0)
                 break;
-            // The file may grow while it is read.
-            if (bytes.size() + static_cast<std::size_t>(count) > maxFileSize)
+            size += static_cast<std::size_t>(count);
+            if (size > maxFileSize)
                 failTooLarge(file);
-            bytes.append(buffer, static_cast<std::size_t>(count));
         }
+        bytes.resize(size);
         return bytes;
     }
 

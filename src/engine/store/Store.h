@@ -34,6 +34,7 @@ WorkspaceStore store();
 
 // The file form of a workspace (see WorkspaceFile.h).
 using WorkspaceFile::decode;
+using WorkspaceFile::decodeExactly;
 using WorkspaceFile::encode;
 using WorkspaceFile::migrate;
 

@@ -2,6 +2,7 @@
 
 #include "base/JsonValue.h"
 #include "engine/model/ChromiumURLCodec.h"
+#include "engine/store/WorkspaceFastDecoder.h"
 #include "engine/model/NativeTabs.h"
 #include "engine/model/WorkspaceCoding.h"
 #include "engine/store/UnsupportedSchemaError.h"
@@ -17,6 +18,15 @@ std::string encode(const Workspace& workspace)
 }
 
 Workspace decode(std::string_view bytes)
+{
+    // Most files are read straight from simdjson's document; whatever that cannot read exactly
+    // as below, below reads (and names the fault of).
+    if (auto workspace = WorkspaceFastDecoder::decode(bytes))
+        return migrate(std::move(*workspace));
+    return decodeExactly(bytes);
+}
+
+Workspace decodeExactly(std::string_view bytes)
 {
     const JsonValue document = WorkspaceCoding::parseDocument(bytes);
     // The version is judged before anything else: a file of a version this build does not know
@@ -49,7 +59,7 @@ Workspace migrate(Workspace workspace)
         application = NativeTabs::collapse(std::move(application));
         if (application.context && application.context->adapter == "chromium") {
             for (auto& window : application.context->windows)
-                window.urls = ChromiumURLCodec::decode(window.urls);
+                window.urls = ChromiumURLCodec::decode(std::move(window.urls));
         }
     }
     return workspace;

@@ -19,6 +19,9 @@ std::string encode(const Workspace& workspace);
 // refused before anything else in the file is looked at, so such a file is always reported as
 // another build's, never as damaged.
 Workspace decode(std::string_view bytes);
+// The same reading through the JSON tree alone, without the quick path (WorkspaceFastDecoder);
+// decode() gives the same workspace or the same error. For tests that hold the two together.
+Workspace decodeExactly(std::string_view bytes);
 
 // The schema migration (pure): refuses a version other than 1 and 2 (UnsupportedSchemaError);
 // raises version 1 to 2 (a missing desktop list becomes an empty one); folds the windows of
