@@ -293,7 +293,6 @@ Rectangle {
                 cellHeight: (view.compactLayout ? 104 : 136) + 94 + 16
                 boundsBehavior: Flickable.StopAtBounds
                 cacheBuffer: 0
-                reuseItems: true
                 currentIndex: -1
                 keyNavigationEnabled: false
                 C.ScrollBar.vertical: scrollBar
