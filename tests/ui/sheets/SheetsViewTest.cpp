@@ -424,8 +424,9 @@ TEST_F(SheetsTest, EachViewDraws)
         harness.wait(50);
         const QImage picture = harness.grab();
         EXPECT_FALSE(QmlHarness::isBlank(picture)) << name;
-        if (!folder.isEmpty())
+        if (!folder.isEmpty()) {
             EXPECT_TRUE(picture.save(folder + "/" + name)) << name;
+        }
     };
 
     startModel();
