@@ -345,13 +345,11 @@ TEST_F(SheetsTest, DetailUpdateKeepsTheNameAndCleanSlateMadeInTheSheet)
     harness.click(find("menuUpdate"));
     EXPECT_EQ(closed.count(), 1);
 
-    auto& draft = *model->draft();
     for (int i = 0; i < 600 && !model->draft(); ++i)
         runFor(100ms);
     ASSERT_NE(model->draft(), nullptr);
     EXPECT_EQ(model->draft()->name(), "Focus");
     model->commit(model->draft());
-    Q_UNUSED(draft);
     EXPECT_EQ(names(), (std::vector<std::string> { "Focus" }));
     EXPECT_EQ(stored("Focus").cleanSlate, CleanSlateMode::quit);
     EXPECT_EQ(applications(stored("Focus")).size(), 3u);
@@ -424,8 +422,9 @@ TEST_F(SheetsTest, EachViewDraws)
         harness.wait(50);
         const QImage picture = harness.grab();
         EXPECT_FALSE(QmlHarness::isBlank(picture)) << name;
-        if (!folder.isEmpty())
+        if (!folder.isEmpty()) {
             EXPECT_TRUE(picture.save(folder + "/" + name)) << name;
+        }
     };
 
     startModel();
