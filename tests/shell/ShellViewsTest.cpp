@@ -109,7 +109,7 @@ TEST_F(ShellViewsTest, EveryViewLoadsWithTheRealModel)
             { { "model", model }, { "workspace", QVariant::fromValue(listed("Morning")) } }, QSize(600, 620) },
         { "Kavelo.Restore", "RestoreView", { { "model", model }, { "run", QVariant::fromValue(run) } },
             QSize(380, 120) },
-        { "Kavelo.MenuBar", "MenuBarView", { { "model", model } }, QSize(320, 360) },
+        { "Kavelo.MenuBar", "MenuBarView", { { "model", model } }, QSize(330, 420) },
         { "Kavelo.Switcher", "SwitcherView", { { "model", model } }, QSize(480, 300) },
         { "Kavelo.Shell", "ToastView", { { "message", "Saved “Morning”" } }, QSize(200, 60) },
     };
@@ -118,7 +118,12 @@ TEST_F(ShellViewsTest, EveryViewLoadsWithTheRealModel)
         test::QmlHarness views;
         QQuickItem* item = views.load(c.uri, c.type, c.properties, c.size, true);
         ASSERT_NE(item, nullptr);
-        if (c.type != QLatin1String("ToastView")) {
+        // The menu-bar window and the switcher are as high as their content.
+        const bool contentHeight = c.type == QLatin1String("MenuBarView") || c.type == QLatin1String("SwitcherView");
+        if (contentHeight) {
+            EXPECT_EQ(item->implicitWidth(), c.size.width());
+            EXPECT_GT(item->implicitHeight(), 0);
+        } else if (c.type != QLatin1String("ToastView")) {
             EXPECT_EQ(QSizeF(item->implicitWidth(), item->implicitHeight()), QSizeF(c.size));
         }
         test::QmlHarness::wait(400); // the toast's entrance

@@ -1,5 +1,7 @@
 #include "ui/shell/Shell.h"
 
+#include <utility>
+
 #include "app/AppModel.h"
 #include "app/AppSettings.h"
 #include "app/RestoreRun.h"
@@ -75,9 +77,10 @@ void Shell::setModel(app::AppModel* model)
 
 void Shell::closeAll()
 {
-    for (auto& [identifier, window] : m_panels)
+    // Deleting a panel can close it and unregister it, so the registry is emptied first.
+    auto panels = std::exchange(m_panels, {});
+    for (auto& [identifier, window] : panels)
         delete window.data();
-    m_panels.clear();
     delete m_menuBar.data();
     delete m_main.data();
 }
