@@ -179,8 +179,9 @@ TEST_F(WorkspaceOperationsTest, HostileFilesAreRefusedAndNothingIsWritten)
         SCOPED_TRACE(c.path.filename().string());
         importFrom(c.path);
         EXPECT_TRUE(model.toast().startsWith("Couldn't import workspace: ")) << model.toast().toStdString();
-        if (!c.reason.empty())
+        if (!c.reason.empty()) {
             EXPECT_EQ(model.toast().toStdString(), "Couldn't import workspace: " + c.reason);
+        }
         EXPECT_EQ(model.workspaces()->count(), 0);
         EXPECT_FALSE(std::filesystem::exists(data / "workspaces"));
     }
