@@ -34,6 +34,7 @@ Rectangle {
             id: scrollBar
 
             policy: T.ScrollBar.AsNeeded
+            visible: scrollBar.size < 1
             width: 8
             contentItem: Rectangle {
                 radius: 3

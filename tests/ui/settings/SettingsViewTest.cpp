@@ -411,5 +411,31 @@ TEST_F(SettingsViewTest, DeleteEverythingCancelKeepsAllConfirmEmptiesTheLibraryK
     EXPECT_NE(find("excludedDomain_example.com"), nullptr);
 }
 
+// Each pane drawn with some content; with KAVELO_SCREENSHOT_DIR set (scripts/screenshots) the
+// pictures are saved there as settings-<pane>.png.
+TEST_F(SettingsViewTest, Pictures)
+{
+    runningApplication("com.example.notes", "Notes");
+    onboarded(*this, [](app::AppSettings& s) {
+        s.autoSnapshotMinutes = 10;
+        s.excludedBundleIdentifiers = { "com.example.notes" };
+        s.excludedDomains = { "bank.example.com" };
+        s.enabledAdapters = { "chromium" };
+    });
+    start();
+    runFor(1min);
+    open();
+    const QString folder = qEnvironmentVariable("KAVELO_SCREENSHOT_DIR");
+    for (const QString pane : { "General", "Integrations", "Privacy", "About" }) {
+        showPane(pane);
+        test::QmlHarness::wait(300);
+        const QImage picture = harness->grab();
+        EXPECT_FALSE(test::QmlHarness::isBlank(picture)) << pane.toStdString();
+        if (!folder.isEmpty()) {
+            EXPECT_TRUE(picture.save(folder + "/settings-" + pane.toLower() + ".png"));
+        }
+    }
+}
+
 } // namespace
 } // namespace kavelo::testing
