@@ -82,8 +82,8 @@ Workspace makeWorkspace(int number, std::mt19937& random)
             context.empty() ? std::nullopt : std::optional(AppContext("chromium", std::move(context))));
     }
     Workspace workspace(Uuid::random(), "Workspace " + std::to_string(number), "square.stack.3d.up", "teal",
-        WorkspaceSnapshot(Timestamp::fromUnixSeconds(1'740'000'000 + number), displays, desktops,
-            std::move(applications)));
+        WorkspaceSnapshot(
+            Timestamp::fromUnixSeconds(1'740'000'000 + number), displays, desktops, std::move(applications)));
     workspace.updatedAt = Timestamp::fromUnixSeconds(1'740'000'000 + number * 60);
     return workspace;
 }

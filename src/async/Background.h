@@ -13,8 +13,7 @@ namespace kavelo::async {
 
 namespace detail {
 
-template<class R, class F>
-void completeWith(const ExternalCompletion<R>& completion, F& work) noexcept
+template <class R, class F> void completeWith(const ExternalCompletion<R>& completion, F& work) noexcept
 {
     try {
         if constexpr (std::is_void_v<R>) {
@@ -39,26 +38,19 @@ void completeWith(const ExternalCompletion<R>& completion, F& work) noexcept
 // GCC 12 miscompiles a capturing lambda written as a temporary argument inside a co_await
 // expression (its captures are built at one address and the object used at another). Name the
 // lambda first: `auto work = [path] { ... }; co_await runOnBackgroundThread(std::move(work));`.
-template<class F>
-Task<std::invoke_result_t<F&>> runOnBackgroundThread(F work)
-    requires(!std::is_void_v<std::invoke_result_t<F&>>)
+template <class F>
+Task<std::invoke_result_t<F&>> runOnBackgroundThread(F work) requires(!std::is_void_v<std::invoke_result_t<F&>>)
 {
     using R = std::invoke_result_t<F&>;
     ExternalCompletion<R> completion;
-    std::thread([completion, work = std::move(work)]() mutable {
-        detail::completeWith(completion, work);
-    }).detach();
+    std::thread([completion, work = std::move(work)]() mutable { detail::completeWith(completion, work); }).detach();
     co_return co_await completion;
 }
 
-template<class F>
-Task<void> runOnBackgroundThread(F work)
-    requires std::is_void_v<std::invoke_result_t<F&>>
+template <class F> Task<void> runOnBackgroundThread(F work) requires std::is_void_v<std::invoke_result_t<F&>>
 {
     ExternalCompletion<void> completion;
-    std::thread([completion, work = std::move(work)]() mutable {
-        detail::completeWith(completion, work);
-    }).detach();
+    std::thread([completion, work = std::move(work)]() mutable { detail::completeWith(completion, work); }).detach();
     co_await completion;
 }
 

@@ -22,8 +22,7 @@ namespace kavelo::async {
 // std::future_error(broken_promise). Awaiting is cancellable like OneShot: a cancelled awaiter
 // gets CancelledError at once, and the outcome that still arrives later is dropped. Copies share
 // one state.
-template<class T = void>
-class ExternalCompletion {
+template <class T = void> class ExternalCompletion {
 public:
     explicit ExternalCompletion(Executor& executor)
         : m_owner(std::make_shared<Owner>(std::make_shared<Shared>(executor.beginExternalWork())))
@@ -35,16 +34,14 @@ public:
     {
     }
 
-    template<class U = T>
-        requires(!std::is_void_v<T> && std::convertible_to<U, T>)
-    bool complete(U&& value) const
+    template <class U = T>
+    requires(!std::is_void_v<T> && std::convertible_to<U, T>) bool complete(U&& value) const
     {
         return m_owner->shared->resolve([&](Shared& shared) { shared.value.emplace(std::forward<U>(value)); });
     }
-    bool complete() const
-        requires std::is_void_v<T>
+    bool complete() const requires std::is_void_v<T>
     {
-        return m_owner->shared->resolve([](Shared&) { });
+        return m_owner->shared->resolve([](Shared&) {});
     }
     bool fail(std::exception_ptr error) const
     {
@@ -68,8 +65,7 @@ private:
         {
         }
 
-        template<class Store>
-        bool resolve(Store store)
+        template <class Store> bool resolve(Store store)
         {
             ExternalWork finishing;
             {

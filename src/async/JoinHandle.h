@@ -16,8 +16,7 @@ namespace kavelo::async {
 namespace detail {
 
 // The context of a spawned task together with its frame and its result.
-template<class T>
-class JoinState final : public TaskContext {
+template <class T> class JoinState final : public TaskContext {
 public:
     JoinState(Executor& executor, Task<T> task)
         : TaskContext(executor)
@@ -113,8 +112,7 @@ private:
     bool m_waiting = false;
 };
 
-template<class T>
-class ResultAwaiter : public DoneAwaiter {
+template <class T> class ResultAwaiter : public DoneAwaiter {
 public:
     explicit ResultAwaiter(std::shared_ptr<JoinState<T>> state)
         : DoneAwaiter(state, true)
@@ -143,8 +141,7 @@ private:
 // `co_await handle` waits for the task and gives a copy of its value or rethrows its error. The
 // wait is cancellable for the awaiter only: when the awaiting task is cancelled the wait ends with
 // CancelledError, and the awaited task runs on uncancelled (cancel it too if that is wanted).
-template<class T = void>
-class JoinHandle {
+template <class T = void> class JoinHandle {
 public:
     JoinHandle() noexcept = default;
     explicit JoinHandle(std::shared_ptr<detail::JoinState<T>> state) noexcept
@@ -171,8 +168,7 @@ public:
     // Once done: moves the value out (for results that cannot be copied); later reads throw.
     T takeResult() const { return state().take(); }
 
-    detail::ResultAwaiter<T> operator co_await() const
-        requires(std::is_void_v<T> || std::copy_constructible<T>)
+    detail::ResultAwaiter<T> operator co_await() const requires(std::is_void_v<T> || std::copy_constructible<T>)
     {
         state();
         return detail::ResultAwaiter<T>(m_state);

@@ -16,8 +16,7 @@ namespace kavelo::async {
 
 namespace detail {
 
-template<class T>
-struct OneShotState {
+template <class T> struct OneShotState {
     std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> value {};
     std::exception_ptr error;
     bool resolved = false;
@@ -42,25 +41,22 @@ struct OneShotState {
 // shot.ignoringCancellation()` is the same wait without that: it lasts until the value or the
 // error arrives, whether or not the awaiting task is (or gets) cancelled. Not thread-safe: for a
 // result made on another thread use ExternalCompletion.
-template<class T = void>
-class OneShot {
+template <class T = void> class OneShot {
 public:
     OneShot()
         : m_state(std::make_shared<detail::OneShotState<T>>())
     {
     }
 
-    template<class U = T>
-        requires(!std::is_void_v<T> && std::convertible_to<U, T>)
-    bool set(U&& value) const
+    template <class U = T>
+    requires(!std::is_void_v<T> && std::convertible_to<U, T>) bool set(U&& value) const
     {
         if (m_state->resolved)
             return false;
         m_state->value.emplace(std::forward<U>(value));
         return resolve();
     }
-    bool set() const
-        requires std::is_void_v<T>
+    bool set() const requires std::is_void_v<T>
     {
         if (m_state->resolved)
             return false;
@@ -116,16 +112,14 @@ public:
         bool m_waiting = false;
     };
 
-    Awaiter operator co_await() const
-        requires(std::is_void_v<T> || std::copy_constructible<T>)
+    Awaiter operator co_await() const requires(std::is_void_v<T> || std::copy_constructible<T>)
     {
         return Awaiter(m_state, true);
     }
     // A wait that the awaiting task's cancellation does not end, for a result the task must have
     // even as it winds down (the answer to a request it has handed over). The cancellation stays
     // and the task's next cancellable wait sees it.
-    Awaiter ignoringCancellation() const
-        requires(std::is_void_v<T> || std::copy_constructible<T>)
+    Awaiter ignoringCancellation() const requires(std::is_void_v<T> || std::copy_constructible<T>)
     {
         return Awaiter(m_state, false);
     }

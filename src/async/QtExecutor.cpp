@@ -30,7 +30,8 @@ QtExecutor::~QtExecutor()
 
 void QtExecutor::post(std::function<void()> work)
 {
-    QMetaObject::invokeMethod(m_context.get(), [work = std::move(work)] { work(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_context.get(), [work = std::move(work)] { work(); }, Qt::QueuedConnection);
 }
 
 Executor::TimerId QtExecutor::scheduleAt(MonotonicTime at, std::function<void()> callback)

@@ -36,8 +36,7 @@ public:
     // Spawns `task` and processes the thread's events until it has finished; returns its value or
     // rethrows its error. For tests and small tools: the application runs its own event loop.
     // Not from inside a task (std::logic_error).
-    template<class T>
-    T run(Task<T> task)
+    template <class T> T run(Task<T> task)
     {
         JoinHandle<T> handle = spawn(*this, std::move(task));
         processEventsUntil([&] { return handle.isDone(); });

@@ -46,8 +46,7 @@ inline SleepAwaiter sleepUntil(MonotonicTime deadline) noexcept
 // nanoseconds; a negative d counts as zero, and one beyond a hundred years as a hundred years.
 SleepAwaiter sleep(std::chrono::nanoseconds duration);
 
-template<class Rep, class Period>
-SleepAwaiter sleep(std::chrono::duration<Rep, Period> duration)
+template <class Rep, class Period> SleepAwaiter sleep(std::chrono::duration<Rep, Period> duration)
 {
     constexpr std::chrono::hours longest(24 * 365 * 100);
     if (!(duration < longest)) // also catches a NaN

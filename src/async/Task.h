@@ -9,14 +9,12 @@
 
 namespace kavelo::async {
 
-template<class T = void>
-class Task;
+template <class T = void> class Task;
 
 namespace detail {
 
 class TaskContext;
-template<class T>
-class JoinState;
+template <class T> class JoinState;
 
 // Called when the top frame of a spawned task has finished; defined with TaskContext.
 void rootFinished(TaskContext* context) noexcept;
@@ -41,8 +39,7 @@ struct PromiseBase {
 
     struct FinalAwaiter {
         bool await_ready() const noexcept { return false; }
-        template<class Promise>
-        void await_suspend(std::coroutine_handle<Promise> handle) noexcept
+        template <class Promise> void await_suspend(std::coroutine_handle<Promise> handle) noexcept
         {
             PromiseBase& promise = handle.promise();
             if (promise.continuation)
@@ -58,8 +55,7 @@ struct PromiseBase {
     void unhandled_exception() noexcept { error = std::current_exception(); }
 };
 
-template<class T>
-struct Promise : PromiseBase {
+template <class T> struct Promise : PromiseBase {
     std::optional<T> value;
 
     Task<T> get_return_object() noexcept;
@@ -72,8 +68,7 @@ struct Promise : PromiseBase {
     }
 };
 
-template<>
-struct Promise<void> : PromiseBase {
+template <> struct Promise<void> : PromiseBase {
     Task<void> get_return_object() noexcept;
     void return_void() const noexcept { }
     void take() const
@@ -91,8 +86,7 @@ struct Promise<void> : PromiseBase {
 // threw. Awaiting transfers control without growing the stack, so long chains and long loops of
 // tasks that finish without waiting are safe. Move-only; destroying a Task destroys its frame
 // and, with it, the frames it awaits. Parameters are kept in the frame only when taken by value.
-template<class T>
-class [[nodiscard]] Task {
+template <class T> class [[nodiscard]] Task {
 public:
     using promise_type = detail::Promise<T>;
     using Handle = std::coroutine_handle<promise_type>;
@@ -143,8 +137,7 @@ public:
 
 private:
     friend struct detail::Promise<T>;
-    template<class>
-    friend class detail::JoinState;
+    template <class> friend class detail::JoinState;
 
     explicit Task(Handle handle) noexcept
         : m_handle(handle)
@@ -161,8 +154,7 @@ private:
 
 namespace detail {
 
-template<class T>
-Task<T> Promise<T>::get_return_object() noexcept
+template <class T> Task<T> Promise<T>::get_return_object() noexcept
 {
     return Task<T>(Task<T>::Handle::from_promise(*this));
 }

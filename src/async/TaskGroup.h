@@ -31,8 +31,7 @@ public:
 
     // Starts a child. In a cancelled group, the child starts cancelled (it still runs, and its
     // first cancellable wait throws CancelledError).
-    template<class T>
-    JoinHandle<T> spawn(Task<T> task)
+    template <class T> JoinHandle<T> spawn(Task<T> task)
     {
         JoinHandle<T> handle = async::spawn(m_executor, std::move(task));
         add(handle.sharedState());

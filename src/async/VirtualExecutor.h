@@ -50,13 +50,13 @@ public:
 
     // Spawns `task` and runs until it has finished; returns its value or rethrows its error.
     // Throws std::logic_error("deadlock ...") when the executor goes idle with the task unfinished.
-    template<class T>
-    T run(Task<T> task)
+    template <class T> T run(Task<T> task)
     {
         JoinHandle<T> handle = spawn(*this, std::move(task));
         runWhile([&] { return !handle.isDone(); });
         if (!handle.isDone())
-            throw std::logic_error("async::VirtualExecutor::run: deadlock, the task waits for something that never comes");
+            throw std::logic_error(
+                "async::VirtualExecutor::run: deadlock, the task waits for something that never comes");
         return handle.takeResult();
     }
 

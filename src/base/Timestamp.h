@@ -48,13 +48,11 @@ public:
     // zone offset ("+02:00", "-0530") in place of "Z". Anything else gives none.
     static std::optional<Timestamp> parseIso8601(std::string_view text);
 
-    template<class Rep, class Period>
-    constexpr Timestamp operator+(std::chrono::duration<Rep, Period> d) const
+    template <class Rep, class Period> constexpr Timestamp operator+(std::chrono::duration<Rep, Period> d) const
     {
         return Timestamp(m_point + std::chrono::duration_cast<Duration>(d));
     }
-    template<class Rep, class Period>
-    constexpr Timestamp operator-(std::chrono::duration<Rep, Period> d) const
+    template <class Rep, class Period> constexpr Timestamp operator-(std::chrono::duration<Rep, Period> d) const
     {
         return Timestamp(m_point - std::chrono::duration_cast<Duration>(d));
     }

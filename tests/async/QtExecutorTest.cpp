@@ -1,5 +1,5 @@
-#include "async/Async.h"
 #include "async/QtExecutor.h"
+#include "async/Async.h"
 
 #include <gtest/gtest.h>
 

@@ -133,7 +133,7 @@ TEST(Scheduling, AmbientAccessOutsideATask)
     EXPECT_FALSE(isCancelled());
     EXPECT_NO_THROW(checkCancellation());
     EXPECT_THROW(currentExecutor(), std::logic_error);
-    EXPECT_THROW(onCancel([] { }), std::logic_error);
+    EXPECT_THROW(onCancel([] {}), std::logic_error);
     EXPECT_EQ(async::now(), executor.now()); // the process clock, which the executor installed
 
     auto inside = [&]() -> Task<bool> { co_return inTask() && &currentExecutor() == &executor; };

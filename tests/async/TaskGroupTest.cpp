@@ -66,8 +66,8 @@ TEST(TaskGroup, ChildrenRunSideBySideAndJoinAllCollectsTheirErrorsInSpawnOrder)
     };
     EXPECT_EQ(executor.run(run()), (Lines { "a failed", "c failed" }));
     EXPECT_EQ(log.lines,
-        (Lines { "a starts@0", "b starts@0", "c starts@0", "b ends@100", "c ends@200", "late starts@250",
-            "a ends@300", "late ends@750", "joined@750" }));
+        (Lines { "a starts@0", "b starts@0", "c starts@0", "b ends@100", "c ends@200", "late starts@250", "a ends@300",
+            "late ends@750", "joined@750" }));
 }
 
 TEST(TaskGroup, ForwardsTheCancellationOfItsTaskToEveryChild)
@@ -131,7 +131,8 @@ TEST(TaskGroup, DestroyingOrCancellingItCancelsTheChildrenStillRunning)
     executor.run(run());
     executor.runUntilIdle();
     EXPECT_EQ(log.lines,
-        (Lines { "quick done@100", "left the group@500", "slow cancelled@500", "spawned into a cancelled group cancelled@500" }));
+        (Lines { "quick done@100", "left the group@500", "slow cancelled@500",
+            "spawned into a cancelled group cancelled@500" }));
     EXPECT_EQ(executor.now() - log.start, 500ms);
 
     // A group made outside any task, on an executor.

@@ -37,9 +37,9 @@ TEST(Timestamp, ReadsTheWrittenFormAndTolerantVariants)
 
 TEST(Timestamp, RejectsMalformedText)
 {
-    for (const char* text : { "", "2025-03-04", "2025-03-04T08:15:30", "2025-02-30T00:00:00Z",
-             "2025-03-04T24:00:00Z", "2025-03-04 08:15:30Z", "2025-3-04T08:15:30Z", "2025-03-04T08:15:30Zjunk",
-             "2025-03-04T08:15:30.Z", "+2025-03-04T08:15:30Z" }) {
+    for (const char* text : { "", "2025-03-04", "2025-03-04T08:15:30", "2025-02-30T00:00:00Z", "2025-03-04T24:00:00Z",
+             "2025-03-04 08:15:30Z", "2025-3-04T08:15:30Z", "2025-03-04T08:15:30Zjunk", "2025-03-04T08:15:30.Z",
+             "+2025-03-04T08:15:30Z" }) {
         EXPECT_FALSE(Timestamp::parseIso8601(text)) << text;
     }
 }

@@ -15,25 +15,40 @@ WorkspaceRef WorkspaceRef::of(Workspace workspace)
     return WorkspaceRef(std::make_shared<const Workspace>(std::move(workspace)));
 }
 
-int SnapshotRef::windowCount() const { return m_snapshot ? static_cast<int>(m_snapshot->windowCount()) : 0; }
+int SnapshotRef::windowCount() const
+{
+    return m_snapshot ? static_cast<int>(m_snapshot->windowCount()) : 0;
+}
 
 int SnapshotRef::applicationCount() const
 {
     return m_snapshot ? static_cast<int>(m_snapshot->applications.size()) : 0;
 }
 
-int SnapshotRef::desktopCount() const { return m_snapshot ? static_cast<int>(m_snapshot->desktopCount()) : 0; }
+int SnapshotRef::desktopCount() const
+{
+    return m_snapshot ? static_cast<int>(m_snapshot->desktopCount()) : 0;
+}
 
 QString WorkspaceRef::id() const
 {
     return m_workspace ? QString::fromStdString(m_workspace->id().toString()) : QString();
 }
 
-QString WorkspaceRef::name() const { return m_workspace ? QString::fromStdString(m_workspace->name) : QString(); }
+QString WorkspaceRef::name() const
+{
+    return m_workspace ? QString::fromStdString(m_workspace->name) : QString();
+}
 
-QString WorkspaceRef::icon() const { return m_workspace ? QString::fromStdString(m_workspace->icon) : QString(); }
+QString WorkspaceRef::icon() const
+{
+    return m_workspace ? QString::fromStdString(m_workspace->icon) : QString();
+}
 
-QString WorkspaceRef::color() const { return m_workspace ? QString::fromStdString(m_workspace->color) : QString(); }
+QString WorkspaceRef::color() const
+{
+    return m_workspace ? QString::fromStdString(m_workspace->color) : QString();
+}
 
 SnapshotRef WorkspaceRef::snapshot() const
 {

@@ -1,6 +1,5 @@
 #pragma once
 
-
 #include <QMetaType>
 #include <QObject>
 #include <memory>

@@ -2,8 +2,8 @@
 
 #include "async/CancelledError.h"
 #include "engine/adapters/AppleScript.h"
-#include "engine/model/ChromiumURLCodec.h"
 #include "engine/adapters/ScriptLines.h"
+#include "engine/model/ChromiumURLCodec.h"
 
 #include <algorithm>
 #include <unordered_set>

@@ -6,8 +6,8 @@
 #include "base/Clock.h"
 #include "engine/adapters/AppleScript.h"
 #include "engine/adapters/BrowserRestorePlan.h"
-#include "engine/model/ChromiumURLCodec.h"
 #include "engine/adapters/SafariPrivacy.h"
+#include "engine/model/ChromiumURLCodec.h"
 #include "engine/windows/Accessibility.h"
 #include "platform/Platform.h"
 

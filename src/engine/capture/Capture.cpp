@@ -7,11 +7,11 @@
 #include "engine/adapters/SafariPrivacy.h"
 #include "engine/capture/CaptureFilter.h"
 #include "engine/capture/ScriptWindowPairing.h"
+#include "engine/model/NativeTabs.h"
 #include "engine/windows/Accessibility.h"
 #include "engine/windows/DesktopSpaces.h"
 #include "engine/windows/Displays.h"
 #include "engine/windows/FullscreenCaptureMerge.h"
-#include "engine/model/NativeTabs.h"
 #include "platform/Platform.h"
 
 #include <QCollator>

@@ -2,10 +2,10 @@
 
 #include "base/JsonValue.h"
 #include "engine/model/ChromiumURLCodec.h"
-#include "engine/store/WorkspaceFastDecoder.h"
 #include "engine/model/NativeTabs.h"
 #include "engine/model/WorkspaceCoding.h"
 #include "engine/store/UnsupportedSchemaError.h"
+#include "engine/store/WorkspaceFastDecoder.h"
 
 #include <cstdint>
 #include <limits>
