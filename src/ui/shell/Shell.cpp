@@ -120,7 +120,7 @@ QQuickWindow* Shell::mainWindow() const
 QQuickWindow* Shell::panel(const QString& identifier) const
 {
     const auto found = m_panels.find(identifier);
-    return found == m_panels.end() ? nullptr : found->second.data();
+    return found == m_panels.end() ? nullptr : qobject_cast<QQuickWindow*>(found->second.data());
 }
 
 bool Shell::openMainWindow()
@@ -161,7 +161,7 @@ void Shell::closePanel(std::string_view identifier)
     const auto found = m_panels.find(QString::fromUtf8(identifier.data(), qsizetype(identifier.size())));
     if (found == m_panels.end())
         return;
-    QPointer<QQuickWindow> window = found->second;
+    QPointer<QWindow> window = found->second;
     m_panels.erase(found);
     if (window) {
         window->hide();
@@ -193,7 +193,8 @@ void Shell::showPanel(const QString& identifier, QQuickWindow* window, Anchor an
     connect(window, &QWindow::visibleChanged, this, [this, identifier, window](bool visible) {
         if (!visible && identifier == switcherId)
             m_switcherToggle.closed(SwitcherToggle::Clock::now());
-        if (!visible && panel(identifier) == window)
+        const auto registered = m_panels.find(identifier);
+        if (!visible && registered != m_panels.end() && registered->second.data() == static_cast<QWindow*>(window))
             closePanel(identifier.toStdString());
     });
     // Floating over other windows on every desktop; the restore panel never takes the focus.

@@ -81,7 +81,9 @@ private:
     app::AppModel* m_model = nullptr;
     QPointer<QQuickWindow> m_main;
     QPointer<QQuickWindow> m_menuBar;
-    std::map<QString, QPointer<QQuickWindow>> m_panels;
+    // Held as plain windows: a panel is looked up while Qt is destroying it (its visibility
+    // changes last), when it is no longer a QQuickWindow.
+    std::map<QString, QPointer<QWindow>> m_panels;
     SwitcherToggle m_switcherToggle;
 };
 
