@@ -2,7 +2,6 @@
 // desktop, offscreen, driven by clicks and keys.
 #include "engine/adapters/AppleScript.h"
 #include "platform/sim/SimScriptHost.h"
-#include "platform/sim/SimScriptRunner.h"
 #include "support/AppScene.h"
 #include "ui/settings/RecorderSession.h"
 #include "ui/shell/DockPresence.h"
@@ -317,7 +316,6 @@ TEST_F(SettingsViewTest, IntegrationsSwitchOnAndOff)
 class SettingsCaptureTest : public SettingsViewTest {
 protected:
     sim::SimScriptHost host { desk };
-    AppleScript::ScopedRunner runner { std::make_shared<sim::SimScriptRunner>(host) };
 };
 
 TEST_F(SettingsCaptureTest, ExcludedApplicationAndWebsiteAreLeftOutOfTheNextCapture)

@@ -3,7 +3,6 @@
 #include "engine/adapters/AppleScript.h"
 #include "platform/sim/Scene.h"
 #include "platform/sim/SimScriptHost.h"
-#include "platform/sim/SimScriptRunner.h"
 #include "support/AppScene.h"
 #include "ui/support/QmlHarness.h"
 
@@ -41,7 +40,6 @@ constexpr const char* scene = R"({
 class SheetsTest : public ::testing::Test, public kavelo::testing::AppScene {
 protected:
     sim::SimScriptHost host { desk };
-    AppleScript::ScopedRunner runner { std::make_shared<sim::SimScriptRunner>(host) };
     QmlHarness harness;
 
     void SetUp() override
