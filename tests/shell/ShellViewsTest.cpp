@@ -118,8 +118,9 @@ TEST_F(ShellViewsTest, EveryViewLoadsWithTheRealModel)
         test::QmlHarness views;
         QQuickItem* item = views.load(c.uri, c.type, c.properties, c.size, true);
         ASSERT_NE(item, nullptr);
-        // The menu-bar window and the switcher are as high as their content.
-        const bool contentHeight = c.type == QLatin1String("MenuBarView") || c.type == QLatin1String("SwitcherView");
+        // The menu-bar window, the switcher and the restore panel are as high as their content.
+        const bool contentHeight = c.type == QLatin1String("MenuBarView") || c.type == QLatin1String("SwitcherView")
+            || c.type == QLatin1String("RestoreView");
         if (contentHeight) {
             EXPECT_EQ(item->implicitWidth(), c.size.width());
             EXPECT_GT(item->implicitHeight(), 0);

@@ -4,6 +4,13 @@
 
 #include <gtest/gtest.h>
 
+// Qt's raster engine and scene graph keep image data until the process ends, which LeakSanitizer
+// reports; leak checking stays on for every program that does not draw.
+extern "C" int __lsan_is_turned_off()
+{
+    return 1;
+}
+
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);

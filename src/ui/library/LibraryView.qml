@@ -649,10 +649,12 @@ Rectangle {
         x: (view.width - deleteConfirmation.width) / 2
         y: (view.height - deleteConfirmation.height) / 2
         modal: true
-        width: Math.min(380, view.width - 40)
+        width: Math.max(240, Math.min(380, view.width - 40))
         title: LibraryLogic.deleteTitle(deleteConfirmation.workspace.name)
 
         contentItem: Text {
+            // A fixed width, so the wrapped text's height never feeds back into the dialog's.
+            width: deleteConfirmation.width - deleteConfirmation.leftPadding - deleteConfirmation.rightPadding
             text: qsTr("This removes the saved workspace. Your apps and files are not affected.")
             wrapMode: Text.WordWrap
             font: Theme.font(12.5, Font.Normal)
