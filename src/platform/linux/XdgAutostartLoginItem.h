@@ -27,8 +27,8 @@ public:
 
     QString entryPath() const;
 
-    // The command line of the entry for this executable: quoted where the Desktop Entry
-    // specification asks, with '%' doubled and the value's own escapes applied.
+    // The command line of the entry for this executable: quoted where the Desktop Entry format's
+    // quoting rules ask, with '%' doubled and the value's own escapes applied.
     static QString execValue(const QString& executablePath);
 
     // The configuration folder the XDG rules give for this environment.

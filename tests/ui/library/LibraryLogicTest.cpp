@@ -24,7 +24,7 @@ ApplicationSnapshot app(std::string bundle, std::string name)
     return ApplicationSnapshot(std::move(bundle), std::move(name), std::nullopt, { WindowSnapshot() }, std::nullopt);
 }
 
-struct Spec {
+struct Saved {
     std::string name;
     std::vector<ApplicationSnapshot> apps = {};
     Timestamp saved = now;
@@ -34,15 +34,15 @@ struct Spec {
 // Workspaces in the model's order (the order given), their results as names.
 class Library {
 public:
-    explicit Library(std::vector<Spec> specs)
+    explicit Library(std::vector<Saved> saved)
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        for (auto& spec : specs) {
+        for (auto& entry : saved) {
             WorkspaceSnapshot snapshot;
-            snapshot.applications = spec.apps;
-            auto& w = m_workspaces.emplace_back(Uuid::random(), spec.name, "folder", "teal", std::move(snapshot));
-            w.updatedAt = spec.saved;
-            w.lastRestoredAt = spec.restored;
+            snapshot.applications = entry.apps;
+            auto& w = m_workspaces.emplace_back(Uuid::random(), entry.name, "folder", "teal", std::move(snapshot));
+            w.updatedAt = entry.saved;
+            w.lastRestoredAt = entry.restored;
         }
         std::vector<const Workspace*> pointers;
         for (const auto& w : m_workspaces)
