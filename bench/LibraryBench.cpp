@@ -9,12 +9,13 @@
 // the second (target: 1.5 or less — the grid builds only the cards in view). Runs offscreen.
 
 #include "app/AppModel.h"
-#include "app/ViewHooks.h"
 #include "async/VirtualExecutor.h"
 #include "base/Uuid.h"
 #include "engine/model/Workspace.h"
 #include "engine/store/WorkspaceStore.h"
 #include "platform/sim/system/SimSystemServices.h"
+#include "support/BenchWorkspaces.h"
+#include "support/NoViews.h"
 #include "ui/QmlModules.h"
 #include "ui/library/LibraryResultsModel.h"
 
@@ -43,54 +44,12 @@ using namespace kavelo;
 
 namespace {
 
-Workspace makeWorkspace(int number)
-{
-    struct App {
-        const char* bundle;
-        const char* name;
-        int windows;
-    };
-    const App apps[] = { { "com.google.Chrome", "Google Chrome", 4 }, { "com.apple.finder", "Finder", 3 },
-        { "com.apple.Terminal", "Terminal", 2 }, { "com.microsoft.VSCode", "Code", 3 }, { "com.apple.mail", "Mail", 1 },
-        { "com.apple.Notes", "Notes", 1 }, { "com.figma.Desktop", "Figma", 2 }, { "com.apple.Preview", "Preview", 1 } };
-    const DisplaySnapshot display("Main", Rect(0, 0, 1728, 1117), Rect(0, 38, 1728, 1079), 2, true);
-    std::vector<ApplicationSnapshot> applications;
-    for (const auto& app : apps) {
-        std::vector<WindowSnapshot> windows;
-        for (int i = 0; i < app.windows; ++i) {
-            const Rect frame(40.0 * i + number % 300, 30.0 * i + 40, 900, 700);
-            windows.emplace_back(std::string(app.name) + " window " + std::to_string(i), "AXStandardWindow",
-                std::nullopt, frame, display.id, std::nullopt, Rect(0, 0, 0.5, 0.6), false, false, true, i);
-        }
-        applications.emplace_back(app.bundle, app.name, std::nullopt, std::move(windows), std::nullopt);
-    }
-    Workspace workspace(Uuid::random(), "Project " + std::to_string(number), "square.stack.3d.up", "teal",
-        WorkspaceSnapshot(
-            Timestamp::fromUnixSeconds(1'740'000'000 + number), { display }, {}, std::move(applications)));
-    workspace.updatedAt = Timestamp::fromUnixSeconds(1'740'000'000 + number * 60);
-    if (number % 3 == 0)
-        workspace.lastRestoredAt = Timestamp::fromUnixSeconds(1'760'000'000 - number * 17);
-    return workspace;
-}
-
-class NoViews final : public app::ViewHooks {
-public:
-    bool openMainWindow() override { return true; }
-    void showRestorePanel(app::RestoreRun&) override { }
-    void closePanel(std::string_view) override { }
-    void toggleSwitcher() override { }
-    void applyAppearance(app::Appearance) override { }
-    void setActivationPolicy(app::ActivationPolicy) override { }
-    std::optional<std::filesystem::path> chooseSaveLocation(const std::string&) override { return std::nullopt; }
-    std::optional<std::filesystem::path> chooseOpenLocation() override { return std::nullopt; }
-};
-
 // A data folder with `count` workspaces, removed at exit, and the model over it.
 struct Library {
     std::filesystem::path data;
     async::VirtualExecutor executor;
     sim::SimSystemServices system;
-    NoViews views;
+    bench::NoViews views;
     std::unique_ptr<app::AppModel> model;
 
     explicit Library(int count)
@@ -98,7 +57,7 @@ struct Library {
     {
         const WorkspaceStore store(data / "workspaces");
         for (int i = 0; i < count; ++i)
-            store.save(makeWorkspace(i));
+            store.save(bench::libraryWorkspace(i));
         model = std::make_unique<app::AppModel>(executor, system.services(), data, views);
         executor.runFor(std::chrono::milliseconds(100));
         if (model->workspaces()->count() != count)

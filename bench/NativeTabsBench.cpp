@@ -6,6 +6,7 @@
 
 #include "engine/model/ApplicationSnapshot.h"
 #include "engine/model/NativeTabs.h"
+#include "support/BenchWorkspaces.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,13 +18,7 @@ using namespace kavelo;
 
 namespace {
 
-Url url(const std::string& text)
-{
-    auto parsed = Url::parse(text);
-    if (!parsed)
-        std::abort();
-    return *parsed;
-}
+using bench::url;
 
 ApplicationSnapshot terminalWith(int windowCount)
 {
