@@ -652,13 +652,18 @@ Rectangle {
         width: Math.max(240, Math.min(380, view.width - 40))
         title: LibraryLogic.deleteTitle(deleteConfirmation.workspace.name)
 
-        contentItem: Text {
-            // A fixed width, so the wrapped text's height never feeds back into the dialog's.
-            width: deleteConfirmation.width - deleteConfirmation.leftPadding - deleteConfirmation.rightPadding
-            text: qsTr("This removes the saved workspace. Your apps and files are not affected.")
-            wrapMode: Text.WordWrap
-            font: Theme.font(12.5, Font.Normal)
-            color: Theme.fgMuted
+        // The message inside a column: the dialog's height reads the column's laid-out height.
+        // Read straight from a wrapped text, the first read made the text lay itself out and notify
+        // its new height while the dialog's height was being computed (a binding loop).
+        contentItem: Column {
+            Text {
+                objectName: "deleteMessage"
+                width: parent.width
+                text: qsTr("This removes the saved workspace. Your apps and files are not affected.")
+                wrapMode: Text.WordWrap
+                font: Theme.font(12.5, Font.Normal)
+                color: Theme.fgMuted
+            }
         }
         footer: Row {
             layoutDirection: Qt.RightToLeft

@@ -222,6 +222,15 @@ TEST_F(LibraryViewTest, DeleteThroughTheContextMenuAndItsConfirmation)
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->property("visible").toBool());
     EXPECT_EQ(dialog->property("title").toString(), "Delete \u201CDoomed\u201D?");
+    // The message is laid out across the dialog, above its buttons.
+    const auto messages = findAll("deleteMessage");
+    ASSERT_EQ(messages.size(), 1u);
+    const QRectF message = messages.front()->mapRectToScene(messages.front()->boundingRect());
+    const QRectF confirm
+        = findAll("confirmDelete").front()->mapRectToScene(findAll("confirmDelete").front()->boundingRect());
+    EXPECT_GT(message.width(), 150);
+    EXPECT_GT(message.height(), 10);
+    EXPECT_LE(message.bottom(), confirm.top());
     clickPopupItem("confirmDelete");
     runFor(100ms);
     harness->wait(20);

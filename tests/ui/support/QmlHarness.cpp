@@ -13,17 +13,6 @@ namespace {
 QmlHarness* current = nullptr;
 }
 
-namespace {
-// The library's delete confirmation reports a binding loop on its implicit height when the whole
-// main window loads offscreen; it is drawn correctly and the library's own tests see no loop.
-// Known and tracked; every other warning fails the test.
-bool knownWarning(const QString& message)
-{
-    return message.contains(QLatin1String("Kavelo/Library/LibraryView.qml"))
-        && message.contains(QLatin1String("QML Dialog: Binding loop detected for property \"implicitHeight\""));
-}
-} // namespace
-
 QmlHarness::QmlHarness(platform::Launching* launching)
     : m_engine(std::make_unique<QQmlEngine>())
 {
@@ -32,8 +21,6 @@ QmlHarness::QmlHarness(platform::Launching* launching)
     ui::prepareEngine(*m_engine, launching);
     QObject::connect(m_engine.get(), &QQmlEngine::warnings, m_engine.get(), [this](const QList<QQmlError>& warnings) {
         for (const auto& warning : warnings) {
-            if (knownWarning(warning.toString()))
-                continue;
             m_messages << warning.toString();
             ADD_FAILURE() << "QML warning: " << warning.toString().toStdString();
         }
@@ -58,7 +45,7 @@ void QmlHarness::handler(QtMsgType type, const QMessageLogContext& context, cons
         return;
     }
     // The offscreen platform cannot raise windows; the session tests check raising under X11.
-    if (message == QLatin1String("This plugin does not support raise()") || knownWarning(message))
+    if (message == QLatin1String("This plugin does not support raise()"))
         return;
     if (current)
         current->m_messages << message;
