@@ -29,9 +29,7 @@ QmlHarness::QmlHarness(platform::Launching* launching)
 
 QmlHarness::~QmlHarness()
 {
-    delete m_item;
-    m_item = nullptr;
-    m_window.reset();
+    unload();
     m_engine.reset();
     qInstallMessageHandler(m_previous);
     current = nullptr;
@@ -55,6 +53,8 @@ void QmlHarness::handler(QtMsgType type, const QMessageLogContext& context, cons
 QQuickItem* QmlHarness::load(
     const QString& uri, const QString& type, const QVariantMap& properties, QSize windowSize, bool keepSize)
 {
+    // A new view replaces the one loaded before, which goes with its window.
+    unload();
     QQmlComponent component(m_engine.get());
     component.setData(
         QStringLiteral("import %1\n%2 {}\n").arg(uri, type).toUtf8(), QUrl(QStringLiteral("harness.qml")));
@@ -81,6 +81,15 @@ QQuickItem* QmlHarness::load(
     m_window->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
     return m_item;
+}
+
+void QmlHarness::unload()
+{
+    delete m_item;
+    m_item = nullptr;
+    m_window.reset();
+    // Deferred deletions (views' own windows and popups) happen now, while the engine lives.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 QQuickItem* QmlHarness::find(const QString& objectName) const
