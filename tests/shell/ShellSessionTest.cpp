@@ -21,14 +21,123 @@
 
 #include <QGuiApplication>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
 #include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+
+#include <cstdlib>
 
 namespace kavelo::testing {
 namespace {
 
 using namespace std::chrono_literals;
+
+// Another X client: a plain window of its own where the person may click, and key grabs.
+class OtherClient {
+public:
+    OtherClient()
+        : m_connection(xcb_connect(nullptr, nullptr))
+    {
+        EXPECT_EQ(xcb_connection_has_error(m_connection), 0);
+        m_screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        m_symbols = xcb_key_symbols_alloc(m_connection);
+    }
+    ~OtherClient()
+    {
+        xcb_key_symbols_free(m_symbols);
+        xcb_disconnect(m_connection);
+    }
+    OtherClient(const OtherClient&) = delete;
+    OtherClient& operator=(const OtherClient&) = delete;
+
+    // Opens a mapped top-level window of `size` that takes the focus when clicked.
+    void openWindow(QSize size)
+    {
+        m_window = xcb_generate_id(m_connection);
+        const std::uint32_t background[] = { m_screen->white_pixel };
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, m_screen->root, 0, 0,
+            std::uint16_t(size.width()), std::uint16_t(size.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+            m_screen->root_visual, XCB_CW_BACK_PIXEL, background);
+        // WM_HINTS with the input flag: the window manager gives it the focus.
+        const std::uint32_t hints[9] = { 1, 1, 0, 0, 0, 0, 0, 0, 0 };
+        xcb_change_property(
+            m_connection, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);
+        const char title[] = "Other window";
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+            sizeof(title) - 1, title);
+        xcb_map_window(m_connection, m_window);
+        xcb_flush(m_connection);
+    }
+
+    bool viewable()
+    {
+        auto* reply
+            = xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, m_window), nullptr);
+        const bool answer = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(reply);
+        return answer;
+    }
+
+    // The window's frame on the screen, wherever the window manager put it.
+    QRect frame()
+    {
+        auto* geometry = xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, m_window), nullptr);
+        auto* origin = xcb_translate_coordinates_reply(
+            m_connection, xcb_translate_coordinates(m_connection, m_window, m_screen->root, 0, 0), nullptr);
+        QRect out;
+        if (geometry && origin)
+            out = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+        std::free(geometry);
+        std::free(origin);
+        return out;
+    }
+
+    // Grabs the key of `keysym` with exactly these modifiers; false when another client holds it.
+    bool grab(xcb_keysym_t keysym, std::uint16_t modifiers)
+    {
+        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(m_symbols, keysym);
+        bool granted = codes != nullptr;
+        for (xcb_keycode_t* code = codes; code != nullptr && *code != XCB_NO_SYMBOL; ++code) {
+            const auto cookie = xcb_grab_key_checked(
+                m_connection, 1, m_screen->root, modifiers, *code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+            if (xcb_generic_error_t* error = xcb_request_check(m_connection, cookie)) {
+                granted = false;
+                std::free(error);
+            }
+        }
+        std::free(codes);
+        return granted;
+    }
+
+private:
+    xcb_connection_t* m_connection;
+    xcb_screen_t* m_screen = nullptr;
+    xcb_key_symbols_t* m_symbols = nullptr;
+    xcb_window_t m_window = 0;
+};
+
+// The item named `name` in the visual tree below `item` (delegates included), or null.
+QQuickItem* below(QQuickItem* item, const QString& name)
+{
+    if (item == nullptr || item->objectName() == name)
+        return item;
+    for (auto* child : item->childItems()) {
+        if (auto* found = below(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// A click of the pointer at a point of the screen, through the X server.
+void clickAt(QPoint point)
+{
+    xdotool({ "mousemove", "--sync", QString::number(point.x()), QString::number(point.y()) });
+    xdotool({ "click", "1" });
+}
 
 class ShellSessionTest : public ::testing::Test {
 protected:
@@ -43,6 +152,8 @@ protected:
     ~ShellSessionTest() override
     {
         shell->closeAll();
+        // Windows closed before (their deletion deferred) go before the model their views show.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         model.reset();
     }
 
@@ -135,6 +246,75 @@ TEST_F(ShellSessionTest, TheRestorePanelAppearsWithoutTakingTheFocus)
     const int margin = qRound(panel->property("margin").toReal());
     EXPECT_EQ(panel->geometry().right() + 1 - margin, available.right() + 1 - 20);
     EXPECT_EQ(panel->geometry().bottom() + 1 - margin, available.bottom() + 1 - 20);
+}
+
+// A click into another program's window takes the focus from the switcher, which closes.
+TEST_F(ShellSessionTest, TheSwitcherClosesWhenThePersonClicksIntoAnotherWindow)
+{
+    startModel();
+    OtherClient other;
+    other.openWindow(QSize(200, 150));
+    ASSERT_TRUE(test::waitUntil([&] { return other.viewable(); }, 30s));
+
+    xdotool({ "key", "super+alt+ctrl+r" });
+    ASSERT_TRUE(test::waitUntil([&] { return exposed(shell->panel("switcher")); }, 30s));
+    QQuickWindow* panel = shell->panel("switcher");
+    ASSERT_TRUE(test::waitUntil([&] { return panel->isActive(); }, 10s));
+    test::runEventLoopFor(300ms);
+    ASSERT_TRUE(exposed(shell->panel("switcher"))); // it stays while it has the focus
+
+    const QRect window = other.frame();
+    ASSERT_FALSE(window.isEmpty());
+    ASSERT_FALSE(panel->geometry().contains(window.center())) << "the switcher covers the other window";
+    clickAt(window.center());
+    EXPECT_TRUE(test::waitUntil([&] { return shell->panel("switcher") == nullptr; }, 30s));
+}
+
+// A shortcut recorded in the settings screen with the keyboard is grabbed from the X server at
+// once, the old one is let go, and pressing the new one does what it is for.
+TEST_F(ShellSessionTest, AShortcutRecordedInTheSettingsIsGrabbedAndFires)
+{
+    startModel();
+    model->setShowingSettings(true);
+    model->openMain();
+    QQuickWindow* main = shell->mainWindow();
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return main->isActive(); }, 30s));
+    QQuickItem* recorder = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (recorder = below(main->contentItem(), "recorder2")) != nullptr; }, 10s));
+    EXPECT_EQ(recorder->property("label").toString(), "⌃⌥⌘R");
+
+    // The General pane is taller than the window: the person scrolls down to the shortcuts.
+    const QPointF middle(recorder->width() / 2, recorder->height() / 2);
+    const auto inView = [&] {
+        const QPointF at = recorder->mapToScene(middle);
+        return at.y() > 20 && at.y() < main->height() - 20;
+    };
+    const QPoint centre = main->mapToGlobal(QPoint(main->width() / 2, main->height() / 2));
+    xdotool({ "mousemove", "--sync", QString::number(centre.x()), QString::number(centre.y()) });
+    for (int i = 0; i < 60 && !inView(); ++i) {
+        xdotool({ "click", "5" });
+        test::runEventLoopFor(30ms);
+    }
+    ASSERT_TRUE(test::waitUntil(inView, 5s));
+    test::runEventLoopFor(300ms); // the scrolling comes to rest
+    clickAt(recorder->mapToGlobal(middle).toPoint());
+    ASSERT_TRUE(test::waitUntil([&] { return recorder->property("recording").toBool(); }, 10s));
+    // ⇧⌘K: Control (⌘ here), Shift and K.
+    xdotool({ "key", "ctrl+shift+k" });
+    ASSERT_TRUE(test::waitUntil([&] { return !recorder->property("recording").toBool(); }, 10s));
+    EXPECT_EQ(recorder->property("label").toString(), "⇧⌘K");
+    EXPECT_EQ(model->settingsRecord().shortcuts.count("2"), 1u);
+
+    {
+        OtherClient other;
+        EXPECT_FALSE(other.grab('k', XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT)); // ours now
+        EXPECT_TRUE(other.grab('r', XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4)); // let go
+    } // the other client's grabs go with it
+
+    EXPECT_EQ(shell->panel("switcher"), nullptr);
+    xdotool({ "key", "ctrl+shift+k" });
+    EXPECT_TRUE(test::waitUntil([&] { return exposed(shell->panel("switcher")); }, 30s));
 }
 
 } // namespace

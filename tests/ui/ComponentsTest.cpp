@@ -8,6 +8,7 @@
 #include "ui/theme/Theme.h"
 
 #include <QPainter>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -295,4 +296,24 @@ TEST(Components, PressedButtonsShrinkUnlessMotionIsReduced)
     QmlHarness::wait(200);
     EXPECT_EQ(button->scale(), 1.0);
     QTest::mouseRelease(harness.window(), Qt::LeftButton, Qt::NoModifier, centre);
+}
+
+// A view lives as long as the test needs it: loading another one destroys it with its window, and
+// so does the harness when the test ends.
+TEST(QmlHarness, LoadedViewsGoWithTheNextLoadAndWithTheHarness)
+{
+    QPointer<QQuickItem> first;
+    QPointer<QQuickWindow> firstWindow;
+    QPointer<QQuickItem> second;
+    {
+        QmlHarness harness;
+        first = harness.load("Kavelo.Components", "Keycap", { { "text", "A" } });
+        firstWindow = harness.window();
+        ASSERT_FALSE(first.isNull());
+        second = harness.load("Kavelo.Components", "Keycap", { { "text", "B" } });
+        ASSERT_FALSE(second.isNull());
+        EXPECT_TRUE(first.isNull());
+        EXPECT_TRUE(firstWindow.isNull());
+    }
+    EXPECT_TRUE(second.isNull());
 }

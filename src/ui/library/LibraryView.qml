@@ -5,6 +5,7 @@ import Kavelo.Theme
 import Kavelo.Model
 import Kavelo.Components
 import Kavelo.Library
+import Kavelo.Review
 import Kavelo.Settings
 
 // The workspace library, the main window's content once onboarding is done: the toolbar, then
@@ -652,13 +653,18 @@ Rectangle {
         width: Math.max(240, Math.min(380, view.width - 40))
         title: LibraryLogic.deleteTitle(deleteConfirmation.workspace.name)
 
-        contentItem: Text {
-            // A fixed width, so the wrapped text's height never feeds back into the dialog's.
-            width: deleteConfirmation.width - deleteConfirmation.leftPadding - deleteConfirmation.rightPadding
-            text: qsTr("This removes the saved workspace. Your apps and files are not affected.")
-            wrapMode: Text.WordWrap
-            font: Theme.font(12.5, Font.Normal)
-            color: Theme.fgMuted
+        // The message inside a column: the dialog's height reads the column's laid-out height.
+        // Read straight from a wrapped text, the first read made the text lay itself out and notify
+        // its new height while the dialog's height was being computed (a binding loop).
+        contentItem: Column {
+            Text {
+                objectName: "deleteMessage"
+                width: parent.width
+                text: qsTr("This removes the saved workspace. Your apps and files are not affected.")
+                wrapMode: Text.WordWrap
+                font: Theme.font(12.5, Font.Normal)
+                color: Theme.fgMuted
+            }
         }
         footer: Row {
             layoutDirection: Qt.RightToLeft
@@ -683,58 +689,23 @@ Rectangle {
         }
     }
 
-    // The detail sheet of the opened workspace: a window-modal window over the main window.
-    Window {
-        id: detailSheet
+    // The detail sheet of the opened workspace, from the review module: a window-modal window over
+    // the main window, made afresh for the workspace of the moment it opens and destroyed when it
+    // closes (Done, a restore, an update or the window's own close).
+    Loader {
+        id: detailHost
 
-        objectName: "detailSheet"
-        title: view.selected.valid ? view.selected.name : ""
-        transientParent: view.Window.window
-        modality: Qt.WindowModal
-        flags: Qt.Dialog
-        color: Theme.canvas
-        width: 600
-        height: 620
-        visible: view.detailOpen && view.selected.valid
-        onClosing: view.detailOpen = false
+        objectName: "detailHost"
+        active: view.detailOpen && view.selected.valid
 
-        // The detail view comes from its own module, by address, made for the workspace of the
-        // moment it opens.
-        Loader {
-            id: detailHost
-
-            objectName: "detailHost"
-            anchors.fill: parent
-            onStatusChanged: {
-                if (detailHost.status === Loader.Error)
-                    view.detailOpen = false;
-            }
-
-            Connections {
-                target: detailSheet
-
-                function onVisibleChanged() {
-                    if (detailSheet.visible)
-                        detailHost.setSource("qrc:/qt/qml/Kavelo/Review/WorkspaceDetailView.qml", {
-                            "model": view.model,
-                            "workspace": view.selected
-                        });
-                    else
-                        detailHost.source = "";
-                }
-            }
-            Connections {
-                target: detailHost.item
-                ignoreUnknownSignals: true
-
-                function onDone() {
-                    view.detailOpen = false;
-                }
-
-                function onClosed() {
-                    view.detailOpen = false;
-                }
-            }
+        // qmllint disable unqualified
+        sourceComponent: WorkspaceDetailSheet {
+            transientParent: view.Window.window
+            model: view.model
+            workspace: view.selected
+            visible: true
+            onClosed: view.detailOpen = false
         }
+        // qmllint enable unqualified
     }
 }

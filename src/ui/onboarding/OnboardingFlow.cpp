@@ -1,7 +1,5 @@
 #include "ui/onboarding/OnboardingFlow.h"
 
-#include "app/controllers/ShortcutRecording.h"
-
 #include <QPointer>
 #include <algorithm>
 
@@ -82,23 +80,6 @@ void OnboardingFlow::finish(app::AppModel* model, bool saveFirstWorkspace)
     guarded->settings()->setOnboarded(true);
     if (saveFirstWorkspace && guarded)
         guarded->beginCapture(app::WorkspaceRef(), true);
-}
-
-QVariantMap ShortcutKeys::fromKeyPress(int key, int modifiers) const
-{
-    QVariantMap out { { QStringLiteral("valid"), false } };
-    const auto event = app::ShortcutRecording::keyDownFromQt(key, std::uint32_t(modifiers));
-    if (!event)
-        return out;
-    const auto shortcut = app::ShortcutRecording::fromKeyDown(*event);
-    if (!shortcut)
-        return out;
-    out[QStringLiteral("valid")] = true;
-    out[QStringLiteral("keyCode")] = int(shortcut->keyCode);
-    out[QStringLiteral("modifiers")] = int(shortcut->modifiers);
-    out[QStringLiteral("key")] = QString::fromStdString(shortcut->key);
-    out[QStringLiteral("label")] = QString::fromStdString(shortcut->label());
-    return out;
 }
 
 } // namespace kavelo::ui

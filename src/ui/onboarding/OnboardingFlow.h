@@ -4,7 +4,6 @@
 
 #include <QObject>
 #include <QString>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 namespace kavelo::ui {
@@ -67,19 +66,6 @@ private:
     int m_step = OnboardingSteps::intro;
     bool m_granted = false;
     bool m_onboarded = false;
-};
-
-// The shortcut rows' recorder: turns a Qt key press into a shortcut for the settings.
-class ShortcutKeys : public QObject {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
-public:
-    using QObject::QObject;
-
-    // { valid, keyCode, modifiers, key, label } for a key press with Qt's key and modifier bits;
-    // valid is false when the press makes no shortcut (no ⌘, ⌥ or ⌃, or a key outside the table).
-    Q_INVOKABLE QVariantMap fromKeyPress(int key, int modifiers) const;
 };
 
 } // namespace kavelo::ui

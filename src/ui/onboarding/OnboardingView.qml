@@ -3,6 +3,7 @@ import Kavelo.Theme
 import Kavelo.Model
 import Kavelo.Components
 import Kavelo.Onboarding
+import Kavelo.Settings
 
 // The first-run flow, the main window's content until onboarding is done and the permission
 // granted: welcome, permission, shortcuts, first save. It only moves forward, except that losing
@@ -249,14 +250,14 @@ Rectangle {
                                         color: Theme.fgMuted
                                     }
                                 }
-                                ShortcutField {
+                                ShortcutRecorder {
                                     id: recorder
 
                                     objectName: "onboardingRecorder" + shortcutCard.modelData[0]
                                     anchors.right: parent.right
                                     anchors.verticalCenter: parent.verticalCenter
-                                    appModel: view.model // qmllint disable unqualified
-                                    hotKey: shortcutCard.modelData[0]
+                                    model: view.model // qmllint disable unqualified
+                                    action: shortcutCard.modelData[0]
                                 }
                             }
                         }

@@ -9,6 +9,7 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -82,6 +83,41 @@ protected:
         for (int row = 0; row < results->count(); ++row)
             out.push_back(results->at(row).name().toStdString());
         return out;
+    }
+
+    // The card of the workspace named `name`, or null.
+    QQuickItem* cardOf(const std::string& name) const
+    {
+        for (auto* card : findAll("workspaceCard")) {
+            if (card->property("workspace").value<app::WorkspaceRef>().name().toStdString() == name)
+                return card;
+        }
+        return nullptr;
+    }
+
+    // The open detail sheet, shown and exposed; null when none is open.
+    QQuickWindow* detailSheet() const
+    {
+        auto* host = harness->root()->findChild<QObject*>("detailHost");
+        auto* sheet = host ? qobject_cast<QQuickWindow*>(host->property("item").value<QObject*>()) : nullptr;
+        if (sheet && !QTest::qWaitForWindowExposed(sheet))
+            return nullptr;
+        return sheet;
+    }
+
+    // The item of the sheet's window with this objectName, through its visual tree.
+    static QQuickItem* inSheet(QQuickWindow* sheet, const QString& name)
+    {
+        std::vector<QQuickItem*> pending { sheet->contentItem() };
+        while (!pending.empty()) {
+            QQuickItem* item = pending.back();
+            pending.pop_back();
+            if (item->objectName() == name)
+                return item;
+            for (QQuickItem* child : item->childItems())
+                pending.push_back(child);
+        }
+        return nullptr;
     }
 
     void type(const QString& text)
@@ -222,12 +258,91 @@ TEST_F(LibraryViewTest, DeleteThroughTheContextMenuAndItsConfirmation)
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->property("visible").toBool());
     EXPECT_EQ(dialog->property("title").toString(), "Delete \u201CDoomed\u201D?");
+    // The message is laid out across the dialog, above its buttons.
+    const auto messages = findAll("deleteMessage");
+    ASSERT_EQ(messages.size(), 1u);
+    const QRectF message = messages.front()->mapRectToScene(messages.front()->boundingRect());
+    const QRectF confirm
+        = findAll("confirmDelete").front()->mapRectToScene(findAll("confirmDelete").front()->boundingRect());
+    EXPECT_GT(message.width(), 150);
+    EXPECT_GT(message.height(), 10);
+    EXPECT_LE(message.bottom(), confirm.top());
     clickPopupItem("confirmDelete");
     runFor(100ms);
     harness->wait(20);
     EXPECT_EQ(shown(), (std::vector<std::string> { "Kept" }));
     EXPECT_LT(countFiles(), before);
     EXPECT_THROW(store().load(doomed.id()), std::exception);
+    EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
+}
+
+// A click on a card's preview opens the detail sheet of that workspace; a new name and "Done"
+// rename it once on disk. The card's context menu opens the sheet too, and Escape leaves the
+// workspace as it is.
+TEST_F(LibraryViewTest, ACardOpensItsDetailSheetAndARenameThereIsStoredOnce)
+{
+    start();
+    saveWorkspace("Work");
+    const auto play = saveWorkspace("Play");
+    model->reload();
+    ASSERT_NE(open(), nullptr);
+    // The names of the workspaces on disk.
+    const auto onDisk = [&] {
+        std::vector<std::string> out;
+        for (const auto& workspace : store().scan().workspaces)
+            out.push_back(workspace.name);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+
+    QQuickItem* card = cardOf("Play");
+    ASSERT_NE(card, nullptr);
+    harness->click(card->findChild<QQuickItem*>("cardPreview"));
+    QQuickWindow* sheet = detailSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->title(), "Play");
+    EXPECT_EQ(sheet->transientParent(), harness->window());
+    EXPECT_EQ(sheet->modality(), Qt::WindowModal);
+    auto* name = inSheet(sheet, "detailName");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->property("text").toString(), "Play");
+
+    // The person clicks into the name, selects it, types another and presses "Done".
+    QTest::mouseClick(
+        sheet, Qt::LeftButton, Qt::NoModifier, name->mapToScene(QPointF(10, name->height() / 2)).toPoint());
+    QTest::keyClick(sheet, Qt::Key_A, Qt::ControlModifier);
+    for (const char c : std::string("Evening"))
+        QTest::keyClick(sheet, c);
+    auto* done = inSheet(sheet, "detailDone");
+    ASSERT_NE(done, nullptr);
+    QTest::mouseClick(sheet, Qt::LeftButton, Qt::NoModifier,
+        done->mapToScene(QPointF(done->width() / 2, done->height() / 2)).toPoint());
+    runFor(100ms);
+    harness->wait(20);
+    EXPECT_EQ(detailSheet(), nullptr);
+    EXPECT_EQ(store().load(play.id()).name, "Evening");
+    EXPECT_EQ(onDisk(), (std::vector<std::string> { "Evening", "Work" }));
+    EXPECT_THAT(shown(), ::testing::UnorderedElementsAre("Evening", "Work"));
+    const auto renamedAt = store().load(play.id()).updatedAt;
+
+    // "Preview" in the context menu opens the renamed workspace; Escape closes without a write.
+    runFor(1min);
+    card = cardOf("Evening");
+    ASSERT_NE(card, nullptr);
+    QTest::mouseClick(
+        harness->window(), Qt::RightButton, Qt::NoModifier, card->mapToScene(QPointF(card->width() / 2, 40)).toPoint());
+    harness->wait(50);
+    clickPopupItem("menuPreview");
+    sheet = detailSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->title(), "Evening");
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    runFor(100ms);
+    harness->wait(20);
+    EXPECT_EQ(detailSheet(), nullptr);
+    EXPECT_EQ(store().load(play.id()).updatedAt, renamedAt);
+    EXPECT_EQ(onDisk(), (std::vector<std::string> { "Evening", "Work" }));
+    EXPECT_THAT(shown(), ::testing::UnorderedElementsAre("Evening", "Work"));
     EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
 }
 

@@ -2,6 +2,7 @@
 // the real model on the simulated desktop, offscreen, driven by clicks and keys.
 #include "support/AppScene.h"
 #include "ui/onboarding/OnboardingFlow.h"
+#include "ui/settings/RecorderSession.h"
 #include "ui/shell/DockPresence.h"
 #include "ui/shell/Shell.h"
 #include "ui/shell/ShellModules.h"
@@ -351,17 +352,43 @@ TEST_F(OnboardingTest, AFirstStartWalksTheStepsAndReviewsTheFirstWorkspace)
     click(*window, "onboardingContinue1");
     EXPECT_EQ(step(*window), 2);
 
-    // A shortcut recorded for saving: Ctrl (⌘) Shift K.
+    // The save shortcut through the settings' recorder: refusals keep it recording (the keys
+    // reach nothing else: Return does not leave the step), Ctrl (⌘) Shift K is taken, Escape
+    // leaves it as it is, Delete brings the default back and so removes the entry.
+    QQuickItem* recorder = findItem(*window, "onboardingRecorder1");
+    ASSERT_NE(recorder, nullptr);
+    auto* session = recorder->findChild<ui::RecorderSession*>();
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(recorder->property("label").toString(), "⌃⌥⌘S");
     click(*window, "onboardingRecorder1");
+    EXPECT_TRUE(recorder->property("recording").toBool());
+    EXPECT_TRUE(system.hotKeys.registrations().empty()); // suspended while it records
+    QTest::keyClick(window, Qt::Key_K);
+    QTest::keyClick(window, Qt::Key_Return);
+    QTest::keyClick(window, Qt::Key_R, Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier); // the switcher's
+    QTest::keyClick(window, Qt::Key_V, Qt::ControlModifier); // paste, in every program
+    EXPECT_EQ(session->refusedCount(), 4);
+    EXPECT_TRUE(recorder->property("recording").toBool());
+    EXPECT_EQ(step(*window), 2);
+    EXPECT_TRUE(model->settingsRecord().shortcuts.empty());
     QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(recorder->property("recording").toBool());
     EXPECT_EQ(model->settings()->shortcutLabel(1), "⇧⌘K");
+    EXPECT_EQ(recorder->property("label").toString(), "⇧⌘K");
     EXPECT_EQ(model->settingsRecord().shortcuts.count("1"), 1u);
-    // The default again removes the entry.
+    EXPECT_TRUE(system.hotKeys.isRegistered(40, 0x0300));
+
     click(*window, "onboardingRecorder1");
-    QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(recorder->property("recording").toBool());
+    EXPECT_EQ(model->settings()->shortcutLabel(1), "⇧⌘K");
+    click(*window, "onboardingRecorder1");
+    QTest::keyClick(window, Qt::Key_Backspace);
     EXPECT_EQ(model->settingsRecord().shortcuts.count("1"), 0u);
+    EXPECT_EQ(recorder->property("label").toString(), "⌃⌥⌘S");
     click(*window, "onboardingRecorder1");
     QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(model->settingsRecord().shortcuts.count("1"), 1u);
     screenshot(*window, "onboarding-3-shortcuts");
     click(*window, "onboardingContinue2");
     EXPECT_EQ(step(*window), 3);

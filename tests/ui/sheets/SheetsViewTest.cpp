@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 #include <gtest/gtest.h>
+#include <map>
+#include <set>
 
 Q_IMPORT_QML_PLUGIN(Kavelo_ModelPlugin)
 Q_IMPORT_QML_PLUGIN(Kavelo_ReviewPlugin)
@@ -408,6 +410,71 @@ TEST_F(SheetsTest, RestoreFromTheDetailSheetStreamsIntoThePanelAndCancelStops)
     QSignalSpy closeRequested(harness.root(), SIGNAL(closeRequested()));
     harness.click(find("restoreDone"));
     EXPECT_EQ(closeRequested.count(), 1);
+}
+
+// "Cancel" in the middle of a run, once some items have streamed in: the panel's title becomes
+// "Stopped" and what was not yet done is never done on the desktop.
+TEST_F(SheetsTest, CancellingARunningRestoreStopsWhatRemains)
+{
+    startModel();
+    model->commit(&capture());
+    ASSERT_EQ(model->workspaces()->count(), 1);
+    const auto workspace = model->workspaces()->at(0);
+    // Every window moved since the save, and Notes has quit.
+    std::map<std::string, Rect> moved;
+    for (auto* window : desk.windowsInOrder()) {
+        desk.dragWindow(window->number, Point { window->frame.origin.x + 37, window->frame.origin.y + 23 });
+        moved[*desk.application(window->pid)->bundleIdentifier] = desk.window(window->number)->frame;
+    }
+    desk.markTerminated(desk.applicationWithBundleIdentifier("com.example.Notes")->pid);
+
+    model->restore(workspace, "keep");
+    auto* run = model->restoreRun();
+    ASSERT_NE(run, nullptr);
+    harness.load("Kavelo.Restore", "RestoreView",
+        { { "model", QVariant::fromValue(model.get()) }, { "run", QVariant::fromValue(run) } }, QSize(380, 300));
+    for (int i = 0; i < 60000 && run->running() && run->items()->count() == 0; ++i)
+        runFor(1ms);
+    ASSERT_TRUE(run->running());
+    ASSERT_GE(run->items()->count(), 1);
+    harness.wait(20);
+    EXPECT_TRUE(find("restoreItems")->isVisible());
+    EXPECT_TRUE(text("restoreTitle").starts_with("Kaveloing ")) << text("restoreTitle");
+
+    harness.click(find("restoreCancel"));
+    EXPECT_EQ(text("restoreTitle").substr(0, 10), "Kaveloing "); // until the report arrives
+    runUntilReported(*run);
+    const auto reported = run->items()->count();
+    runFor(1min);
+    harness.wait(20);
+    EXPECT_TRUE(run->cancelled());
+    EXPECT_EQ(text("restoreTitle"), "Stopped");
+    EXPECT_TRUE(find("restoreDone")->isVisible());
+    EXPECT_FALSE(find("restoreCancel")->isVisible());
+    EXPECT_EQ(run->items()->count(), reported);
+
+    // What no item speaks of stayed as it was: the windows where the person left them, Notes
+    // not started.
+    std::set<std::string> reached;
+    for (const auto& item : run->items()->items())
+        reached.insert(item.bundleIdentifier);
+    EXPECT_LT(reached.size(), moved.size()) << "the run ended before it was cancelled";
+    for (const auto& [bundle, frame] : moved) {
+        if (reached.contains(bundle))
+            continue;
+        SCOPED_TRACE(bundle);
+        auto* application = desk.applicationWithBundleIdentifier(bundle);
+        if (bundle == "com.example.Notes") {
+            EXPECT_TRUE(application == nullptr || application->isTerminated);
+            continue;
+        }
+        ASSERT_NE(application, nullptr);
+        for (auto* window : desk.windowsInOrder()) {
+            if (window->pid == application->pid) {
+                EXPECT_EQ(window->frame, frame);
+            }
+        }
+    }
 }
 
 // The three views drawn on the simulated desktop: the review sheet, the detail sheet and the

@@ -13,17 +13,6 @@ namespace {
 QmlHarness* current = nullptr;
 }
 
-namespace {
-// The library's delete confirmation reports a binding loop on its implicit height when the whole
-// main window loads offscreen; it is drawn correctly and the library's own tests see no loop.
-// Known and tracked; every other warning fails the test.
-bool knownWarning(const QString& message)
-{
-    return message.contains(QLatin1String("Kavelo/Library/LibraryView.qml"))
-        && message.contains(QLatin1String("QML Dialog: Binding loop detected for property \"implicitHeight\""));
-}
-} // namespace
-
 QmlHarness::QmlHarness(platform::Launching* launching)
     : m_engine(std::make_unique<QQmlEngine>())
 {
@@ -32,8 +21,6 @@ QmlHarness::QmlHarness(platform::Launching* launching)
     ui::prepareEngine(*m_engine, launching);
     QObject::connect(m_engine.get(), &QQmlEngine::warnings, m_engine.get(), [this](const QList<QQmlError>& warnings) {
         for (const auto& warning : warnings) {
-            if (knownWarning(warning.toString()))
-                continue;
             m_messages << warning.toString();
             ADD_FAILURE() << "QML warning: " << warning.toString().toStdString();
         }
@@ -42,9 +29,7 @@ QmlHarness::QmlHarness(platform::Launching* launching)
 
 QmlHarness::~QmlHarness()
 {
-    delete m_item;
-    m_item = nullptr;
-    m_window.reset();
+    unload();
     m_engine.reset();
     qInstallMessageHandler(m_previous);
     current = nullptr;
@@ -58,7 +43,7 @@ void QmlHarness::handler(QtMsgType type, const QMessageLogContext& context, cons
         return;
     }
     // The offscreen platform cannot raise windows; the session tests check raising under X11.
-    if (message == QLatin1String("This plugin does not support raise()") || knownWarning(message))
+    if (message == QLatin1String("This plugin does not support raise()"))
         return;
     if (current)
         current->m_messages << message;
@@ -68,6 +53,8 @@ void QmlHarness::handler(QtMsgType type, const QMessageLogContext& context, cons
 QQuickItem* QmlHarness::load(
     const QString& uri, const QString& type, const QVariantMap& properties, QSize windowSize, bool keepSize)
 {
+    // A new view replaces the one loaded before, which goes with its window.
+    unload();
     QQmlComponent component(m_engine.get());
     component.setData(
         QStringLiteral("import %1\n%2 {}\n").arg(uri, type).toUtf8(), QUrl(QStringLiteral("harness.qml")));
@@ -94,6 +81,15 @@ QQuickItem* QmlHarness::load(
     m_window->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
     return m_item;
+}
+
+void QmlHarness::unload()
+{
+    delete m_item;
+    m_item = nullptr;
+    m_window.reset();
+    // Deferred deletions (views' own windows and popups) happen now, while the engine lives.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 QQuickItem* QmlHarness::find(const QString& objectName) const

@@ -42,6 +42,8 @@ public:
     // (and a test failure) when it cannot be created.
     QQuickItem* load(const QString& uri, const QString& type, const QVariantMap& properties = {},
         QSize windowSize = QSize(320, 240), bool keepSize = false);
+    // Destroys the loaded item and its window (load() and the destructor do it too).
+    void unload();
     QQuickWindow* window() { return m_window.get(); }
     QQuickItem* root() { return m_item; }
 
