@@ -1,7 +1,7 @@
 #include "engine/restore/Documents.h"
 
 #include "engine/restore/WindowMatcher.h"
-#include "engine/restore/RestoreFixture.h"
+#include "support/RestoreFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "engine/restore/Launch.h"
 
 #include "platform/sim/SimLaunchServices.h"
-#include "engine/restore/RestoreFixture.h"
+#include "support/RestoreFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "engine/restore/Placement.h"
 
 #include "engine/windows/Accessibility.h"
-#include "engine/restore/RestoreFixture.h"
+#include "support/RestoreFixture.h"
 
 #include <gtest/gtest.h>
 

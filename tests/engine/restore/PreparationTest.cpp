@@ -2,8 +2,8 @@
 
 #include "engine/restore/Documents.h"
 
-#include "engine/restore/RestoreFixture.h"
-#include "engine/restore/StandInAdapter.h"
+#include "support/RestoreFixture.h"
+#include "support/StandInAdapter.h"
 
 #include <gtest/gtest.h>
 

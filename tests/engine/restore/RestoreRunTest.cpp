@@ -2,8 +2,8 @@
 
 #include "base/Version.h"
 #include "platform/sim/SimMissionControl.h"
-#include "engine/restore/RestoreFixture.h"
-#include "engine/restore/StandInAdapter.h"
+#include "support/RestoreFixture.h"
+#include "support/StandInAdapter.h"
 
 #include <gtest/gtest.h>
 
