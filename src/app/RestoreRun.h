@@ -45,7 +45,7 @@ public:
     int createdDesktopsCount() const;
     int skippedCount() const;
     int failedCount() const;
-    double duration() const { return m_report ? m_report->duration : 0; }
+    double duration() const { return m_report ? std::chrono::duration<double>(m_report->duration).count() : 0; }
 
     // The panel's Cancel: the engine ends the run with a report marked cancelled. Nothing once the
     // run has ended.

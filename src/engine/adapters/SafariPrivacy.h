@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <set>
+#include <string_view>
 
 // Which of Safari's windows are verified as normal browsing, through the accessibility tree: a
 // window is verified when a toolbar child of it holds, at most 7 levels below the toolbar, the
@@ -11,6 +12,9 @@
 // description "smart search field"). Private, locked and toolbar-less windows, and every window
 // of a Safari in a language whose description differs, are not verified. Nothing is cached.
 namespace kavelo::SafariPrivacy {
+
+// Safari's bundle identifier: the application whose windows are checked.
+inline constexpr std::string_view bundleIdentifier = "com.apple.Safari";
 
 inline constexpr const char* addressFieldIdentifier = "WEB_BROWSER_ADDRESS_AND_SEARCH_FIELD";
 inline constexpr const char* addressFieldDescription = "smart search field";

@@ -15,7 +15,7 @@ namespace {
 
 using Status = RestoreReport::Status;
 
-constexpr double quitWait = 3.0;
+constexpr std::chrono::milliseconds quitWait = std::chrono::seconds(3);
 
 bool hasTerminated(std::int32_t pid)
 {

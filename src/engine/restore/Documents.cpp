@@ -1,11 +1,11 @@
 #include "engine/restore/Documents.h"
 
+#include "engine/model/FileAddress.h"
 #include "platform/Platform.h"
 
 #include <QString>
 
 #include <algorithm>
-#include <filesystem>
 #include <iterator>
 
 namespace kavelo::Restore {
@@ -53,10 +53,10 @@ std::string lastComponent(std::string_view path)
     return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
 }
 
-std::string lexicallyNormal(const std::string& path)
+// Whether the last step of `path` names a folder: it ends in "/", "." or "..".
+bool endsInFolderStep(std::string_view path)
 {
-    std::string normal = std::filesystem::path(path).lexically_normal().string();
-    return normal.empty() ? path : normal;
+    return path.ends_with('/') || path.ends_with("/.") || path.ends_with("/..");
 }
 
 bool hasDotSteps(std::string_view path)
@@ -76,12 +76,10 @@ bool hasDotSteps(std::string_view path)
 
 std::optional<std::string> documentKey(const Url& location)
 {
-    if (!location.isFileUrl())
+    const auto path = FileAddress::normalizedPath(location);
+    if (!path)
         return std::nullopt;
-    const std::string path = location.path();
-    if (path.empty() || path.front() != '/')
-        return std::nullopt;
-    const std::string resolved = platform::current().fileManager().resolvingSymlinksInPath(lexicallyNormal(path));
+    const std::string resolved = platform::current().fileManager().resolvingSymlinksInPath(*path);
     const std::string key = withoutTrailingSlash(resolved);
     return QString::fromStdString(key).toLower().toStdString();
 }
@@ -93,8 +91,7 @@ Url standardized(const Url& location)
     const std::string path = location.path();
     if (path.empty() || path.front() != '/' || !hasDotSteps(path))
         return location;
-    const bool isDirectory = path.back() == '/';
-    return Url::fromLocalPath(lexicallyNormal(path), isDirectory).value_or(location);
+    return Url::fromLocalPath(FileAddress::normalizePath(path), endsInFolderStep(path)).value_or(location);
 }
 
 std::string fileName(const Url& location)
@@ -132,7 +129,7 @@ std::optional<std::string> refusal(std::string_view path, std::string_view bundl
     if (path.empty() || path.front() != '/' || path.find('\0') != std::string_view::npos)
         return std::string(unreadableReason);
     auto& files = platform::current().fileManager();
-    const std::string resolved = files.resolvingSymlinksInPath(lexicallyNormal(std::string(path)));
+    const std::string resolved = files.resolvingSymlinksInPath(FileAddress::normalizePath(path));
     const auto attributes = files.attributesOfItemAtPath(resolved);
     if (!attributes)
         return std::string(unreadableReason);

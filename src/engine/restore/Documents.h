@@ -9,13 +9,14 @@
 // Saved document locations as the restore compares and reopens them.
 namespace kavelo::Restore {
 
-// The form in which two file locations count as the same document: the path with its "." and ".."
-// steps removed and its symbolic links resolved, without a final "/", lower-cased. None for a
-// location that is not a file location or has no absolute path.
+// The form in which two file locations count as the same document: the path in its lexical form
+// (FileAddress::normalizedPath), its symbolic links resolved, without a final "/", lower-cased.
+// None for a location that is not a file location or has no absolute path.
 std::optional<std::string> documentKey(const Url& location);
 
-// The location with its "." and ".." steps removed (symbolic links kept); unchanged when there
-// are none. Only for file locations; any other is returned as it is.
+// The location with its path in its lexical form (symbolic links kept), ending in "/" when the path
+// names a folder (a final "/", "." or ".."); unchanged when the path has no "." or ".." steps. Only
+// for file locations; any other is returned as it is.
 Url standardized(const Url& location);
 
 // The last component of the location's path, without a final "/".

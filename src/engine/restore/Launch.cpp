@@ -95,7 +95,8 @@ async::Task<LaunchOutcome> launch(ApplicationSnapshot application)
     co_return LaunchOutcome { bundleIdentifier, reopened };
 }
 
-async::Task<void> waitForWindowPresence(std::int32_t pid, double timeout, double settle)
+async::Task<void> waitForWindowPresence(
+    std::int32_t pid, std::chrono::milliseconds timeout, std::chrono::milliseconds settle)
 {
     const Timestamp deadline = Deadline::after(timeout);
 
@@ -106,7 +107,7 @@ async::Task<void> waitForWindowPresence(std::int32_t pid, double timeout, double
         co_await pause(std::chrono::milliseconds(150));
         count = windowCount(pid);
     }
-    if (!(settle > 0))
+    if (settle <= std::chrono::milliseconds::zero())
         co_return;
 
     // The number of windows and when it was first read.
@@ -114,13 +115,12 @@ async::Task<void> waitForWindowPresence(std::int32_t pid, double timeout, double
         std::size_t count = 0;
         Timestamp changedAt;
     } state { count, Timestamp::now() };
-    const auto settleTime = std::chrono::duration<double>(settle);
     for (;;) {
         co_await pause(std::chrono::milliseconds(250));
         const std::size_t now = windowCount(pid);
         const Timestamp readAt = Timestamp::now();
         if (now == state.count) {
-            if (readAt - state.changedAt >= settleTime)
+            if (readAt - state.changedAt >= settle)
                 co_return;
         } else {
             state = { now, readAt };

@@ -4,6 +4,7 @@
 #include "base/Url.h"
 #include "engine/model/ApplicationSnapshot.h"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -68,8 +69,9 @@ async::Task<LaunchOutcome> launch(ApplicationSnapshot application);
 std::optional<Url> applicationURL(const ApplicationSnapshot& application);
 
 // Waits until the process shows an accessible window and then until the number of its windows has
-// stayed the same for `settle` seconds, within `timeout` seconds in all; polls every 0.15 s, then
-// every 0.25 s. Ends quietly at the deadline, and soon after the task is cancelled.
-async::Task<void> waitForWindowPresence(std::int32_t pid, double timeout, double settle);
+// stayed the same for `settle`, within `timeout` in all; polls every 0.15 s, then every 0.25 s.
+// Ends quietly at the deadline, and soon after the task is cancelled.
+async::Task<void> waitForWindowPresence(
+    std::int32_t pid, std::chrono::milliseconds timeout, std::chrono::milliseconds settle);
 
 } // namespace kavelo::Restore

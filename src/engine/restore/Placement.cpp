@@ -7,9 +7,8 @@
 #include "engine/restore/WindowMatcher.h"
 #include "engine/windows/Accessibility.h"
 #include "engine/windows/DesktopSpaces.h"
-#include "engine/windows/DisplayMapper.h"
-#include "engine/windows/Displays.h"
 
+#include <chrono>
 #include <set>
 
 namespace kavelo::Restore {
@@ -19,9 +18,8 @@ namespace {
 using Status = RestoreReport::Status;
 using platform::Logger;
 
-constexpr double desktopMoveTimeout = 2.0;
+constexpr std::chrono::milliseconds desktopMoveTimeout = std::chrono::seconds(2);
 constexpr const char* untitledFullscreen = "Full screen";
-constexpr std::string_view safariBundleIdentifier = "com.apple.Safari";
 
 enum class DesktopOutcome { notRequested, assigned, notAssigned };
 
@@ -37,17 +35,16 @@ Status fullscreenStatus(const WindowSnapshot& saved, const DisplaySnapshot& targ
 
 } // namespace
 
-async::Task<RestoreReport::Status> restoreFullscreen(WindowSnapshot saved, LiveWindow live,
-    std::vector<DisplaySnapshot> savedDisplays, std::vector<DisplaySnapshot> currentDisplays)
+async::Task<RestoreReport::Status> restoreFullscreen(WindowSnapshot saved, LiveWindow live, DisplayMap displays)
 {
-    const auto target = DisplayMapper::targetDisplay(saved.displayID, savedDisplays, currentDisplays);
+    const auto target = displays.target(saved.displayID);
     if (!target)
         co_return Status::failed("no display");
-    const auto placement = DisplayMapper::place(saved, savedDisplays, currentDisplays);
+    const auto placement = displays.place(saved);
     if (!placement)
         co_return Status::failed("no display");
 
-    const auto holder = Displays::display(live.info.frame, currentDisplays);
+    const auto holder = displays.currentHolding(live.info.frame);
     const bool onTarget = holder && holder->id == target->id;
     LiveWindow window = live;
     if (live.info.isFullscreen) {
@@ -76,24 +73,74 @@ async::Task<RestoreReport::Status> restoreFullscreen(WindowSnapshot saved, LiveW
     if (!(co_await Accessibility::transitionFullscreen(window, true)))
         co_return Status::failed("full-screen transition did not complete");
     const auto entered = Accessibility::readWindow(window.element, window.pid, window.info.index);
-    const auto shownOn = entered ? Displays::display(entered->info.frame, currentDisplays) : std::nullopt;
+    const auto shownOn = entered ? displays.currentHolding(entered->info.frame) : std::nullopt;
     if (!shownOn || shownOn->id != target->id)
         co_return Status::failed("entered full screen, but the target display could not be verified");
     co_return fullscreenStatus(saved, *target);
 }
 
-// A coroutine whose steps share its locals across their waits; the restore run's single state
-// record is where its parts can go. NOLINTNEXTLINE(readability-function-cognitive-complexity)
-async::Task<void> placeWindows(ApplicationSnapshot application, std::vector<LiveWindow> live,
-    std::vector<DisplaySnapshot> savedDisplays, DesktopPreparation preparation,
-    std::vector<DisplaySnapshot> currentDisplays, ItemCallback add)
+namespace {
+
+// Puts one saved window that is not brought back in full screen on its display, desktop and frame
+// through its live partner, minimized as saved. Awaited at once by its caller, which holds the
+// records it refers to.
+async::Task<Status> placeWindow(const std::string& applicationName, const WindowSnapshot& saved, LiveWindow current,
+    const DisplayMap& displays, const DesktopPreparation& preparation)
+{
+    const auto placement = displays.place(saved);
+    if (!placement)
+        co_return Status::failed("no display");
+
+    if (current.info.isFullscreen) {
+        if (!(co_await Accessibility::transitionFullscreen(current, false)))
+            co_return Status::failed("couldn't leave full screen");
+        const auto after = Accessibility::readWindow(current.element, current.pid, current.info.index);
+        if (!after)
+            co_return Status::failed("window disappeared after leaving full screen");
+        current = *after;
+    }
+
+    if (!(co_await Accessibility::unminimizeAndWait(current)))
+        co_return Status::failed("couldn't unminimize the window before moving it");
+
+    DesktopOutcome desktop = DesktopOutcome::notRequested;
+    if (saved.desktop) {
+        const auto target = preparation.targets.find(saved.desktop->id());
+        if (target == preparation.targets.end() || !current.windowID)
+            desktop = DesktopOutcome::notAssigned;
+        else
+            desktop = co_await DesktopSpaces::move(*current.windowID, target->second, desktopMoveTimeout)
+                ? DesktopOutcome::assigned
+                : DesktopOutcome::notAssigned;
+    }
+
+    async::checkCancellation();
+    const auto result = co_await Accessibility::setAndWait(current, placement->frame, saved.isMinimized);
+    Log::restore().debug(
+        { Logger::publicValue(applicationName), ": ", Logger::publicValue(result.succeeded() ? "moved" : "refused"),
+            " ", Logger::privateValue(saved.title.value_or("")) });
+
+    if (!result.succeeded())
+        co_return Status::failed("window refused position or minimized state");
+    if (desktop == DesktopOutcome::notAssigned)
+        co_return Status::failed(
+            "position restored, but Desktop " + desktopNumber(saved.desktop->index) + " assignment failed");
+    if (result.exact() && !placement->adjusted)
+        co_return Status::restored();
+    co_return Status::adjusted();
+}
+
+} // namespace
+
+async::Task<void> placeWindows(ApplicationSnapshot application, std::vector<LiveWindow> live, DisplayMap displays,
+    DesktopPreparation preparation, ItemCallback add)
 {
     const auto report = [&](std::optional<std::string> title, Status status) {
         add(RestoreReport::Item(application.name, application.bundleIdentifier, std::move(title), std::move(status)));
     };
 
     // Safari's private windows are never touched: only the windows verified as normal browsing stay.
-    if (application.bundleIdentifier == safariBundleIdentifier && !live.empty()) {
+    if (application.bundleIdentifier == SafariPrivacy::bundleIdentifier && !live.empty()) {
         const auto normal = SafariPrivacy::normalWindowIDs(live.front().pid);
         std::erase_if(
             live, [&](const LiveWindow& window) { return !window.windowID || !normal.contains(*window.windowID); });
@@ -113,62 +160,12 @@ async::Task<void> placeWindows(ApplicationSnapshot application, std::vector<Live
         LiveWindow current = reread(live[match.liveIndex]);
 
         if (saved.isFullscreen && (saved.fullscreenConfirmed == true || saved.title)) {
-            const Status status = co_await restoreFullscreen(saved, current, savedDisplays, currentDisplays);
+            const Status status = co_await restoreFullscreen(saved, current, displays);
             report(saved.title.value_or(untitledFullscreen), status);
             continue;
         }
-
-        const auto placement = DisplayMapper::place(saved, savedDisplays, currentDisplays);
-        if (!placement) {
-            report(saved.title, Status::failed("no display"));
-            continue;
-        }
-
-        if (current.info.isFullscreen) {
-            if (!(co_await Accessibility::transitionFullscreen(current, false))) {
-                report(saved.title, Status::failed("couldn't leave full screen"));
-                continue;
-            }
-            const auto after = Accessibility::readWindow(current.element, current.pid, current.info.index);
-            if (!after) {
-                report(saved.title, Status::failed("window disappeared after leaving full screen"));
-                continue;
-            }
-            current = *after;
-        }
-
-        if (!(co_await Accessibility::unminimizeAndWait(current))) {
-            report(saved.title, Status::failed("couldn't unminimize the window before moving it"));
-            continue;
-        }
-
-        DesktopOutcome desktop = DesktopOutcome::notRequested;
-        if (saved.desktop) {
-            const auto target = preparation.targets.find(saved.desktop->id());
-            if (target == preparation.targets.end() || !current.windowID)
-                desktop = DesktopOutcome::notAssigned;
-            else
-                desktop = co_await DesktopSpaces::move(*current.windowID, target->second, desktopMoveTimeout)
-                    ? DesktopOutcome::assigned
-                    : DesktopOutcome::notAssigned;
-        }
-
-        async::checkCancellation();
-        const auto result = co_await Accessibility::setAndWait(current, placement->frame, saved.isMinimized);
-        Log::restore().debug({ Logger::publicValue(application.name), ": ",
-            Logger::publicValue(result.succeeded() ? "moved" : "refused"), " ",
-            Logger::privateValue(saved.title.value_or("")) });
-
-        if (!result.succeeded())
-            report(saved.title, Status::failed("window refused position or minimized state"));
-        else if (desktop == DesktopOutcome::notAssigned)
-            report(saved.title,
-                Status::failed(
-                    "position restored, but Desktop " + desktopNumber(saved.desktop->index) + " assignment failed"));
-        else if (result.exact() && !placement->adjusted)
-            report(saved.title, Status::restored());
-        else
-            report(saved.title, Status::adjusted());
+        const Status status = co_await placeWindow(application.name, saved, std::move(current), displays, preparation);
+        report(saved.title, status);
     }
 
     for (std::size_t index = 0; index < application.windows.size(); ++index) {

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <set>
+#include <utility>
 
 namespace kavelo::Restore {
 
@@ -20,7 +21,7 @@ namespace {
 
 using Status = RestoreReport::Status;
 
-constexpr double longestDocumentWait = 5.0;
+constexpr std::chrono::milliseconds longestDocumentWait = std::chrono::seconds(5);
 
 std::set<std::string> shownDocuments(const std::vector<LiveWindow>& live)
 {
@@ -70,8 +71,8 @@ std::string tabNote(std::int64_t available, std::int64_t saved, std::string_view
                                                                 : "terminal sessions cannot be restored");
 }
 
-async::Task<ReopenedDocuments> reopenDocuments(
-    ApplicationSnapshot application, std::int32_t pid, std::vector<LiveWindow> live, double timeout, ItemCallback add)
+async::Task<ReopenedDocuments> reopenDocuments(ApplicationSnapshot application, std::int32_t pid,
+    std::vector<LiveWindow> live, std::chrono::milliseconds timeout, ItemCallback add)
 {
     ReopenedDocuments outcome;
     const auto item = [&](std::optional<std::string> title, Status status) {
@@ -139,74 +140,91 @@ async::Task<ReopenedDocuments> reopenDocuments(
     co_return outcome;
 }
 
-// A coroutine whose steps (integration, documents, note) share its locals across their waits.
-// NOLINTNEXTLINE(readability-function-cognitive-complexity)
+namespace {
+
+// Restores the saved context through the first enabled integration that serves the application,
+// adding its items to `items`; gives the windows as read last (read again when the integration
+// opened something). Awaited at once by its caller, which holds what it refers to.
+async::Task<std::vector<LiveWindow>> restoreContext(const ApplicationSnapshot& application, std::int32_t pid,
+    const Options& options, const std::vector<const ContextAdapter*>& adapters, std::vector<LiveWindow> live,
+    std::vector<RestoreReport::Item>& items)
+{
+    const auto item = [&](Status status) {
+        items.emplace_back(application.name, application.bundleIdentifier, std::nullopt, std::move(status));
+    };
+    const ContextAdapter* adapter = Adapters::adapter(adapters, application.bundleIdentifier, options.enabledAdapters);
+    if (!adapter) {
+        item(Status::skipped(application.context->adapter + " integration is disabled or unavailable"));
+        co_return live;
+    }
+    const AdapterCaptureResult current = co_await adapter->capture(application.bundleIdentifier);
+    async::checkCancellation();
+    if (current.failure) {
+        item(Status::failed(*current.failure));
+        co_return live;
+    }
+    const AdapterRestoreResult restored
+        = co_await adapter->restore(*application.context, current.context, application.bundleIdentifier);
+    async::checkCancellation();
+    if (restored.opened > 0)
+        item(Status::opened(restored.opened));
+    // Whatever the integration opened changes the windows, their titles at least: read them again
+    // (waiting for the new ones it announced) so that matching sees them as they are now.
+    if (restored.opened > 0 || restored.newWindows > 0) {
+        const std::size_t target = live.size() + static_cast<std::size_t>(restored.newWindows);
+        const Timestamp deadline = Deadline::after(options.settleDelay);
+        do {
+            co_await async::sleep(std::chrono::milliseconds(100));
+            live = Accessibility::windows(pid, true);
+        } while (live.size() < target && !Deadline::passed(deadline));
+    }
+    for (const auto& failure : restored.failures)
+        item(Status::failed(failure));
+    co_return live;
+}
+
+// How many of the saved native tabs' documents the windows show again, and how many were saved.
+std::pair<std::int64_t, std::int64_t> availableTabs(
+    const std::vector<WindowSnapshot>& windows, const std::vector<LiveWindow>& live)
+{
+    std::int64_t saved = 0;
+    std::int64_t available = 0;
+    const auto shown = shownDocuments(live);
+    for (const auto& window : windows) {
+        if (!window.tabs)
+            continue;
+        for (const auto& tab : *window.tabs) {
+            ++saved;
+            if (!tab.documentURL)
+                continue;
+            const auto key = documentKey(*tab.documentURL);
+            if (key && shown.contains(*key))
+                ++available;
+        }
+    }
+    return { available, saved };
+}
+
+} // namespace
+
 async::Task<PreparedApplication> prepare(
     ApplicationSnapshot application, std::int32_t pid, Options options, std::vector<const ContextAdapter*> adapters)
 {
     std::vector<RestoreReport::Item> items;
     ItemCallback add = [&items](const RestoreReport::Item& item) { items.push_back(item); };
-    const auto item = [&](Status status) {
-        items.emplace_back(application.name, application.bundleIdentifier, std::nullopt, std::move(status));
-    };
 
     std::vector<LiveWindow> live = Accessibility::windows(pid, true);
-    const std::size_t baseCount = live.size();
-
-    if (application.context) {
-        const ContextAdapter* adapter
-            = Adapters::adapter(adapters, application.bundleIdentifier, options.enabledAdapters);
-        if (!adapter) {
-            item(Status::skipped(application.context->adapter + " integration is disabled or unavailable"));
-        } else {
-            const AdapterCaptureResult current = co_await adapter->capture(application.bundleIdentifier);
-            async::checkCancellation();
-            if (current.failure) {
-                item(Status::failed(*current.failure));
-            } else {
-                const AdapterRestoreResult restored
-                    = co_await adapter->restore(*application.context, current.context, application.bundleIdentifier);
-                async::checkCancellation();
-                if (restored.opened > 0)
-                    item(Status::opened(restored.opened));
-                // Whatever the integration opened changes the windows, their titles at least: read
-                // them again (waiting for the new ones it announced) so that matching sees them
-                // as they are now.
-                if (restored.opened > 0 || restored.newWindows > 0) {
-                    const std::size_t target = baseCount + static_cast<std::size_t>(restored.newWindows);
-                    const Timestamp deadline = Deadline::after(options.settleDelay);
-                    do {
-                        co_await async::sleep(std::chrono::milliseconds(100));
-                        live = Accessibility::windows(pid, true);
-                    } while (live.size() < target && !Deadline::passed(deadline));
-                }
-                for (const auto& failure : restored.failures)
-                    item(Status::failed(failure));
-            }
-        }
-    }
+    if (application.context)
+        live = co_await restoreContext(application, pid, options, adapters, std::move(live), items);
 
     ReopenedDocuments documents = co_await reopenDocuments(application, pid, live, options.launchTimeout, add);
     live = std::move(documents.live);
 
     if (NativeTabs::isNativeTabApplication(application.bundleIdentifier)) {
-        std::int64_t saved = 0;
-        std::int64_t available = 0;
-        const auto shown = shownDocuments(live);
-        for (const auto& window : application.windows) {
-            if (!window.tabs)
-                continue;
-            for (const auto& tab : *window.tabs) {
-                ++saved;
-                if (!tab.documentURL)
-                    continue;
-                const auto key = documentKey(*tab.documentURL);
-                if (key && shown.contains(*key))
-                    ++available;
-            }
-        }
+        const auto [available, saved] = availableTabs(application.windows, live);
         if (saved > 0)
-            item(Status::note(tabNote(available, saved, application.bundleIdentifier)));
+            items.emplace_back(application.name, application.bundleIdentifier, std::nullopt,
+                Status::note(tabNote(available, saved, application.bundleIdentifier)));
     }
 
     co_return PreparedApplication { std::move(application), pid, std::move(live), std::move(items),

@@ -8,6 +8,7 @@
 #include "engine/restore/RestoreReport.h"
 #include "engine/windows/LiveWindow.h"
 
+#include <chrono>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -51,8 +52,8 @@ async::Task<PreparedApplication> prepare(ApplicationSnapshot application, std::i
 // and never anything that would run or install (see refusal): each refused document is a
 // `skipped` item with the reason. Reports through `add`; returns the last reading of the windows
 // (`live` when it read none) and the refused documents. Throws only the cancellation error.
-async::Task<ReopenedDocuments> reopenDocuments(
-    ApplicationSnapshot application, std::int32_t pid, std::vector<LiveWindow> live, double timeout, ItemCallback add);
+async::Task<ReopenedDocuments> reopenDocuments(ApplicationSnapshot application, std::int32_t pid,
+    std::vector<LiveWindow> live, std::chrono::milliseconds timeout, ItemCallback add);
 
 // The note on saved native tabs: "<available> of <saved> tab locations available; " and "folder
 // locations only" for the file manager, "terminal sessions cannot be restored" otherwise.

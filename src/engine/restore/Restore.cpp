@@ -13,6 +13,7 @@
 #include "engine/restore/Preparation.h"
 #include "engine/windows/Accessibility.h"
 #include "engine/windows/DesktopSpaces.h"
+#include "engine/windows/DisplayMap.h"
 #include "engine/windows/Displays.h"
 #include "platform/KnownIdentifiers.h"
 
@@ -27,43 +28,46 @@ namespace {
 using Status = RestoreReport::Status;
 using platform::Logger;
 
-// The report under construction, shared by the run and its tasks.
-struct ReportState {
+// Everything one run keeps, shared by the run and its application tasks, which hold it, so it lives
+// as long as the last of them: the report under construction with the caller's callback, and what
+// the tasks read, fixed before the first of them starts, but for the placement chain. Items added
+// after the run has returned still reach the caller's callback, and only it: the run has handed
+// out its copy of the report by then.
+struct RunState {
     RestoreReport report;
     ItemCallback onItem;
-};
-
-// Holds the run's add step, so that every task reports through it. Items added after the run has
-// returned still reach the caller's callback, and only it.
-class ItemSink {
-public:
-    ItemCallback add;
-};
-
-// What the application tasks share. Everything but the placement chain is fixed before the first
-// application task starts; the tasks hold it, so it lives as long as the last of them.
-struct RunContext {
-    std::shared_ptr<ItemSink> sink;
     Timestamp start;
     Options options;
     std::vector<const ContextAdapter*> adapters;
-    std::vector<DisplaySnapshot> savedDisplays;
-    std::vector<DisplaySnapshot> currentDisplays;
+    DisplayMap displays; // the workspace's displays onto the connected ones
     DesktopPreparation preparation;
     // The placement task started last: each placement waits for it to end.
     std::optional<async::JoinHandle<void>> lastPlacement;
+
+    void add(const RestoreReport::Item& item)
+    {
+        report.items.push_back(item);
+        if (onItem)
+            onItem(item);
+    }
 };
 
-std::string seconds(double value)
+// The run's add step as a callback for the steps that report through one.
+ItemCallback adder(const std::shared_ptr<RunState>& state)
+{
+    return [state](const RestoreReport::Item& item) { state->add(item); };
+}
+
+std::string seconds(Timestamp::Duration value)
 {
     char text[64];
-    std::snprintf(text, sizeof text, "%f", value);
+    std::snprintf(text, sizeof text, "%f", std::chrono::duration<double>(value).count());
     return text;
 }
 
-double secondsSince(Timestamp start)
+Timestamp::Duration since(Timestamp start)
 {
-    return std::chrono::duration<double>(Timestamp::now() - start).count();
+    return Timestamp::now() - start;
 }
 
 RestoreReport::Item itemFor(const ApplicationSnapshot& application, Status status)
@@ -72,13 +76,13 @@ RestoreReport::Item itemFor(const ApplicationSnapshot& application, Status statu
 }
 
 async::Task<void> placementTask(
-    std::optional<async::JoinHandle<void>> previous, PreparedApplication prepared, std::shared_ptr<RunContext> context)
+    std::optional<async::JoinHandle<void>> previous, PreparedApplication prepared, std::shared_ptr<RunState> state)
 {
     if (previous)
         co_await previous->completion();
     async::checkCancellation();
     for (const auto& item : prepared.items)
-        context->sink->add(item);
+        state->add(item);
     // A window whose document was refused has its item already; matching it would take an
     // unrelated window for it.
     ApplicationSnapshot application = prepared.application;
@@ -88,13 +92,12 @@ async::Task<void> placementTask(
         const auto key = documentKey(*window.documentURL);
         return key && prepared.refusedDocuments.contains(*key);
     });
-    co_await placeWindows(std::move(application), prepared.live, context->savedDisplays, context->preparation,
-        context->currentDisplays, context->sink->add);
+    co_await placeWindows(std::move(application), prepared.live, state->displays, state->preparation, adder(state));
 }
 
-async::Task<void> applicationTask(ApplicationSnapshot application, std::shared_ptr<RunContext> context)
+async::Task<void> applicationTask(ApplicationSnapshot application, std::shared_ptr<RunState> state)
 {
-    const ItemCallback add = context->sink->add;
+    const ItemCallback add = adder(state);
     const LaunchOutcome outcome = co_await launch(application);
     std::int32_t pid = 0;
     switch (outcome.state.kind()) {
@@ -105,7 +108,7 @@ async::Task<void> applicationTask(ApplicationSnapshot application, std::shared_p
         pid = outcome.state.pid();
         add(itemFor(application, Status::launched()));
         if (!application.windows.empty())
-            co_await waitForWindowPresence(pid, context->options.launchTimeout, context->options.settleDelay);
+            co_await waitForWindowPresence(pid, state->options.launchTimeout, state->options.settleDelay);
         break;
     case LaunchState::Kind::failed:
         add(itemFor(application, Status::failed(outcome.state.message())));
@@ -116,15 +119,15 @@ async::Task<void> applicationTask(ApplicationSnapshot application, std::shared_p
     }
     async::checkCancellation();
 
-    PreparedApplication prepared = co_await prepare(application, pid, context->options, context->adapters);
+    PreparedApplication prepared = co_await prepare(application, pid, state->options, state->adapters);
     Log::restore().info({ Logger::publicValue(application.name), " ready at ",
-        Logger::publicValue(seconds(secondsSince(context->start))), "s" });
+        Logger::publicValue(seconds(since(state->start))), "s" });
 
     // Reading and replacing the chain happen without a wait in between.
-    auto previous = context->lastPlacement;
+    auto previous = state->lastPlacement;
     const async::JoinHandle<void> placement
-        = async::spawn(placementTask(std::move(previous), std::move(prepared), context));
-    context->lastPlacement = placement;
+        = async::spawn(placementTask(std::move(previous), std::move(prepared), state));
+    state->lastPlacement = placement;
 
     auto forward = async::onCancel([placement] { placement.cancel(); });
     co_await placement;
@@ -156,16 +159,12 @@ std::vector<ApplicationSnapshot> distinctApplications(std::vector<ApplicationSna
 async::Task<RestoreReport> run(
     Workspace workspace, Options options, ItemCallback onItem, std::vector<const ContextAdapter*> adapters)
 {
-    const Timestamp start = Timestamp::now();
-    auto state = std::make_shared<ReportState>();
+    auto state = std::make_shared<RunState>();
+    state->start = Timestamp::now();
     state->onItem = std::move(onItem);
-    auto sink = std::make_shared<ItemSink>();
-    sink->add = [state](const RestoreReport::Item& item) {
-        state->report.items.push_back(item);
-        if (state->onItem)
-            state->onItem(item);
-    };
-    const ItemCallback add = sink->add;
+    state->options = std::move(options);
+    state->adapters = std::move(adapters);
+    const ItemCallback add = adder(state);
 
     if (!Accessibility::isTrusted()) {
         for (const auto& application : distinctApplications(workspace.snapshot.applications))
@@ -177,31 +176,21 @@ async::Task<RestoreReport> run(
             working.snapshot.applications.clear();
             for (auto& application : applications)
                 working.snapshot.applications.push_back(NativeTabs::collapse(std::move(application)));
-            const auto currentDisplays = Displays::current();
+            state->displays = DisplayMap(working.snapshot.displays, Displays::current());
             async::checkCancellation();
 
-            const CleanSlateMode mode = options.cleanSlate.value_or(working.cleanSlate.value_or(CleanSlateMode::keep));
+            const CleanSlateMode mode
+                = state->options.cleanSlate.value_or(working.cleanSlate.value_or(CleanSlateMode::keep));
             co_await cleanSlate(working, mode, add);
 
-            const auto saved = desktopReferences(working.snapshot);
-            const DesktopPreparation preparation
-                = co_await DesktopSpaces::prepare(saved, working.snapshot.displays, currentDisplays);
-            if (preparation.created > 0)
+            state->preparation = co_await DesktopSpaces::prepare(desktopReferences(working.snapshot), state->displays);
+            if (state->preparation.created > 0)
                 add(RestoreReport::Item("Mission Control", std::string(platform::dockBundleIdentifier), std::nullopt,
-                    Status::createdDesktops(preparation.created)));
-            for (const auto& failure : preparation.failures)
+                    Status::createdDesktops(state->preparation.created)));
+            for (const auto& failure : state->preparation.failures)
                 add(RestoreReport::Item("Mission Control", std::string(platform::dockBundleIdentifier), std::nullopt,
                     Status::failed(failure)));
             async::checkCancellation();
-
-            auto context = std::make_shared<RunContext>();
-            context->sink = sink;
-            context->start = start;
-            context->options = options;
-            context->adapters = std::move(adapters);
-            context->savedDisplays = working.snapshot.displays;
-            context->currentDisplays = currentDisplays;
-            context->preparation = preparation;
 
             // The group forwards the run's cancellation to every application task, and cancels the
             // ones still under way when the run leaves early for any reason, so that nothing goes on
@@ -209,7 +198,7 @@ async::Task<RestoreReport> run(
             async::TaskGroup group;
             std::vector<async::JoinHandle<void>> tasks;
             for (const auto& application : working.snapshot.applications)
-                tasks.push_back(group.spawn(applicationTask(application, context)));
+                tasks.push_back(group.spawn(applicationTask(application, state)));
             for (const auto& task : tasks)
                 co_await task;
         } catch (const async::CancelledError&) {
@@ -223,9 +212,9 @@ async::Task<RestoreReport> run(
         }
     }
 
-    state->report.duration = secondsSince(start);
+    state->report.duration = since(state->start);
     Log::restore().info({ "restore finished: ", static_cast<long>(state->report.items.size()), " items in ",
-        Logger::publicValue(seconds(secondsSince(start))), "s" });
+        Logger::publicValue(seconds(since(state->start))), "s" });
     co_return state->report;
 }
 

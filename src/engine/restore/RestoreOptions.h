@@ -2,6 +2,7 @@
 
 #include "engine/model/CleanSlateMode.h"
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <set>
@@ -11,15 +12,15 @@ namespace kavelo::Restore {
 
 // The settings of one restore. Made with the defaults below; callers change fields afterwards.
 struct Options {
-    // Longest wait, in seconds, for the first window of a launched application; the wait for
-    // reopened documents is derived from it.
-    double launchTimeout = 15.0;
+    // Longest wait for the first window of a launched application; the wait for reopened
+    // documents is derived from it.
+    std::chrono::milliseconds launchTimeout = std::chrono::seconds(15);
     // The clean-slate mode for this restore only. When none, the workspace's own choice applies,
     // and keep when the workspace has none either.
     std::optional<CleanSlateMode> cleanSlate;
-    // How long, in seconds, a launched application's window count must stay unchanged before it
-    // counts as settled; also the time given to windows that an integration opens.
-    double settleDelay = 1.0;
+    // How long a launched application's window count must stay unchanged before it counts as
+    // settled; also the time given to windows that an integration opens.
+    std::chrono::milliseconds settleDelay = std::chrono::seconds(1);
     // Identifiers of the integrations that may restore context ("finder", "chromium", "safari").
     // Empty: no context is restored.
     std::set<std::string, std::less<>> enabledAdapters;

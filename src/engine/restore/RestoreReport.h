@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Timestamp.h"
 #include "base/Uuid.h"
 
 #include <cstdint>
@@ -84,7 +85,7 @@ struct RestoreReport {
     };
 
     std::vector<Item> items;
-    double duration = 0; // seconds, from the start of the run until it returned
+    Timestamp::Duration duration {}; // from the start of the run until it returned
     bool cancelled = false;
 
     // Counters, computed from `items` on every read. A sum is kept within the 64-bit range at every

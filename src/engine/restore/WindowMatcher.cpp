@@ -1,10 +1,13 @@
 #include "engine/restore/WindowMatcher.h"
 
+#include "engine/model/FileAddress.h"
+
 #include <QString>
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace kavelo::WindowMatcher {
 
@@ -12,57 +15,13 @@ namespace {
 
 constexpr double conflictingTitleCap = 0.39;
 
-// A path with its "." and ".." steps resolved (the RFC 3986 rule); ".." never climbs above the
-// root.
-std::string removeDotSegments(std::string_view input)
+// The form in which two document addresses name the same document: a file address's path in its
+// lexical form (an address whose path is not absolute as written), any other address as written.
+std::pair<bool, std::string> documentForm(const Url& url)
 {
-    std::string output;
-    const auto dropLastSegment = [&output] {
-        const auto slash = output.rfind('/');
-        output.erase(slash == std::string::npos ? 0 : slash);
-    };
-    while (!input.empty()) {
-        if (input.starts_with("../")) {
-            input.remove_prefix(3);
-        } else if (input.starts_with("./") || input.starts_with("/./")) {
-            input.remove_prefix(2);
-        } else if (input == "/.") {
-            input = "/";
-        } else if (input.starts_with("/../")) {
-            input.remove_prefix(3);
-            dropLastSegment();
-        } else if (input == "/..") {
-            input = "/";
-            dropLastSegment();
-        } else if (input == "." || input == "..") {
-            input = {};
-        } else {
-            const auto end = input.find('/', 1);
-            const auto segment = input.substr(0, end);
-            output += segment;
-            input.remove_prefix(segment.size());
-        }
-    }
-    return output;
-}
-
-// The text of a file address with its path standardised; any other address as it stands. Only
-// the path changes; scheme, authority, query and fragment are kept as written.
-std::string standardizedFileText(const Url& url)
-{
-    const std::string_view text = url.text();
-    if (!url.isFileUrl())
-        return std::string(text);
-    std::size_t pathStart = url.scheme().size() + 1;
-    if (text.substr(pathStart).starts_with("//")) {
-        const auto authorityEnd = text.find_first_of("/?#", pathStart + 2);
-        pathStart = authorityEnd == std::string_view::npos ? text.size() : authorityEnd;
-    }
-    auto pathEnd = text.find_first_of("?#", pathStart);
-    if (pathEnd == std::string_view::npos)
-        pathEnd = text.size();
-    return std::string(text.substr(0, pathStart)) + removeDotSegments(text.substr(pathStart, pathEnd - pathStart))
-        + std::string(text.substr(pathEnd));
+    if (auto path = FileAddress::normalizedPath(url))
+        return { true, std::move(*path) };
+    return { false, url.text() };
 }
 
 bool isDash(QChar c)
@@ -135,7 +94,7 @@ double scoreOne(const std::optional<std::string>& savedTitle, const std::optiona
     bool conflictingTitles = false;
 
     if (savedDocument && live.documentURL) {
-        if (standardizedFileText(*savedDocument) != standardizedFileText(*live.documentURL))
+        if (documentForm(*savedDocument) != documentForm(*live.documentURL))
             return 0;
         score = 0.6;
         sharesDocument = true;

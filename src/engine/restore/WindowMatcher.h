@@ -41,8 +41,8 @@ std::vector<Match> match(const std::vector<WindowSnapshot>& saved, const std::ve
 // How alike a saved window and a live window are, 0 or more, and always a number:
 // - a saved window with tabs scores as the best of itself and of each tab standing in for its
 //   title and document;
-// - documents present on both sides must be the same file (compared after "." and ".." steps of a
-//   file address are resolved): a different one gives 0 outright, the same one adds 1.0 to the
+// - documents present on both sides must be the same file (file addresses compared by their path's
+//   lexical form, FileAddress::normalizedPath): a different one gives 0 outright, the same one adds 1.0 to the
 //   final sum (0.6 + 1.0, so 1.6 at least);
 // - titles (normalised): equal 0.6, one containing the other 0.35, both absent 0.2; titles that
 //   share nothing hold the score at 0.39 at most; an empty title adds nothing;

@@ -157,6 +157,12 @@ struct WorkspaceStore::Found {
     bool inIdentifierFile; // read from (or moved to) the file bearing its identifier's name
 };
 
+// A workspace as read from one candidate's file, or from its backup.
+struct WorkspaceStore::Copy {
+    Workspace workspace;
+    bool fromBackup = false;
+};
+
 struct WorkspaceStore::Pass {
     std::vector<Found> found; // in the order first found
     std::unordered_map<Uuid, std::size_t> index; // identifier -> position in `found`
@@ -189,26 +195,18 @@ WorkspaceStore::Path WorkspaceStore::temporaryURL(const Uuid& id) const
     return m_directory / ("." + id.toLowerString() + "." + Uuid::random().toString() + ".next");
 }
 
-// One pass over the folder that decides, per file, between primary, backup, legacy copy and
-// duplicate in one place, so that scans and reads by identifier resolve a workspace alike.
-// NOLINTNEXTLINE(readability-function-cognitive-complexity)
-WorkspaceStore::Pass WorkspaceStore::run(const std::optional<Uuid>& wanted) const
+std::set<std::string> WorkspaceStore::candidateNames(const std::optional<Uuid>& wanted) const
 {
-    FileSystem& fileSystem = *m_fileSystem;
-    const bool repair = !wanted;
-    Pass pass;
-
     std::vector<std::string> names;
     try {
-        names = fileSystem.list(m_directory);
+        names = m_fileSystem->list(m_directory);
     } catch (const Error&) {
         if (!wanted)
-            return pass;
+            return {};
         // A folder that cannot be listed may still let its files be read.
         names = { canonicalName(*wanted) };
     }
 
-    // Each location once, in byte order of the names.
     std::set<std::string> candidates;
     for (const auto& name : names) {
         if (isCandidateName(name))
@@ -216,109 +214,137 @@ WorkspaceStore::Pass WorkspaceStore::run(const std::optional<Uuid>& wanted) cons
     }
     for (const auto& name : names) {
         // A backup whose file is missing stands for that file.
-        if (const auto backedUp = backedUpName(name); backedUp && !fileSystem.exists(m_directory / *backedUp))
+        if (const auto backedUp = backedUpName(name); backedUp && !m_fileSystem->exists(m_directory / *backedUp))
             candidates.insert(backedUp->string());
     }
+    return candidates;
+}
 
-    const std::string wantedName = wanted ? canonicalName(*wanted) : std::string();
+std::optional<WorkspaceStore::Copy> WorkspaceStore::readForScan(const std::string& name, Pass& pass) const
+{
+    const Path file = m_directory / name;
+    const std::string shownName = Utf8::repaired(name); // a file's name in an issue
+    std::optional<Error> fileError;
+    const std::optional<std::string> bytes = readBytes(*m_fileSystem, file, &fileError);
+    if (fileError && FileSystem::isNotAFile(*fileError)) {
+        // A folder, a pipe, a device or an outsized file under a workspace file's name is no
+        // workspace file: it is reported and left alone, never replaced from a backup.
+        const bool tooLarge = fileError->code() == EFBIG;
+        pass.issues.push_back({ WorkspaceLoadIssue::Kind::unreadable, shownName,
+            tooLarge ? fileError->description() : "Could not read " + shownName + " or its backup." });
+        return std::nullopt;
+    }
+
+    Read primary = bytes ? decodeBytes(*bytes, file) : Read { std::nullopt, fileError, false };
+    if (primary.workspace)
+        return Copy { std::move(*primary.workspace), false };
+    if (primary.newerSchema) {
+        // Written by a newer build: never replaced from an older backup, never moved.
+        pass.issues.push_back({ WorkspaceLoadIssue::Kind::unreadable, shownName, primary.error->description() });
+        return std::nullopt;
+    }
+    const Path backup = withBackupExtension(file);
+    const auto backupBytes = readBytes(*m_fileSystem, backup, nullptr);
+    Read fallback = backupBytes ? decodeBytes(*backupBytes, backup) : Read {};
+    if (!fallback.workspace) {
+        pass.issues.push_back(
+            { WorkspaceLoadIssue::Kind::unreadable, shownName, "Could not read " + shownName + " or its backup." });
+        return std::nullopt;
+    }
+    return Copy { std::move(*fallback.workspace), true };
+}
+
+// By identifier only the files themselves count, never a backup: a damaged file of the identifier
+// fails the operation rather than let it act on an older version.
+std::optional<WorkspaceStore::Copy> WorkspaceStore::readForResolution(
+    const std::string& name, const Uuid& wanted, Pass& pass) const
+{
+    const Path file = m_directory / name;
+    const bool isWantedOwnFile = name == canonicalName(wanted);
+    std::optional<Error> fileError;
+    const std::optional<std::string> bytes = readBytes(*m_fileSystem, file, &fileError);
+    if (!bytes) {
+        if (isWantedOwnFile && !isMissing(fileError))
+            pass.ownFileError = fileError;
+        return std::nullopt;
+    }
+    if (!isWantedOwnFile && !mayHold(*bytes, wanted))
+        return std::nullopt;
+
+    Read read = decodeBytes(*bytes, file);
+    if (!read.workspace) {
+        if (isWantedOwnFile)
+            pass.ownFileError = read.error;
+        return std::nullopt;
+    }
+    if (read.workspace->id() != wanted) {
+        pass.ownFileHoldsAnother |= isWantedOwnFile;
+        return std::nullopt;
+    }
+    return Copy { std::move(*read.workspace), false };
+}
+
+void WorkspaceStore::repairFromBackup(const Path& file, const Workspace& workspace, Pass& pass) const
+{
+    const std::string shownName = Utf8::repaired(file.filename().string());
+    try {
+        m_fileSystem->writeAtomically(file, Store::encode(workspace));
+        pass.issues.push_back({ WorkspaceLoadIssue::Kind::recoveredBackup, shownName,
+            "Recovered " + workspace.name + " from its previous valid backup." });
+    } catch (const Error&) {
+        pass.issues.push_back({ WorkspaceLoadIssue::Kind::recoveredBackup, shownName,
+            "Read " + workspace.name + " from its previous valid backup, but could not repair its file." });
+    }
+}
+
+// Identity: the later update wins; on equal times the copy in the identifier's own file, else the
+// one found first.
+void WorkspaceStore::keep(Pass& pass, Workspace workspace, bool inIdentifierFile, const std::string& shownName)
+{
+    const Uuid id = workspace.id();
+    const auto it = pass.index.find(id);
+    if (it == pass.index.end()) {
+        pass.index.emplace(id, pass.found.size());
+        pass.found.push_back({ std::move(workspace), inIdentifierFile });
+        return;
+    }
+    pass.issues.push_back({ WorkspaceLoadIssue::Kind::duplicateIdentity, shownName,
+        "Found duplicate files for workspace " + workspace.name + "." });
+    Found& kept = pass.found[it->second];
+    if (workspace.updatedAt > kept.workspace.updatedAt
+        || (workspace.updatedAt == kept.workspace.updatedAt && inIdentifierFile && !kept.inIdentifierFile))
+        kept = { std::move(workspace), inIdentifierFile };
+}
+
+// One pass over the folder that decides, per file, between primary, backup, legacy copy and
+// duplicate in one place, so that scans and reads by identifier resolve a workspace alike.
+WorkspaceStore::Pass WorkspaceStore::run(const std::optional<Uuid>& wanted) const
+{
+    const bool repair = !wanted;
+    Pass pass;
     std::set<std::string> movedHere; // names this pass moved a legacy file to
-    for (const auto& name : candidates) {
+    for (const auto& name : candidateNames(wanted)) {
         // A lone backup's location that a move has filled since: what it holds now was read
         // already, under the name it was moved from.
         if (movedHere.contains(name))
             continue;
+        std::optional<Copy> copy = wanted ? readForResolution(name, *wanted, pass) : readForScan(name, pass);
+        if (!copy)
+            continue;
         const Path file = m_directory / name;
-        const Path backup = withBackupExtension(file);
-        const bool isWantedOwnFile = wanted && name == wantedName;
-        const std::string shownName = Utf8::repaired(name); // a file's name in an issue
-
-        std::optional<Error> fileError;
-        const std::optional<std::string> bytes = readBytes(fileSystem, file, &fileError);
-        if (wanted) {
-            // By identifier only the files themselves count, never a backup: a damaged file of the
-            // identifier fails the operation rather than let it act on an older version.
-            if (!bytes) {
-                if (isWantedOwnFile && !isMissing(fileError))
-                    pass.ownFileError = fileError;
-                continue;
-            }
-            if (!isWantedOwnFile && !mayHold(*bytes, *wanted))
-                continue;
-        } else if (fileError && FileSystem::isNotAFile(*fileError)) {
-            // A folder, a pipe, a device or an outsized file under a workspace file's name is no
-            // workspace file: it is reported and left alone, never replaced from a backup.
-            const bool tooLarge = fileError->code() == EFBIG;
-            pass.issues.push_back({ WorkspaceLoadIssue::Kind::unreadable, shownName,
-                tooLarge ? fileError->description() : "Could not read " + shownName + " or its backup." });
-            continue;
-        }
-
-        Read primary = bytes ? decodeBytes(*bytes, file) : Read { std::nullopt, fileError, false };
-        std::optional<Workspace> workspace = std::move(primary.workspace);
-        bool fromBackup = false;
-        if (!workspace) {
-            if (wanted) {
-                if (isWantedOwnFile)
-                    pass.ownFileError = primary.error;
-                continue;
-            }
-            if (primary.newerSchema) {
-                // Written by a newer build: never replaced from an older backup, never moved.
-                pass.issues.push_back(
-                    { WorkspaceLoadIssue::Kind::unreadable, shownName, primary.error->description() });
-                continue;
-            }
-            const auto backupBytes = readBytes(fileSystem, backup, nullptr);
-            Read fallback = backupBytes ? decodeBytes(*backupBytes, backup) : Read {};
-            if (!fallback.workspace) {
-                pass.issues.push_back({ WorkspaceLoadIssue::Kind::unreadable, shownName,
-                    "Could not read " + shownName + " or its backup." });
-                continue;
-            }
-            workspace = std::move(fallback.workspace);
-            fromBackup = true;
-        }
-        if (wanted && workspace->id() != *wanted) {
-            pass.ownFileHoldsAnother |= isWantedOwnFile;
-            continue;
-        }
-
-        if (fromBackup && repair) {
-            try {
-                fileSystem.writeAtomically(file, Store::encode(*workspace));
-                pass.issues.push_back({ WorkspaceLoadIssue::Kind::recoveredBackup, shownName,
-                    "Recovered " + workspace->name + " from its previous valid backup." });
-            } catch (const Error&) {
-                pass.issues.push_back({ WorkspaceLoadIssue::Kind::recoveredBackup, shownName,
-                    "Read " + workspace->name + " from its previous valid backup, but could not repair its file." });
-            }
-        }
-
+        if (copy->fromBackup && repair)
+            repairFromBackup(file, copy->workspace, pass);
         if (wanted)
             pass.files.push_back(file);
 
         // A file under another name moves to its identifier's name when that is free; from then
         // on the copy counts as being in its identifier's file.
         std::vector<WorkspaceLoadIssue> migrationIssues;
-        const bool moved = repair && migrateLegacyFileIfNeeded(file, *workspace, migrationIssues);
+        const bool moved = repair && migrateLegacyFileIfNeeded(file, copy->workspace, migrationIssues);
         if (moved)
-            movedHere.insert(canonicalName(workspace->id()));
-
-        // Identity: the later update wins; on equal times the copy in the identifier's own file,
-        // else the one found first.
-        const Uuid id = workspace->id();
-        const bool inIdentifierFile = moved || name == canonicalName(id);
-        if (const auto it = pass.index.find(id); it == pass.index.end()) {
-            pass.index.emplace(id, pass.found.size());
-            pass.found.push_back({ std::move(*workspace), inIdentifierFile });
-        } else {
-            pass.issues.push_back({ WorkspaceLoadIssue::Kind::duplicateIdentity, shownName,
-                "Found duplicate files for workspace " + workspace->name + "." });
-            Found& kept = pass.found[it->second];
-            if (workspace->updatedAt > kept.workspace.updatedAt
-                || (workspace->updatedAt == kept.workspace.updatedAt && inIdentifierFile && !kept.inIdentifierFile))
-                kept = { std::move(*workspace), inIdentifierFile };
-        }
+            movedHere.insert(canonicalName(copy->workspace.id()));
+        const bool inIdentifierFile = moved || name == canonicalName(copy->workspace.id());
+        keep(pass, std::move(copy->workspace), inIdentifierFile, Utf8::repaired(name));
         pass.issues.insert(pass.issues.end(), migrationIssues.begin(), migrationIssues.end());
     }
     return pass;

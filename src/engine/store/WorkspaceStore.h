@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,11 +96,26 @@ public:
 
 private:
     struct Found;
+    struct Copy;
     struct Pass;
 
     // One pass over the folder: the scan (all workspaces, with repairs and issues) or, with
     // `wanted`, the resolution of one identifier (read-only).
     Pass run(const std::optional<Uuid>& wanted) const;
+    // The names a pass reads, each once, in the byte order of the names: every "*.json" file, and
+    // the file a backup stands for when that file is missing. None when the folder cannot be
+    // listed, except the wanted identifier's own name for a resolution.
+    std::set<std::string> candidateNames(const std::optional<Uuid>& wanted) const;
+    // A scan's reading of one name: the file, else its backup (never for a file that is no regular
+    // file or was written by a newer build); what cannot be read becomes an issue.
+    std::optional<Copy> readForScan(const std::string& name, Pass& pass) const;
+    // A resolution's reading of one name: the file only, and only when it holds `wanted`; notes
+    // why the identifier's own file could not be read, or that it holds another workspace.
+    std::optional<Copy> readForResolution(const std::string& name, const Uuid& wanted, Pass& pass) const;
+    // Writes a workspace read from its backup back to `file`, with an issue either way.
+    void repairFromBackup(const Path& file, const Workspace& workspace, Pass& pass) const;
+    // Adds a copy to the pass, or settles which of two copies of one identifier counts.
+    static void keep(Pass& pass, Workspace workspace, bool inIdentifierFile, const std::string& shownName);
     // Moves the workspace read from `file` to its identifier's name when the file bears another
     // name and that name is free: no file there, and no backup there that holds a workspace. True
     // when it was moved.

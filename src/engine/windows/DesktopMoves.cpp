@@ -32,7 +32,7 @@ bool hasWorkspaceAssignment()
 
 } // namespace
 
-async::Task<bool> waitForMembership(std::uint32_t windowID, std::uint64_t target, double timeout)
+async::Task<bool> waitForMembership(std::uint32_t windowID, std::uint64_t target, std::chrono::milliseconds timeout)
 {
     const auto deadline = Deadline::after(timeout);
     if (isMember(windowID, target))
@@ -50,7 +50,7 @@ async::Task<bool> waitForMembership(std::uint32_t windowID, std::uint64_t target
     }
 }
 
-async::Task<bool> move(std::uint32_t windowID, std::uint64_t to, double timeout)
+async::Task<bool> move(std::uint32_t windowID, std::uint64_t to, std::chrono::milliseconds timeout)
 {
     if (async::isCancelled())
         co_return false;

@@ -3,7 +3,6 @@
 
 #include "async/Async.h"
 #include "engine/Log.h"
-#include "engine/windows/DisplayMapper.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -20,12 +19,6 @@ bool plannable(const DesktopSnapshot& desktop)
     return desktop.index >= 0 && desktop.index < plannedPositions;
 }
 
-std::optional<DisplaySnapshot> target(const std::string& displayID, const std::vector<DisplaySnapshot>& savedDisplays,
-    const std::vector<DisplaySnapshot>& currentDisplays)
-{
-    return DisplayMapper::targetDisplay(displayID, savedDisplays, currentDisplays);
-}
-
 } // namespace
 
 std::int64_t desktopCount(const std::vector<NativeDesktop>& layout, const std::string& displayID)
@@ -34,8 +27,8 @@ std::int64_t desktopCount(const std::vector<NativeDesktop>& layout, const std::s
         layout.begin(), layout.end(), [&](const NativeDesktop& desktop) { return desktop.displayID == displayID; });
 }
 
-std::map<std::string, std::int64_t> preferredIndices(const std::vector<DesktopSnapshot>& saved,
-    const std::vector<DisplaySnapshot>& savedDisplays, const std::vector<DisplaySnapshot>& currentDisplays)
+std::map<std::string, std::int64_t> preferredIndices(
+    const std::vector<DesktopSnapshot>& saved, const DisplayMap& displays)
 {
     std::map<std::string, std::vector<const DesktopSnapshot*>> groups;
     for (const auto& desktop : saved) {
@@ -47,17 +40,14 @@ std::map<std::string, std::int64_t> preferredIndices(const std::vector<DesktopSn
     order.reserve(groups.size());
     for (const auto& [displayID, group] : groups)
         order.push_back(displayID); // ascending
-    const auto present = [&](const std::string& displayID) {
-        return std::any_of(currentDisplays.begin(), currentDisplays.end(),
-            [&](const DisplaySnapshot& display) { return display.id == displayID; });
-    };
-    if (!currentDisplays.empty())
-        std::stable_partition(order.begin(), order.end(), present);
+    if (!displays.current().empty())
+        std::stable_partition(
+            order.begin(), order.end(), [&](const std::string& displayID) { return displays.isConnected(displayID); });
 
     std::map<std::string, std::int64_t> planned;
     std::map<std::string, std::int64_t> nextFree;
     for (const auto& displayID : order) {
-        const auto display = target(displayID, savedDisplays, currentDisplays);
+        const auto display = displays.target(displayID);
         if (!display)
             continue;
         const std::int64_t base = nextFree.contains(display->id) ? nextFree[display->id] : 0;
@@ -71,39 +61,64 @@ std::map<std::string, std::int64_t> preferredIndices(const std::vector<DesktopSn
     return planned;
 }
 
-// One pass over the saved desktops with the fallbacks of each in place; one point above the bar.
-// NOLINTNEXTLINE(readability-function-cognitive-complexity)
-std::map<std::string, std::uint64_t> resolveTargets(const std::vector<DesktopSnapshot>& saved,
-    const std::vector<NativeDesktop>& current, const std::vector<DisplaySnapshot>& savedDisplays,
-    const std::vector<DisplaySnapshot>& currentDisplays)
+namespace {
+
+// The planned position and the target display's live desktops, in layout order, of a saved
+// desktop that takes part.
+struct Candidate {
+    std::int64_t position = 0;
+    std::vector<const NativeDesktop*> desktops;
+};
+
+std::optional<Candidate> candidateFor(const DesktopSnapshot& desktop,
+    const std::map<std::string, std::int64_t>& planned, const std::vector<NativeDesktop>& current,
+    const DisplayMap& displays)
 {
-    const auto planned = preferredIndices(saved, savedDisplays, currentDisplays);
+    const auto position = planned.find(desktop.id());
+    if (position == planned.end())
+        return std::nullopt;
+    const auto display = displays.target(desktop.displayID);
+    if (!display)
+        return std::nullopt;
+    Candidate out { position->second, {} };
+    for (const auto& live : current) {
+        if (live.displayID == display->id)
+            out.desktops.push_back(&live);
+    }
+    return out;
+}
+
+// The free live desktop at the candidate's planned position, else the free one nearest to it
+// (the lower on a tie); none when no live desktop stands at that position or none is free.
+const NativeDesktop* byPosition(const Candidate& candidate, const std::set<std::uint64_t>& used)
+{
+    const auto at = [&](const NativeDesktop* live) { return live->index == candidate.position; };
+    if (std::none_of(candidate.desktops.begin(), candidate.desktops.end(), at))
+        return nullptr;
+    const NativeDesktop* chosen = nullptr;
+    for (const auto* live : candidate.desktops) {
+        if (used.contains(live->id))
+            continue;
+        if (at(live))
+            return live;
+        // Live indices and planned positions are small, so the difference cannot overflow.
+        if (!chosen || std::llabs(live->index - candidate.position) < std::llabs(chosen->index - candidate.position))
+            chosen = live;
+    }
+    return chosen;
+}
+
+} // namespace
+
+std::map<std::string, std::uint64_t> resolveTargets(
+    const std::vector<DesktopSnapshot>& saved, const std::vector<NativeDesktop>& current, const DisplayMap& displays)
+{
+    const auto planned = preferredIndices(saved, displays);
     std::map<std::string, std::uint64_t> targets;
     std::set<std::uint64_t> used;
 
-    // The planned position and the target display's live desktops, in layout order, of a saved
-    // desktop that takes part.
-    struct Candidate {
-        std::int64_t position = 0;
-        std::vector<const NativeDesktop*> desktops;
-    };
-    const auto candidate = [&](const DesktopSnapshot& desktop) -> std::optional<Candidate> {
-        const auto position = planned.find(desktop.id());
-        if (position == planned.end())
-            return std::nullopt;
-        const auto display = target(desktop.displayID, savedDisplays, currentDisplays);
-        if (!display)
-            return std::nullopt;
-        Candidate out { position->second, {} };
-        for (const auto& live : current) {
-            if (live.displayID == display->id)
-                out.desktops.push_back(&live);
-        }
-        return out;
-    };
-
     for (const auto& desktop : saved) {
-        const auto c = candidate(desktop);
+        const auto c = candidateFor(desktop, planned, current, displays);
         if (!c || !desktop.uuid)
             continue;
         const auto match = std::find_if(c->desktops.begin(), c->desktops.end(),
@@ -117,37 +132,19 @@ std::map<std::string, std::uint64_t> resolveTargets(const std::vector<DesktopSna
     for (const auto& desktop : saved) {
         if (targets.contains(desktop.id()))
             continue;
-        const auto c = candidate(desktop);
+        const auto c = candidateFor(desktop, planned, current, displays);
         if (!c)
             continue;
-        const auto at = [&](const NativeDesktop* live) { return live->index == c->position; };
-        if (std::none_of(c->desktops.begin(), c->desktops.end(), at))
-            continue;
-        std::vector<const NativeDesktop*> free;
-        for (const auto* live : c->desktops) {
-            if (!used.contains(live->id))
-                free.push_back(live);
+        if (const NativeDesktop* chosen = byPosition(*c, used)) {
+            targets[desktop.id()] = chosen->id;
+            used.insert(chosen->id);
         }
-        if (free.empty())
-            continue;
-        const NativeDesktop* chosen = nullptr;
-        if (const auto exact = std::find_if(free.begin(), free.end(), at); exact != free.end()) {
-            chosen = *exact;
-        } else {
-            for (const auto* live : free) {
-                // Live indices and planned positions are small, so the difference cannot overflow.
-                if (!chosen || std::llabs(live->index - c->position) < std::llabs(chosen->index - c->position))
-                    chosen = live;
-            }
-        }
-        targets[desktop.id()] = chosen->id;
-        used.insert(chosen->id);
     }
     return targets;
 }
 
-async::Task<DesktopPreparation> prepare(std::vector<DesktopSnapshot> saved, std::vector<DisplaySnapshot> savedDisplays,
-    std::vector<DisplaySnapshot> currentDisplays, CreateDesktops createDesktops)
+async::Task<DesktopPreparation> prepare(
+    std::vector<DesktopSnapshot> saved, DisplayMap displays, CreateDesktops createDesktops)
 {
     DesktopPreparation result;
     if (saved.empty())
@@ -155,13 +152,13 @@ async::Task<DesktopPreparation> prepare(std::vector<DesktopSnapshot> saved, std:
     if (!createDesktops)
         createDesktops = DesktopSpaces::createDesktops;
 
-    const auto planned = preferredIndices(saved, savedDisplays, currentDisplays);
+    const auto planned = preferredIndices(saved, displays);
     std::map<std::string, std::int64_t> needed; // by target display identifier, visited in ascending order
     for (const auto& desktop : saved) {
         const auto position = planned.find(desktop.id());
         if (position == planned.end())
             continue;
-        if (const auto display = target(desktop.displayID, savedDisplays, currentDisplays))
+        if (const auto display = displays.target(desktop.displayID))
             needed[display->id] = std::max(needed[display->id], position->second + 1);
     }
 
@@ -196,7 +193,7 @@ async::Task<DesktopPreparation> prepare(std::vector<DesktopSnapshot> saved, std:
             co_return result;
         }
     }
-    result.targets = resolveTargets(saved, layout, savedDisplays, currentDisplays);
+    result.targets = resolveTargets(saved, layout, displays);
     co_return result;
 }
 

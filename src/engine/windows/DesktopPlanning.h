@@ -2,9 +2,9 @@
 
 #include "async/Task.h"
 #include "engine/model/DesktopSnapshot.h"
-#include "engine/model/DisplaySnapshot.h"
 #include "engine/windows/DesktopCreation.h"
 #include "engine/windows/DesktopPreparation.h"
+#include "engine/windows/DisplayMap.h"
 #include "engine/windows/NativeDesktop.h"
 
 #include <cstdint>
@@ -30,15 +30,14 @@ std::int64_t desktopCount(const std::vector<NativeDesktop>& layout, const std::s
 // The position each saved desktop should take on the display its saved display maps onto now.
 // Displays still connected are planned first and keep their positions; the desktops of a display
 // that now maps onto one already planned for are stacked after its positions, keeping their gaps.
-std::map<std::string, std::int64_t> preferredIndices(const std::vector<DesktopSnapshot>& saved,
-    const std::vector<DisplaySnapshot>& savedDisplays, const std::vector<DisplaySnapshot>& currentDisplays);
+std::map<std::string, std::int64_t> preferredIndices(
+    const std::vector<DesktopSnapshot>& saved, const DisplayMap& displays);
 
 // Pairs each saved desktop with a live desktop of its target display: first by uuid, then at its
 // planned position, else at the nearest free position (the lower on a tie). A live desktop is
 // given at most once; a saved desktop whose planned position has no live desktop stays unpaired.
-std::map<std::string, std::uint64_t> resolveTargets(const std::vector<DesktopSnapshot>& saved,
-    const std::vector<NativeDesktop>& current, const std::vector<DisplaySnapshot>& savedDisplays,
-    const std::vector<DisplaySnapshot>& currentDisplays);
+std::map<std::string, std::uint64_t> resolveTargets(
+    const std::vector<DesktopSnapshot>& saved, const std::vector<NativeDesktop>& current, const DisplayMap& displays);
 
 // How preparation creates desktops: brings display `displayID` up to `total` desktops (see
 // createDesktops).
@@ -49,7 +48,7 @@ using CreateDesktops = std::function<async::Task<DesktopCreation>(std::int64_t t
 // everything with unreadableLayoutFailure, or layoutLostFailure once desktops were created. Each creation failure is
 // logged through Log::restore(). Cancellation stops before the next display; what was created so far is reported. Never
 // fails.
-async::Task<DesktopPreparation> prepare(std::vector<DesktopSnapshot> saved, std::vector<DisplaySnapshot> savedDisplays,
-    std::vector<DisplaySnapshot> currentDisplays, CreateDesktops createDesktops = {});
+async::Task<DesktopPreparation> prepare(
+    std::vector<DesktopSnapshot> saved, DisplayMap displays, CreateDesktops createDesktops = {});
 
 } // namespace kavelo::DesktopSpaces

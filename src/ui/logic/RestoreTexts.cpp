@@ -3,6 +3,7 @@
 #include "ui/logic/Texts.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 namespace kavelo::ui::RestoreTexts {
@@ -46,7 +47,7 @@ std::string subtitle(const std::vector<RestoreReport::Item>& items, const std::o
     part(report->skipped(), " skipped");
     part(report->failed(), " failed");
     char duration[32];
-    std::snprintf(duration, sizeof duration, " · %.1fs", report->duration);
+    std::snprintf(duration, sizeof duration, " · %.1fs", std::chrono::duration<double>(report->duration).count());
     return text + duration;
 }
 

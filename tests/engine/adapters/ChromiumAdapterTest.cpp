@@ -1,6 +1,6 @@
 #include "engine/adapters/ChromiumAdapter.h"
 
-#include "engine/adapters/ScriptHostFixture.h"
+#include "support/ScriptHostFixture.h"
 
 #include <gtest/gtest.h>
 

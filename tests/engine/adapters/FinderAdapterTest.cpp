@@ -1,6 +1,7 @@
 #include "engine/adapters/FinderAdapter.h"
 
-#include "engine/adapters/ScriptHostFixture.h"
+#include "support/ScriptHostFixture.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,11 +19,7 @@ protected:
     FinderAdapterTest()
     {
         finder = desk.addApplication({ .bundleIdentifier = "com.apple.finder", .name = "Finder" }).pid;
-        std::string pattern = (std::filesystem::temp_directory_path() / "kavelo-finder-XXXXXX").string();
-        EXPECT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
     }
-    ~FinderAdapterTest() override { std::filesystem::remove_all(root); }
 
     sim::SimWindow& window(const Rect& frame, std::optional<std::string> folder)
     {
@@ -49,7 +46,8 @@ protected:
 
     const FinderAdapter adapter;
     std::int32_t finder = 0;
-    std::filesystem::path root;
+    TemporaryFolder temporary;
+    std::filesystem::path root = temporary.path();
 };
 
 } // namespace

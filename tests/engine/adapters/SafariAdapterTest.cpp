@@ -2,7 +2,7 @@
 
 #include "engine/adapters/SafariPrivacy.h"
 
-#include "engine/adapters/ScriptHostFixture.h"
+#include "support/ScriptHostFixture.h"
 
 #include <gtest/gtest.h>
 

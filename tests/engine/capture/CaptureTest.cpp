@@ -1,7 +1,7 @@
 #include "engine/capture/Capture.h"
 
-#include "engine/adapters/ScriptHostFixture.h"
 #include "engine/capture/CaptureFilter.h"
+#include "support/ScriptHostFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "engine/restore/Restore.h"
 
 #include "base/JsonReader.h"
-#include "engine/adapters/ScriptHostFixture.h"
 #include "platform/sim/Scene.h"
+#include "support/ScriptHostFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "engine/restore/CleanSlate.h"
 
 #include "base/Version.h"
-#include "engine/restore/RestoreFixture.h"
+#include "support/RestoreFixture.h"
 
 #include <gtest/gtest.h>
 

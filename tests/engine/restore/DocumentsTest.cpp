@@ -1,6 +1,7 @@
 #include "engine/restore/Documents.h"
 
-#include "engine/restore/RestoreFixture.h"
+#include "engine/restore/WindowMatcher.h"
+#include "support/RestoreFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,38 @@ TEST_F(DocumentsTest, OneKeyForLetterCaseDotStepsLinksAndAFinalSlash)
     EXPECT_EQ(Restore::documentKey(fileURL(base + "/Reports", true)), Restore::documentKey(fileURL(base + "/Reports")));
     EXPECT_FALSE(Restore::documentKey(*Url::parse("https://example.com/Q3.txt")));
     EXPECT_FALSE(Restore::documentKey(*Url::parse("file:relative.txt")));
+}
+
+// The window matcher and the document key read a file address in one lexical form. These are the
+// pairs the two used to tell apart differently; the document key also folds letter case and
+// resolves links, which the matcher leaves to the file names it reads.
+TEST_F(DocumentsTest, MatcherAndDocumentKeyAgreeOnTheSameDocument)
+{
+    const std::vector<std::pair<const char*, const char*>> same {
+        { "file:///Users/a//Notes.txt", "file:///Users/a/Notes.txt" },
+        { "file:///Users/a/", "file:///Users/a" },
+        { "file:///Users/a/b/..", "file:///Users/a" },
+        { "file:///Users/a/b/../", "file:///Users/a/" },
+        { "file:///Users/a/caf%C3%A9.txt", "file:///Users/a/caf\u00E9.txt" },
+        { "file:///Users/a/x/%2E%2E/Notes.txt", "file:///Users/a/Notes.txt" },
+        { "file://localhost/Users/a/Notes.txt", "file:///Users/a/Notes.txt" },
+    };
+    const auto window = [](const Url& document) {
+        WindowSnapshot saved;
+        saved.documentURL = document;
+        return saved;
+    };
+    for (const auto& [first, second] : same) {
+        const Url a = *Url::parse(first);
+        const Url b = *Url::parse(second);
+        EXPECT_EQ(Restore::documentKey(a), Restore::documentKey(b)) << first;
+        LiveWindowInfo live;
+        live.documentURL = b;
+        EXPECT_GT(WindowMatcher::score(window(a), live), 1.0) << first;
+    }
+    LiveWindowInfo other;
+    other.documentURL = *Url::parse("file:///Users/a/Other.txt");
+    EXPECT_EQ(WindowMatcher::score(window(*Url::parse("file:///Users/a//Notes.txt")), other), 0);
 }
 
 TEST_F(DocumentsTest, StandardizingKeepsTheTextUnlessItHasDotSteps)

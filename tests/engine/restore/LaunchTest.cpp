@@ -1,7 +1,7 @@
 #include "engine/restore/Launch.h"
 
-#include "engine/restore/RestoreFixture.h"
 #include "platform/sim/SimLaunchServices.h"
+#include "support/RestoreFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -162,8 +162,8 @@ TEST_F(LaunchTest, WaitingForWindowsFollowsTheSettleRule)
     struct Case {
         const char* name;
         std::vector<SimAppWindow> windows; // shown by the application after launching
-        double timeout;
-        double settle;
+        std::chrono::milliseconds timeout;
+        std::chrono::milliseconds settle;
         std::chrono::milliseconds elapsed;
     };
     const auto at = [](std::chrono::milliseconds after, std::optional<std::chrono::nanoseconds> closeAfter = {}) {
@@ -173,19 +173,19 @@ TEST_F(LaunchTest, WaitingForWindowsFollowsTheSettleRule)
     };
     const Case cases[] = {
         // Polls every 0.15 s for the first window; with no settle delay it ends there.
-        { "first window after 1 s, settle 0", { at(1000ms) }, 15, 0, 1050ms },
+        { "first window after 1 s, settle 0", { at(1000ms) }, 15s, 0s, 1050ms },
         // The count holds from 1.05 s; the pass at 2.05 s sees it stable for 1 s.
-        { "one window, settle 1", { at(1000ms) }, 15, 1, 2050ms },
+        { "one window, settle 1", { at(1000ms) }, 15s, 1s, 2050ms },
         // Splash at once, closed at 0.5 s, main window at 0.8 s: the count goes 1, 0, 1.
-        { "splash, then the main window", { at(0ms, 500ms), at(800ms) }, 15, 1, 2000ms },
-        { "never a window: the deadline", {}, 2, 1, 2100ms },
-        { "timeout 0 and no window: one reading", {}, 0, 1, 0ms },
-        { "timeout 0 with a window: one more reading", { at(0ms) }, 0, 1, 250ms },
+        { "splash, then the main window", { at(0ms, 500ms), at(800ms) }, 15s, 1s, 2000ms },
+        { "never a window: the deadline", {}, 2s, 1s, 2100ms },
+        { "timeout 0 and no window: one reading", {}, 0s, 1s, 0ms },
+        { "timeout 0 with a window: one more reading", { at(0ms) }, 0s, 1s, 250ms },
         // A window every 0.2 s keeps the count moving until the deadline.
         { "a count that keeps changing",
             { at(0ms), at(200ms), at(400ms), at(600ms), at(800ms), at(1000ms), at(1200ms), at(1400ms), at(1600ms),
                 at(1800ms), at(2000ms), at(2200ms), at(2400ms), at(2600ms), at(2800ms), at(3000ms) },
-            2, 1, 2000ms },
+            2s, 1s, 2000ms },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -205,7 +205,7 @@ TEST_F(LaunchTest, ACancelledWaitEndsPromptly)
     desk.launchServices().install(
         { .bundleIdentifier = "com.example.editor", .name = "Editor", .launchTime = std::chrono::nanoseconds(0) });
     const auto pid = run(Restore::launch(application("com.example.editor", "Editor"))).state.pid();
-    auto handle = cancelAfter(Restore::waitForWindowPresence(pid, 15, 1), 400ms);
+    auto handle = cancelAfter(Restore::waitForWindowPresence(pid, 15s, 1s), 400ms);
     EXPECT_TRUE(handle.isDone());
     EXPECT_FALSE(handle.error());
     EXPECT_EQ(elapsed(), 400ms);

@@ -1,7 +1,7 @@
 #include "engine/restore/Placement.h"
 
-#include "engine/restore/RestoreFixture.h"
 #include "engine/windows/Accessibility.h"
+#include "support/RestoreFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ public:
     {
         const auto current = displays();
         run(Restore::placeWindows(application(std::move(bundleIdentifier), "Editor", std::move(windows)), live(),
-            current, std::move(preparation), current, collect()));
+            DisplayMap(current, current), std::move(preparation), collect()));
     }
 
     DesktopSnapshot savedDesktop(std::int64_t index) { return DesktopSnapshot(displayID(0), index, std::nullopt); }
@@ -83,7 +83,7 @@ TEST_F(PlacementTest, SafariKeepsOnlyItsVerifiedNormalWindows)
     desk.addWindow({ .pid = safari, .frame = Rect(100, 100, 600, 400), .title = "Apple" });
     const auto current = displays();
     run(Restore::placeWindows(application("com.apple.Safari", "Safari", { saved("Apple", Rect(100, 100, 600, 400)) }),
-        Accessibility::windows(safari, true), current, {}, current, collect()));
+        Accessibility::windows(safari, true), DisplayMap(current, current), {}, collect()));
     EXPECT_EQ(statuses(), std::vector<Status> { Status::skipped(noneAppeared) });
 
     // Another browser with the same window is not filtered.
@@ -237,7 +237,7 @@ TEST_F(PlacementTest, CancellingWhileAFrameIsSetEndsPlacement)
         Restore::placeWindows(application("com.example.editor", "Editor",
                                   { saved("One", Rect(100, 100, 600, 400)), saved("Two", Rect(200, 100, 600, 400)),
                                       saved("Three", Rect(300, 100, 600, 400)) }),
-            live(), current, {}, current, collect()),
+            live(), DisplayMap(current, current), {}, collect()),
         1s);
     EXPECT_THROW(handle.result(), async::CancelledError);
     EXPECT_TRUE(items.empty());
@@ -320,8 +320,8 @@ TEST_F(PlacementTest, EachFailingStepHasItsOwnText)
         savedWindow.fullscreenConfirmed = c.savedFullscreen ? std::optional(true) : std::nullopt;
         const auto saved = s.displays();
         const auto current = c.noDisplays ? std::vector<DisplaySnapshot> {} : saved;
-        s.run(Restore::placeWindows(
-            application("com.example.editor", "Editor", { savedWindow }), s.live(), saved, {}, current, s.collect()));
+        s.run(Restore::placeWindows(application("com.example.editor", "Editor", { savedWindow }), s.live(),
+            DisplayMap(saved, current), {}, s.collect()));
         ASSERT_EQ(s.items.size(), 1u);
         EXPECT_EQ(s.items[0].status, Status::failed(c.expected));
         EXPECT_EQ(s.items[0].title, savedWindow.title);

@@ -2,8 +2,8 @@
 
 #include "engine/restore/Documents.h"
 
-#include "engine/restore/RestoreFixture.h"
-#include "engine/restore/StandInAdapter.h"
+#include "support/RestoreFixture.h"
+#include "support/StandInAdapter.h"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +88,7 @@ TEST_F(PreparationTest, TheIntegrationsOutcomes)
         const char* name;
         AdapterCaptureResult capture;
         AdapterRestoreResult restore;
-        double settleDelay;
+        std::chrono::milliseconds settleDelay;
         std::chrono::milliseconds windowsAfter; // when the integration's new windows appear (0: never)
         std::vector<Status> expected;
         bool restored;
@@ -101,15 +101,15 @@ TEST_F(PreparationTest, TheIntegrationsOutcomes)
         return result;
     };
     const Case cases[] = {
-        { "the capture fails", failedCapture(), {}, 1, 0ms, { Status::failed("Finder did not answer.") }, false, 0ms,
+        { "the capture fails", failedCapture(), {}, 1s, 0ms, { Status::failed("Finder did not answer.") }, false, 0ms,
             3 },
-        { "nothing restored: no item and no wait", {}, { 0, 0, {} }, 1, 0ms, {}, true, 0ms, 3 },
-        { "new windows: the wait ends when they show; failures after it", {}, { 3, 2, { "One.", "Two." } }, 1, 300ms,
+        { "nothing restored: no item and no wait", {}, { 0, 0, {} }, 1s, 0ms, {}, true, 0ms, 3 },
+        { "new windows: the wait ends when they show; failures after it", {}, { 3, 2, { "One.", "Two." } }, 1s, 300ms,
             { Status::opened(3), Status::failed("One."), Status::failed("Two.") }, true, 300ms, 5 },
-        { "new windows that never show: the settle delay", {}, { 1, 2, {} }, 1, 0ms, { Status::opened(1) }, true,
+        { "new windows that never show: the settle delay", {}, { 1, 2, {} }, 1s, 0ms, { Status::opened(1) }, true,
             1000ms, 3 },
-        { "settle delay 0: one reading after 0.1 s", {}, { 1, 1, {} }, 0, 0ms, { Status::opened(1) }, true, 100ms, 3 },
-        { "tabs into open windows: one reading after 0.1 s", {}, { 2, 0, {} }, 1, 0ms, { Status::opened(2) }, true,
+        { "settle delay 0: one reading after 0.1 s", {}, { 1, 1, {} }, 0s, 0ms, { Status::opened(1) }, true, 100ms, 3 },
+        { "tabs into open windows: one reading after 0.1 s", {}, { 2, 0, {} }, 1s, 0ms, { Status::opened(2) }, true,
             100ms, 3 },
     };
     for (const auto& c : cases) {
@@ -277,8 +277,8 @@ TEST_F(PreparationTest, TheDocumentWaitIsBoundedByTheLaunchTimeout)
         ->documentsNeverShown.insert(folder.path().string() + "/A.txt");
     const auto windows = std::vector { document(fileURL(folder.file("A.txt"))) };
     // The answer comes at 0.1 s; readings every 0.15 s from then until one at or past the deadline.
-    for (const auto& [timeout, waited] : { std::pair { 15.0, 5100ms }, { 2.0, 2100ms }, { 0.0, 150ms } }) {
-        SCOPED_TRACE(timeout);
+    for (const auto& [timeout, waited] : { std::pair { 15s, 5100ms }, { 2s, 2100ms }, { 0s, 150ms } }) {
+        SCOPED_TRACE(timeout.count());
         Restore::Options options;
         options.launchTimeout = timeout;
         prepare(editor(windows), options);

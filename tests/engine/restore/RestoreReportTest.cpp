@@ -7,6 +7,7 @@
 
 using namespace kavelo;
 using Status = RestoreReport::Status;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -31,9 +32,9 @@ Counters countersOf(const RestoreReport& report)
 TEST(RestoreOptions, Defaults)
 {
     const Restore::Options options;
-    EXPECT_EQ(options.launchTimeout, 15.0);
+    EXPECT_EQ(options.launchTimeout, 15s);
     EXPECT_FALSE(options.cleanSlate);
-    EXPECT_EQ(options.settleDelay, 1.0);
+    EXPECT_EQ(options.settleDelay, 1s);
     EXPECT_TRUE(options.enabledAdapters.empty());
 }
 
@@ -41,7 +42,7 @@ TEST(RestoreReport, EmptyReport)
 {
     const RestoreReport report;
     EXPECT_TRUE(report.items.empty());
-    EXPECT_EQ(report.duration, 0);
+    EXPECT_EQ(report.duration, 0s);
     EXPECT_FALSE(report.cancelled);
     EXPECT_EQ(countersOf(report), Counters {});
 }

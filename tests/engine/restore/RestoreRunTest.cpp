@@ -1,9 +1,9 @@
 #include "engine/restore/Restore.h"
 
 #include "base/Version.h"
-#include "engine/restore/RestoreFixture.h"
-#include "engine/restore/StandInAdapter.h"
 #include "platform/sim/SimMissionControl.h"
+#include "support/RestoreFixture.h"
+#include "support/StandInAdapter.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +80,7 @@ TEST_F(RestoreRunTest, AWorkspaceWithoutApplicationsOnlyHasCleanSlateItems)
     EXPECT_EQ(statuses(), std::vector<Status> { Status::note("Hidden") });
     EXPECT_EQ(report.items.size(), 1u);
     EXPECT_FALSE(report.cancelled);
-    EXPECT_EQ(report.duration, 0);
+    EXPECT_EQ(report.duration, 0s);
     EXPECT_EQ(finishLines(), 1);
     EXPECT_EQ(desk.logRecords().back().message, "restore finished: 1 items in 0.000000s");
 }
@@ -328,6 +328,6 @@ TEST_F(RestoreRunTest, CancellationAtEachStageKeepsTheItemsMadeBeforeIt)
         for (const auto& item : report.items)
             kept.push_back(item.status);
         EXPECT_EQ(kept, c.kept);
-        EXPECT_EQ(report.duration, std::chrono::duration<double>(c.at).count());
+        EXPECT_EQ(report.duration, c.at);
     }
 }

@@ -4,10 +4,10 @@
 
 #include "engine/adapters/AppleScript.h"
 #include "engine/capture/Capture.h"
-#include "engine/restore/RestoreFixture.h"
 #include "engine/store/WorkspaceStore.h"
 #include "platform/sim/SimMissionControl.h"
 #include "platform/sim/SimScriptHost.h"
+#include "support/RestoreFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,8 @@
 #include "engine/store/WorkspaceStore.h"
 
 #include "engine/store/Store.h"
-#include "engine/store/StoreTestSupport.h"
+#include "support/StoreSamples.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -28,18 +29,6 @@ const std::string backupName = primaryName + ".bak";
 // A fresh folder under the system's temporary folder, removed with everything in it afterwards.
 class RealFolderTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kavelo-store-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-
     void write(const std::string& name, const std::string& bytes)
     {
         std::ofstream(folder / name, std::ios::binary) << bytes;
@@ -60,7 +49,8 @@ protected:
 
     WorkspaceStore makeStore() const { return WorkspaceStore(folder); }
 
-    std::filesystem::path folder;
+    TemporaryFolder temporary;
+    std::filesystem::path folder = temporary.path();
 };
 
 const std::string goodBackup = Store::encode(workspace("Writing", "2025-03-04T08:15:30Z"));

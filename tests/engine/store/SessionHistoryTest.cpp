@@ -1,9 +1,9 @@
 #include "engine/store/SessionHistory.h"
 
 #include "base/Clock.h"
-#include "engine/store/FakeFileSystem.h"
 #include "engine/store/Store.h"
-#include "engine/store/StoreTestSupport.h"
+#include "support/FakeFileSystem.h"
+#include "support/StoreSamples.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,9 @@
 
 #include "base/JsonReader.h"
 #include "engine/store/SessionHistory.h"
-#include "engine/store/StoreTestSupport.h"
 #include "engine/store/UnsupportedSchemaError.h"
+#include "support/StoreSamples.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -23,24 +24,6 @@ std::string readTestFile(const char* name)
     text << in.rdbuf();
     return text.str();
 }
-
-// A fresh folder under the system's temporary folder, removed afterwards.
-class TemporaryFolder {
-public:
-    TemporaryFolder()
-        : m_path(std::filesystem::temp_directory_path() / ("kavelo-store-" + Uuid::random().toLowerString()))
-    {
-    }
-    ~TemporaryFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
 
 // Sets an environment variable for the life of the object.
 class ScopedEnvironment {

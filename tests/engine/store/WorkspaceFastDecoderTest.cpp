@@ -2,8 +2,8 @@
 
 #include "base/Error.h"
 #include "engine/store/Store.h"
-#include "engine/store/StoreTestSupport.h"
 #include "engine/store/UnsupportedSchemaError.h"
+#include "support/StoreSamples.h"
 
 #include <gtest/gtest.h>
 

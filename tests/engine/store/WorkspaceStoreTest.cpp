@@ -1,8 +1,8 @@
 #include "engine/store/WorkspaceStore.h"
 
-#include "engine/store/FakeFileSystem.h"
 #include "engine/store/Store.h"
-#include "engine/store/StoreTestSupport.h"
+#include "support/FakeFileSystem.h"
+#include "support/StoreSamples.h"
 
 #include <gtest/gtest.h>
 

@@ -26,7 +26,7 @@ protected:
         target = desk.desktop(0, 1);
     }
 
-    bool move(double timeout = 2.0)
+    bool move(std::chrono::milliseconds timeout = 2s)
     {
         start = clock.monotonicNow();
         return executor.run(DesktopSpaces::move(window, target, timeout));
@@ -53,75 +53,74 @@ TEST_F(DesktopMovesTest, MethodsByConfiguration)
         const char* name;
         Arrange arrange;
         platform::OperatingSystemVersion os;
-        double timeout;
+        std::chrono::milliseconds timeout;
         bool expected;
         std::chrono::milliseconds elapsed;
         int bridgeRuns, compatCalls, workspaceCalls, managedCalls;
     };
     const platform::OperatingSystemVersion v15 { 15, 0, 0 }, v14_5 { 14, 5, 0 }, v14_4 { 14, 4, 0 };
     const Case cases[] = {
-        { "the bridge moves it", [](auto&) {}, v15, 2.0, true, 0ms, 1, 0, 0, 0 },
-        { "the bridge moves it late", [](auto& d) { d.spaceMoves().options().bridge.delay = 250ms; }, v15, 2.0, true,
+        { "the bridge moves it", [](auto&) {}, v15, 2s, true, 0ms, 1, 0, 0, 0 },
+        { "the bridge moves it late", [](auto& d) { d.spaceMoves().options().bridge.delay = 250ms; }, v15, 2s, true,
             300ms, 1, 0, 0, 0 },
-        { "no bridge class: the tag method at once", withoutBridge, v15, 2.0, true, 0ms, 0, 2, 1, 0 },
+        { "no bridge class: the tag method at once", withoutBridge, v15, 2s, true, 0ms, 0, 2, 1, 0 },
         { "bridge instances lack a method",
             [](auto& d) {
                 d.objects()
                     .classDefinition(SimSpaceMoves::bridgeClassName)
                     ->selectors.erase("performWithWMBridgeDelegate");
             },
-            v15, 2.0, true, 0ms, 0, 2, 1, 0 },
-        { "bridge initialiser fails", [](auto& d) { d.spaceMoves().options().bridgeInitFails = true; }, v15, 2.0, true,
+            v15, 2s, true, 0ms, 0, 2, 1, 0 },
+        { "bridge initialiser fails", [](auto& d) { d.spaceMoves().options().bridgeInitFails = true; }, v15, 2s, true,
             0ms, 0, 2, 1, 0 },
         { "the bridge runs but nothing moves: a full wait, then the tag method",
-            [](auto& d) { d.spaceMoves().options().bridge.arrives = false; }, v15, 2.0, true, 2000ms, 1, 2, 1, 0 },
+            [](auto& d) { d.spaceMoves().options().bridge.arrives = false; }, v15, 2s, true, 2000ms, 1, 2, 1, 0 },
         { "two methods that do nothing: two full waits",
             [](auto& d) {
                 d.spaceMoves().options().bridge.arrives = false;
                 d.spaceMoves().options().workspace.arrives = false;
             },
-            v15, 2.0, false, 4000ms, 1, 2, 1, 0 },
-        { "macOS 14.5 has the tag method", withoutBridge, v14_5, 2.0, true, 0ms, 0, 2, 1, 0 },
-        { "macOS 14.4 uses the managed-space move", withoutBridge, v14_4, 2.0, true, 0ms, 0, 0, 0, 1 },
+            v15, 2s, false, 4000ms, 1, 2, 1, 0 },
+        { "macOS 14.5 has the tag method", withoutBridge, v14_5, 2s, true, 0ms, 0, 2, 1, 0 },
+        { "macOS 14.4 uses the managed-space move", withoutBridge, v14_4, 2s, true, 0ms, 0, 0, 0, 1 },
         { "managed-space move arrives late",
             [](auto& d) {
                 withoutBridge(d);
                 d.spaceMoves().options().managed.delay = 450ms;
             },
-            v14_4, 2.0, true, 500ms, 0, 0, 0, 1 },
+            v14_4, 2s, true, 500ms, 0, 0, 0, 1 },
         { "workspace assignment fails: false, no older method",
             [](auto& d) {
                 withoutBridge(d);
                 d.spaceMoves().options().workspace.result = 1000;
             },
-            v15, 2.0, false, 0ms, 0, 2, 1, 0 },
+            v15, 2s, false, 0ms, 0, 2, 1, 0 },
         { "compat id refused: false",
             [](auto& d) {
                 withoutBridge(d);
                 d.spaceMoves().options().compatIDResult = 1000;
             },
-            v15, 2.0, false, 0ms, 0, 2, 1, 0 },
+            v15, 2s, false, 0ms, 0, 2, 1, 0 },
         { "a tag function missing: the managed-space move",
             [](auto& d) {
                 withoutBridge(d);
                 d.removeSymbol("SLSSetWindowListWorkspace");
             },
-            v15, 2.0, true, 0ms, 0, 0, 0, 1 },
+            v15, 2s, true, 0ms, 0, 0, 0, 1 },
         { "nothing left to try",
             [](auto& d) {
                 withoutBridge(d);
                 d.removeSymbol("SLSSpaceSetCompatID");
                 d.removeSymbol("SLSMoveWindowsToManagedSpace");
             },
-            v15, 2.0, false, 0ms, 0, 0, 0, 0 },
-        { "no window server", [](auto& d) { d.removeSymbol("SLSMainConnectionID"); }, v15, 2.0, false, 0ms, 0, 0, 0,
-            0 },
+            v15, 2s, false, 0ms, 0, 0, 0, 0 },
+        { "no window server", [](auto& d) { d.removeSymbol("SLSMainConnectionID"); }, v15, 2s, false, 0ms, 0, 0, 0, 0 },
         { "time-out 0: one check, one pause",
             [](auto& d) {
                 withoutBridge(d);
                 d.spaceMoves().options().workspace.delay = 50ms;
             },
-            v15, 0.0, false, 100ms, 0, 2, 1, 0 },
+            v15, 0s, false, 100ms, 0, 2, 1, 0 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -170,7 +169,7 @@ TEST_F(DesktopMovesTest, WindowAlreadyThereCostsNoMove)
 TEST_F(DesktopMovesTest, CancellationAnswersFalseAndTriesNoFurtherMethod)
 {
     desk.spaceMoves().options().bridge.arrives = false;
-    auto handle = async::spawn(executor, DesktopSpaces::move(window, target, 2.0));
+    auto handle = async::spawn(executor, DesktopSpaces::move(window, target, 2s));
     executor.runFor(500ms);
     handle.cancel();
     executor.runUntilIdle();
@@ -178,7 +177,7 @@ TEST_F(DesktopMovesTest, CancellationAnswersFalseAndTriesNoFurtherMethod)
     EXPECT_EQ(elapsed(), 500ms);
     EXPECT_EQ(desk.counters().privateCallsOf("SLSSpaceSetCompatID"), 0);
 
-    auto cancelledFirst = async::spawn(executor, DesktopSpaces::move(window, target, 2.0));
+    auto cancelledFirst = async::spawn(executor, DesktopSpaces::move(window, target, 2s));
     cancelledFirst.cancel();
     desk.resetCounters();
     executor.runUntilIdle();

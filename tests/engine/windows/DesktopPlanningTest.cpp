@@ -41,23 +41,24 @@ using Targets = std::map<std::string, std::uint64_t>;
 TEST(DesktopPlanning, StacksDesktopsOfDisconnectedDisplaysAfterThoseOfTheirTarget)
 {
     // A still connected with 0, 1, 2; B gone and mapped onto A, with 0 and 2.
-    EXPECT_EQ(
-        DesktopSpaces::preferredIndices(
-            { desktop("B", 0), desktop("A", 0), desktop("B", 2), desktop("A", 1), desktop("A", 2) }, { A, B }, { A }),
+    EXPECT_EQ(DesktopSpaces::preferredIndices(
+                  { desktop("B", 0), desktop("A", 0), desktop("B", 2), desktop("A", 1), desktop("A", 2) },
+                  DisplayMap({ A, B }, { A })),
         (Planned { { "A#desktop#0", 0 }, { "A#desktop#1", 1 }, { "A#desktop#2", 2 }, { "B#desktop#0", 3 },
             { "B#desktop#2", 5 } }));
 
     // Present displays first, then the absent ones in ascending order: B keeps its positions, A's
     // follow B's highest, C's follow A's (gaps kept).
     const auto b = display("B", Rect(0, 0, 1440, 900), true);
-    EXPECT_EQ(DesktopSpaces::preferredIndices(
-                  { desktop("C", 0), desktop("A", 0), desktop("A", 2), desktop("B", 1) }, { A, b, C }, { b }),
+    EXPECT_EQ(DesktopSpaces::preferredIndices({ desktop("C", 0), desktop("A", 0), desktop("A", 2), desktop("B", 1) },
+                  DisplayMap({ A, b, C }, { b })),
         (Planned { { "B#desktop#1", 1 }, { "A#desktop#0", 2 }, { "A#desktop#2", 4 }, { "C#desktop#0", 5 } }));
 
     // Only positions 0 to 15 take part; no current display, no plan.
-    EXPECT_EQ(DesktopSpaces::preferredIndices({ desktop("A", -1), desktop("A", 16), desktop("A", 15) }, { A }, { A }),
+    EXPECT_EQ(DesktopSpaces::preferredIndices(
+                  { desktop("A", -1), desktop("A", 16), desktop("A", 15) }, DisplayMap({ A }, { A })),
         (Planned { { "A#desktop#15", 15 } }));
-    EXPECT_TRUE(DesktopSpaces::preferredIndices({ desktop("A", 0) }, { A }, {}).empty());
+    EXPECT_TRUE(DesktopSpaces::preferredIndices({ desktop("A", 0) }, DisplayMap({ A }, {})).empty());
 }
 
 TEST(DesktopPlanning, ResolvesByUuidThenPositionThenNearestFree)
@@ -80,13 +81,13 @@ TEST(DesktopPlanning, ResolvesByUuidThenPositionThenNearestFree)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(DesktopSpaces::resolveTargets(c.saved, layout, { A, B }, { A, B }), c.expected);
+        EXPECT_EQ(DesktopSpaces::resolveTargets(c.saved, layout, DisplayMap({ A, B }, { A, B })), c.expected);
     }
 
     // Every desktop of the target display already paired.
     const std::vector<NativeDesktop> small { live(10, "A", 0, "x"), live(11, "A", 1, "y") };
     EXPECT_EQ(DesktopSpaces::resolveTargets(
-                  { desktop("A", 0, "y"), desktop("A", 1, "x"), desktop("B", 1) }, small, { A, B }, { A }),
+                  { desktop("A", 0, "y"), desktop("A", 1, "x"), desktop("B", 1) }, small, DisplayMap({ A, B }, { A })),
         (Targets { { "A#desktop#0", 11 }, { "A#desktop#1", 10 } }));
 }
 
@@ -136,7 +137,8 @@ protected:
     DesktopPreparation prepare(std::vector<DesktopSnapshot> saved, DesktopSpaces::CreateDesktops create)
     {
         start = clock.monotonicNow();
-        return executor.run(DesktopSpaces::prepare(std::move(saved), displays, displays, std::move(create)));
+        return executor.run(
+            DesktopSpaces::prepare(std::move(saved), DisplayMap(displays, displays), std::move(create)));
     }
 
     std::vector<DisplaySnapshot> displays;
@@ -195,8 +197,8 @@ TEST_F(DesktopPreparationTest, CancellationStopsBeforeTheNextDisplay)
 {
     const auto ordered = std::min(first, second);
     const auto other = std::max(first, second);
-    auto handle = async::spawn(
-        executor, DesktopSpaces::prepare({ desktop(ordered, 3), desktop(other, 3) }, displays, displays, fake()));
+    auto handle = async::spawn(executor,
+        DesktopSpaces::prepare({ desktop(ordered, 3), desktop(other, 3) }, DisplayMap(displays, displays), fake()));
     executor.runFor(500ms);
     handle.cancel();
     executor.runUntilIdle();
@@ -241,8 +243,9 @@ TEST_F(DesktopPreparationTest, DisplayWithEnoughDesktopsIsLeftAlone)
 TEST_F(DesktopPreparationTest, EndToEndThroughMissionControl)
 {
     desk.missionControl().addDock();
-    const auto result = executor.run(DesktopSpaces::prepare(
-        { desktop(first, 0), desktop(first, 1), desktop(first, 3), desktop(second, 0) }, displays, displays));
+    const auto result = executor.run(
+        DesktopSpaces::prepare({ desktop(first, 0), desktop(first, 1), desktop(first, 3), desktop(second, 0) },
+            DisplayMap(displays, displays)));
     EXPECT_EQ(result.created, 2);
     EXPECT_TRUE(result.failures.empty());
     EXPECT_EQ(result.targets.size(), 4u);

@@ -1,5 +1,7 @@
 #include "engine/windows/DisplayMapper.h"
 
+#include "engine/windows/DisplayMap.h"
+
 #include <gtest/gtest.h>
 
 using namespace kavelo;
@@ -54,9 +56,17 @@ TEST(DisplayMapper, TargetDisplay)
     for (const auto& c : cases) {
         const auto found = DisplayMapper::targetDisplay(c.id, saved, c.current);
         EXPECT_EQ(found ? std::optional(found->id) : std::nullopt, c.expected) << c.id.value_or("-");
+        // The map works each saved display's target out once, to the same answer.
+        EXPECT_EQ(DisplayMap(saved, c.current).target(c.id), found) << c.id.value_or("-");
     }
     // An identifier that names no saved display goes to the fallback even when a current display has it.
     EXPECT_EQ(DisplayMapper::targetDisplay("RIGHT", { laptop }, { currentLaptop, savedRight })->id, "LAPTOP");
+    EXPECT_EQ(DisplayMap({ laptop }, { currentLaptop, savedRight }).target("RIGHT")->id, "LAPTOP");
+    // Two saved displays under one identifier: the first stands for it.
+    const auto sameIDOtherSize = display("RIGHT", Rect(1440, 0, 2560, 1440), false, 1);
+    EXPECT_EQ(DisplayMap({ laptop, savedRight, sameIDOtherSize }, { currentLaptop, other, bigger }).target("RIGHT"),
+        DisplayMapper::targetDisplay(
+            "RIGHT", { laptop, savedRight, sameIDOtherSize }, { currentLaptop, other, bigger }));
 }
 
 TEST(DisplayMapper, BestTopologyMatchPrefersTheSameRelativePlace)

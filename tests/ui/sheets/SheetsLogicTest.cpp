@@ -210,7 +210,7 @@ RestoreReport report(std::vector<Item> items, bool cancelled = false, double dur
     RestoreReport r;
     r.items = std::move(items);
     r.cancelled = cancelled;
-    r.duration = duration;
+    r.duration = std::chrono::duration_cast<Timestamp::Duration>(std::chrono::duration<double>(duration));
     return r;
 }
 

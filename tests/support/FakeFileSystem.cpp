@@ -1,4 +1,4 @@
-#include "engine/store/FakeFileSystem.h"
+#include "support/FakeFileSystem.h"
 
 #include "base/Error.h"
 

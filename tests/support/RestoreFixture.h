@@ -8,16 +8,13 @@
 #include "engine/windows/Displays.h"
 #include "platform/SimFixture.h"
 #include "platform/sim/SimLaunchServices.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace kavelo {
 
@@ -120,50 +117,6 @@ public:
 };
 
 class RestoreTest : public ::testing::Test, public RestoreScene { };
-
-// A folder of real files for one test, removed afterwards.
-class TemporaryFolder {
-public:
-    TemporaryFolder()
-        : m_path(std::filesystem::temp_directory_path()
-            / ("kavelo-restore-" + std::to_string(::getpid()) + "-" + std::to_string(s_next++)))
-    {
-        std::filesystem::remove_all(m_path);
-        std::filesystem::create_directories(m_path);
-        m_path = std::filesystem::canonical(m_path);
-    }
-    ~TemporaryFolder() { std::filesystem::remove_all(m_path); }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-    const std::filesystem::path& path() const { return m_path; }
-
-    // Writes a file (with its folders) and gives its path; `executable` sets the execute bits.
-    std::string file(const std::string& name, bool executable = false) const
-    {
-        const auto path = m_path / name;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path) << "content";
-        if (executable)
-            std::filesystem::permissions(path, std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec,
-                std::filesystem::perm_options::add);
-        return path.string();
-    }
-    std::string folder(const std::string& name) const
-    {
-        std::filesystem::create_directories(m_path / name);
-        return (m_path / name).string();
-    }
-    std::string link(const std::string& name, const std::string& target) const
-    {
-        std::filesystem::create_symlink(target, m_path / name);
-        return (m_path / name).string();
-    }
-
-private:
-    static inline int s_next = 0;
-    std::filesystem::path m_path;
-};
 
 inline Url fileURL(const std::string& path, bool isDirectory = false)
 {
