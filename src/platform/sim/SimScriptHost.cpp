@@ -67,6 +67,12 @@ std::string boundsField(const SimWindow& window, bool readable)
         + whole(frame.maxY());
 }
 
+// A run whose outcome is known when it starts; each call of `finish` gives a copy.
+ScriptRun answered(std::chrono::nanoseconds duration, ScriptOutcome outcome)
+{
+    return ScriptRun { duration, [outcome = std::move(outcome)] { return ScriptOutcome(outcome); } };
+}
+
 std::string lastComponent(const std::string& path)
 {
     if (path == "/")
@@ -271,9 +277,9 @@ ScriptRun SimScriptHost::begin(std::string script)
         furthest = std::max(furthest, std::get<ScriptRefusal>(parsed).at);
     }
     const std::string at = std::to_string(furthest);
-    const ScriptOutcome error { 1, {},
-        at + ":" + at + ": syntax error: Expected end of line, etc. but found unknown token. (-2741)\n" };
-    return ScriptRun { std::chrono::milliseconds(1), [error] { return error; } };
+    std::string message
+        = at + ":" + at + ": syntax error: Expected end of line, etc. but found unknown token. (-2741)\n";
+    return answered(std::chrono::milliseconds(1), ScriptOutcome { 1, {}, std::move(message) });
 }
 
 ScriptRun SimScriptHost::start(std::size_t call, ScriptRequest request)
@@ -284,13 +290,10 @@ ScriptRun SimScriptHost::start(std::size_t call, ScriptRequest request)
     if (const auto fault = m_faults.find(call); fault != m_faults.end()) {
         if (fault->second.first == Fault::Hang)
             return ScriptRun { std::nullopt, {} };
-        if (fault->second.first == Fault::Reply) {
-            const ScriptOutcome reply { 0, fault->second.second, {} };
-            return ScriptRun { replyTime, [reply] { return reply; } };
-        }
-        const ScriptOutcome error
-            = executionError(request.application + " got an error: " + fault->second.second, -10000);
-        return ScriptRun { replyTime, [error] { return error; } };
+        if (fault->second.first == Fault::Reply)
+            return answered(replyTime, ScriptOutcome { 0, fault->second.second, {} });
+        return answered(
+            replyTime, executionError(request.application + " got an error: " + fault->second.second, -10000));
     }
     if (bundle) {
         const SimApplication* app = m_desktop.applicationWithBundleIdentifier(*bundle);
