@@ -193,7 +193,7 @@ AXCopyResult SimDesktop::Accessibility::applicationAttribute(std::int32_t pid, s
         return ok(app.name.value_or(""));
     if (attribute == "AXWindows") {
         std::vector<AXUIElement> elements;
-        for (const auto* window : d.windowsInOrder()) {
+        for (const SimWindow* window : d.m_stack) {
             if (window->pid == pid && d.isOnShownSpace(*window))
                 elements.push_back(window->element);
         }

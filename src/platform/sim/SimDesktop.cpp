@@ -454,9 +454,9 @@ SimWindow& SimDesktop::addWindow(const WindowSetup& setup)
         }
     }
     window.element = newElement({ setup.pid, number });
-    m_windows[number] = std::move(window);
-    m_stack.insert(m_stack.begin(), number);
-    return m_windows.at(number);
+    SimWindow& added = m_windows[number] = std::move(window);
+    m_stack.insert(m_stack.begin(), &added);
+    return added;
 }
 
 void SimDesktop::closeWindow(CGWindowID number)
@@ -465,8 +465,8 @@ void SimDesktop::closeWindow(CGWindowID number)
     if (it == m_windows.end())
         return;
     const auto spaces = it->second.spaces;
+    std::erase(m_stack, &it->second);
     m_windows.erase(it);
-    std::erase(m_stack, number);
     // A full-screen space ends with its last window.
     dropUnusedFullscreenSpaces(spaces);
 }
@@ -493,10 +493,11 @@ void SimDesktop::markTerminated(std::int32_t pid)
 
 void SimDesktop::raiseWindow(CGWindowID number)
 {
-    if (!m_windows.contains(number))
+    SimWindow* raised = window(number);
+    if (!raised)
         return;
-    std::erase(m_stack, number);
-    m_stack.insert(m_stack.begin(), number);
+    std::erase(m_stack, raised);
+    m_stack.insert(m_stack.begin(), raised);
 }
 
 // MARK: Lookups
@@ -576,21 +577,26 @@ bool SimDesktop::isOnShownSpace(const SimWindow& window) const
     return false;
 }
 
+std::vector<SpaceID> SimDesktop::shownSpaces() const
+{
+    std::vector<SpaceID> shown;
+    for (const auto& [number, display] : m_displays) {
+        const auto it = m_spaces.find(display.currentSpace);
+        if (it != m_spaces.end() && it->second.display == number)
+            shown.push_back(display.currentSpace);
+    }
+    return shown;
+}
+
 std::vector<SimWindow*> SimDesktop::windowsInOrder()
 {
-    std::vector<SimWindow*> out;
-    for (const auto number : m_stack)
-        out.push_back(&m_windows.at(number));
-    return out;
+    return m_stack;
 }
 
 Rect SimDesktop::cascadedFrame(std::int32_t pid, Size preferred)
 {
-    std::size_t count = 0;
-    for (const SimWindow* w : windowsInOrder()) {
-        if (w->pid == pid)
-            ++count;
-    }
+    const auto count = static_cast<std::size_t>(
+        std::count_if(m_stack.begin(), m_stack.end(), [pid](const SimWindow* w) { return w->pid == pid; }));
     const SimDisplay* primary = displayAt(0);
     const Rect area = primary ? primary->visibleFrame : Rect(0, 25, 1440, 805);
     const double offset = 40.0 + 24.0 * static_cast<double>(count % 10);

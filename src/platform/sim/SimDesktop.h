@@ -339,7 +339,10 @@ private:
     bool isDisplayAnimating(std::string_view name);
     std::optional<platform::AXUIElement> elementForRemoteToken(const platform::CFValue& token);
     // The window server's answers (SimWindowServer.cpp).
-    platform::CFValue windowListEntry(const SimWindow& window) const;
+    // A window's entry in the window list; `onScreen`: it is on a shown space and not minimized.
+    platform::CFValue windowListEntry(const SimWindow& window, bool onScreen) const;
+    // The spaces shown on the displays (see isOnShownSpace).
+    std::vector<SpaceID> shownSpaces() const;
     platform::CFValue managedDisplaySpaces();
     platform::CFValue spaceDictionary(const SimSpace& space) const;
     // The writes of a window's attributes and its full-screen transitions (SimWindowWrites.cpp,
@@ -376,7 +379,7 @@ private:
     std::map<std::int32_t, SimApplication> m_apps;
     std::vector<std::int32_t> m_appOrder;
     std::map<CGWindowID, SimWindow> m_windows;
-    std::vector<CGWindowID> m_stack; // front to back
+    std::vector<SimWindow*> m_stack; // front to back, into m_windows (whose nodes stay put)
     std::map<std::int32_t, std::map<std::string, AttributeFault, std::less<>>> m_applicationFaults;
 
     std::map<std::uint64_t, ElementTarget> m_elements;

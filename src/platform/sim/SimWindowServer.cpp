@@ -2,6 +2,10 @@
 // display spaces.
 #include "platform/sim/SimWindowServer.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace kavelo::sim {
 
 using platform::CFValue;
@@ -11,19 +15,28 @@ SimDesktop::WindowServer::WindowServer(SimDesktop& desktop)
 {
 }
 
+// Built for every call, since tests change the records between calls, with as little work per
+// window as the answer allows: the shown spaces are found once, the windows are read in place, and
+// each entry is made at its final size with keys made once.
 std::optional<CFValue> SimDesktop::WindowServer::CGWindowListCopyWindowInfo(std::uint32_t options, std::uint32_t)
 {
     d.settle();
     ++d.m_counters.windowListQueries;
     if (!d.m_windowListAvailable)
         return std::nullopt;
-    CFValue list = CFValue::array();
-    for (const auto* window : d.windowsInOrder()) {
-        if ((options & kCGWindowListOptionOnScreenOnly) && (!d.isOnShownSpace(*window) || window->minimized))
+    const std::vector<SpaceID> shown = d.shownSpaces();
+    const bool onScreenOnly = (options & kCGWindowListOptionOnScreenOnly) != 0;
+    CFValue::Array list;
+    list.reserve(d.m_stack.size());
+    for (const SimWindow* window : d.m_stack) {
+        const bool onScreen = !window->minimized
+            && std::any_of(window->spaces.begin(), window->spaces.end(),
+                [&shown](SpaceID id) { return std::find(shown.begin(), shown.end(), id) != shown.end(); });
+        if (onScreenOnly && !onScreen)
             continue;
-        list.append(d.windowListEntry(*window));
+        list.push_back(d.windowListEntry(*window, onScreen));
     }
-    return list;
+    return CFValue::array(std::move(list));
 }
 
 std::optional<Uuid> SimDesktop::WindowServer::CGDisplayCreateUUIDFromDisplayID(std::uint32_t number)
@@ -38,32 +51,51 @@ std::optional<Uuid> SimDesktop::WindowServer::CGDisplayCreateUUIDFromDisplayID(s
 
 // MARK: Window-server answers
 
-CFValue SimDesktop::windowListEntry(const SimWindow& window) const
+CFValue SimDesktop::windowListEntry(const SimWindow& window, bool onScreen) const
 {
+    static const std::string alphaKey = "kCGWindowAlpha";
+    static const std::string boundsKey = "kCGWindowBounds";
+    static const std::string onScreenKey = "kCGWindowIsOnscreen";
+    static const std::string layerKey = "kCGWindowLayer";
+    static const std::string nameKey = "kCGWindowName";
+    static const std::string numberKey = "kCGWindowNumber";
+    static const std::string ownerNameKey = "kCGWindowOwnerName";
+    static const std::string ownerPIDKey = "kCGWindowOwnerPID";
+    static const std::string sharingStateKey = "kCGWindowSharingState";
+    static const std::string storeTypeKey = "kCGWindowStoreType";
+    constexpr std::size_t mostKeys = 10;
+
     const Rect frame = window.frame.standardized();
-    CFValue entry = CFValue::dictionary();
-    entry.set("kCGWindowAlpha", 1.0);
-    entry.set("kCGWindowBounds",
-        CFValue::dictionary({ { "Height", frame.height() }, { "Width", frame.width() }, { "X", frame.minX() },
-            { "Y", frame.minY() } }));
-    if (isOnShownSpace(window) && !window.minimized)
-        entry.set("kCGWindowIsOnscreen", true);
-    entry.set("kCGWindowLayer", window.layer);
+    CFValue::Dictionary bounds;
+    bounds.reserve(4);
+    bounds.emplace_back("Height", frame.height());
+    bounds.emplace_back("Width", frame.width());
+    bounds.emplace_back("X", frame.minX());
+    bounds.emplace_back("Y", frame.minY());
+
+    CFValue::Dictionary entry;
+    entry.reserve(mostKeys + window.listEntryOverrides.size());
+    entry.emplace_back(alphaKey, 1.0);
+    entry.emplace_back(boundsKey, CFValue::dictionary(std::move(bounds)));
+    if (onScreen)
+        entry.emplace_back(onScreenKey, true);
+    entry.emplace_back(layerKey, window.layer);
     if (window.title)
-        entry.set("kCGWindowName", *window.title);
-    entry.set("kCGWindowNumber", CFValue(std::int64_t { window.number }));
+        entry.emplace_back(nameKey, *window.title);
+    entry.emplace_back(numberKey, CFValue(std::int64_t { window.number }));
     if (const auto app = m_apps.find(window.pid); app != m_apps.end() && app->second.name)
-        entry.set("kCGWindowOwnerName", *app->second.name);
-    entry.set("kCGWindowOwnerPID", window.pid);
-    entry.set("kCGWindowSharingState", 1);
-    entry.set("kCGWindowStoreType", 1);
-    for (const auto& [key, value] : window.listEntryOverrides) {
-        if (value)
-            entry.set(key, *value);
+        entry.emplace_back(ownerNameKey, *app->second.name);
+    entry.emplace_back(ownerPIDKey, window.pid);
+    entry.emplace_back(sharingStateKey, 1);
+    entry.emplace_back(storeTypeKey, 1);
+    CFValue value = CFValue::dictionary(std::move(entry));
+    for (const auto& [key, replacement] : window.listEntryOverrides) {
+        if (replacement)
+            value.set(key, *replacement);
         else
-            entry.remove(key);
+            value.remove(key);
     }
-    return entry;
+    return value;
 }
 
 CFValue SimDesktop::spaceDictionary(const SimSpace& space) const
