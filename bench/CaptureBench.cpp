@@ -9,7 +9,8 @@
 // simulated calls taken out ("engine_us_per_window": the capture's CPU time less the bare calls',
 // in microseconds per window). Most of the bare calls' time is the simulated desktop answering
 // them, so the ratio says how the engine compares with this simulation; the engine's own cost per
-// window is the figure that says what the capture costs.
+// window is the figure that says what the capture costs. The allocator's trim threshold is fixed
+// for the run (see main).
 
 #include "async/VirtualExecutor.h"
 #include "engine/capture/Capture.h"
@@ -21,6 +22,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <malloc.h>
 #include <memory>
 #include <string>
 
@@ -237,4 +239,18 @@ BENCHMARK(BM_Capture)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BarePlatformCalls)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CaptureToBarePlatformCalls)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // A window list of this desktop is about 0.6 MB of small blocks, made and freed within one
+    // call. At glibc's default trim threshold (128 KB) freeing it can hand the top of the heap back
+    // to the kernel, and the next list faults those pages in again, on whichever side happens to
+    // make it: the figures would measure page faults and the heap's layout, not the capture or the
+    // calls. A fixed threshold keeps the heap's pages for the whole run, for both sides alike.
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

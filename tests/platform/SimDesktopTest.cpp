@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <optional>
+
 using namespace kavelo;
 using namespace kavelo::platform;
 using namespace std::chrono_literals;
@@ -211,6 +215,129 @@ TEST_F(SimDesktopTest, WindowListEntriesFrontToBack)
     desk.setWindowListAvailable(false);
     EXPECT_FALSE(desk.coreGraphics().CGWindowListCopyWindowInfo(0, 0));
     EXPECT_EQ(desk.counters().windowListQueries, 3);
+}
+
+// One entry in full: the window server's keys in its order, a standardized frame, an override
+// that replaces a key where it stands and one that adds a key at the end.
+TEST_F(SimDesktopTest, WindowListEntryHoldsTheServerKeysInTheirOrder)
+{
+    desk.window(shown)->frame = Rect(900, 700, -800, -600);
+    desk.overrideWindowListEntry(shown, "kCGWindowLayer", CFValue(3));
+    desk.overrideWindowListEntry(shown, "kCGWindowMemoryUsage", CFValue(1024));
+    const auto list
+        = desk.coreGraphics().CGWindowListCopyWindowInfo(CoreGraphics::kCGWindowListExcludeDesktopElements, 0);
+    ASSERT_TRUE(list && list->asArray()->size() == 2u);
+    const CFValue expected = CFValue::dictionary({
+        { "kCGWindowAlpha", 1.0 },
+        { "kCGWindowBounds",
+            CFValue::dictionary({ { "Height", 600.0 }, { "Width", 800.0 }, { "X", 100.0 }, { "Y", 100.0 } }) },
+        { "kCGWindowIsOnscreen", true },
+        { "kCGWindowLayer", 3 },
+        { "kCGWindowName", "Shown" },
+        { "kCGWindowNumber", CFValue(std::int64_t { shown }) },
+        { "kCGWindowOwnerName", "Notes" },
+        { "kCGWindowOwnerPID", pid },
+        { "kCGWindowSharingState", 1 },
+        { "kCGWindowStoreType", 1 },
+        { "kCGWindowMemoryUsage", 1024 },
+    });
+    EXPECT_EQ((*list->asArray())[1], expected);
+}
+
+// The list is made for every call: what changed since the last one, through the desktop or on its
+// records directly, shows in the next.
+TEST(SimWindowList, FollowsChangesMadeBetweenCalls)
+{
+    enum Which { Shown, Elsewhere, Added };
+    struct Scene : kavelo::testing::SimScene {
+        std::int32_t pid = 0;
+        std::map<Which, CGWindowID> numbers;
+        Scene()
+        {
+            desk.addDisplay({ .frame = { 0, 0, 1440, 900 }, .desktops = 2 });
+            desk.addDisplay({ .frame = { 0, -1080, 1920, 1080 }, .scale = 1 });
+            pid = desk.addApplication({ .bundleIdentifier = "com.example.Notes", .name = "Notes" }).pid;
+            numbers[Shown] = desk.addWindow({ .pid = pid, .frame = { 100, 100, 800, 600 }, .title = "Shown" }).number;
+            numbers[Elsewhere] = desk.addWindow({ .pid = pid,
+                                                    .frame = { 50, 50, 500, 400 },
+                                                    .title = "Elsewhere",
+                                                    .space = desk.desktop(0, 1) })
+                                     .number;
+        }
+        sim::SimWindow& shown() { return *desk.window(numbers[Shown]); }
+        std::vector<Which> listed(std::uint32_t options)
+        {
+            std::vector<Which> out;
+            const auto list = *desk.coreGraphics().CGWindowListCopyWindowInfo(options, 0);
+            for (const auto& entry : *list.asArray()) {
+                for (const auto& [which, number] : numbers) {
+                    if (entry.find("kCGWindowNumber")->asUInt32() == number)
+                        out.push_back(which);
+                }
+            }
+            return out;
+        }
+        // The value under `key` in the shown window's entry; none when the entry leaves it out.
+        std::optional<CFValue> shownEntry(std::string_view key)
+        {
+            const auto list = *desk.coreGraphics().CGWindowListCopyWindowInfo(0, 0);
+            for (const auto& entry : *list.asArray()) {
+                if (entry.find("kCGWindowNumber")->asUInt32() != numbers[Shown])
+                    continue;
+                if (const auto* value = entry.find(key))
+                    return *value;
+            }
+            return std::nullopt;
+        }
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Scene&)> change;
+        std::vector<Which> all; // front to back
+        std::vector<Which> onScreen;
+        const char* key; // of the shown window's entry
+        std::optional<CFValue> value; // none: the entry leaves the key out
+    };
+    const auto bounds = CFValue::dictionary({ { "Height", 200.0 }, { "Width", 300.0 }, { "X", 10.0 }, { "Y", 40.0 } });
+    const std::vector<Case> cases {
+        { "raised", [](Scene& s) { s.desk.raiseWindow(s.numbers[Shown]); }, { Shown, Elsewhere }, { Shown },
+            "kCGWindowIsOnscreen", true },
+        { "the other desktop shown", [](Scene& s) { s.desk.showSpace(s.desk.desktop(0, 1)); }, { Elsewhere, Shown },
+            { Elsewhere }, "kCGWindowIsOnscreen", std::nullopt },
+        { "minimized on its record", [](Scene& s) { s.shown().minimized = true; }, { Elsewhere, Shown }, {},
+            "kCGWindowIsOnscreen", std::nullopt },
+        { "put on a hidden desktop on its record", [](Scene& s) { s.shown().spaces = { s.desk.desktop(0, 1) }; },
+            { Elsewhere, Shown }, {}, "kCGWindowIsOnscreen", std::nullopt },
+        { "moved to the other display", [](Scene& s) { s.desk.moveWindow(s.numbers[Shown], s.desk.desktop(1, 0)); },
+            { Elsewhere, Shown }, { Shown }, "kCGWindowIsOnscreen", true },
+        { "closed", [](Scene& s) { s.desk.closeWindow(s.numbers[Elsewhere]); }, { Shown }, { Shown }, "kCGWindowName",
+            "Shown" },
+        { "added",
+            [](Scene& s) {
+                s.numbers[Added] = s.desk.addWindow({ .pid = s.pid, .frame = { 10, 40, 300, 200 } }).number;
+            },
+            { Added, Elsewhere, Shown }, { Added, Shown }, "kCGWindowName", "Shown" },
+        { "untitled", [](Scene& s) { s.shown().title.reset(); }, { Elsewhere, Shown }, { Shown }, "kCGWindowName",
+            std::nullopt },
+        { "its application renamed", [](Scene& s) { s.desk.application(s.pid)->name = "Renamed"; },
+            { Elsewhere, Shown }, { Shown }, "kCGWindowOwnerName", "Renamed" },
+        { "its application nameless", [](Scene& s) { s.desk.application(s.pid)->name.reset(); }, { Elsewhere, Shown },
+            { Shown }, "kCGWindowOwnerName", std::nullopt },
+        { "resized", [](Scene& s) { s.shown().frame = Rect(10, 40, 300, 200); }, { Elsewhere, Shown }, { Shown },
+            "kCGWindowBounds", bounds },
+        { "overridden",
+            [](Scene& s) { s.desk.overrideWindowListEntry(s.numbers[Shown], "kCGWindowLayer", CFValue(25)); },
+            { Elsewhere, Shown }, { Shown }, "kCGWindowLayer", 25 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene s;
+        s.listed(0); // a list before the change: nothing of it may stay
+        c.change(s);
+        EXPECT_EQ(s.listed(CoreGraphics::kCGWindowListExcludeDesktopElements), c.all);
+        EXPECT_EQ(s.listed(CoreGraphics::kCGWindowListOptionOnScreenOnly), c.onScreen);
+        EXPECT_EQ(s.shownEntry(c.key), c.value);
+    }
 }
 
 TEST_F(SimDesktopTest, ScheduledChangesApplyInTimeOrderWhenTheDesktopIsNextRead)

@@ -1,11 +1,12 @@
 #include "platform/sim/SimDesktop.h"
 
-#include "platform/sim/SimElementProvider.h"
+#include "platform/sim/SimAccessibility.h"
 #include "platform/sim/SimFileManager.h"
 #include "platform/sim/SimLaunchServices.h"
 #include "platform/sim/SimMissionControl.h"
 #include "platform/sim/SimObjectRuntime.h"
 #include "platform/sim/SimSpaceMoves.h"
+#include "platform/sim/SimWindowServer.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -14,18 +15,10 @@
 
 namespace kavelo::sim {
 
-using platform::AXCopyResult;
 using platform::AXError;
-using platform::AXUIElement;
-using platform::AXValue;
-using platform::CFObject;
-using platform::CFObjectRef;
 using platform::CFValue;
 
 namespace {
-
-constexpr platform::CGSConnectionID connectionID = 0x5A5A;
-constexpr std::uint32_t remoteTokenMagic = 0x636F636F;
 
 Uuid derivedUuid(std::uint8_t kind, std::uint64_t number)
 {
@@ -35,25 +28,6 @@ Uuid derivedUuid(std::uint8_t kind, std::uint64_t number)
     return Uuid(bytes);
 }
 
-class SimWindowQuery final : public CFObject {
-public:
-    std::vector<CGWindowID> windows;
-};
-
-class SimWindowIterator final : public CFObject {
-public:
-    std::vector<CGWindowID> windows;
-    std::ptrdiff_t position = -1;
-};
-
-CGWindowID iteratorWindow(const CFObjectRef& iterator)
-{
-    const auto* it = dynamic_cast<const SimWindowIterator*>(iterator.get());
-    if (!it || it->position < 0 || it->position >= std::ptrdiff_t(it->windows.size()))
-        return 0;
-    return it->windows[std::size_t(it->position)];
-}
-
 } // namespace
 
 int CallCounters::privateCallsOf(std::string_view name) const
@@ -61,266 +35,6 @@ int CallCounters::privateCallsOf(std::string_view name) const
     const auto it = privateCallsByName.find(name);
     return it == privateCallsByName.end() ? 0 : it->second;
 }
-
-// MARK: Accessibility
-
-class SimDesktop::Accessibility final : public platform::AccessibilityAPI {
-public:
-    explicit Accessibility(SimDesktop& desktop)
-        : d(desktop)
-    {
-    }
-
-    bool isProcessTrusted() override
-    {
-        d.settle();
-        ++d.m_counters.trustChecks;
-        return d.m_trusted;
-    }
-
-    bool isProcessTrustedWithOptions(bool prompt) override
-    {
-        d.settle();
-        ++d.m_counters.trustChecks;
-        if (prompt && !d.m_trusted) {
-            d.m_trustPromptShown = true;
-            ++d.m_trustPrompts;
-            if (d.m_options.trustPromptGrantsAfter && !d.m_trustGrantScheduled) {
-                d.m_trustGrantScheduled = true;
-                d.schedule(*d.m_options.trustPromptGrantsAfter, [](SimDesktop& desktop) {
-                    desktop.m_trustGrantScheduled = false;
-                    desktop.setTrusted(true);
-                });
-                d.settle();
-            }
-        }
-        return d.m_trusted;
-    }
-
-    AXUIElement createApplication(std::int32_t pid) override
-    {
-        d.settle();
-        ++d.m_counters.applicationElements;
-        return d.applicationElement(pid);
-    }
-
-    // The common entry of every call on an element: trust, existence, responsiveness, cost.
-    AXError enter(AXUIElement element, const ElementTarget*& target)
-    {
-        d.settle();
-        if (!d.m_trusted)
-            return AXError::APIDisabled;
-        if (!element)
-            return AXError::IllegalArgument;
-        target = d.target(element);
-        if (!target)
-            return AXError::InvalidUIElement;
-        const auto* app = d.application(target->pid);
-        if (!app || app->isTerminated)
-            return AXError::InvalidUIElement;
-        if (!app->responsive) {
-            d.block(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                std::chrono::duration<double>(d.messagingTimeout(element))));
-            return AXError::CannotComplete;
-        }
-        if (target->window && !d.window(*target->window))
-            return AXError::InvalidUIElement;
-        if (d.m_options.accessibilityCallTime.count() > 0)
-            d.block(d.m_options.accessibilityCallTime);
-        return AXError::Success;
-    }
-
-    AXCopyResult copyAttributeValue(AXUIElement element, std::string_view attribute) override
-    {
-        ++d.m_counters.attributeReads;
-        const ElementTarget* target = nullptr;
-        if (const auto error = enter(element, target); error != AXError::Success)
-            return { error, std::nullopt };
-
-        const AttributeFault* fault = nullptr;
-        AXCopyResult result;
-        if (target->provider)
-            return target->provider->copyAttributeValue(element, attribute);
-        if (target->other)
-            return { AXError::AttributeUnsupported, std::nullopt };
-        if (target->window && !target->path.empty())
-            return elementAttribute(*target, attribute);
-        if (target->window) {
-            const auto& window = *d.window(*target->window);
-            if (const auto it = window.faults.find(attribute); it != window.faults.end())
-                fault = &it->second;
-            result = windowAttribute(window, attribute);
-        } else {
-            if (const auto faults = d.m_applicationFaults.find(target->pid); faults != d.m_applicationFaults.end()) {
-                if (const auto it = faults->second.find(attribute); it != faults->second.end())
-                    fault = &it->second;
-            }
-            result = applicationAttribute(target->pid, attribute);
-        }
-        if (fault) {
-            if (fault->error != AXError::Success)
-                return { fault->error, std::nullopt };
-            if (fault->noValue)
-                return { AXError::Success, std::nullopt };
-            if (fault->wrongType) {
-                const bool isNumber = result.value && result.value->get<std::int64_t>();
-                return { AXError::Success, isNumber ? AXValue("not a number") : AXValue(std::int64_t { 7 }) };
-            }
-        }
-        return result;
-    }
-
-    AXCopyResult windowAttribute(const SimWindow& window, std::string_view attribute)
-    {
-        const auto ok = [](AXValue value) { return AXCopyResult { AXError::Success, std::move(value) }; };
-        const Rect frame = window.frame.standardized();
-        if (attribute == "AXRole")
-            return ok("AXWindow");
-        if (attribute == "AXSubrole") {
-            if (!window.subrole)
-                return { AXError::NoValue, std::nullopt };
-            return ok(*window.subrole);
-        }
-        if (attribute == "AXTitle")
-            return ok(window.title.value_or(""));
-        if (attribute == "AXPosition") {
-            if (window.minimized && window.behaviour.originWhileMinimized)
-                return ok(*window.behaviour.originWhileMinimized);
-            return ok(frame.origin);
-        }
-        if (attribute == "AXSize")
-            return ok(frame.size);
-        if (attribute == "AXDocument") {
-            if (!window.document)
-                return { AXError::NoValue, std::nullopt };
-            return ok(*window.document);
-        }
-        if (attribute == "AXMinimized")
-            return ok(window.minimized);
-        if (attribute == "AXFullScreen")
-            return ok(window.fullscreen);
-        if (attribute == "AXParent")
-            return ok(d.applicationElement(window.pid));
-        if (attribute == "AXChildren")
-            return ok(children(window.number, {}, window.children));
-        return { AXError::AttributeUnsupported, std::nullopt };
-    }
-
-    std::vector<AXUIElement> children(
-        CGWindowID window, const std::vector<std::size_t>& path, const std::vector<SimElement>& nodes)
-    {
-        std::vector<AXUIElement> elements;
-        for (std::size_t i = 0; i < nodes.size(); ++i) {
-            auto childPath = path;
-            childPath.push_back(i);
-            elements.push_back(d.descendantElement(window, std::move(childPath)));
-        }
-        return elements;
-    }
-
-    // An element below a window: its role, identifier, description and children.
-    AXCopyResult elementAttribute(const ElementTarget& target, std::string_view attribute)
-    {
-        const SimElement* node = d.descendant(*target.window, target.path);
-        if (!node)
-            return { AXError::InvalidUIElement, std::nullopt };
-        const auto text = [](const std::optional<std::string>& value) {
-            if (!value)
-                return AXCopyResult { AXError::NoValue, std::nullopt };
-            return AXCopyResult { AXError::Success, AXValue(*value) };
-        };
-        if (attribute == "AXRole")
-            return { AXError::Success, AXValue(node->role) };
-        if (attribute == "AXIdentifier")
-            return text(node->identifier);
-        if (attribute == "AXDescription")
-            return text(node->description);
-        if (attribute == "AXChildren")
-            return { AXError::Success, AXValue(children(*target.window, target.path, node->children)) };
-        return { AXError::AttributeUnsupported, std::nullopt };
-    }
-
-    AXCopyResult applicationAttribute(std::int32_t pid, std::string_view attribute)
-    {
-        const auto ok = [](AXValue value) { return AXCopyResult { AXError::Success, std::move(value) }; };
-        const auto& app = *d.application(pid);
-        if (attribute == "AXRole")
-            return ok("AXApplication");
-        if (attribute == "AXTitle")
-            return ok(app.name.value_or(""));
-        if (attribute == "AXWindows") {
-            std::vector<AXUIElement> elements;
-            for (const auto* window : d.windowsInOrder()) {
-                if (window->pid == pid && d.isOnShownSpace(*window))
-                    elements.push_back(window->element);
-            }
-            return ok(std::move(elements));
-        }
-        for (auto* provider : d.m_providers) {
-            if (auto answer = provider->applicationAttribute(pid, attribute))
-                return std::move(*answer);
-        }
-        return { AXError::AttributeUnsupported, std::nullopt };
-    }
-
-    AXError setAttributeValue(AXUIElement element, std::string_view attribute, const AXValue& value) override
-    {
-        ++d.m_counters.attributeWrites;
-        const ElementTarget* target = nullptr;
-        if (const auto error = enter(element, target); error != AXError::Success)
-            return error;
-        if (!target->window || target->other || target->provider || !target->path.empty())
-            return AXError::AttributeUnsupported;
-        auto& window = *d.window(*target->window);
-        if (const auto it = window.faults.find(attribute);
-            it != window.faults.end() && it->second.error != AXError::Success)
-            return it->second.error;
-        return d.writeWindowAttribute(window, attribute, value);
-    }
-
-    AXError performAction(AXUIElement element, std::string_view action) override
-    {
-        ++d.m_counters.actions;
-        const ElementTarget* target = nullptr;
-        if (const auto error = enter(element, target); error != AXError::Success)
-            return error;
-        if (target->provider)
-            return target->provider->performAction(element, action);
-        if (target->window && target->path.empty() && action == "AXRaise") {
-            d.raiseWindow(*target->window);
-            return AXError::Success;
-        }
-        return AXError::ActionUnsupported;
-    }
-
-    AXError setMessagingTimeout(AXUIElement element, float seconds) override
-    {
-        ++d.m_counters.messagingTimeouts;
-        if (!element || !(seconds >= 0))
-            return AXError::IllegalArgument;
-        if (seconds == 0)
-            d.m_messagingTimeouts.erase(element.reference());
-        else
-            d.m_messagingTimeouts[element.reference()] = seconds;
-        return AXError::Success;
-    }
-
-    // _AXUIElementGetWindow: an accessibility call like any other.
-    AXError getWindow(AXUIElement element, CGWindowID* out)
-    {
-        const ElementTarget* target = nullptr;
-        if (const auto error = enter(element, target); error != AXError::Success)
-            return error;
-        if (!target->window || !target->path.empty())
-            return AXError::Failure;
-        if (out)
-            *out = *target->window;
-        return AXError::Success;
-    }
-
-private:
-    SimDesktop& d;
-};
 
 // MARK: Loader
 
@@ -350,44 +64,6 @@ public:
             return it == framework.symbols.end() ? std::any() : it->second;
         }
         return {};
-    }
-
-private:
-    SimDesktop& d;
-};
-
-// MARK: Core Graphics
-
-class SimDesktop::Graphics final : public platform::CoreGraphics {
-public:
-    explicit Graphics(SimDesktop& desktop)
-        : d(desktop)
-    {
-    }
-
-    std::optional<CFValue> CGWindowListCopyWindowInfo(std::uint32_t options, std::uint32_t) override
-    {
-        d.settle();
-        ++d.m_counters.windowListQueries;
-        if (!d.m_windowListAvailable)
-            return std::nullopt;
-        CFValue list = CFValue::array();
-        for (const auto* window : d.windowsInOrder()) {
-            if ((options & kCGWindowListOptionOnScreenOnly) && (!d.isOnShownSpace(*window) || window->minimized))
-                continue;
-            list.append(d.windowListEntry(*window));
-        }
-        return list;
-    }
-
-    std::optional<Uuid> CGDisplayCreateUUIDFromDisplayID(std::uint32_t number) override
-    {
-        d.settle();
-        ++d.m_counters.displayUUIDQueries;
-        const auto* display = d.display(number);
-        if (!display)
-            return std::nullopt;
-        return display->uuid;
     }
 
 private:
@@ -534,7 +210,7 @@ SimDesktop::SimDesktop(Options options)
     : m_options(options)
     , m_accessibility(std::make_unique<Accessibility>(*this))
     , m_loader(std::make_unique<Loader>(*this))
-    , m_graphics(std::make_unique<Graphics>(*this))
+    , m_windowServer(std::make_unique<WindowServer>(*this))
     , m_screens(std::make_unique<ScreenList>(*this))
     , m_applications(std::make_unique<Applications>(*this))
     , m_process(std::make_unique<Process>(*this))
@@ -562,7 +238,7 @@ platform::DynamicLoader& SimDesktop::loader()
 }
 platform::CoreGraphics& SimDesktop::coreGraphics()
 {
-    return *m_graphics;
+    return *m_windowServer;
 }
 platform::Screens& SimDesktop::screens()
 {
@@ -623,220 +299,10 @@ SimFileManager& SimDesktop::files()
     return *m_files;
 }
 
-void SimDesktop::addElementProvider(SimElementProvider& provider)
-{
-    m_providers.push_back(&provider);
-}
-
-AXUIElement SimDesktop::providedElement(std::int32_t pid, SimElementProvider& provider)
-{
-    ElementTarget target { pid, std::nullopt, false };
-    target.provider = &provider;
-    return newElement(target);
-}
-
 void SimDesktop::countPrivateCall(std::string_view name)
 {
     ++m_counters.privateCalls;
     ++m_counters.privateCallsByName[std::string(name)];
-}
-
-// A flat list of small lambdas, one per private function; their branches are what the count sees.
-// NOLINTNEXTLINE(readability-function-cognitive-complexity)
-void SimDesktop::registerPrivateFunctions()
-{
-    namespace fn = platform::fn;
-    auto& skyLight = m_frameworks[std::string(skyLightPath)].symbols;
-    auto& hiServices = m_frameworks[std::string(hiServicesPath)].symbols;
-    const auto add = [](auto& symbols, auto tag, auto function) {
-        using Tag = decltype(tag);
-        symbols[std::string(Tag::name)] = std::function<typename Tag::Signature>(function);
-    };
-
-    add(skyLight, fn::SLSMainConnectionID {}, [this] {
-        settle();
-        countPrivateCall(fn::SLSMainConnectionID::name);
-        return connectionID;
-    });
-    add(skyLight, fn::SLSWindowQueryWindows {},
-        [this](platform::CGSConnectionID cid, const CFValue& windows, std::uint32_t) {
-            settle();
-            countPrivateCall(fn::SLSWindowQueryWindows::name);
-            if (cid != connectionID)
-                return CFObjectRef();
-            auto query = std::make_shared<SimWindowQuery>();
-            for (const auto number : windows.uint32Elements()) {
-                if (window(number))
-                    query->windows.push_back(number);
-            }
-            return CFObjectRef(std::move(query));
-        });
-    add(skyLight, fn::SLSWindowQueryResultCopyWindows {}, [this](const CFObjectRef& query) {
-        countPrivateCall(fn::SLSWindowQueryResultCopyWindows::name);
-        const auto* q = dynamic_cast<const SimWindowQuery*>(query.get());
-        if (!q)
-            return CFObjectRef();
-        auto iterator = std::make_shared<SimWindowIterator>();
-        iterator->windows = q->windows;
-        return CFObjectRef(std::move(iterator));
-    });
-    add(skyLight, fn::SLSWindowIteratorAdvance {}, [this](const CFObjectRef& iterator) {
-        countPrivateCall(fn::SLSWindowIteratorAdvance::name);
-        auto* it = dynamic_cast<SimWindowIterator*>(iterator.get());
-        if (!it || it->position >= std::ptrdiff_t(it->windows.size()))
-            return false;
-        ++it->position;
-        return it->position < std::ptrdiff_t(it->windows.size());
-    });
-    add(skyLight, fn::SLSWindowIteratorGetTags {}, [this](const CFObjectRef& iterator) {
-        countPrivateCall(fn::SLSWindowIteratorGetTags::name);
-        const auto* w = window(iteratorWindow(iterator));
-        return w ? w->tags : std::uint64_t { 0 };
-    });
-    add(skyLight, fn::SLSWindowIteratorGetAttributes {}, [this](const CFObjectRef& iterator) {
-        countPrivateCall(fn::SLSWindowIteratorGetAttributes::name);
-        const auto* w = window(iteratorWindow(iterator));
-        return w ? w->attributes : std::uint64_t { 0 };
-    });
-    add(skyLight, fn::SLSCopySpacesForWindows {},
-        [this](platform::CGSConnectionID cid, std::int32_t selector, const CFValue& windows) -> std::optional<CFValue> {
-            settle();
-            countPrivateCall(fn::SLSCopySpacesForWindows::name);
-            if (cid != connectionID)
-                return std::nullopt;
-            CFValue out = CFValue::array();
-            if (selector == 0)
-                return out;
-            for (const auto number : windows.uint32Elements()) {
-                if (const auto* w = window(number)) {
-                    for (const auto space : w->spaces)
-                        out.append(CFValue(space));
-                }
-            }
-            return out;
-        });
-    add(skyLight, fn::SLSSpaceGetType {}, [this](platform::CGSConnectionID, SpaceID id) {
-        settle();
-        countPrivateCall(fn::SLSSpaceGetType::name);
-        const auto* s = space(id);
-        return s ? s->type : std::int32_t { 0 };
-    });
-    add(skyLight, fn::SLSManagedDisplayIsAnimating {}, [this](platform::CGSConnectionID, const std::string& name) {
-        settle();
-        countPrivateCall(fn::SLSManagedDisplayIsAnimating::name);
-        const auto all = displays();
-        for (std::size_t i = 0; i < all.size(); ++i) {
-            const bool named = (all[i]->uuid && all[i]->uuid->toString() == name) || (i == 0 && name == "Main");
-            if (named)
-                return all[i]->animating;
-        }
-        return false;
-    });
-    add(skyLight, fn::SLSCopyManagedDisplaySpaces {}, [this](platform::CGSConnectionID) -> std::optional<CFValue> {
-        settle();
-        countPrivateCall(fn::SLSCopyManagedDisplaySpaces::name);
-        switch (m_managedSpacesAnswer) {
-        case ManagedSpacesAnswer::Nothing:
-            return std::nullopt;
-        case ManagedSpacesAnswer::NotAnArray:
-            return CFValue::dictionary({ { "Spaces", CFValue::array() } });
-        case ManagedSpacesAnswer::ArrayOfNonDictionaries:
-            return CFValue::array({ CFValue(1), CFValue(2) });
-        case ManagedSpacesAnswer::Normal:
-            break;
-        }
-        return managedDisplaySpaces();
-    });
-
-    add(hiServices, fn::AXUIElementGetWindow {}, [this](AXUIElement element, CGWindowID* out) {
-        countPrivateCall(fn::AXUIElementGetWindow::name);
-        return m_accessibility->getWindow(element, out);
-    });
-    add(hiServices, fn::AXUIElementCreateWithRemoteToken {},
-        [this](const CFValue& token) -> std::optional<AXUIElement> {
-            settle();
-            countPrivateCall(fn::AXUIElementCreateWithRemoteToken::name);
-            ++m_counters.remoteTokenProbes;
-            const auto* bytes = token.asData();
-            if (!bytes || bytes->size() != 20)
-                return std::nullopt;
-            const auto read = [&](std::size_t offset, std::size_t size) {
-                std::uint64_t value = 0;
-                for (std::size_t i = 0; i < size; ++i)
-                    value |= std::uint64_t((*bytes)[offset + i]) << (8 * i);
-                return value;
-            };
-            if (read(8, 4) != remoteTokenMagic)
-                return std::nullopt;
-            const auto pid = std::int32_t(std::uint32_t(read(0, 4)));
-            const auto elementID = read(12, 8);
-            const auto* app = application(pid);
-            if (!app || app->isTerminated)
-                return std::nullopt;
-            for (const auto& [number, w] : m_windows) {
-                if (w.pid == pid && w.elementID == elementID)
-                    return w.element;
-            }
-            // Any other identifier of a running application names some element that is no window.
-            auto& other = m_otherElements[{ pid, elementID }];
-            if (!other)
-                other = newElement({ pid, std::nullopt, true });
-            return other;
-        });
-}
-
-AXUIElement SimDesktop::newElement(ElementTarget target)
-{
-    const AXUIElement element(m_nextElementReference++);
-    m_elements[element.reference()] = target;
-    return element;
-}
-
-AXUIElement SimDesktop::applicationElement(std::int32_t pid)
-{
-    if (const auto it = m_applicationElements.find(pid); it != m_applicationElements.end())
-        return it->second;
-    const auto element = newElement({ pid, std::nullopt });
-    m_applicationElements[pid] = element;
-    return element;
-}
-
-AXUIElement SimDesktop::descendantElement(CGWindowID window, std::vector<std::size_t> path)
-{
-    auto& element = m_descendants[{ window, path }];
-    if (!element) {
-        const auto* owner = this->window(window);
-        element = newElement({ owner ? owner->pid : 0, window, false, nullptr, std::move(path) });
-    }
-    return element;
-}
-
-const SimElement* SimDesktop::descendant(CGWindowID number, const std::vector<std::size_t>& path)
-{
-    const auto* owner = window(number);
-    if (!owner || path.empty())
-        return nullptr;
-    const std::vector<SimElement>* level = &owner->children;
-    const SimElement* node = nullptr;
-    for (const std::size_t position : path) {
-        if (position >= level->size())
-            return nullptr;
-        node = &(*level)[position];
-        level = &node->children;
-    }
-    return node;
-}
-
-const SimDesktop::ElementTarget* SimDesktop::target(AXUIElement element) const
-{
-    const auto it = m_elements.find(element.reference());
-    return it == m_elements.end() ? nullptr : &it->second;
-}
-
-float SimDesktop::messagingTimeout(AXUIElement element) const
-{
-    const auto it = m_messagingTimeouts.find(element.reference());
-    return it == m_messagingTimeouts.end() ? m_options.defaultMessagingTimeout : it->second;
 }
 
 // MARK: Building
@@ -988,9 +454,9 @@ SimWindow& SimDesktop::addWindow(const WindowSetup& setup)
         }
     }
     window.element = newElement({ setup.pid, number });
-    m_windows[number] = std::move(window);
-    m_stack.insert(m_stack.begin(), number);
-    return m_windows.at(number);
+    SimWindow& added = m_windows[number] = std::move(window);
+    m_stack.insert(m_stack.begin(), &added);
+    return added;
 }
 
 void SimDesktop::closeWindow(CGWindowID number)
@@ -999,8 +465,8 @@ void SimDesktop::closeWindow(CGWindowID number)
     if (it == m_windows.end())
         return;
     const auto spaces = it->second.spaces;
+    std::erase(m_stack, &it->second);
     m_windows.erase(it);
-    std::erase(m_stack, number);
     // A full-screen space ends with its last window.
     dropUnusedFullscreenSpaces(spaces);
 }
@@ -1027,10 +493,11 @@ void SimDesktop::markTerminated(std::int32_t pid)
 
 void SimDesktop::raiseWindow(CGWindowID number)
 {
-    if (!m_windows.contains(number))
+    SimWindow* raised = window(number);
+    if (!raised)
         return;
-    std::erase(m_stack, number);
-    m_stack.insert(m_stack.begin(), number);
+    std::erase(m_stack, raised);
+    m_stack.insert(m_stack.begin(), raised);
 }
 
 // MARK: Lookups
@@ -1110,21 +577,26 @@ bool SimDesktop::isOnShownSpace(const SimWindow& window) const
     return false;
 }
 
+std::vector<SpaceID> SimDesktop::shownSpaces() const
+{
+    std::vector<SpaceID> shown;
+    for (const auto& [number, display] : m_displays) {
+        const auto it = m_spaces.find(display.currentSpace);
+        if (it != m_spaces.end() && it->second.display == number)
+            shown.push_back(display.currentSpace);
+    }
+    return shown;
+}
+
 std::vector<SimWindow*> SimDesktop::windowsInOrder()
 {
-    std::vector<SimWindow*> out;
-    for (const auto number : m_stack)
-        out.push_back(&m_windows.at(number));
-    return out;
+    return m_stack;
 }
 
 Rect SimDesktop::cascadedFrame(std::int32_t pid, Size preferred)
 {
-    std::size_t count = 0;
-    for (const SimWindow* w : windowsInOrder()) {
-        if (w->pid == pid)
-            ++count;
-    }
+    const auto count = static_cast<std::size_t>(
+        std::count_if(m_stack.begin(), m_stack.end(), [pid](const SimWindow* w) { return w->pid == pid; }));
     const SimDisplay* primary = displayAt(0);
     const Rect area = primary ? primary->visibleFrame : Rect(0, 25, 1440, 805);
     const double offset = 40.0 + 24.0 * static_cast<double>(count % 10);
@@ -1198,73 +670,6 @@ void SimDesktop::overrideWindowListEntry(CGWindowID number, std::string key, std
 {
     if (auto* w = window(number))
         w->listEntryOverrides[std::move(key)] = std::move(value);
-}
-
-// MARK: Window-server answers
-
-CFValue SimDesktop::windowListEntry(const SimWindow& window) const
-{
-    const Rect frame = window.frame.standardized();
-    CFValue entry = CFValue::dictionary();
-    entry.set("kCGWindowAlpha", 1.0);
-    entry.set("kCGWindowBounds",
-        CFValue::dictionary({ { "Height", frame.height() }, { "Width", frame.width() }, { "X", frame.minX() },
-            { "Y", frame.minY() } }));
-    if (isOnShownSpace(window) && !window.minimized)
-        entry.set("kCGWindowIsOnscreen", true);
-    entry.set("kCGWindowLayer", window.layer);
-    if (window.title)
-        entry.set("kCGWindowName", *window.title);
-    entry.set("kCGWindowNumber", CFValue(std::int64_t { window.number }));
-    if (const auto app = m_apps.find(window.pid); app != m_apps.end() && app->second.name)
-        entry.set("kCGWindowOwnerName", *app->second.name);
-    entry.set("kCGWindowOwnerPID", window.pid);
-    entry.set("kCGWindowSharingState", 1);
-    entry.set("kCGWindowStoreType", 1);
-    for (const auto& [key, value] : window.listEntryOverrides) {
-        if (value)
-            entry.set(key, *value);
-        else
-            entry.remove(key);
-    }
-    return entry;
-}
-
-CFValue SimDesktop::spaceDictionary(const SimSpace& space) const
-{
-    CFValue dictionary = CFValue::dictionary();
-    if (space.idKeys == SpaceIdKeys::Both || space.idKeys == SpaceIdKeys::ManagedSpaceIDOnly)
-        dictionary.set("ManagedSpaceID", CFValue(space.id));
-    if (space.idKeys == SpaceIdKeys::Both || space.idKeys == SpaceIdKeys::Id64Only)
-        dictionary.set("id64", CFValue(space.id));
-    dictionary.set("type", space.type);
-    if (space.uuid)
-        dictionary.set("uuid", *space.uuid);
-    return dictionary;
-}
-
-CFValue SimDesktop::managedDisplaySpaces()
-{
-    CFValue out = CFValue::array();
-    bool first = true;
-    for (const auto* d : displays()) {
-        CFValue entry = CFValue::dictionary();
-        if (const auto* current = space(d->currentSpace))
-            entry.set("Current Space", spaceDictionary(*current));
-        std::string name;
-        if (first && m_primaryDisplayName == PrimaryDisplayName::Main)
-            name = "Main";
-        else
-            name = d->uuid ? d->uuid->toString() : std::to_string(d->number);
-        entry.set("Display Identifier", name);
-        CFValue spaces = CFValue::array();
-        for (const auto id : d->spaces)
-            spaces.append(spaceDictionary(*space(id)));
-        entry.set("Spaces", std::move(spaces));
-        out.append(std::move(entry));
-        first = false;
-    }
-    return out;
 }
 
 // MARK: Time

@@ -293,14 +293,14 @@ public:
 private:
     class Accessibility;
     class Loader;
-    class Graphics;
+    class WindowServer;
     class ScreenList;
     class Applications;
     class Process;
     class Log;
     friend class Accessibility;
     friend class Loader;
-    friend class Graphics;
+    friend class WindowServer;
     friend class ScreenList;
     friend class Applications;
     friend class Process;
@@ -329,8 +329,20 @@ private:
     const ElementTarget* target(platform::AXUIElement element) const;
     platform::AXUIElement descendantElement(CGWindowID window, std::vector<std::size_t> path);
     const SimElement* descendant(CGWindowID window, const std::vector<std::size_t>& path);
+    // The private functions of the two frameworks, one group at a time (SimPrivateFunctions.cpp).
     void registerPrivateFunctions();
-    platform::CFValue windowListEntry(const SimWindow& window) const;
+    void registerConnectionFunctions();
+    void registerWindowQueryFunctions();
+    void registerSpaceFunctions();
+    void registerAccessibilityFunctions();
+    platform::CFValue spacesOfWindows(std::int32_t selector, const platform::CFValue& windows);
+    bool isDisplayAnimating(std::string_view name);
+    std::optional<platform::AXUIElement> elementForRemoteToken(const platform::CFValue& token);
+    // The window server's answers (SimWindowServer.cpp).
+    // A window's entry in the window list; `onScreen`: it is on a shown space and not minimized.
+    platform::CFValue windowListEntry(const SimWindow& window, bool onScreen) const;
+    // The spaces shown on the displays (see isOnShownSpace).
+    std::vector<SpaceID> shownSpaces() const;
     platform::CFValue managedDisplaySpaces();
     platform::CFValue spaceDictionary(const SimSpace& space) const;
     // The writes of a window's attributes and its full-screen transitions (SimWindowWrites.cpp,
@@ -348,7 +360,7 @@ private:
     Options m_options;
     std::unique_ptr<Accessibility> m_accessibility;
     std::unique_ptr<Loader> m_loader;
-    std::unique_ptr<Graphics> m_graphics;
+    std::unique_ptr<WindowServer> m_windowServer;
     std::unique_ptr<ScreenList> m_screens;
     std::unique_ptr<Applications> m_applications;
     std::unique_ptr<Process> m_process;
@@ -367,7 +379,7 @@ private:
     std::map<std::int32_t, SimApplication> m_apps;
     std::vector<std::int32_t> m_appOrder;
     std::map<CGWindowID, SimWindow> m_windows;
-    std::vector<CGWindowID> m_stack; // front to back
+    std::vector<SimWindow*> m_stack; // front to back, into m_windows (whose nodes stay put)
     std::map<std::int32_t, std::map<std::string, AttributeFault, std::less<>>> m_applicationFaults;
 
     std::map<std::uint64_t, ElementTarget> m_elements;

@@ -84,8 +84,8 @@ SimDesktop::ScrambleReport SimDesktop::scramble(std::uint64_t seed)
     }
 
     // Every other window on a user desktop gets a new place and size within its display.
-    for (const auto number : std::vector<CGWindowID>(m_stack)) {
-        auto& w = m_windows.at(number);
+    for (SimWindow* window : windowsInOrder()) {
+        auto& w = *window;
         if (w.layer != 0 || w.spaces.empty())
             continue;
         const auto* holder = space(w.spaces.front());
@@ -98,7 +98,7 @@ SimDesktop::ScrambleReport SimDesktop::scramble(std::uint64_t seed)
         const double x = std::round(area.minX() + (area.width() - width) * random.unit());
         const double y = std::round(area.minY() + (area.height() - height) * random.unit());
         w.frame = Rect(x, y, width, height);
-        report.moved.push_back(number);
+        report.moved.push_back(w.number);
     }
 
     // One desktop other than the first of a display that has several goes, its windows with it

@@ -2,9 +2,11 @@
 
 #include "platform/KnownIdentifiers.h"
 #include "platform/sim/SimFileManager.h"
+#include "platform/sim/SimScriptParser.h"
 #include "platform/sim/SimScriptRunner.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 
@@ -14,7 +16,6 @@ namespace {
 
 constexpr std::string_view finderBundle = platform::finderBundleIdentifier;
 constexpr std::string_view safariBundle = "com.apple.Safari";
-constexpr std::string_view privateMarker = "__KAVELO_PRIVATE_WINDOW__";
 
 // Scripting name to bundle identifier.
 std::optional<std::string> bundleOf(std::string_view scriptingName)
@@ -32,77 +33,6 @@ std::optional<std::string> bundleOf(std::string_view scriptingName)
         return std::nullopt;
     return it->second;
 }
-
-bool isBrowserName(std::string_view name)
-{
-    return name == "Google Chrome" || name == "Brave Browser" || name == "Microsoft Edge" || name == "Arc";
-}
-
-const std::string joinListHandler = "on joinList(lst, delim)\n"
-                                    "    set {tid, AppleScript's text item delimiters} to {AppleScript's text item "
-                                    "delimiters, delim}\n"
-                                    "    set out to lst as text\n"
-                                    "    set AppleScript's text item delimiters to tid\n"
-                                    "    return out\n"
-                                    "end joinList\n";
-
-std::string boundsLines(std::string_view reference)
-{
-    return "        set b to \"@\"\n"
-           "        try\n"
-           "            set {x1, y1, x2, y2} to bounds of "
-        + std::string(reference)
-        + "\n"
-          "            set b to \"@\" & x1 & \",\" & y1 & \",\" & x2 & \",\" & y2\n"
-          "        end try\n";
-}
-
-const std::string finderCaptureBody = "    set out to {}\n"
-                                      "    repeat with i from 1 to (count of Finder windows)\n"
-    + boundsLines("Finder window i")
-    + "        set p to \"\"\n"
-      "        try\n"
-      "            set p to URL of (target of Finder window i)\n"
-      "        end try\n"
-      "        set end of out to b & (ASCII character 9) & p\n"
-      "    end repeat\n"
-      "end tell\n"
-      "return my joinList(out, linefeed)";
-
-const std::string browserCaptureBody = "    set out to {}\n"
-                                       "    repeat with w in windows\n"
-    + boundsLines("w")
-    + "        set m to \"\"\n"
-      "        try\n"
-      "            set m to mode of w\n"
-      "        end try\n"
-      "        if m is \"normal\" then\n"
-      "            try\n"
-      "                set end of out to b & (ASCII character 9) & my joinList(URL of every tab of w, ASCII "
-      "character 9)\n"
-      "            on error\n"
-      "                set end of out to b\n"
-      "            end try\n"
-      "        else\n"
-      "            set end of out to b & (ASCII character 9) & \""
-    + std::string(privateMarker)
-    + "\"\n"
-      "        end if\n"
-      "    end repeat\n"
-      "end tell\n"
-      "return my joinList(out, linefeed)";
-
-const std::string safariCaptureBody = "    set out to {}\n"
-                                      "    repeat with w in windows\n"
-                                      "        if (id of w) is in allowedIDs then\n"
-                                      "            try\n"
-                                      "                set end of out to ((id of w) as text) & (ASCII character 9) & "
-                                      "my joinList(URL of every tab of w, ASCII character 9)\n"
-                                      "            end try\n"
-                                      "        end if\n"
-                                      "    end repeat\n"
-                                      "end tell\n"
-                                      "return my joinList(out, linefeed)";
 
 std::string joined(const std::vector<std::string>& items, char separator)
 {
@@ -137,6 +67,12 @@ std::string boundsField(const SimWindow& window, bool readable)
         + whole(frame.maxY());
 }
 
+// A run whose outcome is known when it starts; each call of `finish` gives a copy.
+ScriptRun answered(std::chrono::nanoseconds duration, ScriptOutcome outcome)
+{
+    return ScriptRun { duration, [outcome = std::move(outcome)] { return ScriptOutcome(outcome); } };
+}
+
 std::string lastComponent(const std::string& path)
 {
     if (path == "/")
@@ -146,134 +82,6 @@ std::string lastComponent(const std::string& path)
 }
 
 } // namespace
-
-// MARK: Parsing
-
-struct SimScriptHost::Program {
-    enum class Kind {
-        FinderCapture,
-        FinderRestore,
-        BrowserCapture,
-        BrowserRestore,
-        SafariCapture,
-        SafariNewWindow,
-        SafariTabs
-    };
-    struct Statement {
-        enum class What { NewWindow, SetActiveTab, NewTab, SetCurrentTab };
-        What what = What::NewWindow;
-        std::int64_t window = 0; // 1-based, for the browser's statements
-        std::string url;
-    };
-
-    Kind kind = Kind::FinderCapture;
-    std::string application; // the scripting name
-    std::string folder; // the file manager's restore
-    std::vector<std::int64_t> allowedIDs; // Safari's capture
-    std::string url; // Safari's new window
-    std::int64_t windowID = 0; // Safari's tabs
-    std::vector<Statement> statements;
-};
-
-// A cursor over the script. Every match either consumes exactly what it names or fails, and the
-// furthest position any attempt reached is kept for the error message.
-class SimScriptHost::Parser {
-public:
-    explicit Parser(std::string_view text)
-        : m_text(text)
-    {
-    }
-
-    std::size_t position() const { return m_position; }
-    void reset(std::size_t position) { m_position = position; }
-    std::size_t furthest() const { return m_furthest; }
-    bool atEnd() const { return m_position == m_text.size(); }
-
-    bool take(std::string_view expected)
-    {
-        const std::string_view rest = m_text.substr(m_position);
-        std::size_t common = 0;
-        while (common < expected.size() && common < rest.size() && rest[common] == expected[common])
-            ++common;
-        reach(m_position + common);
-        if (common != expected.size())
-            return false;
-        m_position += common;
-        return true;
-    }
-
-    // A text literal: a double quote, then anything up to the first double quote that no
-    // backslash escapes. Escapes: \" \\ \n \r \t; any other is an error.
-    std::optional<std::string> literal()
-    {
-        if (m_position >= m_text.size() || m_text[m_position] != '"') {
-            reach(m_position);
-            return std::nullopt;
-        }
-        std::string value;
-        std::size_t at = m_position + 1;
-        while (at < m_text.size()) {
-            const char c = m_text[at];
-            if (c == '"') {
-                m_position = at + 1;
-                reach(m_position);
-                return value;
-            }
-            if (c == '\\') {
-                if (at + 1 >= m_text.size())
-                    break;
-                const char escaped = m_text[at + 1];
-                switch (escaped) {
-                case '"':
-                case '\\':
-                    value += escaped;
-                    break;
-                case 'n':
-                    value += '\n';
-                    break;
-                case 'r':
-                    value += '\r';
-                    break;
-                case 't':
-                    value += '\t';
-                    break;
-                default:
-                    reach(at);
-                    return std::nullopt;
-                }
-                at += 2;
-                continue;
-            }
-            value += c;
-            ++at;
-        }
-        reach(m_text.size());
-        return std::nullopt; // never closed
-    }
-
-    // Decimal digits, as a number that fits 32 bits unsigned.
-    std::optional<std::int64_t> integer()
-    {
-        std::size_t at = m_position;
-        std::int64_t value = 0;
-        while (at < m_text.size() && m_text[at] >= '0' && m_text[at] <= '9' && at - m_position < 10) {
-            value = value * 10 + (m_text[at] - '0');
-            ++at;
-        }
-        reach(at);
-        if (at == m_position || value > 0xFFFFFFFFll || (at < m_text.size() && m_text[at] >= '0' && m_text[at] <= '9'))
-            return std::nullopt;
-        m_position = at;
-        return value;
-    }
-
-private:
-    void reach(std::size_t position) { m_furthest = std::max(m_furthest, position); }
-
-    std::string_view m_text;
-    std::size_t m_position = 0;
-    std::size_t m_furthest = 0;
-};
 
 // MARK: Host
 
@@ -452,238 +260,76 @@ std::vector<CGWindowID> SimScriptHost::scriptingWindows(std::string_view bundleI
 
 // MARK: Running scripts
 
-// One branch per script shape the host understands, each a few lines of matching; a parser per
-// shape is the way to shorten it. NOLINTNEXTLINE(readability-function-cognitive-complexity)
 ScriptRun SimScriptHost::begin(std::string script)
 {
     const std::size_t call = m_scripts.size();
     m_scripts.push_back(script);
     m_desktop.settle();
 
-    Parser parser(script);
-    std::optional<Program> program;
-    const auto attempt = [&](auto&& shape) {
-        if (program)
-            return;
-        parser.reset(0);
-        program = shape(parser);
-    };
-
-    // The capture scripts start with the list-joining handler.
-    attempt([&](Parser& p) -> std::optional<Program> {
-        if (!p.take(joinListHandler) || !p.take("tell application "))
-            return std::nullopt;
-        const auto name = p.literal();
-        if (!name || !p.take("\n"))
-            return std::nullopt;
-        Program result;
-        result.application = *name;
-        if (*name == "Finder") {
-            result.kind = Program::Kind::FinderCapture;
-            if (!p.take(finderCaptureBody))
-                return std::nullopt;
-        } else if (*name == "Safari") {
-            result.kind = Program::Kind::SafariCapture;
-            if (!p.take("    set allowedIDs to {"))
-                return std::nullopt;
-            if (!p.take("}")) {
-                while (true) {
-                    const auto id = p.integer();
-                    if (!id)
-                        return std::nullopt;
-                    result.allowedIDs.push_back(*id);
-                    if (p.take("}"))
-                        break;
-                    if (!p.take(","))
-                        return std::nullopt;
-                }
-            }
-            if (!p.take("\n") || !p.take(safariCaptureBody))
-                return std::nullopt;
-        } else {
-            result.kind = Program::Kind::BrowserCapture;
-            if (!p.take(browserCaptureBody))
-                return std::nullopt;
-        }
-        if (!p.atEnd())
-            return std::nullopt;
-        return result;
-    });
-
-    const auto tellLine = [](Parser& p) -> std::optional<std::string> {
-        if (!p.take("tell application "))
-            return std::nullopt;
-        auto name = p.literal();
-        if (!name || !p.take("\n"))
-            return std::nullopt;
-        return name;
-    };
-
-    attempt([&](Parser& p) -> std::optional<Program> {
-        const auto name = tellLine(p);
-        if (name != std::optional<std::string>("Finder"))
-            return std::nullopt;
-        Program result;
-        result.kind = Program::Kind::FinderRestore;
-        result.application = *name;
-        if (!p.take("    set target of (make new Finder window) to (POSIX file "))
-            return std::nullopt;
-        const auto folder = p.literal();
-        if (!folder || !p.take(" as alias)\nend tell") || !p.atEnd())
-            return std::nullopt;
-        result.folder = *folder;
-        return result;
-    });
-
-    attempt([&](Parser& p) -> std::optional<Program> {
-        const auto name = tellLine(p);
-        if (name != std::optional<std::string>("Safari"))
-            return std::nullopt;
-        Program result;
-        result.application = *name;
-        const std::size_t body = p.position();
-        if (p.take("    make new document with properties {URL:")) {
-            result.kind = Program::Kind::SafariNewWindow;
-            const auto url = p.literal();
-            if (!url || !p.take("}\n    return id of front window\nend tell") || !p.atEnd())
-                return std::nullopt;
-            result.url = *url;
-            return result;
-        }
-        p.reset(body);
-        result.kind = Program::Kind::SafariTabs;
-        if (!p.take("set targetWindow to first window whose id is "))
-            return std::nullopt;
-        const auto id = p.integer();
-        if (!id || !p.take("\n"))
-            return std::nullopt;
-        result.windowID = *id;
-        while (!p.take("end tell")) {
-            using What = Program::Statement::What;
-            Program::Statement statement;
-            const std::size_t at = p.position();
-            if (result.statements.empty() && p.take("set URL of current tab of targetWindow to ")) {
-                statement.what = What::SetCurrentTab;
-                const auto url = p.literal();
-                if (!url || !p.take("\n"))
-                    return std::nullopt;
-                statement.url = *url;
-            } else {
-                p.reset(at);
-                if (!p.take("make new tab at end of tabs of targetWindow with properties {URL:"))
-                    return std::nullopt;
-                statement.what = What::NewTab;
-                const auto url = p.literal();
-                if (!url || !p.take("}\n"))
-                    return std::nullopt;
-                statement.url = *url;
-            }
-            result.statements.push_back(std::move(statement));
-        }
-        if (!p.atEnd())
-            return std::nullopt;
-        return result;
-    });
-
-    attempt([&](Parser& p) -> std::optional<Program> {
-        const auto name = tellLine(p);
-        if (!name || !isBrowserName(*name))
-            return std::nullopt;
-        Program result;
-        result.kind = Program::Kind::BrowserRestore;
-        result.application = *name;
-        while (!p.take("end tell")) {
-            using What = Program::Statement::What;
-            Program::Statement statement;
-            const std::size_t at = p.position();
-            if (p.take("make new window\n")) {
-                statement.what = What::NewWindow;
-            } else if (p.reset(at), p.take("set URL of active tab of window ")) {
-                statement.what = What::SetActiveTab;
-                const auto window = p.integer();
-                if (!window || !p.take(" to "))
-                    return std::nullopt;
-                const auto url = p.literal();
-                if (!url || !p.take("\n"))
-                    return std::nullopt;
-                statement.window = *window;
-                statement.url = *url;
-            } else if (p.reset(at), p.take("make new tab at end of tabs of window ")) {
-                statement.what = What::NewTab;
-                const auto window = p.integer();
-                if (!window || !p.take(" with properties {URL:"))
-                    return std::nullopt;
-                const auto url = p.literal();
-                if (!url || !p.take("}\n"))
-                    return std::nullopt;
-                statement.window = *window;
-                statement.url = *url;
-            } else {
-                return std::nullopt;
-            }
-            result.statements.push_back(std::move(statement));
-        }
-        if (!p.atEnd())
-            return std::nullopt;
-        return result;
-    });
-
-    if (!program) {
-        const std::string at = std::to_string(parser.furthest());
-        const ScriptOutcome error { 1, {},
-            at + ":" + at + ": syntax error: Expected end of line, etc. but found unknown token. (-2741)\n" };
-        return ScriptRun { std::chrono::milliseconds(1), [error] { return error; } };
+    // The shapes are disjoint: at most one parser takes a script.
+    static constexpr std::array parsers { &parseFinderCapture, &parseSafariCapture, &parseBrowserCapture,
+        &parseFinderRestore, &parseSafariNewWindow, &parseSafariTabs, &parseBrowserRestore };
+    std::size_t furthest = 0;
+    for (const auto parse : parsers) {
+        ParsedScript parsed = parse(script);
+        if (auto* request = std::get_if<ScriptRequest>(&parsed))
+            return start(call, std::move(*request));
+        furthest = std::max(furthest, std::get<ScriptRefusal>(parsed).at);
     }
+    const std::string at = std::to_string(furthest);
+    std::string message
+        = at + ":" + at + ": syntax error: Expected end of line, etc. but found unknown token. (-2741)\n";
+    return answered(std::chrono::milliseconds(1), ScriptOutcome { 1, {}, std::move(message) });
+}
 
-    const auto bundle = bundleOf(program->application);
+ScriptRun SimScriptHost::start(std::size_t call, ScriptRequest request)
+{
+    const auto bundle = bundleOf(request.application);
     const AppSettings& appSettings = settings(bundle.value_or(""));
     const std::chrono::nanoseconds replyTime = appSettings.replyTime.value_or(m_defaultReplyTime);
     if (const auto fault = m_faults.find(call); fault != m_faults.end()) {
         if (fault->second.first == Fault::Hang)
             return ScriptRun { std::nullopt, {} };
-        if (fault->second.first == Fault::Reply) {
-            const ScriptOutcome reply { 0, fault->second.second, {} };
-            return ScriptRun { replyTime, [reply] { return reply; } };
-        }
-        const ScriptOutcome error
-            = executionError(program->application + " got an error: " + fault->second.second, -10000);
-        return ScriptRun { replyTime, [error] { return error; } };
+        if (fault->second.first == Fault::Reply)
+            return answered(replyTime, ScriptOutcome { 0, fault->second.second, {} });
+        return answered(
+            replyTime, executionError(request.application + " got an error: " + fault->second.second, -10000));
     }
     if (bundle) {
         const SimApplication* app = m_desktop.applicationWithBundleIdentifier(*bundle);
         if (app && !app->isTerminated && (appSettings.hung || !app->responsive))
             return ScriptRun { std::nullopt, {} };
     }
-    return ScriptRun { replyTime, [this, program = *program] { return execute(program); } };
+    return ScriptRun { replyTime, [this, request = std::move(request)] { return execute(request); } };
 }
 
-ScriptOutcome SimScriptHost::execute(const Program& program)
+ScriptOutcome SimScriptHost::execute(const ScriptRequest& request)
 {
     m_desktop.settle();
-    const auto bundle = bundleOf(program.application);
+    const auto bundle = bundleOf(request.application);
     if (!bundle)
-        return executionError("Can't get application \"" + program.application + "\".", -1728);
+        return executionError("Can't get application \"" + request.application + "\".", -1728);
     const SimApplication* app = m_desktop.applicationWithBundleIdentifier(*bundle);
     if (!app || app->isTerminated)
-        return executionError(program.application + " got an error: Application isn't running.", -600);
+        return executionError(request.application + " got an error: Application isn't running.", -600);
     if (!settings(*bundle).automationAllowed)
-        return executionError("Not authorized to send Apple events to " + program.application + ".", -1743);
+        return executionError("Not authorized to send Apple events to " + request.application + ".", -1743);
 
-    switch (program.kind) {
-    case Program::Kind::FinderCapture:
+    switch (request.kind) {
+    case ScriptRequest::Kind::FinderCapture:
         return runFinderCapture(*app);
-    case Program::Kind::FinderRestore:
-        return runFinderRestore(*app, program);
-    case Program::Kind::BrowserCapture:
+    case ScriptRequest::Kind::FinderRestore:
+        return runFinderRestore(*app, request);
+    case ScriptRequest::Kind::BrowserCapture:
         return runBrowserCapture(*app);
-    case Program::Kind::BrowserRestore:
-        return runBrowserRestore(*app, program);
-    case Program::Kind::SafariCapture:
-        return runSafariCapture(*app, program);
-    case Program::Kind::SafariNewWindow:
-        return runSafariNewWindow(*app, program);
-    case Program::Kind::SafariTabs:
-        return runSafariTabs(*app, program);
+    case ScriptRequest::Kind::BrowserRestore:
+        return runBrowserRestore(*app, request);
+    case ScriptRequest::Kind::SafariCapture:
+        return runSafariCapture(*app, request);
+    case ScriptRequest::Kind::SafariNewWindow:
+        return runSafariNewWindow(*app, request);
+    case ScriptRequest::Kind::SafariTabs:
+        return runSafariTabs(*app, request);
     }
     return executionError("Unknown script.", -2700);
 }
@@ -708,9 +354,9 @@ ScriptOutcome SimScriptHost::runFinderCapture(const SimApplication&)
     return printed(joined(lines, '\n'));
 }
 
-ScriptOutcome SimScriptHost::runFinderRestore(const SimApplication& app, const Program& program)
+ScriptOutcome SimScriptHost::runFinderRestore(const SimApplication& app, const ScriptRequest& request)
 {
-    std::string folder = program.folder;
+    std::string folder = request.folder;
     if (folder.empty() || folder.front() != '/' || !m_folderExists(folder))
         return executionError("Finder got an error: Can't make file \"" + folder + "\" into type alias.", -1700);
     while (folder.size() > 1 && folder.back() == '/')
@@ -732,7 +378,7 @@ ScriptOutcome SimScriptHost::runBrowserCapture(const SimApplication& app)
             continue;
         const std::string bounds = boundsField(*m_desktop.window(number), state->second.boundsReadable);
         if (state->second.mode != BrowserMode::Normal)
-            lines.push_back(bounds + "\t" + std::string(privateMarker));
+            lines.push_back(bounds + "\t" + std::string(privateWindowMarker));
         else if (!state->second.tabsReadable)
             lines.push_back(bounds);
         else
@@ -741,10 +387,10 @@ ScriptOutcome SimScriptHost::runBrowserCapture(const SimApplication& app)
     return printed(joined(lines, '\n'));
 }
 
-ScriptOutcome SimScriptHost::runBrowserRestore(const SimApplication& app, const Program& program)
+ScriptOutcome SimScriptHost::runBrowserRestore(const SimApplication& app, const ScriptRequest& request)
 {
-    using What = Program::Statement::What;
-    for (const Program::Statement& statement : program.statements) {
+    using What = ScriptRequest::Statement::What;
+    for (const ScriptRequest::Statement& statement : request.statements) {
         if (statement.what == What::NewWindow) {
             SimDesktop::WindowSetup setup;
             setup.pid = app.pid;
@@ -761,7 +407,7 @@ ScriptOutcome SimScriptHost::runBrowserRestore(const SimApplication& app, const 
             ? m_browserWindows.end()
             : m_browserWindows.find(windows[static_cast<std::size_t>(statement.window - 1)]);
         if (found == m_browserWindows.end())
-            return executionError(program.application + " got an error: Can't get window "
+            return executionError(request.application + " got an error: Can't get window "
                     + std::to_string(statement.window) + ". Invalid index.",
                 -1719);
         const CGWindowID number = found->first;
@@ -778,15 +424,15 @@ ScriptOutcome SimScriptHost::runBrowserRestore(const SimApplication& app, const 
     return printed("");
 }
 
-ScriptOutcome SimScriptHost::runSafariCapture(const SimApplication& app, const Program& program)
+ScriptOutcome SimScriptHost::runSafariCapture(const SimApplication& app, const ScriptRequest& request)
 {
     std::vector<std::string> lines;
     for (const CGWindowID number : scriptingWindows(*app.bundleIdentifier)) {
         const auto state = m_safariWindows.find(number);
         if (state == m_safariWindows.end())
             continue;
-        if (std::find(program.allowedIDs.begin(), program.allowedIDs.end(), std::int64_t(number))
-            == program.allowedIDs.end())
+        if (std::find(request.allowedIDs.begin(), request.allowedIDs.end(), std::int64_t(number))
+            == request.allowedIDs.end())
             continue;
         if (!state->second.tabsReadable)
             continue;
@@ -795,14 +441,14 @@ ScriptOutcome SimScriptHost::runSafariCapture(const SimApplication& app, const P
     return printed(joined(lines, '\n'));
 }
 
-ScriptOutcome SimScriptHost::runSafariNewWindow(const SimApplication& app, const Program& program)
+ScriptOutcome SimScriptHost::runSafariNewWindow(const SimApplication& app, const ScriptRequest& request)
 {
     SimDesktop::WindowSetup setup;
     setup.pid = app.pid;
     setup.frame = m_desktop.cascadedFrame(app.pid, Size { 900, 600 });
-    setup.title = program.url;
+    setup.title = request.url;
     const bool immediate = m_newSafariWindowDelay.count() <= 0;
-    SimWindow& window = addSafariWindow(setup, SafariWindowState { { program.url }, 0, true },
+    SimWindow& window = addSafariWindow(setup, SafariWindowState { { request.url }, 0, true },
         immediate ? SafariWindowKind::Normal : SafariWindowKind::Loading);
     if (!immediate) {
         const CGWindowID number = window.number;
@@ -817,19 +463,19 @@ ScriptOutcome SimScriptHost::runSafariNewWindow(const SimApplication& app, const
     return printed(std::to_string(window.number));
 }
 
-ScriptOutcome SimScriptHost::runSafariTabs(const SimApplication& app, const Program& program)
+ScriptOutcome SimScriptHost::runSafariTabs(const SimApplication& app, const ScriptRequest& request)
 {
     const std::vector<CGWindowID> windows = scriptingWindows(*app.bundleIdentifier);
     const bool listed
-        = std::find(windows.begin(), windows.end(), static_cast<CGWindowID>(program.windowID)) != windows.end();
-    const auto found = listed ? m_safariWindows.find(static_cast<CGWindowID>(program.windowID)) : m_safariWindows.end();
+        = std::find(windows.begin(), windows.end(), static_cast<CGWindowID>(request.windowID)) != windows.end();
+    const auto found = listed ? m_safariWindows.find(static_cast<CGWindowID>(request.windowID)) : m_safariWindows.end();
     if (found == m_safariWindows.end())
-        return executionError("Safari got an error: Can't get window 1 whose id = " + std::to_string(program.windowID)
+        return executionError("Safari got an error: Can't get window 1 whose id = " + std::to_string(request.windowID)
                 + ". Invalid index.",
             -1719);
     SafariWindowState& state = found->second;
-    for (const Program::Statement& statement : program.statements) {
-        if (statement.what == Program::Statement::What::SetCurrentTab) {
+    for (const ScriptRequest::Statement& statement : request.statements) {
+        if (statement.what == ScriptRequest::Statement::What::SetCurrentTab) {
             state.tabs[state.currentTab] = statement.url;
         } else {
             state.tabs.push_back(statement.url);

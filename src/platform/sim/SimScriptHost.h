@@ -15,6 +15,8 @@
 
 namespace kavelo::sim {
 
+struct ScriptRequest;
+
 // What one Finder window shows.
 struct FinderWindowState {
     // The POSIX path of the folder it shows (without a trailing "/", except the root); none when
@@ -160,18 +162,18 @@ private:
         std::vector<CGWindowID> scriptingOrder;
     };
     enum class Fault { Fail, Hang, Reply };
-    struct Program;
-    class Parser;
 
     AppSettings& settings(std::string_view bundleIdentifier);
-    ScriptOutcome execute(const Program& program);
+    // The run of a parsed script: its faults by call number, its application's reply time.
+    ScriptRun start(std::size_t call, ScriptRequest request);
+    ScriptOutcome execute(const ScriptRequest& request);
     ScriptOutcome runFinderCapture(const SimApplication& app);
-    ScriptOutcome runFinderRestore(const SimApplication& app, const Program& program);
+    ScriptOutcome runFinderRestore(const SimApplication& app, const ScriptRequest& request);
     ScriptOutcome runBrowserCapture(const SimApplication& app);
-    ScriptOutcome runBrowserRestore(const SimApplication& app, const Program& program);
-    ScriptOutcome runSafariCapture(const SimApplication& app, const Program& program);
-    ScriptOutcome runSafariNewWindow(const SimApplication& app, const Program& program);
-    ScriptOutcome runSafariTabs(const SimApplication& app, const Program& program);
+    ScriptOutcome runBrowserRestore(const SimApplication& app, const ScriptRequest& request);
+    ScriptOutcome runSafariCapture(const SimApplication& app, const ScriptRequest& request);
+    ScriptOutcome runSafariNewWindow(const SimApplication& app, const ScriptRequest& request);
+    ScriptOutcome runSafariTabs(const SimApplication& app, const ScriptRequest& request);
     template <class State> void prune(std::map<CGWindowID, State>& states);
 
     SimDesktop& m_desktop;
