@@ -200,10 +200,13 @@ TEST_F(ShellSessionTest, TheTrayIconAppearsAndAClickOpensTheMenuBarWindow)
     xdotool({ "click", "1" });
     ASSERT_TRUE(test::waitUntil([&] { return exposed(shell->menuBarWindow()); }, 30s));
     QQuickWindow* window = shell->menuBarWindow();
-    // It hangs next to the icon, inside the screen.
+    // It hangs next to the icon, inside the screen (once the window manager has placed it: on a
+    // busy machine its first geometry can still be the one it had before the move reached it).
+    const auto nextToTheIcon
+        = [&] { return std::abs(window->geometry().right() - icon.right()) <= std::max(0, window->width()); };
+    EXPECT_TRUE(test::waitUntil(nextToTheIcon, 10s)) << window->x() << "," << window->y() << " icon " << icon.x();
     const QRect available = window->screen()->availableGeometry();
     EXPECT_TRUE(available.contains(window->geometry())) << window->x() << "," << window->y();
-    EXPECT_LE(std::abs(window->geometry().right() - icon.right()), std::max(0, window->width()));
     EXPECT_FALSE(dock.regular()); // opening the menu-bar window changes no presence
 }
 
