@@ -29,7 +29,6 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <iostream>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -438,6 +437,23 @@ TEST_F(EndToEndTest, SaveScrambleRestoreFromTheSwitcherAndSaveAgainGiveTheSameDe
     ASSERT_TRUE(test::waitUntil([&] { return visibleWindows("^Restore progress$").isEmpty(); }, 180s))
         << "restore: the restore panel did not close";
 
+    // A window that went back into full screen took its display to its own full-screen space, as
+    // the platform does; the person shows the main display's first desktop again in the simulated
+    // desktop's window (its first tab: the second thing drawn under the top row, after the
+    // display's name), where the Safari window is, since the capture keeps only the Safari windows
+    // it can check on the desktops shown.
+    ASSERT_TRUE(activate(*desktop))
+        << "showing the first desktop: the simulated desktop's window did not take the focus";
+    {
+        const QRect area = screenRect(*desktop);
+        const QImage window = settled(area);
+        const QRect name = firstThingBelow(window, QRect(12, 0, 30, 55));
+        const QRect tab = name.isEmpty() ? QRect() : firstThingBelow(window, QRect(12, name.top(), 30, name.height()));
+        ASSERT_FALSE(tab.isEmpty()) << "showing the first desktop: the main display's tabs were not found";
+        clickAt(area.topLeft() + QPoint(12 + 20, tab.center().y()));
+        settled(area);
+    }
+
     // Save again, under another name.
     ASSERT_TRUE(saveWithTheShortcut("second save", QStringLiteral("After the restore")));
     const auto files = workspaceFiles();
@@ -487,15 +503,6 @@ TEST_F(EndToEndTest, SaveScrambleRestoreFromTheSwitcherAndSaveAgainGiveTheSameDe
     EXPECT_EQ(second.snapshot.displays, first.snapshot.displays);
     // Windows that shared a desktop share one again, and windows on different desktops are on
     // different desktops again: the desktops of the two saves correspond one to one.
-    //
-    // A window that goes back into full screen takes its display to its own full-screen space, as
-    // the platform does, and the capture keeps only the Safari windows whose privacy it could check
-    // on the desktops shown. When the restore did that to Safari's display, the second save says it
-    // skipped Safari windows, and only then may Safari's windows be missing from it.
-    const auto& notes = second.snapshot.notes;
-    const bool safariSkipped = notes && std::any_of(notes->begin(), notes->end(), [](const std::string& note) {
-        return note.starts_with("Safari: skipped windows");
-    });
     std::vector<Placed> after = placed(second);
     std::map<std::string, std::string> desktopNow;
     std::map<std::string, std::string> desktopBefore;
@@ -503,12 +510,8 @@ TEST_F(EndToEndTest, SaveScrambleRestoreFromTheSwitcherAndSaveAgainGiveTheSameDe
         const auto found
             = std::find_if(after.begin(), after.end(), [&](const Placed& got) { return samePlace(got, want); });
         if (found == after.end()) {
-            if (want.application == "com.apple.Safari" && safariSkipped) {
-                std::cout << "the second save skipped Safari's window: " << describe(want) << '\n';
-                continue;
-            }
             std::string said;
-            for (const auto& note : notes.value_or(std::vector<std::string> {}))
+            for (const auto& note : second.snapshot.notes.value_or(std::vector<std::string> {}))
                 said += " " + note;
             ADD_FAILURE() << "not placed again: " << describe(want) << " (the second save's notes:" << said << ")";
             continue;
