@@ -168,10 +168,12 @@ public:
             return true;
         }
         case XCB_KEY_RELEASE: {
+            // The grab reports events to this program's own windows as usual (owner events), so
+            // when one of them holds the focus — the window the press just opened, say — the
+            // release goes to that window, not to the root. Any release ends the press.
             auto* release = reinterpret_cast<xcb_key_release_event_t*>(event);
-            if (release->event != m_root)
-                return false;
-            return m_down.erase(release->detail) > 0;
+            const bool wasDown = m_down.erase(release->detail) > 0;
+            return wasDown && release->event == m_root;
         }
         case XCB_MAPPING_NOTIFY:
             xcb_refresh_keyboard_mapping(m_symbols, reinterpret_cast<xcb_mapping_notify_event_t*>(event));

@@ -14,6 +14,8 @@ Window {
     signal closeRequested
 
     objectName: "restorePanel"
+    // The name the window system and assistive tools know it by; the panel shows no title bar.
+    title: qsTr("Restore progress")
     flags: Qt.Tool | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint | Qt.WindowDoesNotAcceptFocus
     color: "transparent"
     width: frame.implicitWidth

@@ -14,6 +14,8 @@ Window {
     signal closeRequested
 
     objectName: "switcherPanel"
+    // The name the window system and assistive tools know it by; the panel shows no title bar.
+    title: qsTr("Switcher")
     flags: Qt.Tool | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
     color: "transparent"
     width: frame.implicitWidth

@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QProcess>
+#include <QRasterWindow>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -172,6 +173,24 @@ TEST_F(X11HotKeyServiceTest, TheSameCombinationTwiceExistsAndAKeyWithoutACodeIsI
     ASSERT_EQ(service.registerHotKey(keyS, commandOptionControl, { signature, 1 }).status, hotKeyNoErr);
     EXPECT_EQ(service.registerHotKey(keyS, commandOptionControl, { signature, 2 }).status, eventHotKeyExistsErr);
     EXPECT_EQ(service.registerHotKey(0xFFFF, commandOptionControl, { signature, 3 }).status, eventHotKeyInvalidErr);
+    key(QStringLiteral("ctrl+alt+super+s"));
+    expectPresses({ 1 });
+}
+
+TEST_F(X11HotKeyServiceTest, ACombinationFiresAgainWhileAWindowOfTheProgramHasTheFocus)
+{
+    // The grab reports events to the program's own windows as usual, so a window of the program
+    // that holds the focus (one the combination just opened, say) gets the key's release.
+    const auto save = service.registerHotKey(keyS, commandOptionControl, { signature, 1 });
+    ASSERT_EQ(save.status, hotKeyNoErr);
+    QRasterWindow window;
+    window.resize(200, 100);
+    window.show();
+    window.requestActivate();
+    ASSERT_TRUE(waitUntil([&] { return window.isActive(); }));
+
+    key(QStringLiteral("ctrl+alt+super+s"));
+    expectPresses({ 1 });
     key(QStringLiteral("ctrl+alt+super+s"));
     expectPresses({ 1 });
 }
