@@ -7,6 +7,7 @@
 #include "base/Uuid.h"
 #include "engine/model/Workspace.h"
 #include "engine/store/WorkspaceStore.h"
+#include "support/BenchWorkspaces.h"
 
 #include <QByteArray>
 #include <QSettings>
@@ -24,13 +25,7 @@ using namespace kavelo;
 
 namespace {
 
-Url url(const std::string& text)
-{
-    auto parsed = Url::parse(text);
-    if (!parsed)
-        std::abort();
-    return *parsed;
-}
+using bench::url;
 
 struct App {
     const char* bundle;

@@ -1,6 +1,7 @@
 #include "platform/linux/X11HotKeyService.h"
 
 #include "support/QtWait.h"
+#include "support/X11OtherClient.h"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -25,44 +26,7 @@ constexpr std::uint32_t keyS = 1;
 constexpr std::uint32_t keyR = 15;
 constexpr std::uint32_t commandOptionControl = 0x1900;
 
-// Another X client, holding grabs of its own.
-class OtherClient {
-public:
-    OtherClient()
-        : m_connection(xcb_connect(nullptr, nullptr))
-    {
-        EXPECT_EQ(xcb_connection_has_error(m_connection), 0);
-        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-        m_symbols = xcb_key_symbols_alloc(m_connection);
-    }
-    ~OtherClient()
-    {
-        xcb_key_symbols_free(m_symbols);
-        xcb_disconnect(m_connection);
-    }
-
-    // Grabs the key of `keysym` with exactly these modifiers; false when the server refuses.
-    bool grab(xcb_keysym_t keysym, std::uint16_t modifiers)
-    {
-        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(m_symbols, keysym);
-        bool granted = codes != nullptr;
-        for (xcb_keycode_t* code = codes; code != nullptr && *code != XCB_NO_SYMBOL; ++code) {
-            const auto cookie = xcb_grab_key_checked(
-                m_connection, 1, m_root, modifiers, *code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
-            if (xcb_generic_error_t* error = xcb_request_check(m_connection, cookie)) {
-                granted = false;
-                std::free(error);
-            }
-        }
-        std::free(codes);
-        return granted;
-    }
-
-private:
-    xcb_connection_t* m_connection;
-    xcb_window_t m_root = 0;
-    xcb_key_symbols_t* m_symbols = nullptr;
-};
+using kavelo::test::X11OtherClient;
 
 constexpr std::uint16_t controlAltSuper = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4;
 
@@ -138,7 +102,7 @@ TEST_F(X11HotKeyServiceTest, UnregisteringReleasesTheKeysAndRemovedHandlersHearN
     service.unregisterHotKey(*save.ref); // unknown now: nothing
     key(QStringLiteral("ctrl+alt+super+s"));
     expectPresses({});
-    OtherClient other;
+    X11OtherClient other;
     EXPECT_TRUE(other.grab('s', controlAltSuper));
     EXPECT_TRUE(other.grab('s', controlAltSuper | XCB_MOD_MASK_LOCK));
 
@@ -151,14 +115,14 @@ TEST_F(X11HotKeyServiceTest, UnregisteringReleasesTheKeysAndRemovedHandlersHearN
 
 TEST_F(X11HotKeyServiceTest, ACombinationAnotherClientHoldsExistsAndLeavesNothingGrabbed)
 {
-    OtherClient holder;
+    X11OtherClient holder;
     // Only the Caps Lock variant is taken: the plain one is granted first and must be given back.
     ASSERT_TRUE(holder.grab('s', controlAltSuper | XCB_MOD_MASK_LOCK));
     const auto save = service.registerHotKey(keyS, commandOptionControl, { signature, 1 });
     EXPECT_EQ(save.status, eventHotKeyExistsErr);
     EXPECT_EQ(save.ref, std::nullopt);
 
-    OtherClient third;
+    X11OtherClient third;
     EXPECT_TRUE(third.grab('s', controlAltSuper));
 
     // The other action still registers and fires.
