@@ -23,7 +23,10 @@ QEvent::Type wakeEventType()
 }
 
 // The executor's object on its thread: the parent of its timers and the receiver of the wake-up
-// events, one for each piece of posted work.
+// events, one for each piece of posted work. Qt hands it events of user types through
+// customEvent(), and the executor's wake-ups are the only ones it is sent; the event itself is not
+// read here, since it was made on the posting thread and only the queue's lock, taken by `wake`,
+// orders that before this thread.
 class Context final : public QObject {
 public:
     explicit Context(std::function<void()> wake)
@@ -31,13 +34,8 @@ public:
     {
     }
 
-    bool event(QEvent* event) override
-    {
-        if (event->type() != wakeEventType())
-            return QObject::event(event);
-        m_wake();
-        return true;
-    }
+protected:
+    void customEvent(QEvent* /*wake-up*/) override { m_wake(); }
 
 private:
     std::function<void()> m_wake;
@@ -68,7 +66,7 @@ QtExecutor::~QtExecutor()
 // The work goes into the executor's own queue, not into a queued invocation: Qt destroys a queued
 // functor on whichever thread lets go of it last, which may be the posting one, after the work
 // has run here. The event is made before the queue's lock is taken, so that its allocation is
-// ordered before the executor's thread handles and frees it.
+// ordered before the executor's thread takes the lock and Qt then frees the event.
 void QtExecutor::post(std::function<void()> work)
 {
     auto* wake = new QEvent(wakeEventType());
