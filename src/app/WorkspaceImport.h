@@ -14,7 +14,7 @@
 namespace kavelo::app::WorkspaceImport {
 
 // Files larger than this are refused before anything is read.
-inline constexpr std::uintmax_t maximumFileSize = 20u * 1024u * 1024u;
+inline constexpr std::uintmax_t maximumFileSize = std::uintmax_t { 20 } * 1024 * 1024;
 
 // The workspace in the file at `path`, decoded and migrated. Fails (Error) with a description for
 // the person: a missing file, something that is not a regular file, a file over 20 MB, a read

@@ -8,8 +8,10 @@
 
 #include <atomic>
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 
 class QObject;
@@ -18,9 +20,10 @@ class QTimer;
 namespace kavelo::async {
 
 // The application's executor: ready work and timers go through the Qt event loop of the thread
-// it is created on (queued invocations and precise single-shot timers), on real time from
-// `clock` (the system clock unless told otherwise). post() from other threads is a queued
-// invocation, which Qt makes thread-safe. Needs a QCoreApplication (or another event dispatcher)
+// it is created on (posted events and precise single-shot timers), on real time from
+// `clock` (the system clock unless told otherwise). post() from any thread queues the work here
+// and posts one wake-up event for it; the work is run and destroyed on the executor's thread only,
+// the posting thread keeps nothing of it. Needs a QCoreApplication (or another event dispatcher)
 // on that thread. Destroying it destroys the frames of the tasks still suspended on it; work still
 // queued is then dropped.
 class QtExecutor final : public Executor {
@@ -51,8 +54,11 @@ private:
     void externalWorkEnded(std::function<void()> then) override;
     void arm(QTimer* timer, MonotonicTime at);
     void processEventsUntil(const std::function<bool()>& done);
+    void runNextPosted();
 
     Clock& m_clock;
+    std::mutex m_postedMutex;
+    std::deque<std::function<void()>> m_posted; // guarded by m_postedMutex
     std::unique_ptr<QObject> m_context;
     struct Timer {
         QTimer* timer;

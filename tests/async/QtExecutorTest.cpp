@@ -5,7 +5,9 @@
 
 #include <QCoreApplication>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -83,4 +85,38 @@ TEST_F(QtExecutorTest, GoingAwayWithSuspendedTasksLeavesNothingBehind)
     }
     EXPECT_THROW(handle.result(), CancelledError);
     QCoreApplication::processEvents(); // queued work of the executor was dropped with it
+}
+
+TEST_F(QtExecutorTest, WorkPostedFromAnotherThreadRunsAndIsDestroyedOnTheExecutorsThread)
+{
+    // Each piece of work notes the thread that runs it and the thread that destroys it; the
+    // posting thread must let go of it entirely, even when the executor runs it at once.
+    struct Witness {
+        std::atomic<int>& wrongThread;
+        std::thread::id executorThread;
+        ~Witness()
+        {
+            if (std::this_thread::get_id() != executorThread)
+                ++wrongThread;
+        }
+    };
+    QtExecutor executor;
+    constexpr int count = 2000;
+    std::atomic<int> ran { 0 };
+    std::atomic<int> wrongThread { 0 };
+    const std::thread::id mainThread = std::this_thread::get_id();
+    std::thread poster([&] {
+        for (int i = 0; i < count; ++i) {
+            auto witness = std::make_shared<Witness>(wrongThread, mainThread);
+            executor.post([witness = std::move(witness), &ran, mainThread] {
+                if (std::this_thread::get_id() == mainThread)
+                    ++ran;
+            });
+        }
+    });
+    while (ran.load() < count)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    poster.join();
+    EXPECT_EQ(ran.load(), count);
+    EXPECT_EQ(wrongThread.load(), 0);
 }

@@ -19,7 +19,7 @@ namespace {
 constexpr auto automaticChecksKey = "SUEnableAutomaticChecks";
 constexpr auto automaticDownloadsKey = "SUAutomaticallyUpdate";
 constexpr auto errorDomain = "Kavelo.UpdateFeed";
-constexpr qint64 largestFeed = 64 * 1024;
+constexpr qint64 largestFeed = qint64 { 64 } * 1024;
 constexpr std::chrono::hours checkInterval { 24 };
 constexpr std::chrono::seconds transferTimeout { 30 };
 

@@ -51,7 +51,7 @@ XdgAutostartLoginItem::XdgAutostartLoginItem(QString configHome, QString executa
 
 QString XdgAutostartLoginItem::userConfigHome()
 {
-    const QString fromEnvironment = qEnvironmentVariable("XDG_CONFIG_HOME");
+    QString fromEnvironment = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (!fromEnvironment.isEmpty() && QDir::isAbsolutePath(fromEnvironment))
         return fromEnvironment;
     return QDir::homePath() + QStringLiteral("/.config");

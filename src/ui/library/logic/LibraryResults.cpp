@@ -42,11 +42,11 @@ QCollator nameCollator()
     return collator;
 }
 
-Entry::Entry(
-    QString name, QStringList applicationNames, QCollatorSortKey nameKey, std::int64_t recentKey, std::int64_t savedKey)
+Entry::Entry(QString name, QStringList applicationNames, const QCollatorSortKey& nameKey, std::int64_t recentKey,
+    std::int64_t savedKey)
     : name(std::move(name))
     , applicationNames(std::move(applicationNames))
-    , nameKey(std::move(nameKey))
+    , nameKey(nameKey)
     , recentKey(recentKey)
     , savedKey(savedKey)
 {
@@ -59,10 +59,10 @@ Entry entry(const Workspace& workspace, const QCollator& collator)
     applications.reserve(static_cast<qsizetype>(workspace.snapshot.applications.size()));
     for (const auto& application : workspace.snapshot.applications)
         applications.push_back(QString::fromStdString(application.name));
-    QCollatorSortKey key = collator.sortKey(name);
+    const QCollatorSortKey key = collator.sortKey(name);
     const auto saved = workspace.updatedAt.unixMicroseconds();
     const auto recent = workspace.lastRestoredAt ? workspace.lastRestoredAt->unixMicroseconds() : saved;
-    return Entry(std::move(name), std::move(applications), std::move(key), recent, saved);
+    return Entry(std::move(name), std::move(applications), key, recent, saved);
 }
 
 std::vector<Entry> entries(const std::vector<const Workspace*>& workspaces, const QCollator& collator)

@@ -31,9 +31,9 @@ std::optional<WorkspaceOrder> orderAt(int index);
 struct Entry {
     QString name;
     QStringList applicationNames;
-    QCollatorSortKey nameKey;
+    QCollatorSortKey nameKey; // shared data: copying it is cheap (Qt 6.4 gives it no move constructor)
 
-    Entry(QString name, QStringList applicationNames, QCollatorSortKey nameKey, std::int64_t recentKey,
+    Entry(QString name, QStringList applicationNames, const QCollatorSortKey& nameKey, std::int64_t recentKey,
         std::int64_t savedKey);
     // The last restore, else the last save (microseconds since the epoch).
     std::int64_t recentKey = 0;
