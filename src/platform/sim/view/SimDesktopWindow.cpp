@@ -33,9 +33,8 @@ std::unique_ptr<QQuickWindow> showDesktopWindow(QQmlEngine& engine, sim::SimDesk
             qWarning().noquote() << error.toString();
         return nullptr;
     }
-    made.release();
     model.release()->setParent(window);
-    return std::unique_ptr<QQuickWindow>(window);
+    return std::unique_ptr<QQuickWindow>(qobject_cast<QQuickWindow*>(made.release()));
 }
 
 } // namespace kavelo::simview
