@@ -16,7 +16,11 @@ QVariant WorkspaceListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() < 0 || index.row() >= count())
         return {};
-    const WorkspaceRef& workspace = m_items[static_cast<std::size_t>(index.row())];
+    return roleData(m_items[static_cast<std::size_t>(index.row())], role);
+}
+
+QVariant WorkspaceListModel::roleData(const WorkspaceRef& workspace, int role)
+{
     switch (role) {
     case WorkspaceRole:
         return QVariant::fromValue(workspace);
@@ -37,6 +41,11 @@ QVariant WorkspaceListModel::data(const QModelIndex& index, int role) const
 }
 
 QHash<int, QByteArray> WorkspaceListModel::roleNames() const
+{
+    return workspaceRoleNames();
+}
+
+QHash<int, QByteArray> WorkspaceListModel::workspaceRoleNames()
 {
     return { { WorkspaceRole, "workspace" }, { IdRole, "workspaceId" }, { NameRole, "name" }, { IconRole, "icon" },
         { ColorRole, "color" }, { SnapshotRole, "snapshot" } };

@@ -21,6 +21,11 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
+    // The roles' data and names, for the other lists of workspaces the views read (the library's
+    // filtered and sorted results).
+    static QVariant roleData(const WorkspaceRef& workspace, int role);
+    static QHash<int, QByteArray> workspaceRoleNames();
+
     int count() const { return static_cast<int>(m_items.size()); }
     // An invalid reference outside the list.
     Q_INVOKABLE kavelo::app::WorkspaceRef at(int row) const;

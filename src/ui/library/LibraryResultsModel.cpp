@@ -30,30 +30,12 @@ QVariant LibraryResultsModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() < 0 || index.row() >= count())
         return {};
-    const app::WorkspaceRef& workspace = m_rows[static_cast<std::size_t>(index.row())];
-    switch (role) {
-    case WorkspaceRole:
-        return QVariant::fromValue(workspace);
-    case IdRole:
-        return workspace.id();
-    case Qt::DisplayRole:
-    case NameRole:
-        return workspace.name();
-    case IconRole:
-        return workspace.icon();
-    case ColorRole:
-        return workspace.color();
-    case SnapshotRole:
-        return QVariant::fromValue(workspace.snapshot());
-    default:
-        return {};
-    }
+    return app::WorkspaceListModel::roleData(m_rows[static_cast<std::size_t>(index.row())], role);
 }
 
 QHash<int, QByteArray> LibraryResultsModel::roleNames() const
 {
-    return { { WorkspaceRole, "workspace" }, { IdRole, "workspaceId" }, { NameRole, "name" }, { IconRole, "icon" },
-        { ColorRole, "color" }, { SnapshotRole, "snapshot" } };
+    return app::WorkspaceListModel::workspaceRoleNames();
 }
 
 void LibraryResultsModel::setSource(app::WorkspaceListModel* source)

@@ -34,8 +34,6 @@ class LibraryResultsModel : public QAbstractListModel {
     Q_PROPERTY(int cursor READ cursor WRITE setCursor NOTIFY cursorChanged)
     Q_PROPERTY(bool cursorOnResult READ cursorOnResult NOTIFY cursorOnResultChanged)
 public:
-    enum Role { WorkspaceRole = Qt::UserRole + 1, IdRole, NameRole, IconRole, ColorRole, SnapshotRole };
-
     explicit LibraryResultsModel(QObject* parent = nullptr);
     ~LibraryResultsModel() override;
 
