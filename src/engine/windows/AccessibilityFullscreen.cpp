@@ -19,8 +19,8 @@ using platform::AXValue;
 
 namespace {
 
-constexpr double transitionBudget = 6.0;
-constexpr double retryDelay = 1.0;
+constexpr auto transitionBudget = std::chrono::seconds(6);
+constexpr auto retryDelay = std::chrono::seconds(1);
 constexpr auto raisePause = std::chrono::milliseconds(100);
 
 // Whether the window server's side of the judgement can be had: its framework and the functions

@@ -20,7 +20,8 @@ async::Task<void> defaultPause()
     co_await async::sleep(std::chrono::milliseconds(100));
 }
 
-async::Task<bool> apply(bool to, double timeout, double retryDelay, Read read, Request request, Pause pause)
+async::Task<bool> apply(bool to, std::chrono::milliseconds timeout, std::chrono::milliseconds retryDelay, Read read,
+    Request request, Pause pause)
 {
     async::checkCancellation();
     const auto deadline = Deadline::after(timeout);

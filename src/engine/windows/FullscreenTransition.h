@@ -2,6 +2,7 @@
 
 #include "async/Task.h"
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -17,12 +18,12 @@ using Pause = std::function<async::Task<void>()>;
 // 100 ms on the monotonic clock; ends with a cancellation error when the task is cancelled.
 async::Task<void> defaultPause();
 
-// True once three consecutive readings equal `to` within `timeout` seconds (wall clock). The
+// True once three consecutive readings equal `to` within `timeout` (wall clock). The
 // target is requested when the first known reading differs, and again (at most three requests in
-// all) after three consecutive differing readings and at least `retryDelay` seconds after the
+// all) after three consecutive differing readings and at least `retryDelay` after the
 // previous request; an undetermined reading resets both counts. False at the deadline or as soon
 // as a request is refused. Cancellation (of the task or from `pause`) ends it with CancelledError.
-async::Task<bool> apply(
-    bool to, double timeout, double retryDelay, Read read, Request request, Pause pause = defaultPause);
+async::Task<bool> apply(bool to, std::chrono::milliseconds timeout, std::chrono::milliseconds retryDelay, Read read,
+    Request request, Pause pause = defaultPause);
 
 } // namespace kavelo::FullscreenTransition

@@ -20,11 +20,11 @@ namespace {
 
 constexpr int searchBudget = 2500;
 constexpr int attempts = 3;
-constexpr double elementWait = 3.0;
-constexpr double desktopWait = 3.0;
-constexpr double switchWait = 2.0;
+constexpr auto elementWait = std::chrono::seconds(3);
+constexpr auto desktopWait = std::chrono::seconds(3);
+constexpr auto switchWait = std::chrono::seconds(2);
 // How long an opening may take: the wait for the Add Desktop button allows it as much.
-constexpr double openingWait = elementWait;
+constexpr auto openingWait = elementWait;
 constexpr auto pollPause = std::chrono::milliseconds(100);
 constexpr auto settlePause = std::chrono::milliseconds(200);
 constexpr const char* toggleNotification = "com.apple.expose.awake";

@@ -15,7 +15,7 @@ using platform::AXValue;
 
 namespace {
 
-constexpr double waitTime = 3.0;
+constexpr auto waitTime = std::chrono::seconds(3);
 constexpr auto pauseTime = std::chrono::milliseconds(100);
 constexpr int unminimizedReadings = 3;
 

@@ -40,7 +40,7 @@ protected:
             return script.accepts;
         };
         start = clock.monotonicNow();
-        return executor.run(FullscreenTransition::apply(to, 6.0, 1.0, read, request));
+        return executor.run(FullscreenTransition::apply(to, 6s, 1s, read, request));
     }
 };
 
@@ -98,7 +98,7 @@ TEST_F(FullscreenTransitionTest, CancellationEndsTheLoopWithoutFurtherRequests)
         script.requestedAt.push_back(elapsed());
         return true;
     };
-    auto handle = async::spawn(executor, FullscreenTransition::apply(true, 6.0, 1.0, read, request));
+    auto handle = async::spawn(executor, FullscreenTransition::apply(true, 6s, 1s, read, request));
     executor.runFor(1500ms);
     handle.cancel();
     executor.runUntilIdle();
