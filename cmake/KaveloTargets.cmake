@@ -98,14 +98,16 @@ function(kavelo_add_test_shards name)
 endfunction()
 
 # kavelo_session_test(<name> SOURCES <files...> LIBS <targets...> [X11] [WINDOW_MANAGER] [TRAY]
-#                     [DBUS] [MAIN <target>]): a GoogleTest executable with a QGuiApplication (its main comes from
+#                     [DBUS] [SERIAL] [MAIN <target>]): a GoogleTest executable with a QGuiApplication (its main comes from
 # tests/support/GuiTestMain.cpp) whose every test runs in a private session of its own started by
 # tests/support/x11-session: X11 an Xvfb display (Qt's xcb platform), WINDOW_MANAGER openbox,
 # TRAY trayer, DBUS private session and system buses. Without options the test runs offscreen, and
 # the machine's own buses are out of reach. A missing component fails the test. MAIN names another
-# library with the main function (a QApplication's, for widgets such as the tray icon).
+# library with the main function (a QApplication's, for widgets such as the tray icon). SERIAL runs
+# its tests while no other test runs (a whole program driven by synthetic input and real time-outs
+# must not share the cores with the rest of the suite).
 function(kavelo_session_test name)
-  cmake_parse_arguments(ARG "X11;WINDOW_MANAGER;TRAY;DBUS" "MAIN" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "X11;WINDOW_MANAGER;TRAY;DBUS;SERIAL" "MAIN" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_MAIN)
     set(ARG_MAIN kavelo_gui_test_main)
   endif()
@@ -131,5 +133,9 @@ function(kavelo_session_test name)
   list(APPEND session --)
   # gtest_discover_tests puts the target's emulator before every test command (and the listing).
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${session}")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  set(serial FALSE)
+  if(ARG_SERIAL)
+    set(serial TRUE)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES RUN_SERIAL ${serial})
 endfunction()

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace kavelo::sim {
 
@@ -291,6 +292,32 @@ ScriptRequest request(Kind kind, std::string application)
 
 } // namespace
 
+// A quoted text between `prefix` and `suffix`, then the end of the script.
+std::optional<std::string> literalToTheEnd(Parser& p, std::string_view prefix, std::string_view suffix)
+{
+    if (!p.take(prefix))
+        return std::nullopt;
+    auto text = p.literal();
+    if (!text || !p.take(suffix) || !p.atEnd())
+        return std::nullopt;
+    return text;
+}
+
+// Statements read by `statement` up to "end tell" and the end of the script, into `result`.
+template <typename ReadStatement>
+ParsedScript statementsToTheEnd(Parser& p, ScriptRequest result, ReadStatement statement)
+{
+    while (!p.take("end tell")) {
+        auto next = statement();
+        if (!next)
+            return refused(p);
+        result.statements.push_back(std::move(*next));
+    }
+    if (!p.atEnd())
+        return refused(p);
+    return result;
+}
+
 ParsedScript parseFinderCapture(std::string_view script)
 {
     Parser p(script);
@@ -327,10 +354,10 @@ ParsedScript parseFinderRestore(std::string_view script)
 {
     Parser p(script);
     const auto name = tellLine(p);
-    if (name != "Finder" || !p.take("    set target of (make new Finder window) to (POSIX file "))
-        return refused(p);
-    auto folder = p.literal();
-    if (!folder || !p.take(" as alias)\nend tell") || !p.atEnd())
+    auto folder = name == "Finder"
+        ? literalToTheEnd(p, "    set target of (make new Finder window) to (POSIX file ", " as alias)\nend tell")
+        : std::nullopt;
+    if (!folder)
         return refused(p);
     ScriptRequest result = request(Kind::FinderRestore, *name);
     result.folder = std::move(*folder);
@@ -341,10 +368,10 @@ ParsedScript parseSafariNewWindow(std::string_view script)
 {
     Parser p(script);
     const auto name = tellLine(p);
-    if (name != "Safari" || !p.take("    make new document with properties {URL:"))
-        return refused(p);
-    auto url = p.literal();
-    if (!url || !p.take("}\n    return id of front window\nend tell") || !p.atEnd())
+    auto url = name == "Safari" ? literalToTheEnd(
+                   p, "    make new document with properties {URL:", "}\n    return id of front window\nend tell")
+                                : std::nullopt;
+    if (!url)
         return refused(p);
     ScriptRequest result = request(Kind::SafariNewWindow, *name);
     result.url = std::move(*url);
@@ -362,15 +389,8 @@ ParsedScript parseSafariTabs(std::string_view script)
         return refused(p);
     ScriptRequest result = request(Kind::SafariTabs, *name);
     result.windowID = *id;
-    while (!p.take("end tell")) {
-        auto statement = safariTabStatement(p, result.statements.empty());
-        if (!statement)
-            return refused(p);
-        result.statements.push_back(std::move(*statement));
-    }
-    if (!p.atEnd())
-        return refused(p);
-    return result;
+    bool first = true;
+    return statementsToTheEnd(p, std::move(result), [&] { return safariTabStatement(p, std::exchange(first, false)); });
 }
 
 ParsedScript parseBrowserRestore(std::string_view script)
@@ -379,16 +399,7 @@ ParsedScript parseBrowserRestore(std::string_view script)
     const auto name = tellLine(p);
     if (!name || !isBrowserName(*name))
         return refused(p);
-    ScriptRequest result = request(Kind::BrowserRestore, *name);
-    while (!p.take("end tell")) {
-        auto statement = browserStatement(p);
-        if (!statement)
-            return refused(p);
-        result.statements.push_back(std::move(*statement));
-    }
-    if (!p.atEnd())
-        return refused(p);
-    return result;
+    return statementsToTheEnd(p, request(Kind::BrowserRestore, *name), [&] { return browserStatement(p); });
 }
 
 } // namespace kavelo::sim
