@@ -317,3 +317,57 @@ TEST(QmlHarness, LoadedViewsGoWithTheNextLoadAndWithTheHarness)
     }
     EXPECT_TRUE(second.isNull());
 }
+
+// The card, the row, the tiles and the icons in both appearances, large and on a margin of canvas
+// so that their edges can be looked at: saved into KAVELO_SCREENSHOT_DIR when it names a folder. The card
+// and the hovered row are drawn in the palette's colours, so the dark picture differs from the
+// light one; a placeholder icon draws something in both.
+TEST(Components, PicturesInBothAppearances)
+{
+    struct Case {
+        const char* type;
+        QVariantMap properties;
+        QSize size;
+        bool followsAppearance;
+    };
+    WorkspaceSnapshot six;
+    for (int i = 0; i < 6; ++i)
+        six.applications.push_back(
+            ApplicationSnapshot("com.example." + std::to_string(i), "App", std::nullopt, {}, std::nullopt));
+    const Case cases[] = {
+        { "CardSurface", { { "hovered", true } }, { 240, 160 }, true },
+        { "HoverRow", { { "text", "Open Kavelo" }, { "selected", true } }, { 300, 32 }, true },
+        { "IconTile", { { "icon", "briefcase" }, { "tileColor", QColor(255, 107, 87) }, { "size", 80 } }, { 80, 80 },
+            false },
+        { "AppIconView", { { "bundleIdentifier", "com.example.none" }, { "size", 64 } }, { 64, 64 }, false },
+        { "AppIconStrip",
+            { { "snapshot", QVariant::fromValue(SnapshotRef::of(std::move(six))) }, { "max", 4 }, { "size", 36 } },
+            { 240, 36 }, true },
+    };
+    const QString folder = qEnvironmentVariable("KAVELO_SCREENSHOT_DIR");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        QImage pictures[2];
+        for (const bool dark : { false, true }) {
+            QmlHarness harness;
+            // A margin of canvas around the item, so that its edges and corners show.
+            QQuickItem* item = harness.load("Kavelo.Components", c.type, c.properties, c.size + QSize(32, 32), true);
+            ASSERT_NE(item, nullptr);
+            item->setPosition(QPointF(16, 16));
+            item->setSize(c.size);
+            ui::Theme* theme = ui::Theme::of(harness.engine());
+            ASSERT_NE(theme, nullptr);
+            theme->setAppearance(dark ? "dark" : "light");
+            harness.window()->setColor(theme->canvas());
+            QImage picture = harness.grab();
+            EXPECT_FALSE(QmlHarness::isBlank(picture));
+            EXPECT_TRUE(harness.messages().isEmpty());
+            if (!folder.isEmpty())
+                picture.save(QStringLiteral("%1/component-%2-%3.png").arg(folder, c.type, dark ? "dark" : "light"));
+            pictures[dark ? 1 : 0] = std::move(picture);
+        }
+        if (c.followsAppearance) {
+            EXPECT_NE(pictures[0], pictures[1]);
+        }
+    }
+}
