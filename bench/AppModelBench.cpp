@@ -11,7 +11,7 @@
 #include "engine/store/WorkspaceStore.h"
 #include "platform/sim/system/SimSystemServices.h"
 #include "support/BenchWorkspaces.h"
-#include "support/NoViews.h"
+#include "support/ModelLibrary.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,28 +28,12 @@ namespace {
 
 constexpr int workspaceCount = 1000;
 
-// The data folder with its library, made once per run and removed at exit; the model over it.
-struct Library {
-    std::filesystem::path data;
-    async::VirtualExecutor executor;
-    sim::SimSystemServices system;
-    bench::NoViews views;
-    std::unique_ptr<app::AppModel> model;
-
+// The library, made once per run and removed at exit, and the model over it.
+struct Library : bench::ModelLibrary {
     Library()
-        : data(std::filesystem::temp_directory_path() / ("kavelo-model-bench-" + Uuid::random().toLowerString()))
+        : ModelLibrary("kavelo-model-bench", workspaceCount,
+            [random = std::mt19937(20250304)](int i) mutable { return bench::capturedWorkspace(i, random); })
     {
-        std::mt19937 random(20250304);
-        const WorkspaceStore store(data / "workspaces");
-        for (int i = 0; i < workspaceCount; ++i)
-            store.save(bench::capturedWorkspace(i, random));
-        model = std::make_unique<app::AppModel>(executor, system.services(), data, views);
-    }
-    ~Library()
-    {
-        model.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(data, ignored);
     }
 };
 

@@ -15,7 +15,7 @@
 #include "engine/store/WorkspaceStore.h"
 #include "platform/sim/system/SimSystemServices.h"
 #include "support/BenchWorkspaces.h"
-#include "support/NoViews.h"
+#include "support/ModelLibrary.h"
 #include "ui/QmlModules.h"
 #include "ui/library/LibraryResultsModel.h"
 
@@ -44,30 +44,14 @@ using namespace kavelo;
 
 namespace {
 
-// A data folder with `count` workspaces, removed at exit, and the model over it.
-struct Library {
-    std::filesystem::path data;
-    async::VirtualExecutor executor;
-    sim::SimSystemServices system;
-    bench::NoViews views;
-    std::unique_ptr<app::AppModel> model;
-
+// A library of `count` workspaces, removed at exit, and the model over it, once it has read them.
+struct Library : bench::ModelLibrary {
     explicit Library(int count)
-        : data(std::filesystem::temp_directory_path() / ("kavelo-library-bench-" + Uuid::random().toLowerString()))
+        : ModelLibrary("kavelo-library-bench", count, bench::libraryWorkspace)
     {
-        const WorkspaceStore store(data / "workspaces");
-        for (int i = 0; i < count; ++i)
-            store.save(bench::libraryWorkspace(i));
-        model = std::make_unique<app::AppModel>(executor, system.services(), data, views);
         executor.runFor(std::chrono::milliseconds(100));
         if (model->workspaces()->count() != count)
             std::abort();
-    }
-    ~Library()
-    {
-        model.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(data, ignored);
     }
 };
 
