@@ -86,7 +86,7 @@ void AppModel::commit(CaptureDraft* draft)
     if (fresh && name == draft->updating().get().name)
         name = fresh->name;
     if (!(fresh && name == fresh->name))
-        name = WorkspaceNames::unique(name, d->namesExcept(fresh ? std::optional(fresh->id()) : std::nullopt));
+        name = WorkspaceNames::uniqueName(name, d->namesExcept(fresh ? std::optional(fresh->id()) : std::nullopt));
 
     const auto snapshot = draft->filteredSnapshot();
     const auto icon = draft->icon().toStdString();

@@ -48,7 +48,7 @@ void AppModel::duplicate(const WorkspaceRef& workspace)
     if (!workspace.valid())
         return;
     const Workspace& source = workspace.get();
-    const auto name = WorkspaceNames::unique(source.name + " copy", d->namesExcept(std::nullopt));
+    const auto name = WorkspaceNames::uniqueName(source.name + " copy", d->namesExcept(std::nullopt));
     Workspace copy(Uuid::random(), name, source.icon, source.color, source.snapshot);
     copy.cleanSlate = source.cleanSlate;
     try {
@@ -73,7 +73,7 @@ void AppModel::rename(const WorkspaceRef& workspace, const QString& newName)
         // The stored record, so that what was saved since the caller read the workspace stays.
         Workspace stored = d->store.load(given.id());
         // The workspace itself is no collision: "Work" renamed "work" stays "work".
-        stored.name = WorkspaceNames::unique(trimmed, d->namesExcept(given.id()));
+        stored.name = WorkspaceNames::uniqueName(trimmed, d->namesExcept(given.id()));
         stored.updatedAt = Timestamp::now();
         d->store.save(stored);
     } catch (const std::exception& error) {
@@ -126,7 +126,8 @@ void AppModel::importWorkspace()
     std::optional<Workspace> imported;
     try {
         const Workspace decoded = WorkspaceImport::read(*location);
-        const auto name = WorkspaceNames::unique(WorkspaceNames::imported(decoded.name), d->namesExcept(std::nullopt));
+        const auto name
+            = WorkspaceNames::uniqueName(WorkspaceNames::imported(decoded.name), d->namesExcept(std::nullopt));
         imported = WorkspaceImport::importedCopy(decoded, name, [](std::string_view bundleIdentifier) {
             return platform::current().launching().urlForApplication(bundleIdentifier);
         });

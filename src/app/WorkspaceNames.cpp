@@ -110,7 +110,7 @@ bool sameIgnoringCase(std::string_view a, std::string_view b)
         == 0;
 }
 
-std::string unique(std::string_view base, const std::vector<std::string>& taken)
+std::string uniqueName(std::string_view base, const std::vector<std::string>& taken)
 {
     const auto isTaken = [&](const std::string& candidate) {
         for (const auto& name : taken) {

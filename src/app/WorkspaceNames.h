@@ -29,6 +29,6 @@ bool sameIgnoringCase(std::string_view a, std::string_view b);
 
 // `base` when no name of `taken` equals it without regard to case; otherwise `base`, a space and
 // the first number from 2 that makes it free ("Work 2", "Work 3", ...).
-std::string unique(std::string_view base, const std::vector<std::string>& taken);
+std::string uniqueName(std::string_view base, const std::vector<std::string>& taken);
 
 } // namespace kavelo::app::WorkspaceNames

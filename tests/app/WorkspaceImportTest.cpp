@@ -46,10 +46,10 @@ TEST(WorkspaceNamesTest, SavedAndImportedNames)
 
 TEST(WorkspaceNamesTest, UniqueNamesIgnoreCase)
 {
-    EXPECT_EQ(WorkspaceNames::unique("Work", {}), "Work");
-    EXPECT_EQ(WorkspaceNames::unique("work", { "Work" }), "work 2");
-    EXPECT_EQ(WorkspaceNames::unique("work", { "Work", "WORK 2" }), "work 3");
-    EXPECT_EQ(WorkspaceNames::unique("Ärger", { "ärger" }), "Ärger 2");
+    EXPECT_EQ(WorkspaceNames::uniqueName("Work", {}), "Work");
+    EXPECT_EQ(WorkspaceNames::uniqueName("work", { "Work" }), "work 2");
+    EXPECT_EQ(WorkspaceNames::uniqueName("work", { "Work", "WORK 2" }), "work 3");
+    EXPECT_EQ(WorkspaceNames::uniqueName("Ärger", { "ärger" }), "Ärger 2");
 }
 
 TEST(WorkspaceImportTest, AnImportedWorkspaceKeepsOnlyWhatIsSafeToReopenHere)
