@@ -9,7 +9,7 @@ class NoViews final : public app::ViewHooks {
 public:
     bool openMainWindow() override { return true; }
     void showRestorePanel(app::RestoreRun&) override { }
-    void closePanel(std::string_view) override { }
+    void closeRestorePanel() override { }
     void toggleSwitcher() override { }
     void applyAppearance(app::Appearance) override { }
     void setActivationPolicy(app::ActivationPolicy) override { }

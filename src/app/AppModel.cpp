@@ -14,7 +14,6 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr auto permissionPollInterval = 1s;
-constexpr auto toastDuration = 2500ms;
 constexpr std::string_view accessibilitySettingsAddress
     = "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility";
 
@@ -65,7 +64,7 @@ ActivityState AppModel::Impl::activityState() const
     state.refreshing = nowRefreshing;
     state.draftOpen = draft != nullptr;
     state.restoreRunning = restoreRunning();
-    state.autoSnapshotRunning = autoSnapshotTask.has_value();
+    state.autoSnapshotRunning = autoSnapshots && autoSnapshots->running();
     state.autoSnapshotMinutes = settings.autoSnapshotMinutes;
     state.onboarded = settings.onboarded;
     return state;
@@ -110,14 +109,6 @@ void AppModel::Impl::setDraft(CaptureDraft* value)
     derivedStateChanged();
 }
 
-void AppModel::Impl::setAutoSnapshotError(QString error)
-{
-    if (autoSnapshotError == error)
-        return;
-    autoSnapshotError = std::move(error);
-    emit q.autoSnapshotErrorChanged();
-}
-
 void AppModel::Impl::setAccessibilityGranted(bool granted)
 {
     if (accessibilityGranted == granted)
@@ -152,6 +143,20 @@ AppModel::AppModel(async::Executor& executor, const platform::SystemServices& se
     d->accessibilityGranted = Accessibility::isTrusted();
     d->loginItem = new LoginItemController(d->services.defaults, d->services.loginItem, this);
     d->hotKeys = std::make_unique<HotKeys>(d->services.hotKeys, executor);
+    d->toasts = std::make_unique<Toasts>(executor, [this] { emit toastChanged(); });
+    d->autoSnapshots = std::make_unique<AutoSnapshots>(executor, d->history,
+        AutoSnapshots::Hooks {
+            .mayStart =
+                [impl = d.get()] {
+                    auto state = impl->activityState();
+                    state.trustedNow = Accessibility::isTrusted();
+                    return mayStart(Activity::autoSnapshot, state) == Verdict::start;
+                },
+            .settings = [impl = d.get()] { return impl->settings; },
+            .kept = [impl = d.get()] { impl->reloadSessions(); },
+            .runningChanged = [impl = d.get()] { impl->derivedStateChanged(); },
+            .errorChanged = [this] { emit autoSnapshotErrorChanged(); },
+        });
     d->updates = new UpdateController(d->services.updater, executor, this);
 
     reload();
@@ -192,12 +197,10 @@ AppModel::~AppModel()
 {
     d->services.power.setHandler({});
     d->hotKeys.reset();
+    d->toasts.reset();
     for (auto& task : d->tasks)
         task.cancel();
-    if (d->autoSnapshotTimer)
-        d->autoSnapshotTimer->cancel();
-    if (d->autoSnapshotTask)
-        d->autoSnapshotTask->cancel();
+    d->autoSnapshots.reset();
 }
 
 // MARK: Properties
@@ -256,15 +259,19 @@ bool AppModel::showingSettings() const
 }
 QString AppModel::autoSnapshotError() const
 {
-    return d->autoSnapshotError;
+    return d->autoSnapshots->error();
 }
 QString AppModel::toast() const
 {
-    return d->toast;
+    return d->toasts->text();
 }
 LoginItemController* AppModel::loginItem() const
 {
     return d->loginItem;
+}
+platform::WindowSystem& AppModel::windowSystem() const
+{
+    return d->services.windows;
 }
 UpdateController* AppModel::updates() const
 {
@@ -288,7 +295,7 @@ std::filesystem::path AppModel::sessionFolder() const
 }
 bool AppModel::autoSnapshotRunning() const
 {
-    return d->autoSnapshotTask.has_value();
+    return d->autoSnapshots->running();
 }
 
 void AppModel::setShowingSettings(bool showing)
@@ -314,7 +321,7 @@ void AppModel::Impl::applySettings()
 {
     applyHotKeys();
     hooks.applyAppearance(settings.appearance);
-    configureAutoSnapshot();
+    autoSnapshots->schedule(settings.autoSnapshotMinutes);
 }
 
 void AppModel::Impl::applyHotKeys()
@@ -399,24 +406,7 @@ void AppModel::toggleSwitcher()
 
 void AppModel::show(const QString& text)
 {
-    d->toast = text;
-    const auto showing = ++d->toastShowing;
-    emit toastChanged();
-    d->start(Impl::clearToast(d, showing));
-}
-
-async::Task<void> AppModel::Impl::clearToast(std::weak_ptr<Impl> weak, std::uint64_t showing)
-{
-    try {
-        co_await async::sleep(toastDuration);
-    } catch (const async::CancelledError&) {
-    }
-    auto self = weak.lock();
-    // Only the timer of the showing on screen clears it.
-    if (!self || self->toastShowing != showing || self->toast.isEmpty())
-        co_return;
-    self->toast.clear();
-    emit self->q.toastChanged();
+    d->toasts->show(text);
 }
 
 // MARK: Library

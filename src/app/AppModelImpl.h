@@ -5,10 +5,12 @@
 #include "app/ActivityRules.h"
 #include "app/AppModel.h"
 #include "app/AppSettings.h"
+#include "app/AutoSnapshots.h"
 #include "app/OnceCompletion.h"
 #include "app/ViewHooks.h"
 #include "app/controllers/HotKeys.h"
 #include "app/controllers/LoginItemController.h"
+#include "app/controllers/Toasts.h"
 #include "app/controllers/UpdateController.h"
 #include "async/Async.h"
 #include "base/Uuid.h"
@@ -53,16 +55,9 @@ struct AppModel::Impl : std::enable_shared_from_this<Impl> {
     QPointer<CaptureDraft> draft;
     QPointer<RestoreRun> restoreRun;
     SnapshotRef now;
-    QString toast;
-    std::uint64_t toastShowing = 0;
+    std::unique_ptr<Toasts> toasts;
 
-    // Automatic snapshots.
-    std::optional<async::JoinHandle<void>> autoSnapshotTimer;
-    std::optional<async::JoinHandle<void>> autoSnapshotTask;
-    Uuid autoSnapshotGeneration = Uuid::random();
-    std::int64_t scheduledMinutes = -1;
-    QString autoSnapshotError;
-
+    std::unique_ptr<AutoSnapshots> autoSnapshots;
     std::unique_ptr<HotKeys> hotKeys;
     LoginItemController* loginItem = nullptr;
     UpdateController* updates = nullptr;
@@ -90,13 +85,11 @@ struct AppModel::Impl : std::enable_shared_from_this<Impl> {
 
     void setCapturing(bool capturing);
     void setDraft(CaptureDraft* draft);
-    void setAutoSnapshotError(QString error);
     void setAccessibilityGranted(bool granted);
 
     void assignSettings(AppSettings settings);
     void applySettings();
     void applyHotKeys();
-    void configureAutoSnapshot();
     void startPermissionPolling();
     void reloadSessions();
     std::vector<std::string> namesExcept(const std::optional<Uuid>& id) const;
@@ -107,10 +100,6 @@ struct AppModel::Impl : std::enable_shared_from_this<Impl> {
     // A sleep or power-off notice: an automatic snapshot, then the notice's answer.
     static async::Task<void> powerNotice(std::weak_ptr<Impl> self, OnceCompletion done);
     static async::Task<void> permissionPoll(std::weak_ptr<Impl> self);
-    static async::Task<void> clearToast(std::weak_ptr<Impl> self, std::uint64_t showing);
-    static async::Task<void> autoSnapshotTimerLoop(std::weak_ptr<Impl> self, std::int64_t minutes, bool immediate);
-    static async::Task<void> autoSnapshot(
-        std::weak_ptr<Impl> self, Uuid generation, AppSettings settings, OnceCompletion done);
     static async::Task<void> liveRefresh(std::weak_ptr<Impl> self, AppSettings settings);
     static async::Task<void> capture(
         std::weak_ptr<Impl> self, AppSettings settings, WorkspaceRef updating, bool testRestoreAfterSave);

@@ -104,7 +104,7 @@ async::Task<void> AppModel::Impl::closeRestorePanel(std::weak_ptr<Impl> weak, QP
     // A newer run keeps its panel.
     if (!self || !run || self->restoreRun != run)
         co_return;
-    self->hooks.closePanel("restore");
+    self->hooks.closeRestorePanel();
 }
 
 } // namespace kavelo::app

@@ -26,9 +26,8 @@ public:
     virtual bool openMainWindow() = 0;
     // Shows the floating restore panel ("restore") over `run`, replacing one already open.
     virtual void showRestorePanel(RestoreRun& run) = 0;
-    // Closes the floating panel with this identifier ("restore", "switcher"); nothing when none
-    // is open.
-    virtual void closePanel(std::string_view identifier) = 0;
+    // Closes the floating restore panel; nothing when none is open.
+    virtual void closeRestorePanel() = 0;
     // Closes the switcher panel when it is visible, otherwise shows it.
     virtual void toggleSwitcher() = 0;
     virtual void applyAppearance(Appearance appearance) = 0;

@@ -78,28 +78,17 @@ TEST_F(AppModelTest, TheFirstRequestPromptsAndLaterOnesOpenTheSettingsPage)
     EXPECT_TRUE(model.accessibilityGranted());
 }
 
-TEST_F(AppModelTest, AToastIsClearedOnlyByTheTimerOfItsOwnShowing)
+// The model's toast is the toasts' text, announced as it changes (their timing: ToastsTest).
+TEST_F(AppModelTest, TheToastIsAnnouncedAndClearedInTime)
 {
     auto& model = startModel();
+    int changed = 0;
+    QObject::connect(&model, &app::AppModel::toastChanged, [&changed] { ++changed; });
     model.show("A");
-    runFor(1s);
-    model.show("B");
-    runFor(1500ms); // A's timer ends: B stays
-    EXPECT_EQ(model.toast(), "B");
-    runFor(1s);
-    EXPECT_EQ(model.toast(), "");
-
-    model.show("A");
-    runFor(1s);
-    model.show("B");
-    runFor(1s);
-    model.show("A");
-    runFor(1s); // the first A's timer ends: the last A stays its full time
     EXPECT_EQ(model.toast(), "A");
-    runFor(1499ms);
-    EXPECT_EQ(model.toast(), "A");
-    runFor(1ms);
+    runFor(app::Toasts::duration);
     EXPECT_EQ(model.toast(), "");
+    EXPECT_EQ(changed, 2);
 }
 
 TEST_F(AppModelTest, OpeningTheMainWindowMakesTheProgramRegular)

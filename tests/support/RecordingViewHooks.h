@@ -27,10 +27,10 @@ public:
         restorePanels.push_back(&run);
         openPanels.push_back("restore");
     }
-    void closePanel(std::string_view identifier) override
+    void closeRestorePanel() override
     {
-        closedPanels.emplace_back(identifier);
-        std::erase(openPanels, std::string(identifier));
+        closedPanels.emplace_back("restore");
+        std::erase(openPanels, std::string("restore"));
     }
     void toggleSwitcher() override
     {
