@@ -21,7 +21,8 @@ class Executor;
 }
 namespace kavelo::platform {
 struct SystemServices;
-}
+class WindowSystem;
+} // namespace kavelo::platform
 
 namespace kavelo::app {
 
@@ -85,6 +86,9 @@ public:
     // Launch at login and software updates.
     LoginItemController* loginItem() const;
     UpdateController* updates() const;
+    // The window system the views live in (the beep, windows on every desktop), from the
+    // services the model was made with.
+    platform::WindowSystem& windowSystem() const;
 
     // Saving: a capture for a new workspace, or for `updating`; the draft appears in `draft`.
     Q_INVOKABLE void beginCapture(const kavelo::app::WorkspaceRef& updating = {}, bool testRestoreAfterSave = false);

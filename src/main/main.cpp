@@ -8,6 +8,7 @@
 #include "platform/Platform.h"
 #include "platform/linux/LinuxSystemServices.h"
 #include "platform/linux/PortalAppearance.h"
+#include "platform/linux/X11WindowSystem.h"
 #include "platform/sim/Scene.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimScriptHost.h"
@@ -28,8 +29,6 @@
 #include <QQuickWindow>
 #include <QStandardPaths>
 #include <QTimer>
-
-#include <xcb/xcb.h>
 
 #include <cstdio>
 #include <ctime>
@@ -85,23 +84,6 @@ Options parse(int argc, char** argv)
         }
     }
     return options;
-}
-
-// Whether Qt will find a display: another platform chosen explicitly, or an X server that answers.
-bool displayAvailable()
-{
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    if (!platform.isEmpty() && !platform.startsWith("xcb"))
-        return true;
-    if (platform.isEmpty() && qEnvironmentVariableIsEmpty("DISPLAY") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        return true;
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        return false;
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    const bool connected = connection && xcb_connection_has_error(connection) == 0;
-    if (connection)
-        xcb_disconnect(connection);
-    return connected;
 }
 
 std::filesystem::path dataFolder()
@@ -202,7 +184,7 @@ int main(int argc, char** argv)
         std::cerr << "kavelo: " << options.error << "\n\n" << usage;
         return 2;
     }
-    if (!displayAvailable()) {
+    if (!platform::linuxos::X11WindowSystem::displayAvailable()) {
         std::cerr << "kavelo: needs a graphical display, and none was found"
                   << (qEnvironmentVariableIsEmpty("DISPLAY") ? " (DISPLAY is not set)"
                                                              : " (the X server does not answer)")

@@ -14,11 +14,11 @@
 #include "platform/Platform.h"
 #include "platform/linux/LinuxSystemServices.h"
 #include "platform/sim/SimDesktop.h"
+#include "platform/system/WindowSystem.h"
 #include "ui/shell/DockPresence.h"
 #include "ui/shell/Shell.h"
 #include "ui/shell/ShellModules.h"
 #include "ui/shell/TrayIcon.h"
-#include "ui/shell/X11WindowState.h"
 
 #include <QGuiApplication>
 #include <QQmlEngine>
@@ -134,7 +134,7 @@ TEST_F(ShellSessionTest, TheSwitcherHotKeyTogglesTheSwitcherPanel)
     xdotool({ "key", "super+alt+ctrl+r" });
     ASSERT_TRUE(test::waitUntil([&] { return exposed(shell->panel("switcher")); }, 30s));
     QQuickWindow* panel = shell->panel("switcher");
-    EXPECT_TRUE(test::waitUntil([&] { return ui::isOnEveryX11Desktop(*panel); }, 10s));
+    EXPECT_TRUE(test::waitUntil([&] { return model->windowSystem().isOnEveryDesktop(panel->winId()); }, 10s));
     EXPECT_TRUE(test::waitUntil([&] { return panel->isActive(); }, 10s));
 
     xdotool({ "key", "super+alt+ctrl+r" });
@@ -159,8 +159,8 @@ TEST_F(ShellSessionTest, TheRestorePanelAppearsWithoutTakingTheFocus)
     EXPECT_TRUE(main->isActive());
     EXPECT_FALSE(panel->isActive());
     EXPECT_EQ(QGuiApplication::focusWindow(), main);
-    EXPECT_TRUE(test::waitUntil([&] { return ui::isOnEveryX11Desktop(*panel); }, 10s));
-    EXPECT_TRUE(ui::hasX11State(*panel, "ABOVE"));
+    EXPECT_TRUE(test::waitUntil([&] { return model->windowSystem().isOnEveryDesktop(panel->winId()); }, 10s));
+    EXPECT_TRUE(model->windowSystem().hasState(panel->winId(), "ABOVE"));
     // In its corner of the screen.
     const QRect available = panel->screen()->availableGeometry();
     const int margin = qRound(panel->property("margin").toReal());

@@ -289,6 +289,10 @@ TEST_F(ShellViewsTest, PanelsFloatInTheirPlaces)
     EXPECT_TRUE(flags.testFlag(Qt::Tool) && flags.testFlag(Qt::FramelessWindowHint)
         && flags.testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_FALSE(flags.testFlag(Qt::WindowDoesNotAcceptFocus));
+    // On every desktop: asked before it was shown and again once it is mapped.
+    EXPECT_TRUE(system.windows.isOnEveryDesktop(switcher->winId()));
+    QTest::qWait(10);
+    EXPECT_GE(system.windows.shownRequests(), 1);
     const qreal margin = switcher->property("margin").toReal();
     EXPECT_EQ(switcher->width() - 2 * margin, 480);
     const QRectF view(switcher->x() + margin, switcher->y() + margin, 480, switcher->height() - 2 * margin);
@@ -305,6 +309,7 @@ TEST_F(ShellViewsTest, PanelsFloatInTheirPlaces)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
     EXPECT_TRUE(panel->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
     EXPECT_TRUE(panel->property("_q_showWithoutActivating").toBool());
+    EXPECT_TRUE(system.windows.isOnEveryDesktop(panel->winId()));
     EXPECT_EQ(panel->property("run").value<app::RestoreRun*>(), first);
     const qreal m = panel->property("margin").toReal();
     EXPECT_EQ(panel->width() - 2 * m, 380);

@@ -7,6 +7,7 @@
 #include "platform/linux/QtDesktopServices.h"
 #include "platform/linux/StdRandomSource.h"
 #include "platform/linux/X11HotKeyService.h"
+#include "platform/linux/X11WindowSystem.h"
 #include "platform/linux/XdgAutostartLoginItem.h"
 
 namespace kavelo::platform::linuxos {
@@ -21,6 +22,7 @@ LinuxSystemServices::LinuxSystemServices()
     , m_desktop(std::make_unique<QtDesktopServices>())
     , m_random(std::make_unique<StdRandomSource>())
     , m_appearance(std::make_unique<PortalAppearance>())
+    , m_windows(std::make_unique<X11WindowSystem>())
 {
 }
 
@@ -28,7 +30,8 @@ LinuxSystemServices::~LinuxSystemServices() = default;
 
 SystemServices LinuxSystemServices::services()
 {
-    return SystemServices { *m_defaults, *m_hotKeys, *m_loginItem, *m_updater, *m_power, *m_desktop, *m_random };
+    return SystemServices { *m_defaults, *m_hotKeys, *m_loginItem, *m_updater, *m_power, *m_desktop, *m_random,
+        *m_windows };
 }
 
 } // namespace kavelo::platform::linuxos

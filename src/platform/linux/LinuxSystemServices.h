@@ -14,6 +14,7 @@ class LogindPowerEvents;
 class QtDesktopServices;
 class StdRandomSource;
 class PortalAppearance;
+class X11WindowSystem;
 
 // One of each of the program's own system facilities on this computer, for the application to
 // borrow through `services()`. Create it on the main thread after the QGuiApplication (the hot
@@ -39,6 +40,7 @@ private:
     std::unique_ptr<QtDesktopServices> m_desktop;
     std::unique_ptr<StdRandomSource> m_random;
     std::unique_ptr<PortalAppearance> m_appearance;
+    std::unique_ptr<X11WindowSystem> m_windows;
 };
 
 } // namespace kavelo::platform::linuxos

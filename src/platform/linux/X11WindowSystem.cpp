@@ -1,7 +1,8 @@
-#include "ui/shell/X11WindowState.h"
+#include "platform/linux/X11WindowSystem.h"
 
+#include <QByteArray>
 #include <QGuiApplication>
-#include <QWindow>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <cstdint>
@@ -13,7 +14,7 @@
 
 #include <xcb/xcb.h>
 
-namespace kavelo::ui {
+namespace kavelo::platform::linuxos {
 
 namespace {
 
@@ -21,7 +22,8 @@ xcb_connection_t* connection()
 {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     // Under another platform the interface may exist with no connection behind it.
-    return x11 ? x11->connection() : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    return c && xcb_connection_has_error(c) == 0 ? c : nullptr;
 }
 
 xcb_atom_t atom(xcb_connection_t* c, const std::string& name)
@@ -45,14 +47,35 @@ std::vector<xcb_atom_t> states(xcb_connection_t* c, xcb_window_t window, xcb_ato
     return atoms;
 }
 
+// The screen number the display name chooses (":0.1" is screen 1); 0 when it names none.
+int defaultScreen()
+{
+    int screen = 0;
+    char* host = nullptr;
+    int display = 0;
+    if (xcb_parse_display(nullptr, &host, &display, &screen) == 0)
+        screen = 0;
+    std::free(host);
+    return screen;
+}
+
 } // namespace
 
-void setStickyOnX11(QWindow& window)
+void X11WindowSystem::beep()
 {
     xcb_connection_t* c = connection();
     if (!c)
         return;
-    const auto id = static_cast<xcb_window_t>(window.winId());
+    xcb_bell(c, 0);
+    xcb_flush(c);
+}
+
+void X11WindowSystem::putOnEveryDesktop(WindowId window, bool shown)
+{
+    xcb_connection_t* c = connection();
+    if (!c)
+        return;
+    const auto id = static_cast<xcb_window_t>(window);
     const xcb_atom_t wmState = atom(c, "_NET_WM_STATE");
     const xcb_atom_t sticky = atom(c, "_NET_WM_STATE_STICKY");
     const xcb_atom_t wmDesktop = atom(c, "_NET_WM_DESKTOP");
@@ -62,7 +85,7 @@ void setStickyOnX11(QWindow& window)
     // desktop number 0xFFFFFFFF.
     constexpr std::uint32_t allDesktops = 0xFFFFFFFF;
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    if (!window.isVisible()) {
+    if (!shown) {
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, wmDesktop, XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
         auto atoms = states(c, id, wmState);
         if (std::find(atoms.begin(), atoms.end(), sticky) == atoms.end())
@@ -93,29 +116,58 @@ void setStickyOnX11(QWindow& window)
     xcb_flush(c);
 }
 
-bool hasX11State(QWindow& window, const char* state)
+bool X11WindowSystem::hasState(WindowId window, std::string_view state)
 {
     xcb_connection_t* c = connection();
     if (!c)
         return false;
-    const xcb_atom_t wanted = atom(c, std::string("_NET_WM_STATE_") + state);
-    const auto atoms = states(c, static_cast<xcb_window_t>(window.winId()), atom(c, "_NET_WM_STATE"));
+    const xcb_atom_t wanted = atom(c, "_NET_WM_STATE_" + std::string(state));
+    const auto atoms = states(c, static_cast<xcb_window_t>(window), atom(c, "_NET_WM_STATE"));
     return std::find(atoms.begin(), atoms.end(), wanted) != atoms.end();
 }
 
-bool isOnEveryX11Desktop(QWindow& window)
+bool X11WindowSystem::isOnEveryDesktop(WindowId window)
 {
     xcb_connection_t* c = connection();
     if (!c)
         return false;
-    if (hasX11State(window, "STICKY"))
+    if (hasState(window, "STICKY"))
         return true;
     const auto cookie = xcb_get_property(
-        c, 0, static_cast<xcb_window_t>(window.winId()), atom(c, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 0, 1);
+        c, 0, static_cast<xcb_window_t>(window), atom(c, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 0, 1);
     std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
         xcb_get_property_reply(c, cookie, nullptr), &std::free);
     return reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) == 4
         && *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get())) == 0xFFFFFFFF;
 }
 
-} // namespace kavelo::ui
+bool X11WindowSystem::compositing()
+{
+    xcb_connection_t* c = connection();
+    if (!c)
+        return false;
+    const xcb_atom_t selection = atom(c, "_NET_WM_CM_S" + std::to_string(defaultScreen()));
+    if (selection == XCB_ATOM_NONE)
+        return false;
+    std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> reply(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr), &std::free);
+    return reply && reply->owner != XCB_WINDOW_NONE;
+}
+
+bool X11WindowSystem::displayAvailable()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && !platform.startsWith("xcb"))
+        return true;
+    if (platform.isEmpty() && qEnvironmentVariableIsEmpty("DISPLAY") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return true;
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return false;
+    xcb_connection_t* probe = xcb_connect(nullptr, nullptr);
+    const bool connected = probe && xcb_connection_has_error(probe) == 0;
+    if (probe)
+        xcb_disconnect(probe);
+    return connected;
+}
+
+} // namespace kavelo::platform::linuxos

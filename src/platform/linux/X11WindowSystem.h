@@ -1,20 +1,24 @@
 #pragma once
 
-class QWindow;
+#include "platform/system/WindowSystem.h"
 
-namespace kavelo::ui {
+namespace kavelo::platform::linuxos {
 
-// Puts `window` on every desktop (_NET_WM_STATE_STICKY, and _NET_WM_DESKTOP 0xFFFFFFFF for
-// window managers without that state). Before the window is shown the state is
-// written for the window manager to read when it maps the window; afterwards it is asked of the
-// window manager, and the window stops being transient for the program's other windows (a window
-// manager keeps a transient on its group's desktop). Nothing without an X11 connection.
-void setStickyOnX11(QWindow& window);
+// The window system through the application's X11 connection (QGuiApplication's): the X server's
+// bell, and the EWMH window states (_NET_WM_STATE_STICKY, and _NET_WM_DESKTOP 0xFFFFFFFF for
+// window managers without that state). Nothing without an X11 connection.
+class X11WindowSystem final : public WindowSystem {
+public:
+    void beep() override;
+    void putOnEveryDesktop(WindowId window, bool shown) override;
+    bool isOnEveryDesktop(WindowId window) override;
+    bool hasState(WindowId window, std::string_view state) override;
+    // Whether the screen's compositing-manager selection (_NET_WM_CM_S<n>) has an owner.
+    bool compositing() override;
 
-// Whether `window` carries `_NET_WM_STATE_<state>` (for example "STICKY"); false without X11.
-bool hasX11State(QWindow& window, const char* state);
+    // Whether Qt will find a display, asked before the application exists: another platform
+    // chosen explicitly, a Wayland session without DISPLAY, or an X server that answers.
+    static bool displayAvailable();
+};
 
-// Whether the window manager shows `window` on every desktop (sticky, or desktop 0xFFFFFFFF).
-bool isOnEveryX11Desktop(QWindow& window);
-
-} // namespace kavelo::ui
+} // namespace kavelo::platform::linuxos

@@ -7,6 +7,7 @@
 #include "platform/system/RandomSource.h"
 #include "platform/system/SoftwareUpdater.h"
 #include "platform/system/UserDefaults.h"
+#include "platform/system/WindowSystem.h"
 
 namespace kavelo::platform {
 
@@ -20,6 +21,7 @@ struct SystemServices {
     PowerEvents& power;
     DesktopServices& desktop;
     RandomSource& random;
+    WindowSystem& windows;
 };
 
 } // namespace kavelo::platform

@@ -2,34 +2,17 @@
 
 #include "app/AppModel.h"
 #include "app/SettingsModel.h"
-#include "ui/settings/SettingsRules.h"
+#include "platform/system/WindowSystem.h"
+#include "ui/settings/logic/SettingsRules.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QKeyEvent>
-
-#include <xcb/xcb.h>
 
 namespace kavelo::ui {
 
 namespace {
 
 RecorderSession* g_active = nullptr;
-
-// The system beep: the X server's bell; nothing without an X11 display.
-void beep()
-{
-    if (qGuiApp == nullptr)
-        return;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr)
-        return;
-    xcb_connection_t* connection = x11->connection();
-    if (connection == nullptr || xcb_connection_has_error(connection) != 0)
-        return;
-    xcb_bell(connection, 0);
-    xcb_flush(connection);
-}
 
 std::optional<app::HotKeyAction> actionOf(int raw)
 {
@@ -157,7 +140,7 @@ void RecorderSession::handleKey(int key, int modifiers)
         return;
     case SettingsRules::RecorderOutcome::refuse:
         ++m_refusedCount;
-        beep();
+        m_model->windowSystem().beep();
         emit refused();
         return;
     case SettingsRules::RecorderOutcome::useDefault:

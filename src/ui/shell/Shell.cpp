@@ -5,10 +5,10 @@
 #include "app/AppModel.h"
 #include "app/AppSettings.h"
 #include "app/RestoreRun.h"
+#include "platform/system/WindowSystem.h"
 #include "ui/logic/PanelPlacement.h"
 #include "ui/shell/DockPresence.h"
 #include "ui/shell/TrayIcon.h"
-#include "ui/shell/X11WindowState.h"
 #include "ui/theme/Motion.h"
 #include "ui/theme/Theme.h"
 
@@ -149,16 +149,21 @@ bool Shell::openMainWindow()
 
 void Shell::showRestorePanel(app::RestoreRun& run)
 {
-    closePanel("restore");
+    closePanel(restoreId);
     QQuickWindow* window = create(QStringLiteral("RestorePanel"),
         { { "model", QVariant::fromValue(m_model) }, { "run", QVariant::fromValue(&run) } });
     if (window)
         showPanel(restoreId, window, Anchor::bottomTrailing, false);
 }
 
-void Shell::closePanel(std::string_view identifier)
+void Shell::closeRestorePanel()
 {
-    const auto found = m_panels.find(QString::fromUtf8(identifier.data(), qsizetype(identifier.size())));
+    closePanel(restoreId);
+}
+
+void Shell::closePanel(const QString& identifier)
+{
+    const auto found = m_panels.find(identifier);
     if (found == m_panels.end())
         return;
     QPointer<QWindow> window = found->second;
@@ -175,7 +180,7 @@ void Shell::toggleSwitcher()
     const bool visible = open && open->isVisible();
     if (!m_switcherToggle.opens(visible, SwitcherToggle::Clock::now())) {
         if (visible)
-            closePanel("switcher");
+            closePanel(switcherId);
         return;
     }
     QQuickWindow* window = create(QStringLiteral("SwitcherPanel"), { { "model", QVariant::fromValue(m_model) } });
@@ -185,7 +190,7 @@ void Shell::toggleSwitcher()
 
 void Shell::showPanel(const QString& identifier, QQuickWindow* window, Anchor anchor, bool activate)
 {
-    closePanel(identifier.toStdString());
+    closePanel(identifier);
     m_panels[identifier] = window;
     // The panel's view asks to close (a pick, Escape, losing the focus): the panel closes, and a
     // hidden panel leaves the registry.
@@ -195,11 +200,11 @@ void Shell::showPanel(const QString& identifier, QQuickWindow* window, Anchor an
             m_switcherToggle.closed(SwitcherToggle::Clock::now());
         const auto registered = m_panels.find(identifier);
         if (!visible && registered != m_panels.end() && registered->second.data() == static_cast<QWindow*>(window))
-            closePanel(identifier.toStdString());
+            closePanel(identifier);
     });
     // Floating over other windows on every desktop; the restore panel never takes the focus.
     window->create();
-    setStickyOnX11(*window);
+    putOnEveryDesktop(*window);
     if (!activate)
         window->setProperty("_q_showWithoutActivating", true);
     place(*window, anchor);
@@ -208,10 +213,16 @@ void Shell::showPanel(const QString& identifier, QQuickWindow* window, Anchor an
     window->show();
     // Asked again of the window manager once the window is mapped (making the surface
     // transparent may have given it a new native window).
-    QTimer::singleShot(0, window, [window] { setStickyOnX11(*window); });
+    QTimer::singleShot(0, window, [this, window] { putOnEveryDesktop(*window); });
     bringToFront(*window);
     if (activate)
         window->requestActivate();
+}
+
+void Shell::putOnEveryDesktop(QWindow& window)
+{
+    if (m_model)
+        m_model->windowSystem().putOnEveryDesktop(window.winId(), window.isVisible());
 }
 
 void Shell::place(QQuickWindow& window, Anchor anchor)
@@ -242,7 +253,7 @@ void Shell::toggleMenuBarWindow(QRect anchor)
     m_menuBar = window;
     QObject::connect(window, SIGNAL(closeRequested()), window, SLOT(close()));
     window->create();
-    setStickyOnX11(*window);
+    putOnEveryDesktop(*window);
     QScreen* screen
         = anchor.isEmpty() ? QGuiApplication::screenAt(QCursor::pos()) : QGuiApplication::screenAt(anchor.center());
     if (!screen)
@@ -250,7 +261,7 @@ void Shell::toggleMenuBarWindow(QRect anchor)
     const QRect available = screen ? screen->availableGeometry() : QRect();
     window->setPosition(menuBarWindowOrigin(anchor, QCursor::pos(), window->size(), available));
     window->show();
-    QTimer::singleShot(0, window, [window] { setStickyOnX11(*window); });
+    QTimer::singleShot(0, window, [this, window] { putOnEveryDesktop(*window); });
     bringToFront(*window);
     window->requestActivate();
 }

@@ -2,7 +2,7 @@
 
 #include "app/ViewHooks.h"
 #ifndef Q_MOC_RUN
-#include "ui/logic/SwitcherToggle.h"
+#include "ui/switcher/logic/SwitcherToggle.h"
 #endif
 
 #include <QObject>
@@ -40,7 +40,7 @@ public:
     // app::ViewHooks
     bool openMainWindow() override;
     void showRestorePanel(app::RestoreRun& run) override;
-    void closePanel(std::string_view identifier) override;
+    void closeRestorePanel() override;
     void toggleSwitcher() override;
     void applyAppearance(app::Appearance appearance) override;
     void setActivationPolicy(app::ActivationPolicy policy) override;
@@ -73,6 +73,11 @@ private:
     QQuickWindow* create(const QString& type, const QVariantMap& properties);
     void showPanel(const QString& identifier, QQuickWindow* window, Anchor anchor, bool activate);
     void place(QQuickWindow& window, Anchor anchor);
+    // Closes the panel registered under `identifier`; nothing when none is.
+    void closePanel(const QString& identifier);
+    // Floating panels and the menu-bar window stand on every desktop (through the model's window
+    // system; nothing before the model is set).
+    void putOnEveryDesktop(QWindow& window);
     void windowHidden();
     void hideIfOnlyPanelsRemain();
 

@@ -1,4 +1,5 @@
 #include "platform/linux/X11HotKeyService.h"
+#include "platform/linux/X11WindowSystem.h"
 
 #include <QGuiApplication>
 
@@ -23,6 +24,23 @@ TEST(HotKeysWithoutDisplay, EveryRegistrationIsInvalidAndNothingBreaks)
     service.unregisterHotKey(1);
     service.removeHandler(handler);
     service.removeHandler(handler);
+}
+
+} // namespace
+
+namespace {
+
+// The window system without a display: nothing is sent, and every question is answered no.
+TEST(WindowSystemWithoutDisplay, DoesNothingAndAnswersNo)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("offscreen"));
+    linuxos::X11WindowSystem windows;
+    windows.beep();
+    windows.putOnEveryDesktop(42, false);
+    windows.putOnEveryDesktop(42, true);
+    EXPECT_FALSE(windows.isOnEveryDesktop(42));
+    EXPECT_FALSE(windows.hasState(42, "STICKY"));
+    EXPECT_FALSE(windows.compositing());
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "platform/sim/system/SimRandomSource.h"
 #include "platform/sim/system/SimSoftwareUpdater.h"
 #include "platform/sim/system/SimUserDefaults.h"
+#include "platform/sim/system/SimWindowSystem.h"
 #include "platform/system/SystemServices.h"
 
 #include <cstdint>
@@ -31,8 +32,12 @@ public:
     SimPowerEvents power;
     SimDesktopServices desktop;
     SimRandomSource random;
+    SimWindowSystem windows;
 
-    platform::SystemServices services() { return { defaults, hotKeys, loginItem, updater, power, desktop, random }; }
+    platform::SystemServices services()
+    {
+        return { defaults, hotKeys, loginItem, updater, power, desktop, random, windows };
+    }
 };
 
 } // namespace kavelo::sim
