@@ -6,6 +6,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Kavelo_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Kavelo_ModelPlugin)
 Q_IMPORT_QML_PLUGIN(Kavelo_ComponentsPlugin)
 
 namespace kavelo::ui {

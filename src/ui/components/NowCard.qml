@@ -103,7 +103,7 @@ Rectangle {
             Text {
                 objectName: "nowSummary"
                 width: parent.width
-                text: root.now.valid ? Texts.liveSummary(root.now) : "Looking…"
+                text: root.now.valid ? TextHelpers.liveSummary(root.now) : "Looking…"
                 elide: Text.ElideRight
                 font: Theme.meta
                 color: Theme.fgMuted

@@ -10,11 +10,11 @@
 
 namespace kavelo::ui {
 
-// The shared one-line texts for QML (`Texts.summary(workspace)` ...). The clock of relative times
-// is injectable: `now` overrides the current time while it is valid.
+// The shared one-line texts for QML (`TextHelpers.summary(workspace)` ...). The clock of relative
+// times is injectable: `now` overrides the current time while it is valid.
 class TextHelpers : public QObject {
     Q_OBJECT
-    QML_NAMED_ELEMENT(Texts)
+    QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(QDateTime now READ now WRITE setNow NOTIFY nowChanged)
 

@@ -120,7 +120,7 @@ Item {
                     Text {
                         objectName: "cardSummary"
                         width: parent.width
-                        text: Texts.summary(root.workspace)
+                        text: TextHelpers.summary(root.workspace)
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         font: Theme.font(11.5, Font.Normal)

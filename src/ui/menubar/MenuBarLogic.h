@@ -8,7 +8,7 @@ namespace kavelo::ui {
 
 // The menu-bar window's decisions: texts, the shelf's height, which entries are enabled and
 // which update row shows.
-class MenuBarRules : public QObject {
+class MenuBarLogic : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON

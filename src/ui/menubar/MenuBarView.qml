@@ -73,7 +73,7 @@ Rectangle {
                 anchors.right: parent.right
                 anchors.rightMargin: 14
                 y: 11 + (22 - height) / 2
-                text: MenuBarRules.savedCount(view.untyped.workspaces.count)
+                text: MenuBarLogic.savedCount(view.untyped.workspaces.count)
                 font: Theme.meta
                 color: Theme.fgMuted
             }
@@ -163,7 +163,7 @@ Rectangle {
             objectName: "menuBarShelf"
             visible: view.untyped.workspaces.count > 0
             width: parent.width
-            height: visible ? MenuBarRules.shelfHeight(view.untyped.workspaces.count) : 0
+            height: visible ? MenuBarLogic.shelfHeight(view.untyped.workspaces.count) : 0
             topMargin: 6
             bottomMargin: 6
             leftMargin: 6
@@ -206,12 +206,12 @@ Rectangle {
                 visible: view.untyped.sessions.count > 0
                 text: "Restore last session"
                 symbol: "clock.arrow.circlepath"
-                enabled: MenuBarRules.restoreEnabled(view.model.canRestore, view.model.accessibilityGranted)
+                enabled: MenuBarLogic.restoreEnabled(view.model.canRestore, view.model.accessibilityGranted)
                 onClicked: view.model.restore(view.untyped.sessions.at(0), "keep")
             }
             FooterRow {
                 objectName: "menuBarRelaunch"
-                visible: MenuBarRules.updateRow(view.model.updates.hasReadyVersion, view.model.updates.hasAvailableVersion) === "ready"
+                visible: MenuBarLogic.updateRow(view.model.updates.hasReadyVersion, view.model.updates.hasAvailableVersion) === "ready"
                 text: "Relaunch to update · " + view.model.updates.readyVersion
                 symbol: "arrow.clockwise"
                 accent: true
@@ -222,7 +222,7 @@ Rectangle {
             }
             FooterRow {
                 objectName: "menuBarUpdate"
-                visible: MenuBarRules.updateRow(view.model.updates.hasReadyVersion, view.model.updates.hasAvailableVersion) === "available"
+                visible: MenuBarLogic.updateRow(view.model.updates.hasReadyVersion, view.model.updates.hasAvailableVersion) === "available"
                 text: "Update available · " + view.model.updates.availableVersion
                 symbol: "arrow.down.circle"
                 enabled: view.model.updates.canCheckForUpdates

@@ -38,7 +38,7 @@ Item {
         text: row.workspace.name
         Accessible.name: row.workspace.name
         // The model's restore rule, and the permission.
-        enabled: MenuBarRules.restoreEnabled(row.appModel.canRestore, row.appModel.accessibilityGranted)
+        enabled: MenuBarLogic.restoreEnabled(row.appModel.canRestore, row.appModel.accessibilityGranted)
         onClicked: row.appModel.restore(row.workspace)
 
         Item {
@@ -86,7 +86,7 @@ Item {
                 }
                 Text {
                     width: parent.width
-                    text: Texts.summary(row.workspace)
+                    text: TextHelpers.summary(row.workspace)
                     font: Theme.meta
                     color: Theme.fgMuted
                     elide: Text.ElideRight

@@ -1,7 +1,7 @@
 #include "ui/restore/RestoreProgress.h"
 
 #include "engine/model/Workspace.h"
-#include "ui/logic/RestoreTexts.h"
+#include "ui/restore/logic/RestoreTexts.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "ui/review/ReviewModel.h"
 
 #include "engine/model/WorkspaceSnapshot.h"
-#include "ui/logic/ReviewRows.h"
+#include "ui/review/logic/ReviewRows.h"
 
 #include <QDir>
 

@@ -147,7 +147,7 @@ FocusScope {
                     }
                     Text {
                         objectName: "detailSaved"
-                        text: qsTr("Saved ") + Texts.relative(detail.capturedAt)
+                        text: qsTr("Saved ") + TextHelpers.relative(detail.capturedAt)
                         font: Theme.meta
                         color: Theme.fgMuted
                     }
@@ -233,7 +233,7 @@ FocusScope {
                         objectName: "detailLastRestored"
                         anchors.right: parent.right
                         visible: !isNaN(detail.lastRestoredAt.getTime())
-                        text: visible ? qsTr("Last kaveloed ") + Texts.relative(detail.lastRestoredAt) : ""
+                        text: visible ? qsTr("Last kaveloed ") + TextHelpers.relative(detail.lastRestoredAt) : ""
                         font: Theme.meta
                         color: Theme.fgMuted
                     }

@@ -5,7 +5,7 @@
 #include "engine/adapters/Adapters.h"
 #include "engine/model/Workspace.h"
 #include "ui/logic/Texts.h"
-#include "ui/settings/SettingsRules.h"
+#include "ui/settings/logic/SettingsRules.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -4,7 +4,6 @@
 
 #include <QtQml/qqmlextensionplugin.h>
 
-Q_IMPORT_QML_PLUGIN(Kavelo_ModelPlugin)
 Q_IMPORT_QML_PLUGIN(Kavelo_LibraryPlugin)
 Q_IMPORT_QML_PLUGIN(Kavelo_ReviewPlugin)
 Q_IMPORT_QML_PLUGIN(Kavelo_RestorePlugin)

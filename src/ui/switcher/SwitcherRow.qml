@@ -60,7 +60,7 @@ RowButton {
             }
             Text {
                 width: parent.width
-                text: Texts.summary(row.workspace)
+                text: TextHelpers.summary(row.workspace)
                 font: Theme.meta
                 color: Theme.fgMuted
                 elide: Text.ElideRight

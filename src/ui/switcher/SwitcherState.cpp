@@ -1,6 +1,6 @@
 #include "ui/switcher/SwitcherState.h"
 
-#include "ui/switcher/SwitcherRules.h"
+#include "ui/switcher/logic/SwitcherRules.h"
 
 namespace kavelo::ui {
 

@@ -62,17 +62,7 @@ protected:
     // the popups in the window's overlay).
     std::vector<QQuickItem*> findAll(const QString& name) const
     {
-        std::vector<QQuickItem*> out;
-        std::vector<QQuickItem*> pending { harness->window()->contentItem() };
-        while (!pending.empty()) {
-            QQuickItem* item = pending.back();
-            pending.pop_back();
-            if (item->objectName() == name)
-                out.push_back(item);
-            for (QQuickItem* child : item->childItems())
-                pending.push_back(child);
-        }
-        return out;
+        return test::QmlHarness::findAllIn(harness->window()->contentItem(), name);
     }
     QObject* findObject(const QString& name) const { return harness->root()->findChild<QObject*>(name); }
 
@@ -108,16 +98,7 @@ protected:
     // The item of the sheet's window with this objectName, through its visual tree.
     static QQuickItem* inSheet(QQuickWindow* sheet, const QString& name)
     {
-        std::vector<QQuickItem*> pending { sheet->contentItem() };
-        while (!pending.empty()) {
-            QQuickItem* item = pending.back();
-            pending.pop_back();
-            if (item->objectName() == name)
-                return item;
-            for (QQuickItem* child : item->childItems())
-                pending.push_back(child);
-        }
-        return nullptr;
+        return test::QmlHarness::findIn(sheet, name);
     }
 
     void type(const QString& text)

@@ -82,21 +82,9 @@ protected:
             QSize(600, 620));
     }
 
-    // Searches the window's items (list delegates and popups included).
-    static QQuickItem* search(QQuickItem* item, const QString& name)
-    {
-        if (item->objectName() == name)
-            return item;
-        for (auto* child : item->childItems()) {
-            if (auto* found = search(child, name))
-                return found;
-        }
-        return nullptr;
-    }
-
     QQuickItem* find(const QString& name)
     {
-        auto* item = search(harness.window()->contentItem(), name);
+        auto* item = test::QmlHarness::findIn(harness.window(), name);
         EXPECT_NE(item, nullptr) << name.toStdString();
         return item;
     }

@@ -1,6 +1,6 @@
 // The settings screen's decisions: the recorder's key handling, the stored form of an excluded
 // website, the rows' texts and states, the lists' orders and the panes.
-#include "ui/settings/SettingsRules.h"
+#include "ui/settings/logic/SettingsRules.h"
 
 #include <Qt>
 #include <gtest/gtest.h>

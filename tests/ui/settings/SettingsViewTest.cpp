@@ -52,21 +52,7 @@ protected:
 
     // Through the visual tree of the whole window, so that items a Repeater made and the
     // contents of popups are found too.
-    QQuickItem* find(const QString& name) const
-    {
-        if (harness->window() == nullptr)
-            return nullptr;
-        std::function<QQuickItem*(QQuickItem*)> walk = [&](QQuickItem* item) -> QQuickItem* {
-            if (item->objectName() == name)
-                return item;
-            for (QQuickItem* child : item->childItems()) {
-                if (QQuickItem* found = walk(child))
-                    return found;
-            }
-            return nullptr;
-        };
-        return walk(harness->window()->contentItem());
-    }
+    QQuickItem* find(const QString& name) const { return test::QmlHarness::findIn(harness->window(), name); }
     void click(const QString& name)
     {
         QQuickItem* item = find(name);
@@ -221,6 +207,7 @@ TEST_F(SettingsViewTest, RecordingAShortcutSuspendsTheHotKeysAndStoresTheNewComb
     harness->key(Qt::Key_C, Qt::ControlModifier);
     harness->key(Qt::Key_R, Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     EXPECT_EQ(session->refusedCount(), 4);
+    EXPECT_EQ(system.windows.beeps(), 4);
     EXPECT_TRUE(recorder->property("recording").toBool());
     EXPECT_TRUE(storedSettings().shortcuts.empty());
 

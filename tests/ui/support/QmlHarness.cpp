@@ -98,7 +98,38 @@ QQuickItem* QmlHarness::find(const QString& objectName) const
         return nullptr;
     if (m_item->objectName() == objectName)
         return m_item;
-    return m_item->findChild<QQuickItem*>(objectName);
+    if (auto* child = m_item->findChild<QQuickItem*>(objectName))
+        return child;
+    return findIn(m_window.get(), objectName);
+}
+
+std::vector<QQuickItem*> QmlHarness::findAllIn(QQuickItem* item, const QString& objectName)
+{
+    std::vector<QQuickItem*> found;
+    std::vector<QQuickItem*> pending;
+    if (item)
+        pending.push_back(item);
+    while (!pending.empty()) {
+        QQuickItem* next = pending.back();
+        pending.pop_back();
+        if (next->objectName() == objectName)
+            found.push_back(next);
+        const auto children = next->childItems();
+        // Reversed onto the stack, so that the first child is visited first.
+        pending.insert(pending.end(), children.rbegin(), children.rend());
+    }
+    return found;
+}
+
+QQuickItem* QmlHarness::findIn(QQuickItem* item, const QString& objectName)
+{
+    auto found = findAllIn(item, objectName);
+    return found.empty() ? nullptr : found.front();
+}
+
+QQuickItem* QmlHarness::findIn(QQuickWindow* window, const QString& objectName)
+{
+    return window ? findIn(window->contentItem(), objectName) : nullptr;
 }
 
 QImage QmlHarness::grab()

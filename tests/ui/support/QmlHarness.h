@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <memory>
+#include <vector>
 
 namespace kavelo::platform {
 class Launching;
@@ -47,8 +48,18 @@ public:
     QQuickWindow* window() { return m_window.get(); }
     QQuickItem* root() { return m_item; }
 
-    // The item below the root with this objectName, or null.
+    // The item below the root with this objectName, or null: first among the root's QObject
+    // children, then through the window's visual tree (see findIn).
     QQuickItem* find(const QString& objectName) const;
+
+    // The items with this objectName in the visual tree at and below `item`, depth first. The
+    // visual tree holds what QObject::findChild misses: the delegates a view or Repeater made and
+    // the contents of popups (which live in the window's overlay). Null `item`: none.
+    static std::vector<QQuickItem*> findAllIn(QQuickItem* item, const QString& objectName);
+    // The first of them, or null.
+    static QQuickItem* findIn(QQuickItem* item, const QString& objectName);
+    // Through the visual tree of `window` (its content item, which also holds the popups' overlay).
+    static QQuickItem* findIn(QQuickWindow* window, const QString& objectName);
 
     // Renders the window and returns its pixels.
     QImage grab();

@@ -1,9 +1,7 @@
-// The decisions of the menu-bar window, the switcher and the onboarding, as tables.
+// The switcher's decisions, as tables.
+#include "ui/switcher/logic/SwitcherRules.h"
 #include "app/records/WorkspaceRef.h"
 #include "engine/model/Workspace.h"
-#include "ui/menubar/MenuBarRules.h"
-#include "ui/onboarding/OnboardingFlow.h"
-#include "ui/switcher/SwitcherRules.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +9,6 @@ namespace kavelo::testing {
 namespace {
 
 namespace Rules = ui::SwitcherRules;
-namespace Steps = ui::OnboardingSteps;
 using Kind = Rules::Pick::Kind;
 
 app::WorkspaceRef workspace(const std::string& name, const std::vector<std::string>& applications = {})
@@ -100,76 +97,6 @@ TEST(SwitcherRules, SaveSubtitleIsAlwaysPlural)
     app.windows.push_back(WindowSnapshot {});
     snapshot.applications.push_back(app);
     EXPECT_EQ(Rules::saveSubtitle(app::SnapshotRef::of(snapshot)), "1 apps · 1 windows open");
-}
-
-TEST(MenuBarRules, CountShelfEntriesAndUpdateRow)
-{
-    EXPECT_EQ(ui::MenuBarRules::savedCount(0), "0 saved");
-    EXPECT_EQ(ui::MenuBarRules::savedCount(1), "1 saved");
-    EXPECT_EQ(ui::MenuBarRules::savedCount(12), "12 saved");
-    const std::pair<int, double> heights[] = { { 1, 62 }, { 2, 112 }, { 5, 262 }, { 6, 312 }, { 7, 312 }, { 40, 312 } };
-    for (const auto& [n, height] : heights)
-        EXPECT_EQ(ui::MenuBarRules::shelfHeight(n), height) << n;
-    EXPECT_TRUE(ui::MenuBarRules::restoreEnabled(true, true));
-    EXPECT_FALSE(ui::MenuBarRules::restoreEnabled(false, true));
-    EXPECT_FALSE(ui::MenuBarRules::restoreEnabled(true, false));
-    EXPECT_EQ(ui::MenuBarRules::updateRow(true, true), "ready");
-    EXPECT_EQ(ui::MenuBarRules::updateRow(false, true), "available");
-    EXPECT_EQ(ui::MenuBarRules::updateRow(false, false), "");
-}
-
-TEST(OnboardingSteps, StartAdvanceAndPermissionChanges)
-{
-    EXPECT_EQ(Steps::initial(false, false), 0); // a fresh install
-    EXPECT_EQ(Steps::initial(false, true), 0);
-    EXPECT_EQ(Steps::initial(true, false), 1); // a returning person without the permission
-    EXPECT_EQ(Steps::next(0), 1);
-    EXPECT_EQ(Steps::next(2), 3);
-    EXPECT_EQ(Steps::next(3), 3);
-    EXPECT_FALSE(Steps::canAdvance(1, false));
-    EXPECT_TRUE(Steps::canAdvance(1, true));
-    EXPECT_TRUE(Steps::canAdvance(0, false));
-
-    struct Case {
-        int step;
-        bool granted;
-        int after;
-    };
-    const Case cases[] = {
-        { 0, false, 0 }, // before the permission step nothing moves
-        { 1, false, 1 },
-        { 2, false, 1 }, // lost after the permission step: back to it
-        { 3, false, 1 },
-        { 2, true, 2 }, // granted never moves the flow
-        { 1, true, 1 },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Steps::afterPermissionChange(c.step, c.granted), c.after) << c.step << " " << c.granted;
-}
-
-TEST(OnboardingFlow, FollowsThePermissionWhileShown)
-{
-    ui::OnboardingFlow flow;
-    flow.setGranted(true);
-    flow.start();
-    EXPECT_EQ(flow.step(), 0);
-    flow.advance();
-    flow.advance();
-    flow.advance();
-    EXPECT_EQ(flow.step(), 3);
-    flow.setGranted(false);
-    EXPECT_EQ(flow.step(), 1);
-    flow.advance(); // not without the permission
-    EXPECT_EQ(flow.step(), 1);
-    flow.setGranted(true);
-    EXPECT_EQ(flow.step(), 1); // granted again: the person continues by hand
-    flow.advance();
-    EXPECT_EQ(flow.step(), 2);
-
-    ui::OnboardingFlow returning;
-    returning.setOnboarded(true);
-    returning.start();
-    EXPECT_EQ(returning.step(), 1);
 }
 
 } // namespace

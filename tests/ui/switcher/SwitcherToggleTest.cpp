@@ -1,4 +1,4 @@
-#include "ui/logic/SwitcherToggle.h"
+#include "ui/switcher/logic/SwitcherToggle.h"
 
 #include <gtest/gtest.h>
 

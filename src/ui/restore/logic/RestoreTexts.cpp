@@ -1,4 +1,4 @@
-#include "ui/logic/RestoreTexts.h"
+#include "ui/restore/logic/RestoreTexts.h"
 
 #include "ui/logic/Texts.h"
 

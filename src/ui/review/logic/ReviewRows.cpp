@@ -1,4 +1,4 @@
-#include "ui/logic/ReviewRows.h"
+#include "ui/review/logic/ReviewRows.h"
 
 #include "engine/model/ApplicationSnapshot.h"
 #include "engine/model/WorkspaceSnapshot.h"

@@ -1,4 +1,4 @@
-#include "ui/settings/SettingsRules.h"
+#include "ui/settings/logic/SettingsRules.h"
 
 #include "platform/system/HotKeyService.h"
 

@@ -1,4 +1,4 @@
-#include "ui/switcher/SwitcherRules.h"
+#include "ui/switcher/logic/SwitcherRules.h"
 
 #include "engine/model/Workspace.h"
 

@@ -1,0 +1,163 @@
+// The first-run flow as a person uses it: the real QML with the real model on the simulated
+// desktop, offscreen, driven by clicks.
+#include "ui/onboarding/OnboardingFlow.h"
+#include "ui/settings/RecorderSession.h"
+#include "ui/support/ShellSceneTest.h"
+
+#include <gtest/gtest.h>
+
+namespace kavelo::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// MARK: Onboarding
+
+class OnboardingTest : public ShellSceneTest {
+protected:
+    QQuickWindow* openMain()
+    {
+        model->openMain();
+        QQuickWindow* window = shell->mainWindow();
+        EXPECT_NE(window, nullptr);
+        if (window) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        }
+        return window;
+    }
+    int step(QQuickWindow& window)
+    {
+        QQuickItem* view = findItem(window, "onboardingView");
+        auto* flow = view ? view->findChild<ui::OnboardingFlow*>("onboardingFlow") : nullptr;
+        return flow ? flow->step() : -1;
+    }
+    void click(QQuickWindow& window, const QString& name)
+    {
+        QQuickItem* item = findItem(window, name);
+        ASSERT_NE(item, nullptr) << name.toStdString();
+        ASSERT_TRUE(item->isVisible()) << name.toStdString();
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
+    }
+};
+
+TEST_F(OnboardingTest, AFirstStartWalksTheStepsAndReviewsTheFirstWorkspace)
+{
+    desk.setTrusted(false);
+    desk.setTrustPromptGrantsAfter(2s);
+    runningApplication("com.example.Mail", "Mail");
+    startShell();
+    QQuickWindow* window = openMain();
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(findItem(*window, "onboardingView"), nullptr);
+    EXPECT_EQ(step(*window), 0);
+    screenshot(*window, "onboarding-1-welcome");
+
+    click(*window, "onboardingContinue0");
+    EXPECT_EQ(step(*window), 1);
+    EXPECT_EQ(findItem(*window, "onboardingStatus")->property("text").toString(), "Waiting for access…");
+    screenshot(*window, "onboarding-2-permission");
+    QTest::keyClick(window, Qt::Key_Return); // "Open System Settings": the prompt
+    EXPECT_EQ(desk.trustPrompts(), 1);
+    pump(2100ms);
+    pump(1100ms);
+    EXPECT_TRUE(model->accessibilityGranted());
+    EXPECT_EQ(findItem(*window, "onboardingStatus")->property("text").toString(), "Access granted");
+    EXPECT_EQ(step(*window), 1); // it does not advance by itself
+    click(*window, "onboardingContinue1");
+    EXPECT_EQ(step(*window), 2);
+
+    // The save shortcut through the settings' recorder: refusals keep it recording (the keys
+    // reach nothing else: Return does not leave the step), Ctrl (⌘) Shift K is taken, Escape
+    // leaves it as it is, Delete brings the default back and so removes the entry.
+    QQuickItem* recorder = findItem(*window, "onboardingRecorder1");
+    ASSERT_NE(recorder, nullptr);
+    auto* session = recorder->findChild<ui::RecorderSession*>();
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(recorder->property("label").toString(), "⌃⌥⌘S");
+    click(*window, "onboardingRecorder1");
+    EXPECT_TRUE(recorder->property("recording").toBool());
+    EXPECT_TRUE(system.hotKeys.registrations().empty()); // suspended while it records
+    QTest::keyClick(window, Qt::Key_K);
+    QTest::keyClick(window, Qt::Key_Return);
+    QTest::keyClick(window, Qt::Key_R, Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier); // the switcher's
+    QTest::keyClick(window, Qt::Key_V, Qt::ControlModifier); // paste, in every program
+    EXPECT_EQ(session->refusedCount(), 4);
+    EXPECT_TRUE(recorder->property("recording").toBool());
+    EXPECT_EQ(step(*window), 2);
+    EXPECT_TRUE(model->settingsRecord().shortcuts.empty());
+    QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(recorder->property("recording").toBool());
+    EXPECT_EQ(model->settings()->shortcutLabel(1), "⇧⌘K");
+    EXPECT_EQ(recorder->property("label").toString(), "⇧⌘K");
+    EXPECT_EQ(model->settingsRecord().shortcuts.count("1"), 1u);
+    EXPECT_TRUE(system.hotKeys.isRegistered(40, 0x0300));
+
+    click(*window, "onboardingRecorder1");
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(recorder->property("recording").toBool());
+    EXPECT_EQ(model->settings()->shortcutLabel(1), "⇧⌘K");
+    click(*window, "onboardingRecorder1");
+    QTest::keyClick(window, Qt::Key_Backspace);
+    EXPECT_EQ(model->settingsRecord().shortcuts.count("1"), 0u);
+    EXPECT_EQ(recorder->property("label").toString(), "⌃⌥⌘S");
+    click(*window, "onboardingRecorder1");
+    QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(model->settingsRecord().shortcuts.count("1"), 1u);
+    screenshot(*window, "onboarding-3-shortcuts");
+    click(*window, "onboardingContinue2");
+    EXPECT_EQ(step(*window), 3);
+    QTest::qWait(400); // the step's entrance
+    screenshot(*window, "onboarding-4-first-save");
+
+    click(*window, "onboardingSave");
+    EXPECT_TRUE(model->settingsRecord().onboarded);
+    for (int i = 0; i < 50 && !model->draft(); ++i)
+        pump();
+    ASSERT_NE(model->draft(), nullptr);
+    EXPECT_TRUE(model->draft()->testRestoreAfterSave());
+    auto* sheet = window->findChild<QQuickWindow*>("reviewSheet");
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    EXPECT_NE(findItem(*window, "libraryView"), nullptr);
+}
+
+TEST_F(OnboardingTest, SkipLeadsToTheLibraryAndALostPermissionReturnsToItsStep)
+{
+    runningApplication("com.example.Mail", "Mail");
+    startShell();
+    QQuickWindow* window = openMain();
+    ASSERT_NE(window, nullptr);
+    click(*window, "onboardingContinue0");
+    click(*window, "onboardingContinue1");
+    click(*window, "onboardingContinue2");
+    ASSERT_EQ(step(*window), 3);
+
+    // Withdrawn during the last step: back to the permission step.
+    desk.setTrusted(false);
+    pump(1100ms);
+    EXPECT_EQ(step(*window), 1);
+    desk.setTrusted(true);
+    pump(1100ms);
+    click(*window, "onboardingContinue1");
+    click(*window, "onboardingContinue2");
+
+    click(*window, "onboardingSkip");
+    EXPECT_TRUE(model->settingsRecord().onboarded);
+    EXPECT_FALSE(model->capturing());
+    test::QmlHarness::wait(20);
+    EXPECT_NE(findItem(*window, "libraryView"), nullptr);
+
+    // Withdrawn later: the flow at the permission step; granted: the library, with no click.
+    desk.setTrusted(false);
+    pump(1100ms);
+    ASSERT_NE(findItem(*window, "onboardingView"), nullptr);
+    EXPECT_EQ(step(*window), 1);
+    desk.setTrusted(true);
+    pump(1100ms);
+    EXPECT_NE(findItem(*window, "libraryView"), nullptr);
+    EXPECT_EQ(findItem(*window, "onboardingView"), nullptr);
+}
+
+} // namespace
+} // namespace kavelo::testing
