@@ -1,5 +1,6 @@
 import QtQuick
 import Kavelo.Theme
+import Kavelo.Model
 import Kavelo.Components
 
 // The icons of the first `max` applications of a snapshot in a row, then "+N" for the rest.

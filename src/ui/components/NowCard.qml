@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Window
 import Kavelo.Theme
+import Kavelo.Model
 import Kavelo.Components
 
 // The live picture of the current desktop: a small drawing, "Right now", the counts and "Save".

@@ -1,5 +1,6 @@
 import QtQuick
 import Kavelo.Theme
+import Kavelo.Model
 import Kavelo.Components
 
 // What a snapshot holds, as an indented tree: each application, its windows, then its context

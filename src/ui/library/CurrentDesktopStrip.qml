@@ -14,7 +14,7 @@ Rectangle {
     required property AppModel model
     property bool compact: false
     readonly property bool hovered: hover.hovered
-    readonly property bool reading: root.model.now.valid // qmllint disable type
+    readonly property bool reading: root.model.now.valid
     // Whether the refresh runs: the strip is on screen.
     readonly property bool refreshing: refresh.running
 
@@ -73,7 +73,7 @@ Rectangle {
                 anchors.fill: parent
                 anchors.margins: 7
                 visible: root.reading
-                snapshot: root.model.now // qmllint disable type
+                snapshot: root.model.now
                 tint: Theme.accent
                 iconSize: 0
             }
@@ -121,7 +121,7 @@ Rectangle {
             Text {
                 objectName: "stripCounts"
                 width: parent.width
-                text: LibraryLogic.stripCounts(root.model.now) // qmllint disable type
+                text: LibraryLogic.stripCounts(root.model.now)
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font: Theme.font(12, Font.Normal)
@@ -135,7 +135,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             visible: root.reading && !root.compact
             width: visible ? implicitWidth : 0
-            snapshot: root.model.now // qmllint disable type
+            snapshot: root.model.now
             size: 18
             max: 5
         }

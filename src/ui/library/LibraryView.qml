@@ -41,7 +41,7 @@ Rectangle {
     LibraryResultsModel {
         id: results
 
-        source: view.model.workspaces // qmllint disable type
+        source: view.model.workspaces
         onCursorChanged: {
             if (results.cursorOnResult)
                 grid.positionViewAtIndex(results.cursor, GridView.Center);
@@ -261,7 +261,7 @@ Rectangle {
             Column {
                 id: emptyColumn
 
-                visible: view.model.workspaces.count === 0 // qmllint disable type
+                visible: view.model.workspaces.count === 0
                 x: library.contentX
                 y: view.compactLayout ? 16 : 22
                 width: library.contentWidth
@@ -285,7 +285,7 @@ Rectangle {
                 id: grid
 
                 objectName: "workspaceGrid"
-                visible: view.model.workspaces.count > 0 // qmllint disable type
+                visible: view.model.workspaces.count > 0
                 x: library.contentX
                 width: library.contentWidth + 16
                 height: parent.height

@@ -17,9 +17,6 @@ Rectangle {
     // The switcher shortcut's label, followed through every settings change.
     property string switcherShortcut: view.model.settings.shortcutLabel(2)
 
-    // The model's lists and live snapshot, read without the static types the lint cannot see.
-    readonly property var untyped: view.model
-
     objectName: "menuBarView"
     implicitWidth: 330
     implicitHeight: layout.implicitHeight
@@ -73,7 +70,7 @@ Rectangle {
                 anchors.right: parent.right
                 anchors.rightMargin: 14
                 y: 11 + (22 - height) / 2
-                text: MenuBarLogic.savedCount(view.untyped.workspaces.count)
+                text: MenuBarLogic.savedCount(view.model.workspaces.count)
                 font: Theme.meta
                 color: Theme.fgMuted
             }
@@ -91,7 +88,7 @@ Rectangle {
                 y: 8
                 width: parent.width - 16
                 visible: view.model.accessibilityGranted
-                now: view.untyped.now
+                now: view.model.now
                 capturing: view.model.capturing
                 compact: true
                 onRefreshRequested: view.model.refreshNow()
@@ -138,7 +135,7 @@ Rectangle {
         // The shelf, or the empty state.
         Column {
             objectName: "menuBarEmpty"
-            visible: view.untyped.workspaces.count === 0
+            visible: view.model.workspaces.count === 0
             width: parent.width
             padding: 14
             spacing: 3
@@ -161,9 +158,9 @@ Rectangle {
             id: shelf
 
             objectName: "menuBarShelf"
-            visible: view.untyped.workspaces.count > 0
+            visible: view.model.workspaces.count > 0
             width: parent.width
-            height: visible ? MenuBarLogic.shelfHeight(view.untyped.workspaces.count) : 0
+            height: visible ? MenuBarLogic.shelfHeight(view.model.workspaces.count) : 0
             topMargin: 6
             bottomMargin: 6
             leftMargin: 6
@@ -171,7 +168,7 @@ Rectangle {
             spacing: 0
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            model: view.untyped.workspaces
+            model: view.model.workspaces
 
             Basic.ScrollBar.vertical: Basic.ScrollBar {
                 policy: Basic.ScrollBar.AlwaysOn
@@ -203,11 +200,11 @@ Rectangle {
 
             FooterRow {
                 objectName: "menuBarLastSession"
-                visible: view.untyped.sessions.count > 0
+                visible: view.model.sessions.count > 0
                 text: "Restore last session"
                 symbol: "clock.arrow.circlepath"
                 enabled: MenuBarLogic.restoreEnabled(view.model.canRestore, view.model.accessibilityGranted)
-                onClicked: view.model.restore(view.untyped.sessions.at(0), "keep")
+                onClicked: view.model.restore(view.model.sessions.at(0), "keep")
             }
             FooterRow {
                 objectName: "menuBarRelaunch"

@@ -35,6 +35,9 @@ Item {
 
     onNeedsOnboardingChanged: reveal.restart()
 
+    // The views below are made by the loaders inside this file, so they reach the root by its id,
+    // which the lint cannot follow into a component.
+    // qmllint disable unqualified
     Component {
         id: library
 
@@ -59,6 +62,7 @@ Item {
             draft: root.model.draft
         }
     }
+    // qmllint enable unqualified
 
     ToastView {
         objectName: "toastView"
