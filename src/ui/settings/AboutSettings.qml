@@ -11,7 +11,7 @@ Column {
 
     SettingsGroup {
         width: pane.width
-        title: "About"
+        title: qsTr("About")
 
         GroupRow {
             verticalPadding: 8
@@ -37,13 +37,13 @@ Column {
 
                     Text {
                         objectName: "aboutName"
-                        text: "Kavelo"
+                        text: qsTr("Kavelo")
                         font: Theme.font(14, Font.DemiBold)
                         color: Theme.fg
                     }
                     Text {
                         objectName: "aboutVersion"
-                        text: "Version " + SettingsLogic.version
+                        text: qsTr("Version ") + SettingsLogic.version
                         font: Theme.meta
                         color: Theme.fgMuted
                     }

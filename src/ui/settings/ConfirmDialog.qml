@@ -50,7 +50,7 @@ T.Popup {
 
             SecondaryButton {
                 objectName: dialog.objectName + "Cancel"
-                text: "Cancel"
+                text: qsTr("Cancel")
                 onClicked: dialog.close()
             }
             PrimaryButton {

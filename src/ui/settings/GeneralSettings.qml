@@ -16,7 +16,7 @@ Column {
     readonly property SettingsModel settings: pane.model.settings
     readonly property var updateRow: SettingsLogic.updateRow(pane.model.updates, pane.model.canRelaunchForUpdate)
     readonly property var intervals: pane.settings.autoSnapshotIntervals
-    readonly property var intervalLabels: ["Off", "Every 5 minutes", "Every 10 minutes", "Every 30 minutes", "Every hour"]
+    readonly property var intervalLabels: [qsTr("Off"), qsTr("Every 5 minutes"), qsTr("Every 10 minutes"), qsTr("Every 30 minutes"), qsTr("Every hour")]
     readonly property int sessionCount: history.count
 
     objectName: "generalSettings"
@@ -42,16 +42,16 @@ Column {
 
     SettingsGroup {
         width: pane.width
-        title: "Appearance"
+        title: qsTr("Appearance")
 
         SettingRow {
-            title: "Theme"
+            title: qsTr("Theme")
 
             Segmented {
                 objectName: "themePicker"
                 segmentPrefix: "theme"
                 options: ["system", "light", "dark"]
-                labels: ["System", "Light", "Dark"]
+                labels: [qsTr("System"), qsTr("Light"), qsTr("Dark")]
                 selection: pane.settings.appearance
                 onActivated: option => pane.settings.appearance = option
             }
@@ -60,32 +60,32 @@ Column {
 
     SettingsGroup {
         width: pane.width
-        title: "General"
+        title: qsTr("General")
 
         SettingRow {
             objectName: "loginRow"
-            title: "Open Kavelo at login"
+            title: qsTr("Open Kavelo at login")
             subtitle: SettingsLogic.loginSubtitle(pane.model.loginItem.status, pane.model.loginItem.errorMessage)
 
             SecondaryButton {
                 objectName: "allowLoginItem"
                 anchors.verticalCenter: parent.verticalCenter
                 visible: SettingsLogic.loginNeedsApproval(pane.model.loginItem.status)
-                text: "Allow in Settings"
+                text: qsTr("Allow in Settings")
                 onClicked: pane.model.loginItem.openSystemSettings()
             }
             SettingSwitch {
                 objectName: "loginSwitch"
                 anchors.verticalCenter: parent.verticalCenter
-                text: "Open Kavelo at login"
+                text: qsTr("Open Kavelo at login")
                 checked: SettingsLogic.loginSwitchOn(pane.model.loginItem.status)
                 onClicked: pane.model.loginItem.setEnabled(!checked)
             }
         }
 
         SettingRow {
-            title: "Accessibility"
-            subtitle: "Lets Kavelo read window titles and positions, and move windows back."
+            title: qsTr("Accessibility")
+            subtitle: qsTr("Lets Kavelo read window titles and positions, and move windows back.")
 
             Row {
                 objectName: "accessibilityGranted"
@@ -101,7 +101,7 @@ Column {
                     color: Theme.success
                 }
                 Text {
-                    text: "Granted"
+                    text: qsTr("Granted")
                     font: Theme.meta
                     color: Theme.fgMuted
                 }
@@ -110,7 +110,7 @@ Column {
                 objectName: "openAccessibility"
                 anchors.verticalCenter: parent.verticalCenter
                 visible: !pane.model.accessibilityGranted
-                text: "Open System Settings"
+                text: qsTr("Open System Settings")
                 onClicked: pane.model.requestAccessibility()
             }
         }
@@ -118,17 +118,17 @@ Column {
 
     SettingsGroup {
         width: pane.width
-        title: "Updates"
-        footer: "Updates download in the background and install when you quit Kavelo. Closing a window keeps Kavelo running in the menu bar."
+        title: qsTr("Updates")
+        footer: qsTr("Updates download in the background and install when you quit Kavelo. Closing a window keeps Kavelo running in the menu bar.")
 
         SettingRow {
-            title: "Automatic updates"
-            subtitle: "Check hourly and prepare updates without interrupting your work."
+            title: qsTr("Automatic updates")
+            subtitle: qsTr("Check hourly and prepare updates without interrupting your work.")
 
             SettingSwitch {
                 objectName: "automaticUpdates"
                 anchors.verticalCenter: parent.verticalCenter
-                text: "Automatic updates"
+                text: qsTr("Automatic updates")
                 checked: pane.model.updates.automaticUpdates
                 onClicked: pane.model.updates.setAutomaticUpdates(!checked)
             }
@@ -156,11 +156,11 @@ Column {
 
     SettingsGroup {
         width: pane.width
-        title: "Auto-snapshot"
-        footer: "Off by default. When enabled, saves changed sessions on this Mac and keeps the latest five. Uses your app exclusions and enabled integrations. Sleep and shutdown captures are best-effort; periodic saves provide recovery after a crash."
+        title: qsTr("Auto-snapshot")
+        footer: qsTr("Off by default. When enabled, saves changed sessions on this Mac and keeps the latest five. Uses your app exclusions and enabled integrations. Sleep and shutdown captures are best-effort; periodic saves provide recovery after a crash.")
 
         SettingRow {
-            title: "Save the last session"
+            title: qsTr("Save the last session")
 
             MenuButton {
                 objectName: "intervalPicker"
@@ -169,7 +169,7 @@ Column {
                 bordered: true
                 entries: pane.intervalLabels
                 text: pane.intervalLabels[Math.max(0, pane.intervals.indexOf(pane.settings.autoSnapshotMinutes))]
-                Accessible.name: "Snapshot interval"
+                Accessible.name: qsTr("Snapshot interval")
                 onChosen: index => pane.settings.autoSnapshotMinutes = pane.intervals[index]
             }
         }
@@ -192,13 +192,13 @@ Column {
         SettingRow {
             objectName: "lastSavedRow"
             visible: pane.sessionCount > 0
-            title: "Last saved"
+            title: qsTr("Last saved")
             subtitle: history.count > 0 ? history.times[0] : ""
 
             SecondaryButton {
                 objectName: "restoreLastSession"
                 anchors.verticalCenter: parent.verticalCenter
-                text: "Restore last session"
+                text: qsTr("Restore last session")
                 enabled: pane.model.canRelaunchForUpdate
                 onClicked: history.restore(0)
             }
@@ -207,21 +207,21 @@ Column {
         SettingRow {
             objectName: "savedSessionsRow"
             visible: pane.sessionCount > 0
-            title: "Saved sessions"
+            title: qsTr("Saved sessions")
 
             MenuButton {
                 id: earlier
 
                 objectName: "restoreEarlier"
                 anchors.verticalCenter: parent.verticalCenter
-                text: "Restore earlier…"
+                text: qsTr("Restore earlier…")
                 entries: history.times
                 onChosen: index => history.restore(index)
             }
             SecondaryButton {
                 objectName: "deleteHistory"
                 anchors.verticalCenter: parent.verticalCenter
-                text: "Delete history"
+                text: qsTr("Delete history")
                 onClicked: confirmHistory.open()
             }
         }
@@ -229,17 +229,17 @@ Column {
 
     SettingsGroup {
         width: pane.width
-        title: "Shortcuts"
-        footer: "Click a shortcut and press a new combination. Include ⌘, ⌃ or ⌥. Press ⌫ while recording to go back to the default."
+        title: qsTr("Shortcuts")
+        footer: qsTr("Click a shortcut and press a new combination. Include ⌘, ⌃ or ⌥. Press ⌫ while recording to go back to the default.")
 
         SettingRow {
-            title: "Global shortcuts"
-            subtitle: "Work in any app, even when Kavelo isn't in front."
+            title: qsTr("Global shortcuts")
+            subtitle: qsTr("Work in any app, even when Kavelo isn't in front.")
 
             SettingSwitch {
                 objectName: "globalShortcuts"
                 anchors.verticalCenter: parent.verticalCenter
-                text: "Global shortcuts"
+                text: qsTr("Global shortcuts")
                 checked: pane.settings.shortcutsEnabled
                 onClicked: pane.settings.shortcutsEnabled = !checked
             }
@@ -255,11 +255,11 @@ Column {
 
                 objectName: "shortcutRow" + modelData
                 enabled: pane.settings.shortcutsEnabled
-                title: modelData === 1 ? "Save current desktop" : "Open switcher"
+                title: modelData === 1 ? qsTr("Save current desktop") : qsTr("Open switcher")
                 subtitle: {
                     pane.settings.shortcutsEnabled; // the registration is renewed with every change
                     return pane.settings.isShortcutUnavailable(shortcutRow.modelData)
-                        ? "Taken by another app — pick a different combination." : "";
+                        ? qsTr("Taken by another app — pick a different combination.") : "";
                 }
 
                 ShortcutRecorder {
@@ -276,8 +276,8 @@ Column {
         id: confirmHistory
 
         objectName: "confirmDeleteHistory"
-        title: "Delete session history?"
-        actionText: "Delete History"
+        title: qsTr("Delete session history?")
+        actionText: qsTr("Delete History")
         onConfirmed: pane.model.deleteSessionHistory()
     }
 }

@@ -18,8 +18,8 @@ Column {
 
     SettingsGroup {
         width: pane.width
-        title: "Context integrations"
-        footer: "Each integration is off by default. macOS will ask for permission the first time one is used. Window positions work without any of these."
+        title: qsTr("Context integrations")
+        footer: qsTr("Each integration is off by default. macOS will ask for permission the first time one is used. Window positions work without any of these.")
 
         Repeater {
             model: SettingsLogic.adapters
@@ -69,14 +69,14 @@ Column {
 
     SettingsGroup {
         width: pane.width
-        title: "Always works"
+        title: qsTr("Always works")
 
         GroupRow {
             verticalPadding: 10
 
             Text {
                 width: parent.width
-                text: "Documents and folders that apps report themselves (TextEdit, Preview, Xcode, Ghostty…) are reopened without an integration."
+                text: qsTr("Documents and folders that apps report themselves (TextEdit, Preview, Xcode, Ghostty…) are reopened without an integration.")
                 font: Theme.font(12, Font.Normal)
                 color: Theme.fgMuted
                 wrapMode: Text.WordWrap

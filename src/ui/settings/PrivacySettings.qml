@@ -34,8 +34,8 @@ Column {
 
     SettingsGroup {
         width: pane.width
-        title: "Never capture"
-        footer: "Password managers and system security windows are always excluded. You can also untick individual windows when saving."
+        title: qsTr("Never capture")
+        footer: qsTr("Password managers and system security windows are always excluded. You can also untick individual windows when saving.")
 
         Repeater {
             model: SettingsLogic.ascending(pane.settings.excludedBundleIdentifiers)
@@ -71,7 +71,7 @@ Column {
                         anchors.verticalCenter: parent.verticalCenter
                         pressScale: 1
                         Accessible.role: Accessible.Button
-                        Accessible.name: "Remove " + appRow.appName
+                        Accessible.name: qsTr("Remove ") + appRow.appName
                         onClicked: pane.settings.removeExcludedBundleIdentifier(appRow.modelData)
 
                         contentItem: SymbolImage {
@@ -89,7 +89,7 @@ Column {
 
             MenuButton {
                 objectName: "excludeRunningApp"
-                text: "Exclude a running app…"
+                text: qsTr("Exclude a running app…")
                 itemPrefix: "runningApp"
                 entries: pane.runningApps.map(app => app.title)
                 onChosen: index => pane.settings.addExcludedBundleIdentifier(pane.runningApps[index].bundleIdentifier)
@@ -99,8 +99,8 @@ Column {
 
     SettingsGroup {
         width: pane.width
-        title: "Excluded websites"
-        footer: "Kavelo skips matching domains and all of their subdomains when capturing browser context."
+        title: qsTr("Excluded websites")
+        footer: qsTr("Kavelo skips matching domains and all of their subdomains when capturing browser context.")
 
         Repeater {
             model: SettingsLogic.ascending(pane.settings.excludedDomains)
@@ -136,7 +136,7 @@ Column {
                         anchors.verticalCenter: parent.verticalCenter
                         pressScale: 1
                         Accessible.role: Accessible.Button
-                        Accessible.name: "Allow " + domainRow.modelData
+                        Accessible.name: qsTr("Allow ") + domainRow.modelData
                         onClicked: pane.settings.removeExcludedDomain(domainRow.modelData)
 
                         contentItem: SymbolImage {
@@ -168,7 +168,7 @@ Column {
                     selectionColor: Theme.accentSoft
                     clip: true
                     Accessible.role: Accessible.EditableText
-                    Accessible.name: "Website"
+                    Accessible.name: qsTr("Website")
                     onTextEdited: pane.domain = text
                     onAccepted: pane.addDomain()
 
@@ -185,7 +185,7 @@ Column {
 
                     objectName: "excludeDomain"
                     anchors.verticalCenter: parent.verticalCenter
-                    text: "Exclude"
+                    text: qsTr("Exclude")
                     enabled: pane.normalizedDomain.length > 0
                     onClicked: pane.addDomain()
                 }
@@ -195,11 +195,11 @@ Column {
 
     SettingsGroup {
         width: pane.width
-        title: "Your data"
-        footer: "Workspaces are plain JSON on this Mac. Nothing is uploaded, and window titles, paths and URLs are never written to logs."
+        title: qsTr("Your data")
+        footer: qsTr("Workspaces are plain JSON on this Mac. Nothing is uploaded, and window titles, paths and URLs are never written to logs.")
 
         SettingRow {
-            title: "Stored at"
+            title: qsTr("Stored at")
 
             PressButton {
                 id: storedAt
@@ -220,14 +220,14 @@ Column {
         }
 
         SettingRow {
-            title: "Delete all workspace data"
+            title: qsTr("Delete all workspace data")
 
             SecondaryButton {
                 id: wipe
 
                 objectName: "deleteAllData"
                 anchors.verticalCenter: parent.verticalCenter
-                text: "Delete…"
+                text: qsTr("Delete…")
                 contentItem: Text {
                     text: wipe.text
                     font: wipe.font
@@ -242,8 +242,8 @@ Column {
         id: confirmWipe
 
         objectName: "confirmDeleteAll"
-        title: "Delete all saved workspaces?"
-        actionText: "Delete Everything"
+        title: qsTr("Delete all saved workspaces?")
+        actionText: qsTr("Delete Everything")
         onConfirmed: pane.model.deleteAllData()
     }
 }

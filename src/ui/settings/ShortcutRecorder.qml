@@ -24,8 +24,8 @@ Item {
     implicitHeight: button.implicitHeight
     opacity: control.enabled ? 1 : 0.45
     Accessible.role: Accessible.Button
-    Accessible.name: "Shortcut " + control.label
-    Accessible.description: "Activate, then press a new key combination"
+    Accessible.name: qsTr("Shortcut ") + control.label
+    Accessible.description: qsTr("Activate, then press a new key combination")
 
     RecorderSession {
         id: session
@@ -55,7 +55,7 @@ Item {
             Text {
                 objectName: "shortcutText"
                 anchors.centerIn: parent
-                text: control.recording ? "Press keys…" : control.label
+                text: control.recording ? qsTr("Press keys…") : control.label
                 font: control.recording ? Theme.font(11.5, Font.Medium) : Theme.mono
                 color: control.recording ? Theme.accent : Theme.fg
 
