@@ -106,11 +106,11 @@ Rectangle {
                     Accessible.ignored: true
                 }
                 Title {
-                    text: "Pick up where you left off."
+                    text: qsTr("Pick up where you left off.")
                     font: Theme.font(30, Font.DemiBold)
                 }
                 Body {
-                    text: "Save your apps and windows as a workspace, then bring them back where they were."
+                    text: qsTr("Save your apps and windows as a workspace, then bring them back where they were.")
                 }
                 Item {
                     width: 1
@@ -120,7 +120,7 @@ Rectangle {
                     objectName: "onboardingContinue0"
                     anchors.horizontalCenter: parent.horizontalCenter
                     tint: Theme.accentSolid
-                    text: "Continue"
+                    text: qsTr("Continue")
                     onClicked: view.primary()
                 }
             }
@@ -137,10 +137,10 @@ Rectangle {
                     size: 44
                 }
                 Title {
-                    text: "Allow window access."
+                    text: qsTr("Allow window access.")
                 }
                 Body {
-                    text: "Kavelo uses Accessibility to restore window positions. Your workspace data stays on this Mac."
+                    text: qsTr("Kavelo uses Accessibility to restore window positions. Your workspace data stays on this Mac.")
                 }
                 Row {
                     anchors.horizontalCenter: parent.horizontalCenter
@@ -161,7 +161,7 @@ Rectangle {
                     }
                     Text {
                         objectName: "onboardingStatus"
-                        text: view.model.accessibilityGranted ? "Access granted" : "Waiting for access…"
+                        text: view.model.accessibilityGranted ? qsTr("Access granted") : qsTr("Waiting for access…")
                         font: Theme.meta
                         color: Theme.fgMuted
                     }
@@ -171,7 +171,7 @@ Rectangle {
                     anchors.horizontalCenter: parent.horizontalCenter
                     visible: view.model.accessibilityGranted
                     tint: Theme.accentSolid
-                    text: "Continue"
+                    text: qsTr("Continue")
                     onClicked: view.primary()
                 }
                 PrimaryButton {
@@ -179,13 +179,13 @@ Rectangle {
                     anchors.horizontalCenter: parent.horizontalCenter
                     visible: !view.model.accessibilityGranted
                     tint: Theme.accentSolid
-                    text: "Open System Settings"
+                    text: qsTr("Open System Settings")
                     onClicked: view.primary()
                 }
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
                     visible: !view.model.accessibilityGranted
-                    text: "Privacy & Security → Accessibility → turn on Kavelo"
+                    text: qsTr("Privacy & Security → Accessibility → turn on Kavelo")
                     font: Theme.font(11, Font.Normal)
                     color: Theme.fgMuted
                     opacity: 0.7
@@ -204,17 +204,17 @@ Rectangle {
                     size: 44
                 }
                 Title {
-                    text: "Two shortcuts to remember."
+                    text: qsTr("Two shortcuts to remember.")
                 }
                 Body {
-                    text: "They work from any app. Click one to change it."
+                    text: qsTr("They work from any app. Click one to change it.")
                 }
                 Column {
                     width: parent.width
                     spacing: 10
 
                     Repeater {
-                        model: [[1, "Save current desktop", "Snapshot every open window into a workspace."], [2, "Open switcher", "Jump between saved workspaces."]]
+                        model: [[1, qsTr("Save current desktop"), qsTr("Snapshot every open window into a workspace.")], [2, qsTr("Open switcher"), qsTr("Jump between saved workspaces.")]]
 
                         Rectangle {
                             id: shortcutCard
@@ -271,7 +271,7 @@ Rectangle {
                     objectName: "onboardingContinue2"
                     anchors.horizontalCenter: parent.horizontalCenter
                     tint: Theme.accentSolid
-                    text: "Continue"
+                    text: qsTr("Continue")
                     onClicked: view.primary()
                 }
             }
@@ -292,27 +292,27 @@ Rectangle {
                     Accessible.ignored: true
                 }
                 Title {
-                    text: "Save your first workspace."
+                    text: qsTr("Save your first workspace.")
                 }
                 Body {
-                    text: "Review what's open, remove anything private, then save. Tabs and folders are optional in Settings."
+                    text: qsTr("Review what's open, remove anything private, then save. Tabs and folders are optional in Settings.")
                 }
                 PrimaryButton {
                     objectName: "onboardingSave"
                     anchors.horizontalCenter: parent.horizontalCenter
                     tint: Theme.accentSolid
-                    text: "Save current desktop"
+                    text: qsTr("Save current desktop")
                     onClicked: view.primary()
                 }
                 RowButton {
                     objectName: "onboardingSkip"
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: "Skip for now"
+                    text: qsTr("Skip for now")
                     Accessible.name: text
                     onClicked: flow.finish(view.model, false)
 
                     contentItem: Text {
-                        text: "Skip for now"
+                        text: qsTr("Skip for now")
                         font: Theme.font(12, Font.Normal)
                         color: Theme.fgMuted
                     }
