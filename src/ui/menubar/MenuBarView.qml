@@ -60,7 +60,7 @@ Rectangle {
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: "Kavelo"
+                    text: qsTr("Kavelo")
                     font: Theme.font(13, Font.DemiBold)
                     color: Theme.fg
                 }
@@ -103,7 +103,7 @@ Rectangle {
                 y: 6
                 width: parent.width - 12
                 visible: !view.model.accessibilityGranted
-                text: "Finish setup — Accessibility needed"
+                text: qsTr("Finish setup — Accessibility needed")
                 Accessible.name: text
                 onClicked: view.model.openMain()
 
@@ -141,13 +141,13 @@ Rectangle {
             spacing: 3
 
             Text {
-                text: "No workspaces yet"
+                text: qsTr("No workspaces yet")
                 font: Theme.font(13, Font.Medium)
                 color: Theme.fg
             }
             Text {
                 width: parent.width - 28
-                text: "Save what's open now and it shows up here, one click from coming back."
+                text: qsTr("Save what's open now and it shows up here, one click from coming back.")
                 wrapMode: Text.WordWrap
                 font: Theme.font(12, Font.Normal)
                 color: Theme.fgMuted
@@ -201,7 +201,7 @@ Rectangle {
             FooterRow {
                 objectName: "menuBarLastSession"
                 visible: view.model.sessions.count > 0
-                text: "Restore last session"
+                text: qsTr("Restore last session")
                 symbol: "clock.arrow.circlepath"
                 enabled: MenuBarLogic.restoreEnabled(view.model.canRestore, view.model.accessibilityGranted)
                 onClicked: view.model.restore(view.model.sessions.at(0), "keep")
@@ -209,31 +209,31 @@ Rectangle {
             FooterRow {
                 objectName: "menuBarRelaunch"
                 visible: MenuBarLogic.updateRow(view.model.updates.hasReadyVersion, view.model.updates.hasAvailableVersion) === "ready"
-                text: "Relaunch to update · " + view.model.updates.readyVersion
+                text: qsTr("Relaunch to update · ") + view.model.updates.readyVersion
                 symbol: "arrow.clockwise"
                 accent: true
                 enabled: view.model.canRelaunchForUpdate
                 Basic.ToolTip.visible: hovered
-                Basic.ToolTip.text: "The update is ready. It will also install when you quit Kavelo."
+                Basic.ToolTip.text: qsTr("The update is ready. It will also install when you quit Kavelo.")
                 onClicked: view.model.updates.installAndRelaunch()
             }
             FooterRow {
                 objectName: "menuBarUpdate"
                 visible: MenuBarLogic.updateRow(view.model.updates.hasReadyVersion, view.model.updates.hasAvailableVersion) === "available"
-                text: "Update available · " + view.model.updates.availableVersion
+                text: qsTr("Update available · ") + view.model.updates.availableVersion
                 symbol: "arrow.down.circle"
                 enabled: view.model.updates.canCheckForUpdates
                 onClicked: view.model.updates.checkNow()
             }
             FooterRow {
                 objectName: "menuBarOpen"
-                text: "Open Kavelo"
+                text: qsTr("Open Kavelo")
                 keycap: view.switcherShortcut
                 onClicked: view.model.openMain()
             }
             FooterRow {
                 objectName: "menuBarSettings"
-                text: "Settings…"
+                text: qsTr("Settings…")
                 keycap: "⌘,"
                 onClicked: {
                     view.model.openMain();
@@ -242,7 +242,7 @@ Rectangle {
             }
             FooterRow {
                 objectName: "menuBarQuit"
-                text: "Quit Kavelo"
+                text: qsTr("Quit Kavelo")
                 onClicked: Qt.quit()
             }
         }

@@ -118,7 +118,7 @@ Item {
                         id: pillText
 
                         anchors.centerIn: parent
-                        text: "Kavelo"
+                        text: qsTr("Kavelo")
                         font: Theme.font(11.5, Font.DemiBold)
                         color: Theme.accentFg
                     }
@@ -143,7 +143,7 @@ Item {
         objectName: "shelfMenu"
 
         Repeater {
-            model: [["keep", "Keep other apps"], ["hide", "Hide other apps"], ["quit", "Quit other apps"]]
+            model: [["keep", qsTr("Keep other apps")], ["hide", qsTr("Hide other apps")], ["quit", qsTr("Quit other apps")]]
 
             Basic.MenuItem {
                 id: modeItem
@@ -151,20 +151,20 @@ Item {
                 required property var modelData
 
                 objectName: "shelfMenu_" + modeItem.modelData[0]
-                text: "Kavelo · " + modeItem.modelData[1]
+                text: qsTr("Kavelo · ") + modeItem.modelData[1]
                 Accessible.name: modeItem.text
                 onTriggered: row.appModel.restore(row.workspace, modeItem.modelData[0]) // qmllint disable unqualified
             }
         }
         Basic.MenuItem {
             objectName: "shelfMenu_preview"
-            text: "Preview in Kavelo"
+            text: qsTr("Preview in Kavelo")
             Accessible.name: text
             onTriggered: row.appModel.openMain()
         }
         Basic.MenuItem {
             objectName: "shelfMenu_update"
-            text: "Update from Current Desktop"
+            text: qsTr("Update from Current Desktop")
             Accessible.name: text
             onTriggered: row.appModel.beginCapture(row.workspace, false)
         }
