@@ -70,14 +70,14 @@ Rectangle {
                 anchors.right: parent.right
                 anchors.rightMargin: 14
                 anchors.verticalCenter: parent.verticalCenter
-                placeholderText: "Kavelo a workspace…"
+                placeholderText: qsTr("Kavelo a workspace…")
                 placeholderTextColor: Theme.fgMuted
                 color: Theme.fg
                 font: Theme.font(17, Font.Normal)
                 background: null
                 padding: 0
                 focus: true
-                Accessible.name: "Search workspaces"
+                Accessible.name: qsTr("Search workspaces")
                 // The panel's keys, ahead of the field, so they act while it holds the focus.
                 Keys.priority: Keys.BeforeItem
                 Keys.onPressed: event => {
@@ -159,7 +159,7 @@ Rectangle {
                     height: visible ? 35 : 0
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
-                    text: "Nothing matches “" + switcher.query + "”"
+                    text: qsTr("Nothing matches “%1”").arg(switcher.query)
                     font: Theme.font(12, Font.Normal)
                     color: Theme.fgMuted
                 }
@@ -170,8 +170,8 @@ Rectangle {
                     objectName: "switcherSaveRow"
                     width: rows.width
                     height: 47
-                    text: "Save current desktop as a workspace"
-                    Accessible.name: "Save current desktop as a workspace"
+                    text: qsTr("Save current desktop as a workspace")
+                    Accessible.name: qsTr("Save current desktop as a workspace")
                     selected: switcher.index === switcher.count
                     enabled: !view.model.capturing
                     onClicked: switcher.pickRow(switcher.count)
@@ -210,7 +210,7 @@ Rectangle {
 
                             Text {
                                 width: parent.width
-                                text: "Save current desktop as a workspace"
+                                text: qsTr("Save current desktop as a workspace")
                                 font: Theme.font(13.5, Font.Medium)
                                 color: Theme.fg
                                 elide: Text.ElideRight
@@ -271,7 +271,7 @@ Rectangle {
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: "Kavelo"
+                    text: qsTr("Kavelo")
                     font: Theme.font(11, Font.Medium)
                     color: Theme.fgMuted
                 }
@@ -286,7 +286,7 @@ Rectangle {
                     spacing: 6
 
                     Repeater {
-                        model: [["↑ ↓", "navigate"], ["↩", "kavelo"], ["⌘S", "save"], ["esc", ""]]
+                        model: [["↑ ↓", qsTr("navigate")], ["↩", qsTr("kavelo")], ["⌘S", qsTr("save")], ["esc", ""]]
 
                         Row {
                             required property var modelData
