@@ -104,7 +104,7 @@ Rectangle {
             Text {
                 objectName: "nowSummary"
                 width: parent.width
-                text: root.now.valid ? TextHelpers.liveSummary(root.now) : "Looking…"
+                text: root.now.valid ? TextHelpers.liveSummary(root.now) : qsTr("Looking…")
                 elide: Text.ElideRight
                 font: Theme.meta
                 color: Theme.fgMuted
