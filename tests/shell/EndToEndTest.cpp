@@ -74,6 +74,57 @@ QRect screenRect(const QString& window)
     return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"));
 }
 
+// A window's place once the window manager has done with it: two looks 250 ms apart agree (a
+// window just mapped or activated may still be placed, decorated or moved by the program). The
+// last look when they never do within the time-out.
+QRect placedRect(const QString& window)
+{
+    QRect last = screenRect(window);
+    for (int look = 0; look < 40; ++look) {
+        test::runEventLoopFor(250ms);
+        const QRect next = screenRect(window);
+        if (next == last && !next.isEmpty())
+            return next;
+        last = next;
+    }
+    return last;
+}
+
+// Every X window below `window` (its children, theirs, ...), by id, as xwininfo lists them.
+QStringList descendants(const QString& window)
+{
+    QProcess process;
+    process.start(QStringLiteral("xwininfo"), { "-tree", "-id", window });
+    if (!process.waitForFinished(10000) || process.exitCode() != 0)
+        return {};
+    QStringList found;
+    const QRegularExpression id(QStringLiteral("^\\s+(0x[0-9a-f]+) "));
+    const QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n');
+    for (const QString& line : lines) {
+        if (const auto match = id.match(line); match.hasMatch())
+            found << QString::number(match.captured(1).toULongLong(nullptr, 16));
+    }
+    return found;
+}
+
+// What the screen shows, for a failure's message: the focused window, and every visible window's
+// name and place.
+std::string describeScreen()
+{
+    std::ostringstream out;
+    const QString active = xdotool({ "getactivewindow" });
+    out << "; the focus is on "
+        << (active.isEmpty() ? QStringLiteral("nothing") : xdotool({ "getwindowname", active })).toStdString()
+        << "; visible:";
+    for (const QString& window :
+        xdotool({ "search", "--onlyvisible", "--name", ".*" }).split('\n', Qt::SkipEmptyParts)) {
+        const QRect rect = screenRect(window);
+        out << " \"" << xdotool({ "getwindowname", window }).toStdString() << "\" (" << rect.x() << ", " << rect.y()
+            << ", " << rect.width() << ", " << rect.height() << ")";
+    }
+    return out.str();
+}
+
 QImage screen()
 {
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
@@ -319,8 +370,9 @@ protected:
     ::testing::AssertionResult clickFilledButton(const QString& window, const char* step)
     {
         if (!activate(window))
-            return ::testing::AssertionFailure() << step << ": the main window did not take the focus";
-        const QRect area = screenRect(window);
+            return ::testing::AssertionFailure()
+                << step << ": the main window did not take the focus" << describeScreen();
+        const QRect area = placedRect(window);
         const QImage before = settled(area);
         const QRect button = lowestFilledButton(before);
         if (button.isEmpty())
@@ -369,7 +421,7 @@ TEST_F(EndToEndTest, SaveScrambleRestoreFromTheSwitcherAndSaveAgainGiveTheSameDe
     ASSERT_TRUE(clickFilledButton(*main, "onboarding, shortcuts"));
     {
         ASSERT_TRUE(activate(*main)) << "onboarding, first save: the main window did not take the focus";
-        const QRect area = screenRect(*main);
+        const QRect area = placedRect(*main);
         const QImage step = settled(area);
         const QRect button = lowestFilledButton(step);
         ASSERT_FALSE(button.isEmpty()) << "onboarding, first save: no filled button";
@@ -386,7 +438,7 @@ TEST_F(EndToEndTest, SaveScrambleRestoreFromTheSwitcherAndSaveAgainGiveTheSameDe
         press("super+alt+ctrl+s");
         std::optional<QString> review;
         if (!test::waitUntil([&] { return (review = theWindow("^Review$")).has_value(); }, 60s))
-            return ::testing::AssertionFailure() << step << ": the review sheet did not appear";
+            return ::testing::AssertionFailure() << step << ": the review sheet did not appear" << describeScreen();
         if (!test::waitUntil([&] { return xdotool({ "getactivewindow" }) == *review; }, 20s) && !activate(*review))
             return ::testing::AssertionFailure() << step << ": the review sheet did not take the focus";
         settled(screenRect(*review));
@@ -410,9 +462,10 @@ TEST_F(EndToEndTest, SaveScrambleRestoreFromTheSwitcherAndSaveAgainGiveTheSameDe
     // Scramble through the simulated desktop's window: its "Scramble" button sits at the right
     // end of the window's top row, inside a 12-pixel margin. The displays' drawings below that row
     // must change.
-    ASSERT_TRUE(activate(*desktop)) << "scramble: the simulated desktop's window did not take the focus";
+    ASSERT_TRUE(activate(*desktop)) << "scramble: the simulated desktop's window did not take the focus"
+                                    << describeScreen();
     {
-        const QRect area = screenRect(*desktop);
+        const QRect area = placedRect(*desktop);
         const QRect drawings = area.adjusted(0, 60, 0, 0);
         const QImage before = settled(drawings);
         clickAt(area.topLeft() + QPoint(area.width() - 12 - 24, 12 + 14));
@@ -425,14 +478,14 @@ TEST_F(EndToEndTest, SaveScrambleRestoreFromTheSwitcherAndSaveAgainGiveTheSameDe
     press("super+alt+ctrl+r");
     std::optional<QString> switcher;
     ASSERT_TRUE(test::waitUntil([&] { return (switcher = theWindow("^Switcher$")).has_value(); }, 30s))
-        << "restore: the switcher did not open";
+        << "restore: the switcher did not open" << describeScreen();
     ASSERT_TRUE(test::waitUntil([&] { return xdotool({ "getactivewindow" }) == *switcher; }, 20s))
-        << "restore: the switcher did not take the focus";
+        << "restore: the switcher did not take the focus" << describeScreen();
     xdotool({ "type", "--delay", "40", QString::fromStdString(first.name) });
     settled(screenRect(*switcher));
     press("Return");
     ASSERT_TRUE(test::waitUntil([&] { return !visibleWindows("^Restore progress$").isEmpty(); }, 30s))
-        << "restore: the restore panel did not appear";
+        << "restore: the restore panel did not appear" << describeScreen();
     EXPECT_TRUE(visibleWindows("^Switcher$").isEmpty()) << "restore: the switcher stayed open";
     ASSERT_TRUE(test::waitUntil([&] { return visibleWindows("^Restore progress$").isEmpty(); }, 180s))
         << "restore: the restore panel did not close";
@@ -445,7 +498,7 @@ TEST_F(EndToEndTest, SaveScrambleRestoreFromTheSwitcherAndSaveAgainGiveTheSameDe
     ASSERT_TRUE(activate(*desktop))
         << "showing the first desktop: the simulated desktop's window did not take the focus";
     {
-        const QRect area = screenRect(*desktop);
+        const QRect area = placedRect(*desktop);
         const QImage window = settled(area);
         const QRect name = firstThingBelow(window, QRect(12, 0, 30, 55));
         const QRect tab = name.isEmpty() ? QRect() : firstThingBelow(window, QRect(12, name.top(), 30, name.height()));
@@ -474,8 +527,20 @@ TEST_F(EndToEndTest, SaveScrambleRestoreFromTheSwitcherAndSaveAgainGiveTheSameDe
             },
             10s))
             << "quit: the tray host's panel was not found";
+        // The icon is a window of the program's that the tray host takes into its panel (XEmbed)
+        // some time after the program asked: click only once it is there and the panel has
+        // taken its size.
+        const QString pid = QString::number(program.processId());
+        ASSERT_TRUE(test::waitUntil(
+            [&] {
+                const QStringList inside = descendants(*tray);
+                const QStringList ours = xdotool({ "search", "--pid", pid }).split('\n', Qt::SkipEmptyParts);
+                return std::any_of(ours.begin(), ours.end(), [&](const QString& w) { return inside.contains(w); });
+            },
+            30s))
+            << "quit: the program's tray icon never went into the tray host's panel" << describeScreen();
         const QStringList before = visibleWindows(".*");
-        clickAt(screenRect(*tray).center(), "3");
+        clickAt(placedRect(*tray).center(), "3");
         QStringList opened;
         ASSERT_TRUE(test::waitUntil(
             [&] {
@@ -487,7 +552,7 @@ TEST_F(EndToEndTest, SaveScrambleRestoreFromTheSwitcherAndSaveAgainGiveTheSameDe
                 return opened.size() == 1;
             },
             20s))
-            << "quit: the tray icon's menu did not open";
+            << "quit: the tray icon's menu did not open" << describeScreen();
         const QRect menu = screenRect(opened.first());
         ASSERT_GE(menu.height(), 20) << "quit: the tray icon's menu is empty";
         settled(menu);
