@@ -1,7 +1,7 @@
 // The switcher panel as a person uses it: the real QML with the real model on the simulated
 // desktop, offscreen, driven by keys and clicks.
-#include "ui/support/ShellSceneTest.h"
 #include "platform/sim/SimLaunchServices.h"
+#include "ui/support/ShellSceneTest.h"
 #include "ui/switcher/SwitcherState.h"
 
 #include <QSignalSpy>
