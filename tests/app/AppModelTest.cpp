@@ -1,3 +1,4 @@
+#include "app/controllers/Toasts.h"
 #include "support/AppScene.h"
 
 #include <gtest/gtest.h>

@@ -32,7 +32,7 @@ TEST_F(MenuBarViewTest, MenuBarRowsRestoreAndTheContextMenuHidesTheOtherApplicat
     EXPECT_EQ(find("menuBarShelf")->height(), 62);
     QQuickItem* row = find("shelfRow0");
     ASSERT_NE(row, nullptr);
-    auto* button = below(row, "shelfRowButton");
+    auto* button = test::QmlHarness::findIn(row, "shelfRowButton");
     ASSERT_NE(button, nullptr);
 
     screenshot(*views->window(), "menu-bar");
@@ -46,7 +46,7 @@ TEST_F(MenuBarViewTest, MenuBarRowsRestoreAndTheContextMenuHidesTheOtherApplicat
     // The list was read again after the run: new rows.
     row = find("shelfRow0");
     ASSERT_NE(row, nullptr);
-    button = below(row, "shelfRowButton");
+    button = test::QmlHarness::findIn(row, "shelfRowButton");
     EXPECT_TRUE(button->isEnabled());
     EXPECT_FALSE(desk.launchServices().isHidden(other)); // the workspace's own choice: keep
 
@@ -80,7 +80,7 @@ TEST_F(MenuBarViewTest, MenuBarWithoutThePermissionOffersTheSetupAndDisablesRest
     ASSERT_NE(setup, nullptr);
     EXPECT_TRUE(setup->isVisible());
     EXPECT_FALSE(find("nowCard")->isVisible());
-    auto* button = below(find("shelfRow0"), "shelfRowButton");
+    auto* button = test::QmlHarness::findIn(find("shelfRow0"), "shelfRowButton");
     EXPECT_FALSE(button->isEnabled());
     views->click(button);
     EXPECT_EQ(model->restoreRun(), nullptr);

@@ -1,5 +1,6 @@
 // The switcher panel as a person uses it: the real QML with the real model on the simulated
 // desktop, offscreen, driven by keys and clicks.
+#include "platform/sim/SimLaunchServices.h"
 #include "ui/support/ShellSceneTest.h"
 #include "ui/switcher/SwitcherState.h"
 
