@@ -119,11 +119,11 @@ Column {
     SettingsGroup {
         width: pane.width
         title: "Updates"
-        footer: "Updates download in the background and install when you quit Kavelo. Closing a window keeps Kavelo running in the menu bar."
+        footer: "Kavelo tells you when a newer version is out; download and install it with your system's package manager. Closing a window keeps Kavelo running in the menu bar."
 
         SettingRow {
             title: "Automatic updates"
-            subtitle: "Check hourly and prepare updates without interrupting your work."
+            subtitle: "Check hourly for a newer version of Kavelo."
 
             SettingSwitch {
                 objectName: "automaticUpdates"
