@@ -1,9 +1,9 @@
 #include "UpdateAnswerDialog.h"
 
-#include <QAbstractButton>
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 
 namespace kavelo {
 
@@ -11,8 +11,10 @@ void showUpdateAnswer(const platform::linuxos::UpdateAnswer& answer)
 {
     using Kind = platform::linuxos::UpdateAnswer::Kind;
     static QPointer<QMessageBox> shown;
-    if (shown)
-        shown->close();
+    if (shown) {
+        shown->hide();
+        shown->deleteLater();
+    }
 
     auto* box = new QMessageBox(answer.kind == Kind::failed ? QMessageBox::Warning : QMessageBox::Information,
         QStringLiteral("Software Update"), answer.text);
@@ -20,16 +22,17 @@ void showUpdateAnswer(const platform::linuxos::UpdateAnswer& answer)
     box->setObjectName(QStringLiteral("updateAnswer"));
     box->setTextFormat(Qt::PlainText);
     box->setAccessibleName(QStringLiteral("Software Update"));
-    QAbstractButton* ok = box->addButton(QMessageBox::Ok);
+    QPushButton* ok = box->addButton(QMessageBox::Ok);
     ok->setObjectName(QStringLiteral("updateAnswerOk"));
     ok->setAccessibleName(QStringLiteral("OK"));
+    box->setEscapeButton(ok);
     if (answer.kind == Kind::available && answer.page.isValid()) {
-        QAbstractButton* open = box->addButton(QStringLiteral("Open Page"), QMessageBox::AcceptRole);
+        QPushButton* open = box->addButton(QStringLiteral("Open Page"), QMessageBox::AcceptRole);
         open->setObjectName(QStringLiteral("updateAnswerOpenPage"));
         open->setAccessibleName(QStringLiteral("Open Page"));
         const QUrl page = answer.page;
-        QObject::connect(open, &QAbstractButton::clicked, [page] { QDesktopServices::openUrl(page); });
-        box->setDefaultButton(qobject_cast<QPushButton*>(open));
+        QObject::connect(open, &QPushButton::clicked, [page] { QDesktopServices::openUrl(page); });
+        box->setDefaultButton(open);
     }
     shown = box;
     box->open();
