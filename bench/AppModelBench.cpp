@@ -5,6 +5,7 @@
 // must stay small.
 
 #include "app/AppModel.h"
+#include "app/AppSettingsCodec.h"
 #include "async/VirtualExecutor.h"
 #include "base/Uuid.h"
 #include "engine/model/Workspace.h"
@@ -90,8 +91,25 @@ void BM_ReloadToScan(benchmark::State& state)
 
 } // namespace
 
+// Writing the settings record with many shortcut entries (as an old file could hold): linear in
+// their number (the reported complexity is O(N)).
+void BM_SaveSettingsWithManyShortcuts(benchmark::State& state)
+{
+    app::AppSettings settings;
+    for (std::uint32_t i = 0; i < std::uint32_t(state.range(0)); ++i)
+        settings.shortcuts[std::to_string(i)] = app::Shortcut { i, 0x1900, "K" };
+    for (auto _ : state)
+        benchmark::DoNotOptimize(app::AppSettingsCodec::encode(settings));
+    state.SetComplexityN(state.range(0));
+}
+
 BENCHMARK(BM_StoreScan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ModelReload)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReloadToScan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveSettingsWithManyShortcuts)
+    ->RangeMultiplier(2)
+    ->Range(5000, 40000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 BENCHMARK_MAIN();

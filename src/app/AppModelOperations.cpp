@@ -104,7 +104,7 @@ void AppModel::exportWorkspace(const WorkspaceRef& workspace)
     if (!workspace.valid())
         return;
     const Workspace& record = workspace.get();
-    const auto location = d->hooks.chooseSaveLocation(record.name + ".kavelo.json");
+    const auto location = d->hooks.chooseSaveLocation(WorkspaceNames::exportFileName(record.name));
     if (!location)
         return;
     try {

@@ -2,6 +2,8 @@
 
 #include "platform/system/HotKeyService.h"
 
+#include <algorithm>
+
 namespace kavelo::app {
 
 std::string_view appearanceText(Appearance appearance)
@@ -29,6 +31,21 @@ std::optional<Appearance> appearanceFromText(std::string_view text)
 std::string AppSettings::shortcutKey(HotKeyAction action)
 {
     return std::to_string(static_cast<std::uint32_t>(action));
+}
+
+bool AppSettings::isKnownShortcutKey(std::string_view key)
+{
+    for (const auto action : allHotKeyActions) {
+        if (shortcutKey(action) == key)
+            return true;
+    }
+    return false;
+}
+
+bool AppSettings::couldBeShortcutKey(std::string_view key)
+{
+    return !key.empty() && key.size() <= 9 && key.front() != '0'
+        && std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 bool AppSettings::isUsable(const Shortcut& shortcut)

@@ -2,6 +2,7 @@
 
 #include "app/records/Shortcut.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -31,8 +32,9 @@ struct AppSettings {
     TextSet excludedBundleIdentifiers; // applications never captured
     TextSet excludedDomains; // web domains whose addresses are never captured
     bool shortcutsEnabled = true;
-    // Custom shortcuts by the action's raw value as decimal text ("1", "2"). Entries under other
-    // keys are kept and written back, never used.
+    // Custom shortcuts by the action's raw value as decimal text ("1", "2"). Of the entries under
+    // other keys, a read keeps only the first otherShortcutsKept that could name an action of a
+    // newer build (decimal text); they are written back, never used.
     std::map<std::string, Shortcut, std::less<>> shortcuts;
     Appearance appearance = Appearance::system;
 
@@ -43,6 +45,13 @@ struct AppSettings {
 
     // The key of an action's entry in `shortcuts`.
     static std::string shortcutKey(HotKeyAction action);
+    // How many entries under keys of no action of this build a read keeps.
+    static constexpr std::size_t otherShortcutsKept = 8;
+    // Whether `key` is the key of an action of this build.
+    static bool isKnownShortcutKey(std::string_view key);
+    // Whether `key` has the form of an action's key: decimal digits of a number from 1, at most
+    // nine of them, no leading zero.
+    static bool couldBeShortcutKey(std::string_view key);
     // Whether a stored shortcut may be registered as a global hot key.
     static bool isUsable(const Shortcut& shortcut);
 

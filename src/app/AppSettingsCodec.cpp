@@ -82,15 +82,15 @@ std::string encode(const AppSettings& settings)
     object.set("excludedBundleIdentifiers", textArray(settings.excludedBundleIdentifiers));
     object.set("excludedDomains", textArray(settings.excludedDomains));
     object.set("shortcutsEnabled", JsonValue(settings.shortcutsEnabled));
-    JsonValue shortcuts = JsonValue::object();
+    // Built as one list: the map's keys are distinct already.
+    JsonValue::Object shortcuts;
+    shortcuts.reserve(settings.shortcuts.size());
     for (const auto& [key, shortcut] : settings.shortcuts) {
-        JsonValue entry = JsonValue::object();
-        entry.set("keyCode", JsonValue(shortcut.keyCode));
-        entry.set("modifiers", JsonValue(shortcut.modifiers));
-        entry.set("key", JsonValue(shortcut.key));
-        shortcuts.set(key, std::move(entry));
+        shortcuts.emplace_back(key,
+            JsonValue::object({ { "keyCode", JsonValue(shortcut.keyCode) },
+                { "modifiers", JsonValue(shortcut.modifiers) }, { "key", JsonValue(shortcut.key) } }));
     }
-    object.set("shortcuts", std::move(shortcuts));
+    object.set("shortcuts", JsonValue::object(std::move(shortcuts)));
     object.set("appearance", JsonValue(appearanceText(settings.appearance)));
     return JsonWriter::write(object);
 }
@@ -117,9 +117,16 @@ AppSettings decode(std::string_view bytes)
     readBool(object, "shortcutsEnabled", settings.shortcutsEnabled);
 
     if (const JsonValue* value = present(object, "shortcuts"); value && value->asObject()) {
+        std::size_t others = 0;
         for (const auto& [key, entry] : *value->asObject()) {
-            if (auto shortcut = readShortcut(entry))
-                settings.shortcuts[key] = std::move(*shortcut);
+            const bool known = AppSettings::isKnownShortcutKey(key);
+            if (!known && (!AppSettings::couldBeShortcutKey(key) || others == AppSettings::otherShortcutsKept))
+                continue;
+            if (auto shortcut = readShortcut(entry)) {
+                const bool added = settings.shortcuts.insert_or_assign(key, std::move(*shortcut)).second;
+                if (!known && added)
+                    ++others;
+            }
         }
     }
 

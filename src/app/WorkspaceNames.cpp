@@ -103,6 +103,35 @@ std::string imported(std::string_view name)
     return result.empty() ? std::string(untitled) : result;
 }
 
+std::string exportFileName(std::string_view name)
+{
+    auto characters = decode(name);
+    for (auto& c : characters) {
+        if (c == U'/' || c == U'\\')
+            c = U'-';
+        else if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || isLineBreak(c))
+            c = U' ';
+    }
+    auto [from, to] = trimmedRange(characters);
+    const std::size_t room = fileNameLimit - exportSuffix.size();
+    std::size_t bytes = 0;
+    std::size_t end = from;
+    for (; end < to; ++end) {
+        std::string one;
+        Utf8::append(one, characters[end]);
+        if (bytes + one.size() > room)
+            break;
+        bytes += one.size();
+    }
+    to = end;
+    while (to > from && isTrimmed(characters[to - 1]))
+        --to;
+    std::string stem = encode(characters, from, to);
+    if (stem.find_first_not_of('.') == std::string::npos)
+        stem = untitled;
+    return stem + std::string(exportSuffix);
+}
+
 bool sameIgnoringCase(std::string_view a, std::string_view b)
 {
     return QString::fromUtf8(a.data(), qsizetype(a.size()))

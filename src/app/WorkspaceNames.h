@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,19 @@ std::string saved(std::string_view name);
 // importedNameLimit characters (never inside a character), trimmed again. Invalid UTF-8 bytes
 // become U+FFFD.
 std::string imported(std::string_view name);
+
+// The suffix of an exported workspace file.
+inline constexpr std::string_view exportSuffix = ".kavelo.json";
+// The longest file name the file system takes, in bytes.
+inline constexpr std::size_t fileNameLimit = 255;
+
+// The file name an export proposes for a workspace named `name`: one file name, never a path.
+// Folder separators ("/", and "\\" for other systems) become "-", control characters and line
+// breaks become spaces, spaces at either end go, and the rest is cut at a character boundary so
+// that it fits fileNameLimit bytes with exportSuffix; a name left empty or of dots alone (which
+// would name the folder or its parent) becomes "Untitled". Invalid UTF-8 bytes become U+FFFD. The
+// workspace keeps its name.
+std::string exportFileName(std::string_view name);
 
 // Whether two names are the same without regard to letter case.
 bool sameIgnoringCase(std::string_view a, std::string_view b);

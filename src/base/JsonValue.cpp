@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 namespace kavelo {
 
@@ -139,6 +140,25 @@ JsonValue JsonValue::object()
 {
     JsonValue value;
     value.m_value = Object {};
+    return value;
+}
+
+JsonValue JsonValue::object(Object members)
+{
+    std::unordered_map<std::string_view, std::size_t> positions;
+    positions.reserve(members.size());
+    Object distinct;
+    distinct.reserve(members.size()); // never outgrown, so the views of the keys stay valid
+    for (auto& member : members) {
+        if (const auto it = positions.find(member.first); it != positions.end()) {
+            distinct[it->second].second = std::move(member.second);
+            continue;
+        }
+        distinct.push_back(std::move(member));
+        positions.emplace(distinct.back().first, distinct.size() - 1);
+    }
+    JsonValue value;
+    value.m_value = std::move(distinct);
     return value;
 }
 

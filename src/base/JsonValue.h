@@ -74,6 +74,10 @@ public:
     static JsonValue numberFromText(std::string text);
     static JsonValue array() { return JsonValue(Array {}); }
     static JsonValue object();
+    // An object of `members` in their order, built in time linear in their number (set() searches
+    // the members, so building a large object by set() is quadratic). A key given twice keeps the
+    // last value at the position of the first, as set() would.
+    static JsonValue object(Object members);
 
     Kind kind() const;
     bool isNull() const { return kind() == Kind::Null; }

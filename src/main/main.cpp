@@ -19,6 +19,8 @@
 #include "ui/shell/SingleInstance.h"
 #include "ui/shell/TrayIcon.h"
 
+#include "UpdateAnswerDialog.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -221,6 +223,7 @@ int main(int argc, char** argv)
     // The program's own facilities, the views and the model.
     async::QtExecutor executor;
     platform::linuxos::LinuxSystemServices system;
+    system.updater().setAnswerPresenter(showUpdateAnswer);
     QQmlApplicationEngine engine;
     ui::prepareShellEngine(engine, &desktop.launching());
     ui::DockPresence dock;

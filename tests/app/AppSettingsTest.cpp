@@ -1,6 +1,7 @@
 #include "app/AppSettings.h"
 #include "app/AppSettingsCodec.h"
 #include "app/SettingsModel.h"
+#include "base/JsonReader.h"
 #include "platform/sim/system/SimUserDefaults.h"
 
 #include <gtest/gtest.h>
@@ -169,6 +170,49 @@ TEST(AppSettingsTest, EachMemberFallsBackAloneToItsDefault)
         auto expected = chosen();
         c.expected(expected);
         EXPECT_EQ(AppSettingsCodec::decode(withMember(c.member, c.value)), expected);
+    }
+}
+
+// A settings file grown by other builds or by hand: the actions of this build are kept, and of
+// the others only the first few keys that could name an action of a newer build; the rest (any
+// other key, and a flood of numbered ones) is dropped, so what is written back stays small.
+TEST(AppSettingsTest, OnlyTheKnownActionsAndAFewNumberedOthersOfTheShortcutsAreKept)
+{
+    const auto entry
+        = [](int keyCode) { return R"({"keyCode":)" + std::to_string(keyCode) + R"(,"modifiers":6400,"key":"K"})"; };
+    std::string shortcuts = "{";
+    for (const char* key : { "abc", "007", "-3", "1.5", "1234567890", "" })
+        shortcuts += "\"" + std::string(key) + "\":" + entry(1) + ",";
+    for (int i = 3; i < 20'003; ++i)
+        shortcuts += "\"" + std::to_string(i) + "\":" + entry(i) + ",";
+    shortcuts += "\"2\":" + entry(2) + ",\"1\":" + entry(1) + "}";
+
+    const AppSettings read = AppSettingsCodec::decode(withMember("shortcuts", shortcuts));
+    std::vector<std::string> keys;
+    for (const auto& [key, shortcut] : read.shortcuts)
+        keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string> { "1", "10", "2", "3", "4", "5", "6", "7", "8", "9" }));
+    EXPECT_EQ(read.shortcuts.at("2"), (Shortcut { 2, 6400, "K" }));
+    EXPECT_EQ(AppSettingsCodec::decode(AppSettingsCodec::encode(read)), read);
+}
+
+// Writing many entries is linear in their number (measured by kavelo_app_model_bench's
+// BM_SaveSettingsWithManyShortcuts); here: they are all written, each once, in order.
+TEST(AppSettingsTest, ManyShortcutEntriesAreWrittenWhole)
+{
+    AppSettings settings;
+    for (std::uint32_t i = 0; i < 50'000; ++i)
+        settings.shortcuts[std::to_string(i)] = Shortcut { i, 0x1900, "K" };
+    const std::string bytes = AppSettingsCodec::encode(settings);
+    const auto parsed = JsonReader::parse(bytes);
+    ASSERT_TRUE(parsed.value);
+    const JsonValue::Object& written = *parsed.value->find("shortcuts")->asObject();
+    ASSERT_EQ(written.size(), settings.shortcuts.size());
+    auto it = settings.shortcuts.begin();
+    for (const auto& [key, value] : written) {
+        EXPECT_EQ(key, it->first);
+        EXPECT_EQ(value.find("keyCode")->asInt64(), it->second.keyCode);
+        ++it;
     }
 }
 

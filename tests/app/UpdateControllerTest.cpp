@@ -82,7 +82,7 @@ TEST_F(UpdateControllerTest, AnUpdateFoundInTheBackgroundIsAnnouncedThenReadyThe
     EXPECT_EQ(updater.installNowCalls(), 1);
 
     updater.findInBackground({ "2.2" });
-    updater.abort({ "SUSparkleErrorDomain", 1001, "The update was cancelled." });
+    updater.abort({ "Kavelo.UpdateFeed", 1001, "The update was cancelled." });
     EXPECT_FALSE(controller->hasReadyVersion());
     EXPECT_TRUE(controller->readyVersion().isEmpty());
     EXPECT_FALSE(controller->canInstallAndRelaunch());

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using namespace kavelo;
 using namespace kavelo::app;
 
@@ -42,6 +44,53 @@ TEST(WorkspaceNamesTest, SavedAndImportedNames)
     EXPECT_EQ(WorkspaceNames::imported(wide), expected);
     EXPECT_EQ(WorkspaceNames::imported(std::string(199, 'x') + " y"), std::string(199, 'x'));
     EXPECT_EQ(WorkspaceNames::imported("bad \xff byte"), "bad \uFFFD byte");
+}
+
+// An export proposes one file name that fits the file system, whatever the workspace is named.
+TEST(WorkspaceNamesTest, AnExportProposesOneFileNameThatFits)
+{
+    const auto repeated = [](std::string_view text, int times) {
+        std::string out;
+        for (int i = 0; i < times; ++i)
+            out += text;
+        return out;
+    };
+    const std::string_view suffix = WorkspaceNames::exportSuffix;
+    const std::size_t room = WorkspaceNames::fileNameLimit - suffix.size(); // 243 bytes
+    const struct {
+        std::string name;
+        std::string stem; // the proposal without ".kavelo.json"
+    } cases[] {
+        { "Work", "Work" },
+        { "Q3/Q4 plans", "Q3-Q4 plans" },
+        { "../../escape", "..-..-escape" },
+        { "C:\\Users\\me", "C:-Users-me" },
+        { "/", "-" },
+        { ".", "Untitled" },
+        { "..", "Untitled" },
+        { " .. ", "Untitled" },
+        { "", "Untitled" },
+        { "Two\nlines\ton\x7f\u0085one\u2028row", "Two lines on  one row" },
+        { std::string("nul\0inside", 10), "nul inside" },
+        { "\x01\x02", "Untitled" },
+        { "bad \xff byte", "bad \uFFFD byte" },
+        { ".hidden", ".hidden" },
+        { repeated("x", 10'000), repeated("x", int(room)) },
+        // 200 three-byte characters: 81 fit, never half of one.
+        { repeated("\u20AC", 200), repeated("\u20AC", int(room / 3)) },
+        // Four-byte characters: 60 fit (240 bytes), the 61st would not.
+        { repeated("\U0001F600", 70), repeated("\U0001F600", 60) },
+        // A cut that ends in spaces drops them.
+        { repeated("x", int(room) - 1) + "  tail", repeated("x", int(room) - 1) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.substr(0, 40));
+        const std::string proposed = WorkspaceNames::exportFileName(c.name);
+        EXPECT_EQ(proposed, c.stem + std::string(suffix));
+        EXPECT_LE(proposed.size(), WorkspaceNames::fileNameLimit);
+        EXPECT_EQ(proposed.find('/'), std::string::npos);
+        EXPECT_EQ(std::filesystem::path(proposed).filename().string(), proposed);
+    }
 }
 
 TEST(WorkspaceNamesTest, UniqueNamesIgnoreCase)

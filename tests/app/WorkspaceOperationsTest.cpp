@@ -119,6 +119,26 @@ TEST_F(WorkspaceOperationsTest, ExportWritesTheStoredFormWhereThePersonChose)
     EXPECT_TRUE(model.toast().startsWith("Export failed: "));
 }
 
+// A name that reads as a path is proposed as one file name, written into the folder the person
+// chose; the workspace keeps its name.
+TEST_F(WorkspaceOperationsTest, ExportProposesAFileNameNeverAPath)
+{
+    saveWorkspace("../../escape");
+    auto& model = startModel();
+    const auto folder = files / "chosen";
+    std::filesystem::create_directories(folder);
+    hooks.saveAnswerInFolder = folder; // the dialog accepts its proposal in this folder
+    model.exportWorkspace(listed("../../escape"));
+    EXPECT_EQ(hooks.proposedNames, std::vector<std::string> { "..-..-escape.kavelo.json" });
+    EXPECT_EQ(model.toast(), "Exported ../../escape");
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder / "..-..-escape.kavelo.json"));
+    std::size_t written = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(files.path()))
+        written += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(written, 1u);
+    EXPECT_TRUE(listed("../../escape").valid());
+}
+
 TEST_F(WorkspaceOperationsTest, ImportStoresACleanCopyUnderAFreeName)
 {
     saveWorkspace("Work");

@@ -55,6 +55,23 @@ TEST(JsonReader, DuplicateKeyKeepsTheLastValueAtTheFirstPosition)
     EXPECT_EQ(*members[0].second.asString(), "last");
 }
 
+// An object built from a list of members reads as one built member by member with set().
+TEST(JsonValue, AnObjectFromMembersKeepsTheLastValueOfAKeyAtItsFirstPosition)
+{
+    JsonValue::Object members;
+    JsonValue bySet = JsonValue::object();
+    for (int i = 0; i < 40; ++i) {
+        // Keys repeat, some of them long enough to live outside the string's own storage.
+        const std::string key = (i % 25 % 3 == 0 ? std::string(40, 'k') : "k") + std::to_string(i % 25);
+        members.emplace_back(key, JsonValue(i));
+        bySet.set(key, JsonValue(i));
+    }
+    const JsonValue built = JsonValue::object(std::move(members));
+    ASSERT_EQ(built.asObject()->size(), 25u);
+    EXPECT_TRUE(built.readsTheSameAs(bySet));
+    EXPECT_TRUE(JsonValue::object({}).readsTheSameAs(JsonValue::object()));
+}
+
 TEST(JsonReader, RejectsWhatIsNotStrictJson)
 {
     using namespace std::string_literals;

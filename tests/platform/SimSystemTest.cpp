@@ -136,7 +136,7 @@ TEST(SimSoftwareUpdater, ObserverHearsEveryFlagChangeAndTheCycleReachesTheDelega
     updater.setDelegate(&delegate);
     EXPECT_FALSE(updater.findInBackground({ "2.0" }, true));
     EXPECT_EQ(updater.readyToInstallOnQuit({ "2.0" }), true);
-    updater.abort({ "SUSparkleErrorDomain", 4, "No network" });
+    updater.abort({ "Kavelo.UpdateFeed", 4, "No network" });
     updater.endCycle();
     EXPECT_EQ(delegate.calls,
         (std::vector<std::string> {

@@ -104,6 +104,7 @@ void FakeFileSystem::writeAtomically(const Path& file, std::string_view bytes)
     if (m_directories.contains(file.string()))
         fail(EISDIR, file);
     m_files[file.string()] = std::string(bytes);
+    m_ages.erase(file.string());
     changed("write " + nameOf(file));
 }
 
@@ -122,6 +123,13 @@ FakeFileSystem::Files::iterator FakeFileSystem::sourceOfTransfer(const Path& fro
 void FakeFileSystem::relocate(Files::iterator file, const Path& to)
 {
     std::string bytes = std::move(file->second);
+    const auto age = m_ages.find(file->first);
+    if (age != m_ages.end()) {
+        m_ages[to.string()] = age->second;
+        m_ages.erase(age);
+    } else {
+        m_ages.erase(to.string());
+    }
     m_files.erase(file);
     m_files[to.string()] = std::move(bytes);
 }
@@ -131,6 +139,7 @@ void FakeFileSystem::copy(const Path& from, const Path& to)
     check(Op::copy, to);
     const auto found = sourceOfTransfer(from, to);
     m_files[to.string()] = found->second;
+    m_ages.erase(to.string());
     changed("copy " + nameOf(from) + " -> " + nameOf(to));
 }
 
@@ -159,6 +168,16 @@ void FakeFileSystem::remove(const Path& path)
     if (m_files.erase(path.string()) == 0)
         fail(m_directories.contains(path.string()) ? EISDIR : ENOENT, path);
     changed("remove " + nameOf(path));
+}
+
+std::optional<std::chrono::seconds> FakeFileSystem::age(const Path& path) const
+{
+    if (m_crashed)
+        throw SimulatedCrash {};
+    if (!m_files.contains(path.string()))
+        return std::nullopt;
+    const auto found = m_ages.find(path.string());
+    return found != m_ages.end() ? found->second : std::chrono::seconds(0);
 }
 
 void FakeFileSystem::removeRecursively(const Path& path)
@@ -209,6 +228,7 @@ void FakeFileSystem::put(const Path& file, std::string bytes)
             break;
     }
     m_files[file.string()] = std::move(bytes);
+    m_ages.erase(file.string());
 }
 
 std::optional<std::string> FakeFileSystem::contents(const Path& file) const

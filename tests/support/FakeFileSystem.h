@@ -3,6 +3,7 @@
 #include "engine/store/FileSystem.h"
 
 #include <cerrno>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
@@ -47,6 +48,7 @@ public:
     void replace(const Path& target, const Path& replacement) override;
     void remove(const Path& path) override;
     void removeRecursively(const Path& path) override;
+    std::optional<std::chrono::seconds> age(const Path& path) const override;
 
     // Makes `op` fail with `errnoValue` when the path it acts on (the file written, copied to,
     // moved to, replaced, removed, read or listed) has a file name matching `match`; `times`
@@ -61,6 +63,10 @@ public:
     bool hasCrashed() const { return m_crashed; }
     // Starts the program again: calls work, the disk is as the crash left it.
     void restart();
+
+    // Makes the file at `file` look last changed `age` ago; a file written since counts as new
+    // (age 0), and a moved file keeps its age.
+    void setAge(const Path& file, std::chrono::seconds age) { m_ages[file.string()] = age; }
 
     // Direct access, never failing and not logged.
     void put(const Path& file, std::string bytes); // creates the parent folders
@@ -93,6 +99,7 @@ private:
     void relocate(Files::iterator file, const Path& to);
 
     Files m_files;
+    std::map<std::string, std::chrono::seconds> m_ages; // files without an entry are new
     std::set<std::string> m_directories;
     mutable std::vector<Rule> m_rules;
     std::vector<std::string> m_log;

@@ -43,6 +43,8 @@ public:
     std::optional<std::filesystem::path> chooseSaveLocation(const std::string& proposedName) override
     {
         proposedNames.push_back(proposedName);
+        if (saveAnswerInFolder && saveAnswers.empty())
+            return *saveAnswerInFolder / proposedName; // as the dialog joins its folder and name
         return next(saveAnswers);
     }
     std::optional<std::filesystem::path> chooseOpenLocation() override
@@ -67,6 +69,8 @@ public:
     std::vector<app::ActivationPolicy> policies;
     std::vector<std::string> proposedNames;
     std::deque<std::optional<std::filesystem::path>> saveAnswers;
+    // When set, a save question without a queued answer accepts the proposal in this folder.
+    std::optional<std::filesystem::path> saveAnswerInFolder;
     std::deque<std::optional<std::filesystem::path>> openAnswers;
 
 private:

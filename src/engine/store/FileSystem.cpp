@@ -3,6 +3,7 @@
 #include "base/Error.h"
 #include "base/Utf8.h"
 #include "base/Uuid.h"
+#include "engine/store/Temporaries.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -222,6 +223,7 @@ public:
         // Hidden, and with an extension no reader of the folder picks up.
         const Path temporary
             = file.parent_path() / ("." + file.filename().string() + "." + Uuid::random().toString() + ".tmp");
+        const Temporaries::InUse inUse(temporary);
         requireFileOrNothing("Could not write", file);
         createFile(temporary, bytes, "Could not write", file);
         if (::rename(temporary.c_str(), file.c_str()) != 0) {
@@ -289,6 +291,17 @@ public:
         std::filesystem::remove_all(path, error);
         if (error && error.value() != ENOENT)
             fail(error.value(), "Could not remove", path);
+    }
+
+    std::optional<std::chrono::seconds> age(const Path& path) const override
+    {
+        struct stat info;
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+            return std::nullopt;
+        const auto changed = std::chrono::system_clock::time_point(
+            std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec));
+        const auto since = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now() - changed);
+        return std::max(since, std::chrono::seconds(0));
     }
 };
 

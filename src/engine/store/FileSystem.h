@@ -2,8 +2,10 @@
 
 #include "base/Error.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +59,9 @@ public:
     virtual void remove(const Path& path) = 0;
     // Removes `path` with everything in it; nothing when it does not exist.
     virtual void removeRecursively(const Path& path) = 0;
+    // How long ago the regular file at `path` last changed (none for anything else, a link
+    // included, and when nothing is there; never negative). Never fails.
+    virtual std::optional<std::chrono::seconds> age(const Path& path) const = 0;
 
     // The computer's own file system.
     static FileSystem& real();

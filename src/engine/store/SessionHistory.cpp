@@ -113,6 +113,10 @@ bool SessionHistory::save(const WorkspaceSnapshot& snapshot) const
                 && workspace.updatedAt == former->updatedAt && signature(workspace.snapshot) == formerSignature;
         });
         if (!archived) {
+            // Room first: the oldest archives beyond the three newest go before the former record
+            // joins them, so that the folder never holds more archives than it keeps, not even
+            // while a save runs or after one failed half-way.
+            pruneArchives(before, keptArchives - 1);
             Workspace archive(Uuid::random(), archiveName(former->snapshot.capturedAt), "square.stack.3d.up", "sky",
                 former->snapshot);
             archive.createdAt = former->createdAt;
@@ -123,14 +127,8 @@ bool SessionHistory::save(const WorkspaceSnapshot& snapshot) const
 
     m_store.save(latest);
 
-    // Prune: the four newest archives stay. The latest record is never one of them.
-    std::vector<Uuid> archives;
-    for (const auto& workspace : m_store.scan().workspaces) {
-        if (workspace.id() != latestID)
-            archives.push_back(workspace.id());
-    }
-    for (std::size_t i = 4; i < archives.size(); ++i)
-        m_store.deleteWorkspace(archives[i]);
+    // More may be there from an older build or a copy made by hand.
+    pruneArchives(m_store.scan().workspaces, keptArchives);
 
     try {
         FileSystem& fileSystem = m_store.fileSystem();
@@ -140,6 +138,17 @@ bool SessionHistory::save(const WorkspaceSnapshot& snapshot) const
     } catch (const Error&) {
     }
     return true;
+}
+
+void SessionHistory::pruneArchives(const std::vector<Workspace>& newestFirst, std::size_t keep) const
+{
+    std::size_t archives = 0;
+    for (const auto& workspace : newestFirst) {
+        if (workspace.id() == latestID)
+            continue;
+        if (++archives > keep)
+            m_store.deleteWorkspace(workspace.id());
+    }
 }
 
 void SessionHistory::refuseNewerLatestRecord() const

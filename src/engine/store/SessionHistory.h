@@ -6,6 +6,7 @@
 #include "engine/store/FileSystem.h"
 #include "engine/store/WorkspaceStore.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,6 +20,9 @@ namespace kavelo {
 class SessionHistory {
 public:
     using Path = std::filesystem::path;
+
+    // How many archives the history keeps beside the latest record.
+    static constexpr std::size_t keptArchives = 4;
 
     // The identifier of the latest record, the same in every installation.
     static const Uuid latestID;
@@ -38,8 +42,9 @@ public:
     // Records `snapshot` as the latest record. When the former latest record holds the same
     // session (equal signatures, both taken from the form a file read gives), writes nothing and
     // answers false. Otherwise archives the former latest record (unless an archive of it is
-    // already there, as a failed earlier attempt leaves it), writes the new latest record,
-    // deletes the archives beyond the four newest and removes the latest record's backup;
+    // already there, as a failed earlier attempt leaves it) after deleting the archives beyond the
+    // three newest, so that at no moment are there more than four; then writes the new latest
+    // record, deletes any archives beyond the four newest and removes the latest record's backup;
     // answers true. Fails with the error of the encoding, of a write or of a deletion; the new
     // record is encoded before anything is written, so a value that cannot be written changes
     // nothing. A latest record written by a newer build is never replaced: the save fails with
@@ -60,6 +65,8 @@ public:
     static std::string archiveName(Timestamp capturedAt);
 
 private:
+    // Deletes the archives of `newestFirst` (a scan's list) beyond the `keep` newest.
+    void pruneArchives(const std::vector<Workspace>& newestFirst, std::size_t keep) const;
     // Throws the unsupported-schema error of a latest record that a newer build wrote.
     void refuseNewerLatestRecord() const;
 

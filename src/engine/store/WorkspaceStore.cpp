@@ -3,6 +3,7 @@
 #include "base/Error.h"
 #include "base/Utf8.h"
 #include "engine/store/Store.h"
+#include "engine/store/Temporaries.h"
 #include "engine/store/UnsupportedSchemaError.h"
 
 #include <QString>
@@ -207,6 +208,10 @@ std::set<std::string> WorkspaceStore::candidateNames(const std::optional<Uuid>& 
         names = { canonicalName(*wanted) };
     }
 
+    // A scan also clears what stopped saves left behind.
+    if (!wanted)
+        Temporaries::removeStale(*m_fileSystem, m_directory, names);
+
     std::set<std::string> candidates;
     for (const auto& name : names) {
         if (isCandidateName(name))
@@ -409,12 +414,15 @@ void WorkspaceStore::save(const Workspace& workspace) const
     }
 
     const Path temporary = temporaryURL(workspace.id());
+    const Temporaries::InUse temporaryInUse(temporary);
     std::optional<Path> backupTemporary;
+    std::optional<Temporaries::InUse> backupTemporaryInUse;
     try {
         fileSystem.writeAtomically(temporary, bytes);
         if (fileSystem.exists(file)) {
             if (replacesBackup) {
                 backupTemporary = temporaryURL(workspace.id());
+                backupTemporaryInUse.emplace(*backupTemporary);
                 fileSystem.copy(file, *backupTemporary);
                 fileSystem.replace(backup, *backupTemporary);
             }

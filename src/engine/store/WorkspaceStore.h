@@ -20,6 +20,7 @@ namespace kavelo {
 // Workspaces kept in one folder: one JSON file per workspace named after its identifier
 // ("<lower-case id>.json"), one backup holding the version before the last save
 // ("<lower-case id>.json.bak"), and hidden temporary files ending in ".next" while a save runs.
+// A scan removes the temporary files that stopped saves left behind (see Temporaries.h).
 // Any other "*.json" file in the folder is read too, as a workspace under a name that is not its
 // identifier's (a legacy name); a scan moves it to its identifier's name when that is free.
 //

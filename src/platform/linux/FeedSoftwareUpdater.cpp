@@ -16,16 +16,52 @@ namespace kavelo::platform::linuxos {
 
 namespace {
 
-constexpr auto automaticChecksKey = "SUEnableAutomaticChecks";
-constexpr auto automaticDownloadsKey = "SUAutomaticallyUpdate";
+// The keys of the flags in builds before this one, read once and then removed.
+constexpr auto formerAutomaticChecksKey = "SUEnableAutomaticChecks";
+constexpr auto formerAutomaticDownloadsKey = "SUAutomaticallyUpdate";
 constexpr auto errorDomain = "Kavelo.UpdateFeed";
 constexpr qint64 largestFeed = qint64 { 64 } * 1024;
-constexpr std::chrono::hours checkInterval { 24 };
 constexpr std::chrono::seconds transferTimeout { 30 };
+constexpr qsizetype largestVersionGroups = 4;
+constexpr qsizetype largestGroupDigits = 9;
 
 struct FeedEntry {
     QString version;
+    QUrl page;
 };
+
+// One to four groups of one to nine ASCII digits joined by dots, nothing before or after.
+bool isPlainVersion(const QString& text)
+{
+    if (text.size() > largestVersionGroups * (largestGroupDigits + 1))
+        return false;
+    qsizetype groups = 1;
+    qsizetype digits = 0;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('.')) {
+            if (digits == 0 || ++groups > largestVersionGroups)
+                return false;
+            digits = 0;
+        } else if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            if (++digits > largestGroupDigits)
+                return false;
+        } else {
+            return false;
+        }
+    }
+    return digits > 0;
+}
+
+// Moves a flag from the key an earlier build kept it under, when the new key holds none.
+void migrateFlag(UserDefaults& defaults, const char* former, const char* current)
+{
+    const auto old = defaults.boolean(former);
+    if (!old)
+        return;
+    if (!defaults.boolean(current))
+        defaults.setBoolean(current, *old);
+    defaults.remove(former);
+}
 
 // The feed's newest version, or the reason it cannot be read.
 std::variant<FeedEntry, QString> parseFeed(const QByteArray& bytes)
@@ -35,12 +71,22 @@ std::variant<FeedEntry, QString> parseFeed(const QByteArray& bytes)
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return QStringLiteral("The update feed is not a JSON object.");
     const QJsonValue version = document.object().value(QLatin1String("version"));
-    if (!version.isString() || QVersionNumber::fromString(version.toString()).isNull())
+    if (!version.isString())
         return QStringLiteral("The update feed has no valid \"version\".");
+    if (!isPlainVersion(version.toString()))
+        return QStringLiteral("The update feed's \"version\" is not a plain version number such as 1.2.3.");
     const QJsonValue url = document.object().value(QLatin1String("url"));
     if (!url.isUndefined() && !url.isString())
         return QStringLiteral("The update feed's \"url\" is not a text.");
-    return FeedEntry { version.toString() };
+    QUrl page;
+    if (url.isString()) {
+        page = QUrl(url.toString(), QUrl::StrictMode);
+        const QString scheme = page.scheme();
+        if (!page.isValid() || page.host().isEmpty()
+            || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
+            return QStringLiteral("The update feed's \"url\" is not a web address.");
+    }
+    return FeedEntry { version.toString(), page };
 }
 
 } // namespace
@@ -50,8 +96,11 @@ public:
     Impl(QUrl feed, QString currentVersion, UserDefaults& defaults)
         : m_feed(std::move(feed))
         , m_currentVersion(QVersionNumber::fromString(currentVersion).normalized())
+        , m_currentText(std::move(currentVersion))
         , m_defaults(defaults)
     {
+        migrateFlag(m_defaults, formerAutomaticChecksKey, automaticChecksKey);
+        migrateFlag(m_defaults, formerAutomaticDownloadsKey, automaticDownloadsKey);
         m_timer.setInterval(checkInterval);
         QObject::connect(&m_timer, &QTimer::timeout, [this] { checkInBackground(); });
     }
@@ -128,6 +177,7 @@ public:
     }
 
     SoftwareUpdaterDelegate* m_delegate = nullptr;
+    std::function<void(const UpdateAnswer&)> m_present;
 
 private:
     void schedule()
@@ -144,10 +194,18 @@ private:
             m_observer();
     }
 
-    void abort(QString description, std::int64_t code)
+    void answer(bool background, UpdateAnswer answer)
+    {
+        if (!background && m_present)
+            m_present(answer);
+    }
+
+    void abort(QString description, std::int64_t code, bool background)
     {
         if (m_delegate)
             m_delegate->didAbortWithError(PlatformError { errorDomain, code, description.toStdString() });
+        answer(background,
+            { UpdateAnswer::Kind::failed, QStringLiteral("Couldn't check for updates. %1").arg(description), {}, {} });
     }
 
     void finished(QNetworkReply& reply, bool background)
@@ -157,36 +215,46 @@ private:
             const bool tooLarge = reply.property("kaveloTooLarge").toBool();
             abort(tooLarge ? QStringLiteral("The update feed is too large.")
                            : QStringLiteral("The update feed could not be read: %1").arg(reply.errorString()),
-                reply.error());
+                reply.error(), background);
             return;
         }
         if (body.size() > largestFeed) {
-            abort(QStringLiteral("The update feed is too large."), QNetworkReply::UnknownContentError);
+            abort(QStringLiteral("The update feed is too large."), QNetworkReply::UnknownContentError, background);
             return;
         }
         const auto parsed = parseFeed(body);
         if (const auto* problem = std::get_if<QString>(&parsed)) {
-            abort(*problem, QNetworkReply::UnknownContentError);
+            abort(*problem, QNetworkReply::UnknownContentError, background);
             return;
         }
         const FeedEntry& entry = std::get<FeedEntry>(parsed);
-        if (m_delegate == nullptr)
-            return;
         // Normalised, so that 1.9.0 is the same release as 1.9.
         if (QVersionNumber::compare(QVersionNumber::fromString(entry.version).normalized(), m_currentVersion) <= 0) {
-            m_delegate->standardWillFinishUpdateSession();
+            if (m_delegate)
+                m_delegate->standardWillFinishUpdateSession();
+            answer(background,
+                { UpdateAnswer::Kind::upToDate,
+                    QStringLiteral("Kavelo is up to date: %1 is the newest version.").arg(m_currentText), {}, {} });
             return;
         }
         const UpdateItem item { entry.version.toStdString() };
-        // This updater has no windows of its own: every update found is left to the program to
-        // announce.
-        if (background)
-            m_delegate->standardShouldHandleShowingScheduledUpdate(item, false);
-        m_delegate->standardWillHandleShowingUpdate(false, item);
+        // The program announces every update found; for a check the person asked for, this updater
+        // answers too.
+        if (m_delegate) {
+            if (background)
+                m_delegate->standardShouldHandleShowingScheduledUpdate(item, false);
+            m_delegate->standardWillHandleShowingUpdate(false, item);
+        }
+        answer(background,
+            { UpdateAnswer::Kind::available,
+                QStringLiteral("Kavelo %1 is available; you have %2. Install it with your system's package manager.")
+                    .arg(entry.version, m_currentText),
+                entry.version, entry.page });
     }
 
     QUrl m_feed;
     QVersionNumber m_currentVersion;
+    QString m_currentText;
     UserDefaults& m_defaults;
     QNetworkAccessManager m_network;
     QTimer m_timer;
@@ -250,6 +318,11 @@ void FeedSoftwareUpdater::checkForUpdatesInBackground()
 void FeedSoftwareUpdater::observeFlags(std::function<void()> changed)
 {
     m_impl->observe(std::move(changed));
+}
+
+void FeedSoftwareUpdater::setAnswerPresenter(std::function<void(const UpdateAnswer&)> present)
+{
+    m_impl->m_present = std::move(present);
 }
 
 QUrl FeedSoftwareUpdater::configuredFeed(const char* buildTimeAddress)

@@ -6,9 +6,24 @@
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 
 namespace kavelo::platform::linuxos {
+
+// What a check the person asked for found, said to the person: this updater's own "window".
+struct UpdateAnswer {
+    enum class Kind { upToDate, available, failed };
+    Kind kind = Kind::upToDate;
+    // The whole answer in a sentence or two, in plain text.
+    QString text;
+    // available: the newer version (digits and dots only).
+    QString version;
+    // available: the feed's page about it (an http or https address); empty when the feed gives
+    // none.
+    QUrl page;
+};
 
 // Update checks against a JSON feed; installing is left to the package manager, so no update is
 // ever downloaded or "ready".
@@ -17,18 +32,29 @@ namespace kavelo::platform::linuxos {
 //
 //     { "version": "1.2.3", "url": "https://example.org/kavelo" }
 //
-// "version" (required) is the newest released version, compared with the program's own as
-// version numbers (1.10 is newer than 1.9); "url" (optional) is where to read about it. A check
-// that finds a newer version announces it through the delegate as an update the updater does not
-// show itself (standardWillHandleShowingUpdate with false), for the program's own interface; a
-// check that finds none ends the update session; a failed check (network, HTTP status, malformed
-// feed) aborts with the error. Without a feed address nothing can be checked.
+// "version" (required) is the newest released version: a plain version number, one to four
+// groups of one to nine digits joined by dots, compared with the program's own as version numbers
+// (1.10 is newer than 1.9); anything else ("1.2-rc1", " 2.0", "1e999", control characters) fails
+// the check, and nothing of it is shown. "url" (optional) is an http or https address where to
+// read about it. A check that finds a newer version announces it through the delegate as an
+// update the updater does not show itself (standardWillHandleShowingUpdate with false), for the
+// program's own interface; a check that finds none ends the update session; a failed check
+// (network, HTTP status, malformed feed) aborts with the error. A check the person asked for
+// also always answers through the answer presenter: up to date, the newer version with its page,
+// or why the check failed.
 //
-// The two flags live in the user defaults ("SUEnableAutomaticChecks",
-// "SUAutomaticallyUpdate"), both off until set; while automatic checks are on, a background check
-// runs once a day after start.
+// The two flags live in the user defaults ("automaticUpdateChecks", "automaticUpdateDownloads";
+// read once from the keys earlier builds used), both off until set; while automatic checks are
+// on, a background check runs every checkInterval after start. Without a feed address nothing can
+// be checked.
 class FeedSoftwareUpdater final : public SoftwareUpdater {
 public:
+    // How often a background check runs while automatic checks are on.
+    static constexpr std::chrono::hours checkInterval { 1 };
+    // The user-defaults keys of the two flags.
+    static constexpr const char* automaticChecksKey = "automaticUpdateChecks";
+    static constexpr const char* automaticDownloadsKey = "automaticUpdateDownloads";
+
     FeedSoftwareUpdater(QUrl feed, QString currentVersion, UserDefaults& defaults);
     ~FeedSoftwareUpdater() override;
 
@@ -48,6 +74,10 @@ public:
     void checkForUpdatesInBackground() override;
 
     void observeFlags(std::function<void()> changed) override;
+
+    // Shows the answers of the checks the person asks for (main thread); an empty function drops
+    // them.
+    void setAnswerPresenter(std::function<void(const UpdateAnswer&)> present);
 
     // The feed address of this build: KAVELO_UPDATE_FEED from the environment when set, else the
     // address the build was configured with; empty when neither gives one.

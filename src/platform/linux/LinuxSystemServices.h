@@ -30,6 +30,8 @@ public:
     SystemServices services();
     // The desktop's colour scheme and reduced motion, for the "System" appearance.
     PortalAppearance& appearance() { return *m_appearance; }
+    // The update checker, for the answers of the checks the person asks for.
+    FeedSoftwareUpdater& updater() { return *m_updater; }
 
 private:
     std::unique_ptr<QSettingsUserDefaults> m_defaults;

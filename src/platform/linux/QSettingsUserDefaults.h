@@ -4,17 +4,36 @@
 
 #include <QSettings>
 #include <QString>
+#include <QVariantMap>
+
+#include <cstdint>
+#include <memory>
 
 namespace kavelo::platform::linuxos {
 
 // The user's defaults in QSettings' native format for organisation "Kavelo"
 // (~/.config/Kavelo/Kavelo.conf). Data values are stored as byte arrays, Booleans as Booleans;
 // every write is flushed to the file at once.
+//
+// The file is read only when it is a regular file (or missing) of at most maxFileSize bytes: a
+// pipe, a device, a folder or an outsized file under its name would block the start or fill the
+// memory. Then the defaults start empty, are kept in memory for this run and never written over
+// what is there, and the reason is said once on the standard error stream (see problem()).
 class QSettingsUserDefaults final : public UserDefaults {
 public:
+    static constexpr std::int64_t maxFileSize = std::int64_t { 8 } << 20;
+
     QSettingsUserDefaults();
     // The defaults kept in one file (tests).
     explicit QSettingsUserDefaults(const QString& filePath);
+    ~QSettingsUserDefaults() override;
+
+    // The file the defaults are kept in: Kavelo/Kavelo.conf in the user's configuration folder, the
+    // file QSettings picks for organisation and application "Kavelo".
+    static QString standardFilePath();
+
+    // Why the file is not used, or empty when it is.
+    const QString& problem() const { return m_problem; }
 
     std::optional<std::string> data(std::string_view key) override;
     void setData(std::string_view key, std::string_view bytes) override;
@@ -25,7 +44,12 @@ public:
     void remove(std::string_view key) override;
 
 private:
-    QSettings m_settings;
+    QVariant value(std::string_view key) const;
+    void setValue(std::string_view key, const QVariant& value);
+
+    QString m_problem;
+    std::unique_ptr<QSettings> m_settings; // none when the file is not used
+    QVariantMap m_memory; // the values of this run when the file is not used
 };
 
 } // namespace kavelo::platform::linuxos

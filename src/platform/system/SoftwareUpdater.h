@@ -7,7 +7,7 @@
 
 namespace kavelo::platform {
 
-// One update the feed offers (the appcast item, the part this program reads).
+// One update the feed offers (its entry in the update feed, the part this program reads).
 struct UpdateItem {
     std::string displayVersion;
 

@@ -119,11 +119,11 @@ Column {
     SettingsGroup {
         width: pane.width
         title: qsTr("Updates")
-        footer: qsTr("Updates download in the background and install when you quit Kavelo. Closing a window keeps Kavelo running in the menu bar.")
+        footer: qsTr("Kavelo tells you when a newer version is out; download and install it with your system's package manager. Closing a window keeps Kavelo running in the menu bar.")
 
         SettingRow {
             title: qsTr("Automatic updates")
-            subtitle: qsTr("Check hourly and prepare updates without interrupting your work.")
+            subtitle: qsTr("Check hourly for a newer version of Kavelo.")
 
             SettingSwitch {
                 objectName: "automaticUpdates"

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
@@ -89,6 +90,33 @@ TEST_F(RealFolderTest, APipeOrAFolderUnderAWorkspaceNameIsUnreadableAndLeftAlone
         // Nothing else was left behind: no temporary file.
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2);
     }
+}
+
+// On the real disk: a scan removes a save's temporary file once it is old, keeps a new one, and
+// never touches a pipe or a link under such a name.
+TEST_F(RealFolderTest, AScanRemovesOldTemporaryFilesOnly)
+{
+    const std::string suffix = ".0D6A4F38-3B1E-4C2A-9E5D-7F8A1B2C3D4E.tmp";
+    const auto makeOld = [&](const std::string& name) {
+        const timespec times[2] = { { ::time(nullptr) - 3600, 0 }, { ::time(nullptr) - 3600, 0 } };
+        ASSERT_EQ(::utimensat(AT_FDCWD, (folder / name).c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << name;
+    };
+    write(".old.json" + suffix, "left behind");
+    makeOld(".old.json" + suffix);
+    write(".new.json" + suffix, "being written");
+    ASSERT_EQ(::mkfifo((folder / (".pipe.json" + suffix)).c_str(), 0600), 0);
+    makeOld(".pipe.json" + suffix);
+    write("target", "kept");
+    makeOld("target");
+    std::filesystem::create_symlink(folder / "target", folder / (".link.json" + suffix));
+    makeOld(".link.json" + suffix);
+
+    EXPECT_TRUE(makeStore().scan().workspaces.empty());
+    EXPECT_FALSE(read(".old.json" + suffix));
+    EXPECT_EQ(read(".new.json" + suffix), "being written");
+    EXPECT_EQ(typeOf(".pipe.json" + suffix), std::filesystem::file_type::fifo);
+    EXPECT_EQ(typeOf(".link.json" + suffix), std::filesystem::file_type::symlink);
+    EXPECT_EQ(read("target"), "kept");
 }
 
 // A link to an endless device, a file above the size limit and a file whose name is not UTF-8:

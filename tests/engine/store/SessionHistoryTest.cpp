@@ -301,20 +301,68 @@ TEST_F(SessionHistoryTest, FailuresArePassedOn)
     EXPECT_EQ(names(), std::vector<std::string> { "Last session" });
     fs.clearFailures();
 
-    // Pruning fails: the new record is written, the latest record's backup stays until a later
-    // save prunes again.
-    const char* times[]
-        = { "2025-03-04T08:10:00Z", "2025-03-04T08:20:00Z", "2025-03-04T08:30:00Z", "2025-03-04T08:40:00Z" };
-    for (int i = 0; i < 4; ++i)
+    // Pruning fails: nothing is added beyond the four archives, and the next save catches up.
+    const char* times[] = { "2025-03-04T08:10:00Z", "2025-03-04T08:20:00Z", "2025-03-04T08:30:00Z",
+        "2025-03-04T08:40:00Z", "2025-03-04T08:50:00Z" };
+    for (int i = 0; i < 5; ++i)
         ASSERT_TRUE(history.save(session(times[i], i + 1)));
     fs.failWhen(
         Op::remove, [](const std::string& name) { return !name.starts_with("03cc17f4"); }, EACCES);
-    EXPECT_EQ(errorOf([&] { (void)history.save(session("2025-03-04T08:50:00Z", 5)); }).code(), EACCES);
+    EXPECT_EQ(errorOf([&] { (void)history.save(session("2025-03-04T09:00:00Z", 6)); }).code(), EACCES);
+    EXPECT_EQ(history.list().size(), 5u);
     EXPECT_EQ(history.list()[0].updatedAt, at("2025-03-04T08:50:00Z"));
-    EXPECT_TRUE(fs.contents(sessions / (latestName + ".bak")));
     fs.clearFailures();
     ASSERT_TRUE(history.save(session("2025-03-04T09:00:00Z", 6)));
     EXPECT_EQ(history.list().size(), 5u);
+    EXPECT_EQ(history.list()[0].updatedAt, at("2025-03-04T09:00:00Z"));
+}
+
+// The archives on disk, whatever state a save stopped in: files named like a workspace, other than
+// the latest record's (backups and hidden temporary files are no archives).
+std::size_t archivesOnDisk(const FakeFileSystem& disk)
+{
+    std::size_t count = 0;
+    for (const auto& name : disk.fileNames(sessions)) {
+        if (name.ends_with(".json") && !name.starts_with(".") && name != latestName)
+            ++count;
+    }
+    return count;
+}
+
+// Four archives are there: a save that stops after any step (a crash), or whose write of the
+// latest record fails (a full disk), never leaves a fifth.
+TEST_F(SessionHistoryTest, NeverHoldsMoreThanFourArchivesEvenWhenASaveStopsHalfWay)
+{
+    const char* times[] = { "2025-03-04T08:00:00Z", "2025-03-04T08:10:00Z", "2025-03-04T08:20:00Z",
+        "2025-03-04T08:30:00Z", "2025-03-04T08:40:00Z" };
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(history.save(session(times[i], i)));
+    ASSERT_EQ(archivesOnDisk(fs), 4u);
+    const FakeFileSystem full = fs;
+
+    bool completed = false;
+    for (int steps = 0; !completed; ++steps) {
+        ASSERT_LT(steps, 50);
+        fs = full;
+        fs.crashAfter(steps);
+        try {
+            completed = history.save(session("2025-03-04T08:50:00Z", 9));
+        } catch (const SimulatedCrash&) {
+        }
+        fs.restart();
+        EXPECT_LE(archivesOnDisk(fs), 4u) << "stopped after " << steps << " steps";
+    }
+
+    fs = full;
+    fs.failWhen(
+        Op::writeAtomically, [](const std::string& name) { return name.starts_with(".03cc17f4"); }, ENOSPC);
+    EXPECT_EQ(errorOf([&] { (void)history.save(session("2025-03-04T08:50:00Z", 9)); }).code(), ENOSPC);
+    EXPECT_EQ(archivesOnDisk(fs), 4u);
+    fs.clearFailures();
+    ASSERT_TRUE(history.save(session("2025-03-04T08:50:00Z", 9)));
+    EXPECT_EQ(names(),
+        (std::vector<std::string> { "Last session", "Last session (08:40)", "Last session (08:30)",
+            "Last session (08:20)", "Last session (08:10)" }));
 }
 
 TEST_F(SessionHistoryTest, ArchiveNamesUseTheLocalTimeAndMayRepeat)

@@ -1,6 +1,7 @@
 #include "engine/store/WorkspaceStore.h"
 
 #include "engine/store/Store.h"
+#include "engine/store/Temporaries.h"
 #include "support/FakeFileSystem.h"
 #include "support/StoreSamples.h"
 
@@ -195,6 +196,81 @@ TEST_F(WorkspaceStoreTest, ASaveStoppedAtAnyStepNeverLosesTheLastGoodVersions)
         EXPECT_TRUE(result.issues.empty());
     }
     EXPECT_TRUE(completed);
+}
+
+// Stopped saves leave hidden temporary files; a scan removes those that are old enough and that
+// no save of this process is writing, and nothing else.
+TEST_F(WorkspaceStoreTest, AScanRemovesTheTemporaryFilesOfStoppedSaves)
+{
+    using std::chrono::minutes;
+    const std::string uuidText = "0D6A4F38-3B1E-4C2A-9E5D-7F8A1B2C3D4E";
+    const std::string stale = "." + primaryName.substr(0, 36) + "." + uuidText + ".next";
+    const struct {
+        std::string name;
+        minutes age;
+        bool removed;
+    } cases[] {
+        { stale, minutes(10), true }, // the store's own temporary
+        { "." + stale + "." + uuidText + ".tmp", minutes(10), true }, // the file system's, beside it
+        { ".notes.json." + uuidText + ".tmp", minutes(6), true },
+        { "." + primaryName.substr(0, 36) + ".1D6A4F38-3B1E-4C2A-9E5D-7F8A1B2C3D4E.next", minutes(4), false }, // young
+        { ".notes." + uuidText + ".txt", minutes(60), false }, // another suffix
+        { "notes." + uuidText + ".tmp", minutes(60), false }, // not hidden
+        { ".notes.not-a-uuid.tmp", minutes(60), false },
+        { "." + uuidText + ".tmp", minutes(60), false }, // no name before the identifier
+        { ".DS_Store", minutes(60), false },
+        { backupName, minutes(60), false },
+    };
+    plant(primaryName, workspace("Writing", "2025-03-04T08:00:00Z"));
+    fs.setAge(folder / primaryName, minutes(60));
+    for (const auto& c : cases) {
+        plant(c.name, "left behind");
+        fs.setAge(folder / c.name, c.age);
+    }
+    // A folder under a temporary's name is no file of a save.
+    const std::string folderName = ".x." + uuidText + ".next";
+    fs.createDirectories(folder / folderName);
+    // A save of this process still uses this one, however old it looks.
+    const std::string inUse = ".inuse." + uuidText + ".next";
+    plant(inUse, "being written");
+    fs.setAge(folder / inUse, minutes(60));
+    const Temporaries::InUse marked(folder / inUse);
+
+    EXPECT_EQ(names(), std::vector<std::string> { "Writing" });
+    for (const auto& c : cases)
+        EXPECT_EQ(file(c.name).has_value(), !c.removed) << c.name;
+    EXPECT_TRUE(fs.hasDirectory(folder / folderName));
+    EXPECT_TRUE(file(inUse));
+    EXPECT_EQ(nameIn(primaryName), "Writing");
+
+    // Reads by identifier change nothing on disk.
+    plant(stale, "left behind");
+    fs.setAge(folder / stale, minutes(10));
+    (void)store.load(workspaceID);
+    EXPECT_TRUE(file(stale));
+}
+
+// Every save stopped half-way leaves only temporaries that the first scan after they are old
+// enough clears: nothing of a save accumulates.
+TEST_F(WorkspaceStoreTest, NoTemporaryFileOutlivesAScanOnceOld)
+{
+    for (int step = 0; step < 12; ++step) {
+        SCOPED_TRACE("crash after " + std::to_string(step) + " changes");
+        FakeFileSystem disk;
+        WorkspaceStore workspaces(folder, disk);
+        workspaces.save(workspace("First", "2025-03-04T08:00:00Z"));
+        disk.crashAfter(step);
+        try {
+            workspaces.save(workspace("Second", "2025-03-04T09:00:00Z"));
+        } catch (const SimulatedCrash&) {
+        }
+        disk.restart();
+        for (const auto& name : disk.fileNames(folder))
+            disk.setAge(folder / name, Temporaries::staleAfter);
+        (void)workspaces.scan();
+        for (const auto& name : disk.fileNames(folder))
+            EXPECT_FALSE(Temporaries::isTemporaryName(name)) << name;
+    }
 }
 
 TEST_F(WorkspaceStoreTest, AValueThatCannotBeWrittenFailsWithNothingTouched)

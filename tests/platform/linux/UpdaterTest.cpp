@@ -16,6 +16,7 @@ using kavelo::platform::SoftwareUpdaterDelegate;
 using kavelo::platform::UpdateItem;
 using kavelo::platform::UserDefaults;
 using kavelo::platform::linuxos::FeedSoftwareUpdater;
+using kavelo::platform::linuxos::UpdateAnswer;
 using kavelo::test::waitUntil;
 
 namespace {
@@ -112,6 +113,7 @@ protected:
     {
         auto updater = std::make_unique<FeedSoftwareUpdater>(server.url(), std::move(version), defaults);
         updater->setDelegate(&delegate);
+        updater->setAnswerPresenter([this](const UpdateAnswer& answer) { answers.push_back(answer); });
         updater->start();
         return updater;
     }
@@ -129,6 +131,7 @@ protected:
     FeedServer server;
     MemoryDefaults defaults;
     RecordingDelegate delegate;
+    std::vector<UpdateAnswer> answers; // of the checks the person asked for
 };
 
 TEST_F(UpdaterTest, ANewerVersionFoundInTheBackgroundIsLeftToTheProgramToAnnounce)
@@ -171,7 +174,8 @@ TEST_F(UpdaterTest, AFeedThatCannotBeReadAbortsWithItsReasonAndAnnouncesNothing)
         { "200 OK", "[\"1.2\"]", "The update feed is not a JSON object." },
         { "200 OK", "{\"url\": \"x\"}", "The update feed has no valid \"version\"." },
         { "200 OK", "{\"version\": 3}", "The update feed has no valid \"version\"." },
-        { "200 OK", "{\"version\": \"beta\"}", "The update feed has no valid \"version\"." },
+        { "200 OK", "{\"version\": \"beta\"}",
+            "The update feed's \"version\" is not a plain version number such as 1.2.3." },
         { "200 OK", "{\"version\": \"9\", \"url\": 1}", "The update feed's \"url\" is not a text." },
         { "200 OK", "{\"version\": \"9\", \"pad\": \"" + QByteArray(70000, 'x') + "\"}",
             "The update feed is too large." },
@@ -237,7 +241,7 @@ TEST_F(UpdaterTest, TheFlagsAreKeptInTheDefaultsAndObserved)
         updater->observeFlags({});
     }
     EXPECT_EQ(defaults.flags,
-        (std::map<std::string, bool> { { "SUAutomaticallyUpdate", true }, { "SUEnableAutomaticChecks", true } }));
+        (std::map<std::string, bool> { { "automaticUpdateChecks", true }, { "automaticUpdateDownloads", true } }));
     FeedSoftwareUpdater again(server.url(), QStringLiteral("1.0"), defaults);
     EXPECT_TRUE(again.automaticallyChecksForUpdates());
     EXPECT_TRUE(again.automaticallyDownloadsUpdates());
@@ -245,6 +249,127 @@ TEST_F(UpdaterTest, TheFlagsAreKeptInTheDefaultsAndObserved)
     again.start();
     kavelo::test::runEventLoopFor(std::chrono::milliseconds(100));
     EXPECT_EQ(server.requests, 0);
+}
+
+// The flags an earlier build kept under its own keys are read once and moved; a flag set under
+// the new key wins.
+TEST_F(UpdaterTest, FlagsOfEarlierBuildsAreMovedToTheirNewKeys)
+{
+    defaults.flags = { { "SUEnableAutomaticChecks", true }, { "SUAutomaticallyUpdate", true },
+        { "automaticUpdateDownloads", false } };
+    FeedSoftwareUpdater updater(server.url(), QStringLiteral("1.0"), defaults);
+    EXPECT_TRUE(updater.automaticallyChecksForUpdates());
+    EXPECT_FALSE(updater.automaticallyDownloadsUpdates());
+    EXPECT_EQ(defaults.flags,
+        (std::map<std::string, bool> { { "automaticUpdateChecks", true }, { "automaticUpdateDownloads", false } }));
+}
+
+// Only a plain version number is taken from the feed: anything else fails the check with a clear
+// text, and nothing of it is announced or shown.
+TEST_F(UpdaterTest, OnlyAPlainVersionNumberIsAccepted)
+{
+    const QByteArray notPlain = "The update feed's \"version\" is not a plain version number such as 1.2.3.";
+    QByteArray segments = "1";
+    for (int i = 0; i < 20'000; ++i)
+        segments += ".1";
+    const struct {
+        QByteArray version; // as it stands in the feed's JSON text
+        QByteArray error; // empty: accepted as newer
+    } cases[] {
+        { "2.0", "" },
+        { "2", "" },
+        { "2.0.0.1", "" },
+        { "999999999.0", "" },
+        { "1e999", notPlain },
+        { " 2.0", notPlain },
+        { "2.0 ", notPlain },
+        { "0.2.0-rc1", notPlain },
+        { "v2.0", notPlain },
+        { "2..0", notPlain },
+        { "2.0.", notPlain },
+        { ".2", notPlain },
+        { "", notPlain },
+        { "1.2.3.4.5", notPlain },
+        { "1234567890.0", notPlain },
+        // JSON escapes, so the feed's text carries them as a feed would.
+        { "\\u0662.0", notPlain }, // an Arabic-Indic digit
+        { "2.0\\u202Eevil", notPlain }, // a right-to-left override
+        { "2.0\\u0007", notPlain },
+        { "2.0\\n3", notPlain },
+        { "2.0\\u0000", notPlain },
+        { "2.0\x07", notPlain }, // raw, which the JSON reader lets through
+        { QByteArray(60'000, '9'), notPlain },
+        { segments, notPlain },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version.left(30).toStdString());
+        delegate.calls.clear();
+        answers.clear();
+        server.body = "{\"version\": \"" + c.version + "\"}";
+        auto updater = makeUpdater(QStringLiteral("1.9"));
+        check(*updater, false);
+        ASSERT_EQ(delegate.calls.size(), 1u);
+        ASSERT_EQ(answers.size(), 1u);
+        if (c.error.isEmpty()) {
+            EXPECT_EQ(delegate.calls[0], "willHandleShowingUpdate false " + c.version.toStdString());
+            EXPECT_EQ(answers[0].kind, UpdateAnswer::Kind::available);
+            continue;
+        }
+        EXPECT_EQ(delegate.calls[0], "didAbortWithError " + c.error.toStdString());
+        EXPECT_EQ(answers[0].kind, UpdateAnswer::Kind::failed);
+        EXPECT_EQ(answers[0].text, QStringLiteral("Couldn't check for updates. ") + QString::fromUtf8(c.error));
+        EXPECT_TRUE(answers[0].version.isEmpty());
+    }
+}
+
+// A check the person asked for always answers: up to date, the newer version with its page, or
+// why it failed; a background check answers only through the delegate.
+TEST_F(UpdaterTest, ACheckThePersonAskedForAlwaysAnswers)
+{
+    const struct {
+        QByteArray status;
+        QByteArray body;
+        UpdateAnswer::Kind kind;
+        QString text;
+        QUrl page;
+    } cases[] {
+        { "200 OK", R"({"version": "1.9.0"})", UpdateAnswer::Kind::upToDate,
+            "Kavelo is up to date: 1.9 is the newest version.", {} },
+        { "200 OK", R"({"version": "1.10", "url": "https://example.org/kavelo/1.10"})", UpdateAnswer::Kind::available,
+            "Kavelo 1.10 is available; you have 1.9. Install it with your system's package manager.",
+            QUrl("https://example.org/kavelo/1.10") },
+        { "200 OK", R"({"version": "2"})", UpdateAnswer::Kind::available,
+            "Kavelo 2 is available; you have 1.9. Install it with your system's package manager.", {} },
+        { "200 OK", R"({"version": "2", "url": "file:///etc/passwd"})", UpdateAnswer::Kind::failed,
+            "Couldn't check for updates. The update feed's \"url\" is not a web address.", {} },
+        { "200 OK", R"json({"version": "2", "url": "javascript:alert(1)"})json", UpdateAnswer::Kind::failed,
+            "Couldn't check for updates. The update feed's \"url\" is not a web address.", {} },
+        { "200 OK", "[]", UpdateAnswer::Kind::failed,
+            "Couldn't check for updates. The update feed is not a JSON object.", {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body.toStdString());
+        answers.clear();
+        server.status = c.status;
+        server.body = c.body;
+        auto updater = makeUpdater(QStringLiteral("1.9"));
+        check(*updater, true);
+        EXPECT_TRUE(answers.empty());
+        check(*updater, false);
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers[0].kind, c.kind);
+        EXPECT_EQ(answers[0].text, c.text);
+        EXPECT_EQ(answers[0].page, c.page);
+    }
+
+    answers.clear();
+    server.status = "500 Internal Server Error";
+    auto updater = makeUpdater();
+    check(*updater, false);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].kind, UpdateAnswer::Kind::failed);
+    EXPECT_TRUE(answers[0].text.startsWith("Couldn't check for updates. The update feed could not be read: "))
+        << answers[0].text.toStdString();
 }
 
 TEST(UpdateFeedAddress, TheEnvironmentOverridesTheBuildsAddress)

@@ -1,0 +1,83 @@
+#include "engine/store/Temporaries.h"
+
+#include "base/Error.h"
+#include "base/Uuid.h"
+
+#include <mutex>
+#include <set>
+
+namespace kavelo::Temporaries {
+
+namespace {
+
+struct Registry {
+    std::mutex mutex;
+    std::multiset<FileSystem::Path> paths;
+};
+
+Registry& registry()
+{
+    static Registry instance;
+    return instance;
+}
+
+constexpr std::size_t uuidLength = 36;
+
+} // namespace
+
+bool isTemporaryName(std::string_view name)
+{
+    if (!name.starts_with('.'))
+        return false;
+    if (name.ends_with(".next"))
+        name.remove_suffix(5);
+    else if (name.ends_with(".tmp"))
+        name.remove_suffix(4);
+    else
+        return false;
+    // ".", at least one character of the target's name, ".", the UUID.
+    if (name.size() < uuidLength + 3 || name[name.size() - uuidLength - 1] != '.')
+        return false;
+    return Uuid::parse(name.substr(name.size() - uuidLength)).has_value();
+}
+
+InUse::InUse(FileSystem::Path path)
+    : m_path(std::move(path))
+{
+    Registry& r = registry();
+    const std::lock_guard lock(r.mutex);
+    r.paths.insert(m_path);
+}
+
+InUse::~InUse()
+{
+    Registry& r = registry();
+    const std::lock_guard lock(r.mutex);
+    if (const auto it = r.paths.find(m_path); it != r.paths.end())
+        r.paths.erase(it);
+}
+
+bool isInUse(const FileSystem::Path& path)
+{
+    Registry& r = registry();
+    const std::lock_guard lock(r.mutex);
+    return r.paths.contains(path);
+}
+
+void removeStale(FileSystem& fileSystem, const FileSystem::Path& folder, const std::vector<std::string>& names)
+{
+    for (const auto& name : names) {
+        if (!isTemporaryName(name))
+            continue;
+        const FileSystem::Path path = folder / name;
+        const auto age = fileSystem.age(path);
+        if (!age || *age < staleAfter || isInUse(path))
+            continue;
+        try {
+            fileSystem.remove(path);
+        } catch (const Error&) {
+        }
+    }
+}
+
+} // namespace kavelo::Temporaries

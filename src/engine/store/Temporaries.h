@@ -1,0 +1,44 @@
+#pragma once
+
+#include "engine/store/FileSystem.h"
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The hidden temporary files the store's saves write beside their target: the store's own
+// ".<id>.<uuid>.next" and the file system's ".<name>.<uuid>.tmp". A save that is stopped (a kill,
+// a power loss) leaves its temporaries behind; a scan of the folder removes them once they are old
+// enough that no save can still be writing them, and never while a save of this process uses one.
+namespace kavelo::Temporaries {
+
+// How old a temporary file must be before a scan removes it: longer than any save takes, so that
+// a save of another process writing into the folder at the same time keeps its file.
+inline constexpr std::chrono::minutes staleAfter { 5 };
+
+// Whether `name` is a temporary file's name of a save: a dot, anything, a dot, a UUID, and ".next"
+// or ".tmp".
+bool isTemporaryName(std::string_view name);
+
+// Marks a temporary file as used by a save of this process while it lives. Any thread.
+class InUse {
+public:
+    explicit InUse(FileSystem::Path path);
+    ~InUse();
+    InUse(const InUse&) = delete;
+    InUse& operator=(const InUse&) = delete;
+
+private:
+    FileSystem::Path m_path;
+};
+
+// Whether a save of this process uses the temporary file at `path` now.
+bool isInUse(const FileSystem::Path& path);
+
+// Removes the temporaries among `names` (the folder's entries) that are regular files older than
+// staleAfter and used by no save of this process. Nothing else is touched, and a file that cannot
+// be removed is left for a later scan. Never fails.
+void removeStale(FileSystem& fileSystem, const FileSystem::Path& folder, const std::vector<std::string>& names);
+
+} // namespace kavelo::Temporaries
