@@ -1,0 +1,70 @@
+import QtQuick
+import QtQuick.Templates as T
+import Kavelo.Theme
+
+// One entry of a `ThemedMenu`: plain text (shown as it stands, never as markup), a check mark
+// while `checked`, an optional `shortcut` hint at the trailing edge; highlighted under the
+// pointer and on the keyboard's current entry; dimmed while disabled.
+T.MenuItem {
+    id: control
+
+    // A shortcut's label shown at the trailing edge, or empty.
+    property string shortcut
+
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset, implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset, implicitContentHeight + topPadding + bottomPadding)
+    leftPadding: 24
+    rightPadding: 12
+    topPadding: 5
+    bottomPadding: 5
+    spacing: 16
+    hoverEnabled: true
+    Accessible.name: control.text
+
+    contentItem: Item {
+        implicitWidth: label.implicitWidth + (hint.text.length > 0 ? control.spacing + hint.implicitWidth : 0)
+        implicitHeight: label.implicitHeight
+        opacity: control.enabled ? 1 : 0.4
+
+        Text {
+            id: label
+
+            anchors.left: parent.left
+            anchors.right: hint.text.length > 0 ? hint.left : parent.right
+            anchors.rightMargin: hint.text.length > 0 ? control.spacing : 0
+            anchors.verticalCenter: parent.verticalCenter
+            text: control.text
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            font: control.font
+            color: control.highlighted && control.enabled ? Theme.accentFg : Theme.fg
+        }
+        Text {
+            id: hint
+
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            text: control.shortcut
+            textFormat: Text.PlainText
+            font: Theme.meta
+            color: control.highlighted && control.enabled ? Theme.accentFg : Theme.fgMuted
+        }
+    }
+
+    indicator: Text {
+        x: 8
+        y: control.topPadding + (control.availableHeight - height) / 2
+        visible: control.checked
+        text: "\u2713"
+        textFormat: Text.PlainText
+        font: Theme.font(12, Font.DemiBold)
+        color: control.highlighted && control.enabled ? Theme.accentFg : Theme.fg
+    }
+
+    background: Rectangle {
+        implicitWidth: 180
+        implicitHeight: 26
+        radius: Theme.controlRadius - 3
+        color: control.highlighted && control.enabled ? Theme.accentSolid : "transparent"
+    }
+}
