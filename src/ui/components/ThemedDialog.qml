@@ -51,59 +51,52 @@ T.Popup {
         }
     }
 
-    contentItem: FocusScope {
-        implicitHeight: column.implicitHeight
+    contentItem: Column {
         focus: true
+        spacing: 16
         Keys.onReturnPressed: dialog.confirm()
         Keys.onEnterPressed: dialog.confirm()
 
         Column {
-            id: column
-
             width: parent.width
-            spacing: 16
+            spacing: 6
 
-            Column {
+            Text {
+                objectName: dialog.objectName + "Title"
                 width: parent.width
-                spacing: 6
-
-                Text {
-                    objectName: dialog.objectName + "Title"
-                    width: parent.width
-                    text: dialog.title
-                    textFormat: Text.PlainText
-                    font: Theme.font(13, Font.DemiBold)
-                    color: Theme.fg
-                    wrapMode: Text.Wrap
-                    horizontalAlignment: Text.AlignHCenter
-                }
-                Text {
-                    objectName: dialog.objectName + "Message"
-                    width: parent.width
-                    visible: dialog.message.length > 0
-                    text: dialog.message
-                    textFormat: Text.PlainText
-                    font: Theme.font(12, Font.Normal)
-                    color: Theme.fgMuted
-                    wrapMode: Text.Wrap
-                    horizontalAlignment: Text.AlignHCenter
-                }
+                text: dialog.title
+                textFormat: Text.PlainText
+                font: Theme.font(13, Font.DemiBold)
+                color: Theme.fg
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
             }
-            Row {
-                anchors.horizontalCenter: parent.horizontalCenter
-                spacing: 8
+            Text {
+                objectName: dialog.objectName + "Message"
+                width: parent.width
+                visible: dialog.message.length > 0
+                text: dialog.message
+                textFormat: Text.PlainText
+                font: Theme.font(12, Font.Normal)
+                color: Theme.fgMuted
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+            }
+        }
+        Row {
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 8
 
-                SecondaryButton {
-                    objectName: dialog.objectName + "Cancel"
-                    text: qsTr("Cancel")
-                    onClicked: dialog.close()
-                }
-                PrimaryButton {
-                    objectName: dialog.objectName + "Confirm"
-                    text: dialog.actionText
-                    tint: dialog.actionTint
-                    onClicked: dialog.confirm()
-                }
+            SecondaryButton {
+                objectName: dialog.objectName + "Cancel"
+                text: qsTr("Cancel")
+                onClicked: dialog.close()
+            }
+            PrimaryButton {
+                objectName: dialog.objectName + "Confirm"
+                text: dialog.actionText
+                tint: dialog.actionTint
+                onClicked: dialog.confirm()
             }
         }
     }

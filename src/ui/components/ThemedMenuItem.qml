@@ -21,34 +21,29 @@ T.MenuItem {
     hoverEnabled: true
     Accessible.name: control.text
 
-    contentItem: Item {
-        implicitWidth: label.implicitWidth + (hint.text.length > 0 ? control.spacing + hint.implicitWidth : 0)
-        implicitHeight: label.implicitHeight
+    contentItem: Text {
+        rightPadding: control.shortcut.length > 0 ? hint.implicitWidth + control.spacing : 0
+        text: control.text
+        textFormat: Text.PlainText
+        elide: Text.ElideRight
+        font: control.font
+        color: control.highlighted && control.enabled ? Theme.accentFg : Theme.fg
         opacity: control.enabled ? 1 : 0.4
+    }
 
-        Text {
-            id: label
+    // The shortcut's label at the trailing edge.
+    Text {
+        id: hint
 
-            anchors.left: parent.left
-            anchors.right: hint.text.length > 0 ? hint.left : parent.right
-            anchors.rightMargin: hint.text.length > 0 ? control.spacing : 0
-            anchors.verticalCenter: parent.verticalCenter
-            text: control.text
-            textFormat: Text.PlainText
-            elide: Text.ElideRight
-            font: control.font
-            color: control.highlighted && control.enabled ? Theme.accentFg : Theme.fg
-        }
-        Text {
-            id: hint
-
-            anchors.right: parent.right
-            anchors.verticalCenter: parent.verticalCenter
-            text: control.shortcut
-            textFormat: Text.PlainText
-            font: Theme.meta
-            color: control.highlighted && control.enabled ? Theme.accentFg : Theme.fgMuted
-        }
+        anchors.right: parent.right
+        anchors.rightMargin: control.rightPadding
+        anchors.verticalCenter: parent.verticalCenter
+        visible: control.shortcut.length > 0
+        text: control.shortcut
+        textFormat: Text.PlainText
+        font: Theme.meta
+        color: control.highlighted && control.enabled ? Theme.accentFg : Theme.fgMuted
+        opacity: control.enabled ? 1 : 0.4
     }
 
     indicator: Text {
