@@ -66,6 +66,7 @@ Rectangle {
                     text: "Kavelo"
                     font: Theme.font(13, Font.DemiBold)
                     color: Theme.fg
+                    textFormat: Text.PlainText
                 }
             }
             Text {
@@ -76,6 +77,7 @@ Rectangle {
                 text: MenuBarRules.savedCount(view.untyped.workspaces.count)
                 font: Theme.meta
                 color: Theme.fgMuted
+                textFormat: Text.PlainText
             }
         }
 
@@ -124,6 +126,7 @@ Rectangle {
                         text: setupRow.text
                         font: Theme.font(13, Font.Normal)
                         color: Theme.fgMuted
+                        textFormat: Text.PlainText
                     }
                 }
             }
@@ -147,6 +150,7 @@ Rectangle {
                 text: "No workspaces yet"
                 font: Theme.font(13, Font.Medium)
                 color: Theme.fg
+                textFormat: Text.PlainText
             }
             Text {
                 width: parent.width - 28
@@ -154,6 +158,7 @@ Rectangle {
                 wrapMode: Text.WordWrap
                 font: Theme.font(12, Font.Normal)
                 color: Theme.fgMuted
+                textFormat: Text.PlainText
             }
         }
 
@@ -210,15 +215,21 @@ Rectangle {
                 onClicked: view.model.restore(view.untyped.sessions.at(0), "keep")
             }
             FooterRow {
+                id: relaunchRow
+
                 objectName: "menuBarRelaunch"
                 visible: MenuBarRules.updateRow(view.model.updates.hasReadyVersion, view.model.updates.hasAvailableVersion) === "ready"
                 text: "Relaunch to update · " + view.model.updates.readyVersion
                 symbol: "arrow.clockwise"
                 accent: true
                 enabled: view.model.canRelaunchForUpdate
-                Basic.ToolTip.visible: hovered
-                Basic.ToolTip.text: "The update is ready. It will also install when you quit Kavelo."
                 onClicked: view.model.updates.installAndRelaunch()
+
+                ThemedToolTip {
+                    objectName: "menuBarRelaunchTip"
+                    shown: relaunchRow.hovered
+                    text: "The update is ready. It will also install when you quit Kavelo."
+                }
             }
             FooterRow {
                 objectName: "menuBarUpdate"
@@ -282,6 +293,7 @@ Rectangle {
                     text: footerRow.text
                     font: Theme.font(13, Font.Normal)
                     color: footerRow.accent ? Theme.accent : Theme.fg
+                    textFormat: Text.PlainText
                 }
             }
             Keycap {
