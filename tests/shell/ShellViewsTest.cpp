@@ -232,9 +232,16 @@ TEST_F(ShellViewsTest, ReviewSheetLivesAsLongAsTheDraft)
     auto* sheet = window->findChild<QQuickWindow*>("reviewSheet");
     ASSERT_NE(sheet, nullptr);
     EXPECT_FALSE(sheet->isVisible());
+    // The sheet comes up with its content already made: never an empty window first.
+    bool contentWhenShown = false;
+    QObject::connect(sheet, &QWindow::visibleChanged, sheet, [&](bool visible) {
+        if (visible)
+            contentWhenShown = sheet->findChild<QQuickItem*>("captureReviewView") != nullptr;
+    });
 
     ASSERT_NE(capture(), nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    EXPECT_TRUE(contentWhenShown);
     EXPECT_EQ(sheet->modality(), Qt::WindowModal);
     EXPECT_EQ(sheet->transientParent(), window);
     expectDrawn(*sheet, QSize(580, 600));

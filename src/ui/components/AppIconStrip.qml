@@ -23,6 +23,8 @@ Row {
         }
 
         AppIconView {
+            id: icon
+
             required property string name
             required property string applicationUrl
 
@@ -30,6 +32,16 @@ Row {
             url: applicationUrl
             size: parent ? parent.height : 0
             Accessible.name: name
+
+            // The application's name as its tooltip.
+            HoverHandler {
+                id: iconHover
+            }
+            ThemedToolTip {
+                objectName: "appIconTip"
+                shown: iconHover.hovered
+                text: icon.name
+            }
         }
     }
 
@@ -40,5 +52,6 @@ Row {
         text: "+" + strip.overflow
         font: Theme.font(root.size * 0.55, Font.DemiBold)
         color: Theme.fgMuted
+        textFormat: Text.PlainText
     }
 }

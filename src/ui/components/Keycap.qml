@@ -21,5 +21,6 @@ Rectangle {
         text: root.text
         font: Theme.mono
         color: Theme.fgMuted
+        textFormat: Text.PlainText
     }
 }

@@ -92,6 +92,7 @@ Rectangle {
                     text: qsTr("Right now")
                     font: Theme.font(13, Font.Medium)
                     color: Theme.fg
+                    textFormat: Text.PlainText
                 }
                 Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
@@ -108,6 +109,7 @@ Rectangle {
                 elide: Text.ElideRight
                 font: Theme.meta
                 color: Theme.fgMuted
+                textFormat: Text.PlainText
             }
         }
 

@@ -21,4 +21,9 @@ T.AbstractButton {
             easing.type: Motion.easing
         }
     }
+
+    FocusRing {
+        shown: control.visualFocus
+        cornerRadius: Theme.controlRadius
+    }
 }

@@ -42,6 +42,7 @@ T.Button {
             text: control.text
             font: control.font
             color: Theme.accentFg
+            textFormat: Text.PlainText
         }
     }
 
@@ -49,5 +50,10 @@ T.Button {
         radius: Theme.controlRadius
         color: control.tint
         opacity: control.enabled ? 1 : 0.4
+    }
+
+    FocusRing {
+        shown: control.visualFocus
+        cornerRadius: Theme.controlRadius
     }
 }

@@ -21,4 +21,9 @@ T.AbstractButton {
         radius: 6
         color: control.selected || control.pressed ? Qt.rgba(Theme.fg.r, Theme.fg.g, Theme.fg.b, 0.08) : "transparent"
     }
+
+    FocusRing {
+        shown: control.visualFocus
+        cornerRadius: 6
+    }
 }

@@ -41,6 +41,7 @@ T.Button {
             text: control.text
             font: control.font
             color: Theme.fg
+            textFormat: Text.PlainText
         }
     }
 
@@ -49,5 +50,10 @@ T.Button {
         color: Theme.surface
         border.width: 1
         border.color: Theme.hairline
+    }
+
+    FocusRing {
+        shown: control.visualFocus
+        cornerRadius: Theme.controlRadius
     }
 }

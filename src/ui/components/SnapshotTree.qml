@@ -48,6 +48,7 @@ Column {
                     text: row.kind === "application" ? row.text : ""
                     font: Theme.font(13, Font.Medium)
                     color: Theme.fg
+                    textFormat: Text.PlainText
                 }
             }
             Text {
@@ -57,6 +58,7 @@ Column {
                 text: row.detail
                 font: Theme.meta
                 color: Theme.fgMuted
+                textFormat: Text.PlainText
             }
 
             // Window and address rows.
@@ -84,6 +86,7 @@ Column {
                 elide: Text.ElideMiddle
                 font: Theme.font(12, Font.Normal)
                 color: row.kind === "address" ? Theme.fgMuted : Theme.fg
+                textFormat: Text.PlainText
             }
             Row {
                 id: trailing
@@ -98,12 +101,14 @@ Column {
                     text: row.kind === "window" ? row.detail : ""
                     font: Theme.meta
                     color: Theme.fgMuted
+                    textFormat: Text.PlainText
                 }
                 Text {
                     visible: row.document.length > 0
                     text: row.document
                     font: Theme.meta
                     color: Theme.fgMuted
+                    textFormat: Text.PlainText
                 }
             }
         }

@@ -44,6 +44,7 @@ T.Button {
             text: control.text
             font: control.font
             color: control.hovered ? Theme.accentFg : control.tint
+            textFormat: Text.PlainText
 
             Behavior on color {
                 ColorAnimation {
@@ -64,5 +65,10 @@ T.Button {
                 easing.type: Motion.easing
             }
         }
+    }
+
+    FocusRing {
+        shown: control.visualFocus
+        cornerRadius: Theme.controlRadius
     }
 }

@@ -101,6 +101,7 @@ Rectangle {
                     text: qsTr("Right now")
                     font: Theme.font(13, Font.DemiBold)
                     color: Theme.fg
+                    textFormat: Text.PlainText
                 }
                 Rectangle {
                     objectName: "stripStatusDot"
@@ -118,12 +119,10 @@ Rectangle {
                     }
                 }
             }
-            Text {
+            RollingText {
                 objectName: "stripCounts"
                 width: parent.width
                 text: LibraryLogic.stripCounts(root.model.now)
-                elide: Text.ElideRight
-                maximumLineCount: 1
                 font: Theme.font(12, Font.Normal)
                 color: Theme.fgMuted
             }

@@ -37,6 +37,7 @@ Item {
                 return f;
             }
             color: Theme.fg
+            textFormat: Text.PlainText
         }
         Text {
             objectName: "emptyExplanation"
@@ -49,6 +50,7 @@ Item {
             text: qsTr("Save this desktop as a workspace. Your apps and windows\nwill be ready when you come back.")
             font: Theme.font(13, Font.Normal)
             color: Theme.fgMuted
+            textFormat: Text.PlainText
         }
         // The button, with 6 more above it.
         Item {

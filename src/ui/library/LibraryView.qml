@@ -219,13 +219,13 @@ Rectangle {
             active: view.model.showingSettings
             visible: active
             opacity: 0
-            onLoaded: {
-                settings.opacity = 1;
-                focusSink.forceActiveFocus();
-            }
+            // The settings screen takes the keyboard focus itself, so Tab walks its controls first.
+            onLoaded: settings.opacity = 1
             onActiveChanged: {
-                if (!active)
+                if (!active) {
                     settings.opacity = 0;
+                    focusSink.forceActiveFocus();
+                }
             }
             // qmllint disable unqualified
             sourceComponent: SettingsView {
@@ -344,6 +344,7 @@ Rectangle {
                                 return f;
                             }
                             color: Theme.fg
+                            textFormat: Text.PlainText
                         }
                         Text {
                             id: count
@@ -355,6 +356,7 @@ Rectangle {
                             text: String(results.count)
                             font: Theme.meta
                             color: Theme.fgMuted
+                            textFormat: Text.PlainText
                         }
                         ToolbarIconButton {
                             id: sortButton
@@ -370,7 +372,7 @@ Rectangle {
                             Accessible.name: qsTr("Sort workspaces")
                             onClicked: sortMenu.popup(sortButton, 0, sortButton.height)
 
-                            C.Menu {
+                            ThemedMenu {
                                 id: sortMenu
 
                                 objectName: "sortMenu"
@@ -379,7 +381,7 @@ Rectangle {
                                 Repeater {
                                     model: results.orderLabels
 
-                                    C.MenuItem {
+                                    ThemedMenuItem {
                                         required property int index
                                         required property string modelData
 
@@ -413,12 +415,14 @@ Rectangle {
                             text: qsTr("No matching workspaces")
                             font: Theme.font(16, Font.DemiBold)
                             color: Theme.fg
+                            textFormat: Text.PlainText
                         }
                         Text {
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: qsTr("Try a workspace name or an app, like Safari or Xcode.")
                             font: Theme.font(12, Font.Normal)
                             color: Theme.fgMuted
+                            textFormat: Text.PlainText
                         }
                         SecondaryButton {
                             objectName: "clearSearchButton"
@@ -504,6 +508,7 @@ Rectangle {
                     text: qsTr("Saved on this Mac")
                     font: Theme.font(11, Font.Normal)
                     color: Theme.fgMuted
+                    textFormat: Text.PlainText
                 }
             }
             C.AbstractButton {
@@ -520,8 +525,14 @@ Rectangle {
                     text: importButton.text
                     font: Theme.font(11, Font.Normal)
                     color: importButton.hovered ? Theme.fg : Theme.fgMuted
+                    textFormat: Text.PlainText
                 }
                 onClicked: view.model.importWorkspace()
+
+                FocusRing {
+                    shown: importButton.visualFocus
+                    cornerRadius: 4
+                }
             }
         }
     }
@@ -580,15 +591,21 @@ Rectangle {
                         return f;
                     }
                     color: Theme.accent
+                    textFormat: Text.PlainText
                 }
                 onClicked: view.model.showWorkspaceFolder()
+
+                FocusRing {
+                    shown: showFiles.visualFocus
+                    cornerRadius: 4
+                }
             }
         }
     }
     // qmllint enable unqualified
 
     // A card's context menu, shared by every card.
-    C.Menu {
+    ThemedMenu {
         id: cardMenu
 
         property workspaceRef workspace
@@ -600,35 +617,35 @@ Rectangle {
 
         objectName: "cardMenu"
 
-        C.MenuItem {
+        ThemedMenuItem {
             objectName: "menuRestore"
             text: qsTr("Kavelo")
             enabled: !view.model.restoreRunning
             onTriggered: view.model.restore(cardMenu.workspace)
         }
-        C.MenuItem {
+        ThemedMenuItem {
             objectName: "menuPreview"
             text: qsTr("Preview")
             onTriggered: view.openDetail(cardMenu.workspace)
         }
-        C.MenuSeparator {}
-        C.MenuItem {
+        ThemedMenuSeparator {}
+        ThemedMenuItem {
             objectName: "menuUpdate"
             text: qsTr("Update from Current Desktop")
             onTriggered: view.model.beginCapture(cardMenu.workspace)
         }
-        C.MenuItem {
+        ThemedMenuItem {
             objectName: "menuDuplicate"
             text: qsTr("Duplicate")
             onTriggered: view.model.duplicate(cardMenu.workspace)
         }
-        C.MenuItem {
+        ThemedMenuItem {
             objectName: "menuExport"
             text: qsTr("Export…")
             onTriggered: view.model.exportWorkspace(cardMenu.workspace)
         }
-        C.MenuSeparator {}
-        C.MenuItem {
+        ThemedMenuSeparator {}
+        ThemedMenuItem {
             objectName: "menuDelete"
             text: qsTr("Delete…")
             onTriggered: deleteConfirmation.ask(cardMenu.workspace)
@@ -636,7 +653,7 @@ Rectangle {
     }
 
     // The delete confirmation: only its "Delete" deletes.
-    C.Dialog {
+    ThemedDialog {
         id: deleteConfirmation
 
         property workspaceRef workspace
@@ -647,46 +664,10 @@ Rectangle {
         }
 
         objectName: "deleteConfirmation"
-        x: (view.width - deleteConfirmation.width) / 2
-        y: (view.height - deleteConfirmation.height) / 2
-        modal: true
-        width: Math.max(240, Math.min(380, view.width - 40))
         title: LibraryLogic.deleteTitle(deleteConfirmation.workspace.name)
-
-        // The message inside a column: the dialog's height reads the column's laid-out height.
-        // Read straight from a wrapped text, the first read made the text lay itself out and notify
-        // its new height while the dialog's height was being computed (a binding loop).
-        contentItem: Column {
-            Text {
-                objectName: "deleteMessage"
-                width: parent.width
-                text: qsTr("This removes the saved workspace. Your apps and files are not affected.")
-                wrapMode: Text.WordWrap
-                font: Theme.font(12.5, Font.Normal)
-                color: Theme.fgMuted
-            }
-        }
-        footer: Row {
-            layoutDirection: Qt.RightToLeft
-            spacing: 8
-            padding: 12
-
-            PrimaryButton {
-                objectName: "confirmDelete"
-                text: qsTr("Delete")
-                tint: Theme.destructive
-                onClicked: {
-                    const workspace = deleteConfirmation.workspace;
-                    deleteConfirmation.close();
-                    view.model.deleteWorkspace(workspace);
-                }
-            }
-            SecondaryButton {
-                objectName: "cancelDelete"
-                text: qsTr("Cancel")
-                onClicked: deleteConfirmation.close()
-            }
-        }
+        message: qsTr("This removes the saved workspace. Your apps and files are not affected.")
+        actionText: qsTr("Delete")
+        onConfirmed: view.model.deleteWorkspace(deleteConfirmation.workspace)
     }
 
     // The detail sheet of the opened workspace, from the review module: a window-modal window over

@@ -68,6 +68,7 @@ Rectangle {
         selectionColor: Theme.accentSoft
         selectedTextColor: Theme.fg
         selectByMouse: true
+        activeFocusOnTab: true
         Accessible.role: Accessible.EditableText
         Accessible.name: qsTr("Search workspaces and apps")
 
@@ -89,6 +90,7 @@ Rectangle {
             font: input.font
             color: Theme.fgMuted
             elide: Text.ElideRight
+            textFormat: Text.PlainText
         }
     }
 

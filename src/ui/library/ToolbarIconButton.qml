@@ -54,6 +54,7 @@ T.AbstractButton {
             text: control.text
             font: control.font
             color: control.foreground
+            textFormat: Text.PlainText
         }
     }
 
@@ -65,5 +66,10 @@ T.AbstractButton {
     HelpTip {
         text: control.helpText
         shown: control.hovered
+    }
+
+    FocusRing {
+        shown: control.visualFocus
+        cornerRadius: 6
     }
 }

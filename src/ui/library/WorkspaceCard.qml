@@ -116,6 +116,7 @@ Item {
                         maximumLineCount: 1
                         font: Theme.font(14, Font.DemiBold)
                         color: Theme.fg
+                        textFormat: Text.PlainText
                     }
                     Text {
                         objectName: "cardSummary"
@@ -125,6 +126,7 @@ Item {
                         maximumLineCount: 1
                         font: Theme.font(11.5, Font.Normal)
                         color: Theme.fgMuted
+                        textFormat: Text.PlainText
                     }
                 }
             }
@@ -163,6 +165,7 @@ Item {
                 font: Theme.font(10.5, Font.Normal)
                 color: Theme.fgMuted
                 opacity: root.hovered ? 0 : 1
+                textFormat: Text.PlainText
 
                 Behavior on opacity {
                     enabled: !Motion.reduceMotion

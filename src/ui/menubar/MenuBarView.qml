@@ -63,6 +63,7 @@ Rectangle {
                     text: qsTr("Kavelo")
                     font: Theme.font(13, Font.DemiBold)
                     color: Theme.fg
+                    textFormat: Text.PlainText
                 }
             }
             Text {
@@ -73,6 +74,7 @@ Rectangle {
                 text: MenuBarLogic.savedCount(view.model.workspaces.count)
                 font: Theme.meta
                 color: Theme.fgMuted
+                textFormat: Text.PlainText
             }
         }
 
@@ -121,6 +123,7 @@ Rectangle {
                         text: setupRow.text
                         font: Theme.font(13, Font.Normal)
                         color: Theme.fgMuted
+                        textFormat: Text.PlainText
                     }
                 }
             }
@@ -144,6 +147,7 @@ Rectangle {
                 text: qsTr("No workspaces yet")
                 font: Theme.font(13, Font.Medium)
                 color: Theme.fg
+                textFormat: Text.PlainText
             }
             Text {
                 width: parent.width - 28
@@ -151,6 +155,7 @@ Rectangle {
                 wrapMode: Text.WordWrap
                 font: Theme.font(12, Font.Normal)
                 color: Theme.fgMuted
+                textFormat: Text.PlainText
             }
         }
 
@@ -207,15 +212,21 @@ Rectangle {
                 onClicked: view.model.restore(view.model.sessions.at(0), "keep")
             }
             FooterRow {
+                id: relaunchRow
+
                 objectName: "menuBarRelaunch"
                 visible: MenuBarLogic.updateRow(view.model.updates.hasReadyVersion, view.model.updates.hasAvailableVersion) === "ready"
                 text: qsTr("Relaunch to update · ") + view.model.updates.readyVersion
                 symbol: "arrow.clockwise"
                 accent: true
                 enabled: view.model.canRelaunchForUpdate
-                Basic.ToolTip.visible: hovered
-                Basic.ToolTip.text: qsTr("The update is ready. It will also install when you quit Kavelo.")
                 onClicked: view.model.updates.installAndRelaunch()
+
+                ThemedToolTip {
+                    objectName: "menuBarRelaunchTip"
+                    shown: relaunchRow.hovered
+                    text: qsTr("The update is ready. It will also install when you quit Kavelo.")
+                }
             }
             FooterRow {
                 objectName: "menuBarUpdate"
@@ -279,6 +290,7 @@ Rectangle {
                     text: footerRow.text
                     font: Theme.font(13, Font.Normal)
                     color: footerRow.accent ? Theme.accent : Theme.fg
+                    textFormat: Text.PlainText
                 }
             }
             Keycap {

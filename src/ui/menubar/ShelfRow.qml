@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic as Basic
 import Kavelo.Theme
 import Kavelo.Model
 import Kavelo.Components
@@ -83,6 +82,7 @@ Item {
                     color: Theme.fg
                     elide: Text.ElideRight
                     maximumLineCount: 1
+                    textFormat: Text.PlainText
                 }
                 Text {
                     width: parent.width
@@ -91,6 +91,7 @@ Item {
                     color: Theme.fgMuted
                     elide: Text.ElideRight
                     maximumLineCount: 1
+                    textFormat: Text.PlainText
                 }
             }
 
@@ -121,6 +122,7 @@ Item {
                         text: qsTr("Kavelo")
                         font: Theme.font(11.5, Font.DemiBold)
                         color: Theme.accentFg
+                        textFormat: Text.PlainText
                     }
                 }
                 AppIconStrip {
@@ -137,7 +139,7 @@ Item {
         }
     }
 
-    Basic.Menu {
+    ThemedMenu {
         id: menu
 
         objectName: "shelfMenu"
@@ -145,7 +147,7 @@ Item {
         Repeater {
             model: [["keep", qsTr("Keep other apps")], ["hide", qsTr("Hide other apps")], ["quit", qsTr("Quit other apps")]]
 
-            Basic.MenuItem {
+            ThemedMenuItem {
                 id: modeItem
 
                 required property var modelData
@@ -156,13 +158,13 @@ Item {
                 onTriggered: row.appModel.restore(row.workspace, modeItem.modelData[0]) // qmllint disable unqualified
             }
         }
-        Basic.MenuItem {
+        ThemedMenuItem {
             objectName: "shelfMenu_preview"
             text: qsTr("Preview in Kavelo")
             Accessible.name: text
             onTriggered: row.appModel.openMain()
         }
-        Basic.MenuItem {
+        ThemedMenuItem {
             objectName: "shelfMenu_update"
             text: qsTr("Update from Current Desktop")
             Accessible.name: text

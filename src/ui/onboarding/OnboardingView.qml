@@ -39,6 +39,7 @@ Rectangle {
     Keys.onEnterPressed: view.primary()
     Component.onCompleted: {
         flow.start();
+        content.shown = flow.step;
         view.forceActiveFocus();
     }
 
@@ -48,11 +49,7 @@ Rectangle {
         objectName: "onboardingFlow"
         granted: view.model.accessibilityGranted
         onboarded: view.model.settings.onboarded
-        onStepChanged: {
-            if (Motion.reduceMotion)
-                return;
-            slide.restart();
-        }
+        onStepChanged: content.turn(flow.step)
     }
 
     Item {
@@ -69,11 +66,44 @@ Rectangle {
             width: parent.width
             height: parent.height
 
+            // The step on screen, and the one sliding out (-1: none). A new step enters from 24
+            // points to the right while fading in; the old one leaves 24 points to the left while
+            // fading out. With reduce motion the content changes at once.
+            property int shown: -1
+            property int leaving: -1
+
+            function column(step) {
+                const name = ["onboardingIntro", "onboardingPermission", "onboardingShortcuts", "onboardingFirstSave"][Math.min(Math.max(step, 0), 3)];
+                for (let i = 0; i < content.children.length; ++i) {
+                    if (content.children[i].objectName === name)
+                        return content.children[i];
+                }
+                return null;
+            }
+
+            function turn(step) {
+                const from = Math.min(content.shown, 3);
+                content.shown = step;
+                leave.complete();
+                enter.complete();
+                if (Motion.reduceMotion || Math.min(step, 3) === from)
+                    return;
+                enter.target = content.column(step);
+                enter.restart();
+                if (from < 0)
+                    return;
+                content.leaving = from;
+                leave.target = content.column(from);
+                leave.restart();
+            }
+
             ParallelAnimation {
-                id: slide
+                id: enter
+
+                property Item target
 
                 NumberAnimation {
-                    target: content
+                    target: enter.target
                     property: "x"
                     from: 24
                     to: 0
@@ -81,10 +111,40 @@ Rectangle {
                     easing.type: Motion.easing
                 }
                 NumberAnimation {
-                    target: content
+                    target: enter.target
                     property: "opacity"
                     from: 0
                     to: 1
+                    duration: Motion.sheet
+                    easing.type: Motion.easing
+                }
+            }
+            ParallelAnimation {
+                id: leave
+
+                property Item target
+
+                onFinished: {
+                    if (leave.target) {
+                        leave.target.x = 0;
+                        leave.target.opacity = 1;
+                    }
+                    content.leaving = -1;
+                }
+
+                NumberAnimation {
+                    target: leave.target
+                    property: "x"
+                    from: 0
+                    to: -24
+                    duration: Motion.sheet
+                    easing.type: Motion.easing
+                }
+                NumberAnimation {
+                    target: leave.target
+                    property: "opacity"
+                    from: 1
+                    to: 0
                     duration: Motion.sheet
                     easing.type: Motion.easing
                 }
@@ -93,7 +153,7 @@ Rectangle {
             // Step 0: welcome.
             StepColumn {
                 objectName: "onboardingIntro"
-                visible: flow.step === 0
+                visible: flow.step === 0 || content.leaving === 0
 
                 Image {
                     anchors.horizontalCenter: parent.horizontalCenter
@@ -128,7 +188,7 @@ Rectangle {
             // Step 1: the permission.
             StepColumn {
                 objectName: "onboardingPermission"
-                visible: flow.step === 1
+                visible: flow.step === 1 || content.leaving === 1
 
                 SymbolImage {
                     anchors.horizontalCenter: parent.horizontalCenter
@@ -164,6 +224,7 @@ Rectangle {
                         text: view.model.accessibilityGranted ? qsTr("Access granted") : qsTr("Waiting for access…")
                         font: Theme.meta
                         color: Theme.fgMuted
+                        textFormat: Text.PlainText
                     }
                 }
                 PrimaryButton {
@@ -189,13 +250,14 @@ Rectangle {
                     font: Theme.font(11, Font.Normal)
                     color: Theme.fgMuted
                     opacity: 0.7
+                    textFormat: Text.PlainText
                 }
             }
 
             // Step 2: the two shortcuts.
             StepColumn {
                 objectName: "onboardingShortcuts"
-                visible: flow.step === 2
+                visible: flow.step === 2 || content.leaving === 2
 
                 SymbolImage {
                     anchors.horizontalCenter: parent.horizontalCenter
@@ -243,11 +305,13 @@ Rectangle {
                                         text: shortcutCard.modelData[1]
                                         font: Theme.font(13, Font.Medium)
                                         color: Theme.fg
+                                        textFormat: Text.PlainText
                                     }
                                     Text {
                                         text: shortcutCard.modelData[2]
                                         font: Theme.font(11.5, Font.Normal)
                                         color: Theme.fgMuted
+                                        textFormat: Text.PlainText
                                     }
                                 }
                                 ShortcutRecorder {
@@ -279,7 +343,7 @@ Rectangle {
             // Step 3: the first save.
             StepColumn {
                 objectName: "onboardingFirstSave"
-                visible: flow.step >= 3
+                visible: flow.step >= 3 || content.leaving === 3
 
                 Image {
                     anchors.horizontalCenter: parent.horizontalCenter
@@ -315,6 +379,7 @@ Rectangle {
                         text: qsTr("Skip for now")
                         font: Theme.font(12, Font.Normal)
                         color: Theme.fgMuted
+                        textFormat: Text.PlainText
                     }
                 }
             }
@@ -368,6 +433,7 @@ Rectangle {
         wrapMode: Text.WordWrap
         font: Theme.font(26, Font.DemiBold)
         color: Theme.fg
+        textFormat: Text.PlainText
     }
 
     component Body: Text {
@@ -379,5 +445,6 @@ Rectangle {
         lineHeight: 20
         font: Theme.font(14, Font.Normal)
         color: Theme.fgMuted
+        textFormat: Text.PlainText
     }
 }

@@ -85,14 +85,13 @@ Rectangle {
                     color: Theme.fg
                     Accessible.role: Accessible.Heading
                     Accessible.name: text
+                    textFormat: Text.PlainText
                 }
-                Text {
+                RollingText {
                     objectName: "restoreSubtitle"
                     width: parent.width
                     text: restoreProgress.subtitle
-                    wrapMode: Text.Wrap
                     maximumLineCount: 2
-                    elide: Text.ElideRight
                     font: Theme.meta
                     color: Theme.fgMuted
                 }
@@ -209,6 +208,16 @@ Rectangle {
                                 easing.type: Motion.easing
                             }
                         }
+
+                        // The application's name as its tooltip.
+                        HoverHandler {
+                            id: stripHover
+                        }
+                        ThemedToolTip {
+                            objectName: "appIconTip"
+                            shown: stripHover.hovered
+                            text: stripIcon.name
+                        }
                     }
                 }
             }
@@ -282,6 +291,7 @@ Rectangle {
                     elide: Text.ElideRight
                     font: Theme.font(12, Font.Normal)
                     color: Theme.fg
+                    textFormat: Text.PlainText
                 }
                 Text {
                     id: reasonText
@@ -295,6 +305,7 @@ Rectangle {
                     elide: Text.ElideRight
                     font: Theme.font(11, Font.Normal)
                     color: Theme.fgMuted
+                    textFormat: Text.PlainText
                 }
                 HoverHandler {
                     id: rowHover

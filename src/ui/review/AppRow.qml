@@ -66,6 +66,11 @@ Column {
                     }
                 }
             }
+
+            FocusRing {
+                shown: disclosure.visualFocus
+                cornerRadius: 4
+            }
         }
 
         ReviewCheck {
@@ -93,6 +98,7 @@ Column {
                     text: row.name
                     font: Theme.font(13, Font.Medium)
                     color: Theme.fg
+                    textFormat: Text.PlainText
                 }
             }
             Text {
@@ -102,6 +108,7 @@ Column {
                 text: row.detail
                 font: Theme.meta
                 color: Theme.fgMuted
+                textFormat: Text.PlainText
             }
         }
     }
@@ -140,6 +147,7 @@ Column {
                     elide: Text.ElideMiddle
                     font: Theme.font(12, Font.Normal)
                     color: Theme.fg
+                    textFormat: Text.PlainText
                 }
                 Text {
                     anchors.left: windowLabel.right
@@ -152,6 +160,7 @@ Column {
                     font: Theme.meta
                     color: Theme.fgMuted
                     opacity: 0.75
+                    textFormat: Text.PlainText
                 }
                 Row {
                     id: trailing
@@ -166,6 +175,7 @@ Column {
                         font: Theme.meta
                         color: Theme.fgMuted
                         opacity: 0.75
+                        textFormat: Text.PlainText
                     }
                     Text {
                         visible: windowCheck.modelData.fullscreen
@@ -173,6 +183,7 @@ Column {
                         font: Theme.meta
                         color: Theme.fgMuted
                         opacity: 0.75
+                        textFormat: Text.PlainText
                     }
                 }
             }
@@ -213,6 +224,7 @@ Column {
                         elide: Text.ElideMiddle
                         font: Theme.font(12, Font.Normal)
                         color: Theme.fgMuted
+                        textFormat: Text.PlainText
                     }
                 }
             }

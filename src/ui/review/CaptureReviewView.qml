@@ -125,6 +125,7 @@ FocusScope {
                             color: Theme.fgMuted
                             opacity: 0.6
                             Accessible.ignored: true
+                            textFormat: Text.PlainText
                         }
                     }
 
@@ -141,6 +142,7 @@ FocusScope {
                             focusPolicy: Qt.StrongFocus
                             Accessible.role: Accessible.ButtonMenu
                             Accessible.name: qsTr("Workspace icon")
+                            hoverEnabled: true
                             onClicked: iconMenu.open()
 
                             contentItem: SymbolImage {
@@ -149,65 +151,50 @@ FocusScope {
                                 size: 18
                             }
 
-                            ToolTipText {
-                                visible: iconButton.hovered
+                            ThemedToolTip {
+                                objectName: "iconMenuTip"
+                                shown: iconButton.hovered && !iconMenu.visible
                                 text: qsTr("Workspace icon")
                             }
 
-                            T.Popup {
+                            ThemedMenu {
                                 id: iconMenu
 
                                 objectName: "iconMenu"
                                 y: iconButton.height + 4
-                                padding: 4
-                                focus: true
 
-                                background: Rectangle {
-                                    radius: 8
-                                    color: Theme.surface
-                                    border.width: 1
-                                    border.color: Theme.hairlineStrong
-                                }
+                                Repeater {
+                                    model: Theme.icons
 
-                                Column {
-                                    Repeater {
-                                        model: Theme.icons
+                                    ThemedMenuItem {
+                                        id: iconItem
 
-                                        RowButton {
-                                            id: iconItem
+                                        required property string modelData
 
-                                            required property string modelData
+                                        objectName: "icon_" + modelData
+                                        text: modelData
+                                        rightPadding: 34
+                                        checkable: true
+                                        checked: view.live && view.draft.icon === iconItem.modelData
+                                        onTriggered: {
+                                            if (view.live)
+                                                view.draft.icon = iconItem.modelData;
+                                        }
 
-                                            objectName: "icon_" + modelData
-                                            width: 190
-                                            text: modelData
-                                            selected: iconItem.hovered || (view.live && view.draft.icon === iconItem.modelData)
-                                            hoverEnabled: true
-                                            onClicked: {
-                                                if (view.live)
-                                                    view.draft.icon = iconItem.modelData;
-                                                iconMenu.close();
-                                            }
-
-                                            contentItem: Row {
-                                                spacing: 8
-
-                                                SymbolImage {
-                                                    anchors.verticalCenter: parent.verticalCenter
-                                                    name: iconItem.modelData
-                                                    tint: Theme.fg
-                                                    size: 14
-                                                }
-                                                Text {
-                                                    anchors.verticalCenter: parent.verticalCenter
-                                                    text: iconItem.modelData
-                                                    font: Theme.font(12.5, Font.Normal)
-                                                    color: Theme.fg
-                                                }
-                                            }
+                                        SymbolImage {
+                                            x: iconItem.width - width - 10
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            name: iconItem.modelData
+                                            tint: iconItem.highlighted ? Theme.accentFg : Theme.fg
+                                            size: 14
                                         }
                                     }
                                 }
+                            }
+
+                            FocusRing {
+                                shown: iconButton.visualFocus
+                                cornerRadius: 4
                             }
                         }
 
@@ -262,6 +249,7 @@ FocusScope {
                     wrapMode: Text.Wrap
                     font: Theme.meta
                     color: Theme.fgMuted
+                    textFormat: Text.PlainText
                 }
             }
         }
@@ -299,7 +287,7 @@ FocusScope {
             width: parent.width
             height: 64
 
-            Text {
+            RollingText {
                 objectName: "reviewSummary"
                 anchors.left: parent.left
                 anchors.leftMargin: 16

@@ -2,6 +2,7 @@ import QtQuick
 import Kavelo.Review
 import QtQuick.Templates as T
 import Kavelo.Theme
+import Kavelo.Components
 
 // A checkbox whose tick comes from the model: a click asks for the other state (`toggleRequested`)
 // and the model's answer comes back through `ticked`. Its label is `content`; `text` names it for
@@ -75,5 +76,10 @@ T.AbstractButton {
         x: box.width + 8
         width: control.width - x
         height: control.height
+    }
+
+    FocusRing {
+        shown: control.visualFocus
+        cornerRadius: 3.5
     }
 }

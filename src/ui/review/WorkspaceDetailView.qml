@@ -143,6 +143,7 @@ FocusScope {
                             color: Theme.fgMuted
                             opacity: 0.6
                             Accessible.ignored: true
+                            textFormat: Text.PlainText
                         }
                     }
                     Text {
@@ -150,6 +151,7 @@ FocusScope {
                         text: qsTr("Saved ") + TextHelpers.relative(detail.capturedAt)
                         font: Theme.meta
                         color: Theme.fgMuted
+                        textFormat: Text.PlainText
                     }
                 }
             }
@@ -225,6 +227,7 @@ FocusScope {
                                     text: parent.modelData.text
                                     font: Theme.meta
                                     color: Theme.fgMuted
+                                    textFormat: Text.PlainText
                                 }
                             }
                         }
@@ -236,6 +239,7 @@ FocusScope {
                         text: visible ? qsTr("Last kaveloed ") + TextHelpers.relative(detail.lastRestoredAt) : ""
                         font: Theme.meta
                         color: Theme.fgMuted
+                        textFormat: Text.PlainText
                     }
                 }
 
@@ -252,6 +256,7 @@ FocusScope {
                             text: qsTr("When kaveloing")
                             font: Theme.font(13, Font.Normal)
                             color: Theme.fg
+                            textFormat: Text.PlainText
                         }
 
                         Rectangle {
@@ -309,6 +314,12 @@ FocusScope {
                                             text: choice.text
                                             font: Theme.font(12, choice.chosen ? Font.Medium : Font.Normal)
                                             color: Theme.fg
+                                            textFormat: Text.PlainText
+                                        }
+
+                                        FocusRing {
+                                            shown: choice.visualFocus
+                                            cornerRadius: Theme.controlRadius - 1
                                         }
                                     }
                                 }
@@ -321,6 +332,7 @@ FocusScope {
                         text: qsTr("Quit asks other regular apps to close normally. Apps with unsaved changes may stay open. Finder and Kavelo stay open.")
                         font: Theme.meta
                         color: Theme.fgMuted
+                        textFormat: Text.PlainText
                     }
                 }
 
@@ -333,6 +345,7 @@ FocusScope {
                         text: qsTr("In this workspace")
                         font: Theme.section
                         color: Theme.fgMuted
+                        textFormat: Text.PlainText
                     }
                     CardSurface {
                         width: parent.width
@@ -392,59 +405,37 @@ FocusScope {
                         text: menuButton.text
                         font: Theme.font(12, Font.Normal)
                         color: Theme.fgMuted
+                        textFormat: Text.PlainText
                     }
                 }
 
-                T.Popup {
+                // Opens above the button, inside the sheet.
+                ThemedMenu {
                     id: workspaceMenu
 
                     objectName: "workspaceMenu"
-                    y: -implicitHeight - 6
-                    padding: 4
+                    y: -workspaceMenu.height - 6
 
-                    background: Rectangle {
-                        radius: 8
-                        color: Theme.surface
-                        border.width: 1
-                        border.color: Theme.hairlineStrong
+                    ThemedMenuItem {
+                        objectName: "menuUpdate"
+                        text: qsTr("Update from Current Desktop")
+                        onTriggered: view.updateFromDesktop()
                     }
-
-                    Column {
-                        Repeater {
-                            model: [
-                                { key: "menuUpdate", text: qsTr("Update from Current Desktop") },
-                                { key: "menuExport", text: qsTr("Export Workspace…") },
-                                { key: "menuDuplicate", text: qsTr("Duplicate Workspace") }
-                            ]
-
-                            HoverRow {
-                                id: menuItem
-
-                                required property var modelData
-
-                                objectName: modelData.key
-                                width: 230
-                                text: modelData.text
-                                onClicked: {
-                                    if (modelData.key === "menuUpdate") {
-                                        view.updateFromDesktop();
-                                    } else {
-                                        workspaceMenu.close();
-                                        if (modelData.key === "menuExport")
-                                            view.model.exportWorkspace(detail.current);
-                                        else
-                                            view.model.duplicate(detail.current);
-                                    }
-                                }
-
-                                contentItem: Text {
-                                    text: menuItem.text
-                                    font: Theme.font(12.5, Font.Normal)
-                                    color: Theme.fg
-                                }
-                            }
-                        }
+                    ThemedMenuItem {
+                        objectName: "menuExport"
+                        text: qsTr("Export Workspace…")
+                        onTriggered: view.model.exportWorkspace(detail.current)
                     }
+                    ThemedMenuItem {
+                        objectName: "menuDuplicate"
+                        text: qsTr("Duplicate Workspace")
+                        onTriggered: view.model.duplicate(detail.current)
+                    }
+                }
+
+                FocusRing {
+                    shown: menuButton.visualFocus
+                    cornerRadius: Theme.controlRadius - 1
                 }
             }
 

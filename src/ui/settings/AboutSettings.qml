@@ -40,12 +40,14 @@ Column {
                         text: qsTr("Kavelo")
                         font: Theme.font(14, Font.DemiBold)
                         color: Theme.fg
+                        textFormat: Text.PlainText
                     }
                     Text {
                         objectName: "aboutVersion"
                         text: qsTr("Version ") + SettingsLogic.version
                         font: Theme.meta
                         color: Theme.fgMuted
+                        textFormat: Text.PlainText
                     }
                 }
             }

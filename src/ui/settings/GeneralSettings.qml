@@ -104,6 +104,7 @@ Column {
                     text: qsTr("Granted")
                     font: Theme.meta
                     color: Theme.fgMuted
+                    textFormat: Text.PlainText
                 }
             }
             SecondaryButton {
@@ -272,7 +273,7 @@ Column {
         }
     }
 
-    ConfirmDialog {
+    ThemedDialog {
         id: confirmHistory
 
         objectName: "confirmDeleteHistory"

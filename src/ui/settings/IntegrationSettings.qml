@@ -80,6 +80,7 @@ Column {
                 font: Theme.font(12, Font.Normal)
                 color: Theme.fgMuted
                 wrapMode: Text.WordWrap
+                textFormat: Text.PlainText
             }
         }
     }

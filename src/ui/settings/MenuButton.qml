@@ -41,6 +41,7 @@ T.Button {
             font: control.font
             color: control.bordered ? Theme.fg : Theme.accent
             elide: Text.ElideRight
+            textFormat: Text.PlainText
         }
         SymbolImage {
             visible: control.bordered
@@ -59,52 +60,31 @@ T.Button {
         border.color: Theme.hairlineStrong
     }
 
-    T.Popup {
+    ThemedMenu {
         id: menu
 
         objectName: control.objectName + "Menu"
         y: control.height + 2
-        padding: 4
-        modal: false
-        focus: true
-        closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
-        implicitWidth: Math.max(control.width, implicitContentWidth + leftPadding + rightPadding)
-        implicitHeight: implicitContentHeight + topPadding + bottomPadding
+        width: Math.max(control.width, implicitWidth)
 
-        background: Rectangle {
-            radius: Theme.controlRadius
-            color: Theme.raised
-            border.width: 1
-            border.color: Theme.hairlineStrong
-        }
+        Repeater {
+            model: control.entries
 
-        Column {
-            Repeater {
-                model: control.entries
+            ThemedMenuItem {
+                id: item
 
-                RowButton {
-                    id: item
+                required property int index
+                required property string modelData
 
-                    required property int index
-                    required property string modelData
-
-                    objectName: control.itemPrefix + index
-                    text: item.modelData
-                    width: Math.max(implicitWidth, menu.availableWidth)
-                    Accessible.name: item.modelData
-                    onClicked: {
-                        menu.close();
-                        control.chosen(item.index);
-                    }
-
-                    contentItem: Text {
-                        text: item.text
-                        font: Theme.font(13, Font.Normal)
-                        color: Theme.fg
-                        textFormat: Text.PlainText
-                    }
-                }
+                objectName: control.itemPrefix + index
+                text: item.modelData
+                onTriggered: control.chosen(item.index)
             }
         }
+    }
+
+    FocusRing {
+        shown: control.visualFocus
+        cornerRadius: Theme.controlRadius - 2
     }
 }

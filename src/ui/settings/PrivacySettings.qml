@@ -70,6 +70,9 @@ Column {
                         objectName: "removeApp_" + appRow.modelData
                         anchors.verticalCenter: parent.verticalCenter
                         pressScale: 1
+                        // The symbol's own size (its picture is drawn at twice the size).
+                        implicitWidth: 16
+                        implicitHeight: 16
                         Accessible.role: Accessible.Button
                         Accessible.name: qsTr("Remove ") + appRow.appName
                         onClicked: pane.settings.removeExcludedBundleIdentifier(appRow.modelData)
@@ -135,6 +138,9 @@ Column {
                         objectName: "removeDomain_" + domainRow.modelData
                         anchors.verticalCenter: parent.verticalCenter
                         pressScale: 1
+                        // The symbol's own size (its picture is drawn at twice the size).
+                        implicitWidth: 16
+                        implicitHeight: 16
                         Accessible.role: Accessible.Button
                         Accessible.name: qsTr("Allow ") + domainRow.modelData
                         onClicked: pane.settings.removeExcludedDomain(domainRow.modelData)
@@ -167,6 +173,7 @@ Column {
                     color: Theme.fg
                     selectionColor: Theme.accentSoft
                     clip: true
+                    activeFocusOnTab: true
                     Accessible.role: Accessible.EditableText
                     Accessible.name: qsTr("Website")
                     onTextEdited: pane.domain = text
@@ -178,6 +185,7 @@ Column {
                         text: "example.com"
                         font: field.font
                         color: Theme.fgMuted
+                        textFormat: Text.PlainText
                     }
                 }
                 SecondaryButton {
@@ -232,13 +240,14 @@ Column {
                     text: wipe.text
                     font: wipe.font
                     color: Theme.destructive
+                    textFormat: Text.PlainText
                 }
                 onClicked: confirmWipe.open()
             }
         }
     }
 
-    ConfirmDialog {
+    ThemedDialog {
         id: confirmWipe
 
         objectName: "confirmDeleteAll"

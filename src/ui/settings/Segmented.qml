@@ -73,6 +73,7 @@ Rectangle {
                     color: segment.chosen ? Theme.accentFg : Theme.fg
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
+                    textFormat: Text.PlainText
 
                     Behavior on color {
                         ColorAnimation {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Templates as T
 import Kavelo.Theme
+import Kavelo.Components
 
 // A small switch in the accent tint, without a label of its own (the row's title says what it
 // does; Accessible.name carries it). `checked` follows the model; a click asks for the change.
@@ -46,4 +47,9 @@ T.Switch {
         }
     }
     contentItem: Item {}
+
+    FocusRing {
+        shown: control.visualFocus
+        cornerRadius: height / 2
+    }
 }

@@ -19,6 +19,12 @@ Rectangle {
     implicitWidth: 820
     implicitHeight: 520
     color: Theme.canvas
+    Keys.onEscapePressed: view.model.showingSettings = false
+    // The screen takes the focus when it opens: Tab enters its controls from the top (the window
+    // would start over at its toolbar).
+    Component.onCompleted: view.forceActiveFocus()
+    Keys.onTabPressed: view.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+    Keys.onBacktabPressed: view.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
 
     Flickable {
         id: scroller

@@ -44,7 +44,7 @@ Item {
         rightPadding: 8
         topPadding: 5
         bottomPadding: 5
-        focusPolicy: Qt.NoFocus
+        focusPolicy: Qt.TabFocus
         Accessible.ignored: true
         onClicked: session.toggle()
 
@@ -58,6 +58,7 @@ Item {
                 text: control.recording ? qsTr("Press keys…") : control.label
                 font: control.recording ? Theme.font(11.5, Font.Medium) : Theme.mono
                 color: control.recording ? Theme.accent : Theme.fg
+                textFormat: Text.PlainText
 
                 Behavior on color {
                     ColorAnimation {
@@ -81,5 +82,10 @@ Item {
                 }
             }
         }
+    }
+
+    FocusRing {
+        shown: button.visualFocus
+        cornerRadius: Theme.controlRadius
     }
 }

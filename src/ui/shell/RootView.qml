@@ -85,11 +85,15 @@ Item {
         // The review view's own size.
         width: 580
         height: 600
+        // Shown once its content is made, so it never shows an empty window first.
         visible: root.model.draft !== null && root.Window.window !== null && root.Window.window.visible
+            && reviewContent.status === Loader.Ready
 
         onClosing: root.model.discardDraft()
 
         Loader {
+            id: reviewContent
+
             objectName: "reviewContent"
 
             anchors.fill: parent

@@ -57,6 +57,7 @@ RowButton {
                 color: Theme.fg
                 elide: Text.ElideRight
                 maximumLineCount: 1
+                textFormat: Text.PlainText
             }
             Text {
                 width: parent.width
@@ -65,6 +66,7 @@ RowButton {
                 color: Theme.fgMuted
                 elide: Text.ElideRight
                 maximumLineCount: 1
+                textFormat: Text.PlainText
             }
         }
 

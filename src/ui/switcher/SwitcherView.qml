@@ -162,6 +162,7 @@ Rectangle {
                     text: qsTr("Nothing matches “%1”").arg(switcher.query)
                     font: Theme.font(12, Font.Normal)
                     color: Theme.fgMuted
+                    textFormat: Text.PlainText
                 }
 
                 RowButton {
@@ -214,6 +215,7 @@ Rectangle {
                                 font: Theme.font(13.5, Font.Medium)
                                 color: Theme.fg
                                 elide: Text.ElideRight
+                                textFormat: Text.PlainText
                             }
                             Text {
                                 objectName: "switcherSaveSubtitle"
@@ -223,6 +225,7 @@ Rectangle {
                                 color: Theme.fgMuted
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
+                                textFormat: Text.PlainText
                             }
                         }
 
@@ -274,6 +277,7 @@ Rectangle {
                     text: qsTr("Kavelo")
                     font: Theme.font(11, Font.Medium)
                     color: Theme.fgMuted
+                    textFormat: Text.PlainText
                 }
                 Item {
                     width: footer.width - x - hints.implicitWidth
@@ -303,6 +307,7 @@ Rectangle {
                                 text: parent.modelData[1]
                                 font: Theme.font(10, Font.Normal)
                                 color: Theme.fgMuted
+                                textFormat: Text.PlainText
                             }
                         }
                     }

@@ -38,6 +38,9 @@ Theme::Theme(QObject* parent)
     , m_mono(systemFont(10.5, QFont::Medium))
     , m_section(systemFont(11, QFont::DemiBold))
 {
+    // Counts in `meta` keep their width as they change: Inter's default digits are proportional
+    // and Qt 6.4 cannot ask for its tabular ones, while DejaVu Sans's digits share one advance.
+    m_meta.setFamilies({ QStringLiteral("DejaVu Sans") });
     m_mono.setFamilies({ QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace") });
     m_mono.setStyleHint(QFont::Monospace);
 }

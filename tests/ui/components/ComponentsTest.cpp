@@ -239,6 +239,15 @@ TEST(Components, StripTreeAndRowBehaviour)
         ASSERT_NE(strip, nullptr);
         EXPECT_EQ(harness.find("overflowCount")->property("text").toString(), "+2");
         EXPECT_DOUBLE_EQ(strip->property("spacing").toDouble(), 4);
+        // Each icon names its application in a tooltip when the pointer rests on it.
+        QQuickItem* icon = strip->childItems().value(1);
+        ASSERT_NE(icon, nullptr);
+        auto* tip = icon->findChild<QObject*>("appIconTip");
+        ASSERT_NE(tip, nullptr);
+        EXPECT_EQ(tip->property("text").toString(), "App");
+        EXPECT_EQ(tip->property("delay").toInt(), 500);
+        harness.moveMouse(icon->mapToScene(QPointF(9, 9)));
+        QTRY_VERIFY_WITH_TIMEOUT(tip->property("opened").toBool(), 3000);
     }
     {
         QmlHarness harness;
@@ -369,5 +378,105 @@ TEST(Components, PicturesInBothAppearances)
         if (c.followsAppearance) {
             EXPECT_NE(pictures[0], pictures[1]);
         }
+    }
+}
+
+// Counts set in Theme.meta keep their width as they change: its face's default digits all have
+// the same advance (Qt 6.4 cannot ask a face for tabular digits).
+TEST(Theme, MetaDigitsShareOneWidth)
+{
+    QmlHarness harness;
+    ASSERT_NE(harness.load("Kavelo.Components", "Keycap", { { "text", "1" } }, QSize(60, 30)), nullptr);
+    const QFontMetricsF metrics(ui::Theme::of(harness.engine())->meta());
+    const qreal zero = metrics.horizontalAdvance(QLatin1Char('0'));
+    EXPECT_GT(zero, 0);
+    for (char digit = '1'; digit <= '9'; ++digit)
+        EXPECT_DOUBLE_EQ(metrics.horizontalAdvance(QLatin1Char(digit)), zero) << digit;
+}
+
+// A rolling text always ends on the new text; only the digits that changed within runs that
+// kept their place roll, and nothing rolls when the text changed its shape or motion is reduced.
+TEST(Components, RollingTextRollsTheDigitsThatChanged)
+{
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* rolling; // the digits that roll, in order
+    };
+    const Case cases[] = {
+        { "3 apps · 5 windows", "3 apps · 6 windows", "6" },
+        { "9 windows", "10 windows", "0" }, // the new leading digit appears, the units roll
+        { "10 windows", "9 windows", "9" },
+        { "1 app · 2 windows", "2 apps · 2 windows", "2" }, // "app" becomes "apps" at once
+        { "128", "129", "9" },
+        { "Opening 2 apps…", "Done", "" },
+        { "Looking…", "3 of 5 apps", "" },
+        { "2 of 5", "2 of 5", "" },
+        { "", "7 windows", "" },
+    };
+    for (const bool reduced : { false, true }) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.from) + " → " + c.to + (reduced ? " (reduced motion)" : ""));
+            QmlHarness harness;
+            QQuickItem* text = harness.load(
+                "Kavelo.Components", "RollingText", { { "text", QString::fromUtf8(c.from) } }, QSize(300, 20), true);
+            ASSERT_NE(text, nullptr);
+            auto* motion = harness.engine().singletonInstance<ui::Motion*>(qmlTypeId("Kavelo.Theme", 1, 0, "Motion"));
+            ASSERT_NE(motion, nullptr);
+            motion->setReduceMotion(reduced);
+            text->setProperty("text", QString::fromUtf8(c.to));
+            QmlHarness::wait(20); // the row lays its pieces out
+            // The pieces left to right spell the new text; the rolling ones are the changed digits.
+            std::vector<QQuickItem*> pieces;
+            std::vector<QQuickItem*> pending { text };
+            while (!pending.empty()) {
+                QQuickItem* item = pending.back();
+                pending.pop_back();
+                if (item->objectName() == "rollingGlyph")
+                    pieces.push_back(item);
+                for (QQuickItem* child : item->childItems())
+                    pending.push_back(child);
+            }
+            std::sort(pieces.begin(), pieces.end(), [](auto* a, auto* b) { return a->x() < b->x(); });
+            QString shown;
+            QString rolling;
+            for (auto* piece : pieces) {
+                shown += piece->property("glyph").toString();
+                if (piece->property("rolling").toBool())
+                    rolling += piece->property("glyph").toString();
+            }
+            EXPECT_EQ(shown, QString::fromUtf8(c.to));
+            EXPECT_EQ(rolling, reduced ? QString() : QString::fromUtf8(c.rolling));
+            EXPECT_EQ(text->property("rolling").toBool(), !reduced && *c.rolling != '\0');
+            QTRY_VERIFY_WITH_TIMEOUT(!text->property("rolling").toBool(), 2000);
+        }
+    }
+}
+
+// A control focused by the keyboard shows the accent ring; focused by a click it does not.
+TEST(Components, FocusRingShowsForKeyboardFocusOnly)
+{
+    const std::pair<const char*, QVariantMap> cases[] = {
+        { "PrimaryButton", { { "tint", QColor(0x5864F4) }, { "text", "Save" } } },
+        { "SecondaryButton", { { "text", "Cancel" } } },
+        { "RowButton", { { "text", "Open" } } },
+        { "PressButton", { { "pressScale", 0.98 }, { "text", "Chip" } } },
+    };
+    for (const auto& [type, properties] : cases) {
+        SCOPED_TRACE(type);
+        QmlHarness harness;
+        QQuickItem* button = harness.load("Kavelo.Components", type, properties, QSize(120, 40), true);
+        ASSERT_NE(button, nullptr);
+        auto* ring = button->findChild<QQuickItem*>("focusRing");
+        ASSERT_NE(ring, nullptr);
+        EXPECT_FALSE(ring->isVisible());
+        button->forceActiveFocus(Qt::TabFocusReason);
+        EXPECT_TRUE(ring->isVisible());
+        EXPECT_EQ(ring->property("border").value<QObject*>()->property("color").value<QColor>(),
+            ui::Theme::of(harness.engine())->accent());
+        button->setFocus(false);
+        EXPECT_FALSE(ring->isVisible());
+        button->forceActiveFocus(Qt::MouseFocusReason);
+        EXPECT_FALSE(ring->isVisible());
     }
 }

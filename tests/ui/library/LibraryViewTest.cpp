@@ -4,6 +4,7 @@
 #include "support/AppScene.h"
 #include "ui/library/LibraryResultsModel.h"
 #include "ui/support/QmlHarness.h"
+#include "ui/theme/Theme.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -240,15 +241,16 @@ TEST_F(LibraryViewTest, DeleteThroughTheContextMenuAndItsConfirmation)
     EXPECT_TRUE(dialog->property("visible").toBool());
     EXPECT_EQ(dialog->property("title").toString(), "Delete \u201CDoomed\u201D?");
     // The message is laid out across the dialog, above its buttons.
-    const auto messages = findAll("deleteMessage");
+    const auto messages = findAll("deleteConfirmationMessage");
     ASSERT_EQ(messages.size(), 1u);
     const QRectF message = messages.front()->mapRectToScene(messages.front()->boundingRect());
-    const QRectF confirm
-        = findAll("confirmDelete").front()->mapRectToScene(findAll("confirmDelete").front()->boundingRect());
+    const QRectF confirm = findAll("deleteConfirmationConfirm")
+                               .front()
+                               ->mapRectToScene(findAll("deleteConfirmationConfirm").front()->boundingRect());
     EXPECT_GT(message.width(), 150);
     EXPECT_GT(message.height(), 10);
     EXPECT_LE(message.bottom(), confirm.top());
-    clickPopupItem("confirmDelete");
+    clickPopupItem("deleteConfirmationConfirm");
     runFor(100ms);
     harness->wait(20);
     EXPECT_EQ(shown(), (std::vector<std::string> { "Kept" }));
@@ -456,6 +458,174 @@ TEST_F(LibraryViewTest, Pictures)
     runFor(1s); // the strip's first reading
     EXPECT_EQ(results->count(), 5);
     picture("library.png");
+    EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
+}
+
+// Every popup of the library (the sort menu, a card's menu opened near the window's corner, the
+// delete confirmation, a toolbar tip) opens inside the window on an opaque themed plate; every
+// tooltip waits 500 ms. With KAVELO_SCREENSHOT_DIR set, each is saved in both appearances.
+TEST_F(LibraryViewTest, EveryPopupIsThemedAndInsideTheWindow)
+{
+    start();
+    saveWorkspace("Alpha");
+    saveWorkspace("Beta");
+    model->reload();
+    ASSERT_NE(open(QSize(760, 460)), nullptr);
+    auto* theme = ui::Theme::of(harness->engine());
+    const auto pictures = [&](const QString& name) {
+        for (const char* look : { "light", "dark" }) {
+            theme->setAppearance(look);
+            picture(QStringLiteral("popup-%1-%2.png").arg(name, look));
+        }
+        theme->setAppearance("light");
+    };
+
+    harness->click(find("sortButton"));
+    harness->wait(250);
+    test::QmlHarness::expectThemedPopup(findObject("sortMenu"));
+    pictures("sort");
+    harness->key(Qt::Key_Escape);
+    harness->wait(50);
+    EXPECT_FALSE(findObject("sortMenu")->property("visible").toBool());
+
+    // A card's menu asked for at the card's bottom-right corner stays inside the window.
+    QQuickItem* card = cardOf("Beta");
+    ASSERT_NE(card, nullptr);
+    const QPointF corner = card->mapToScene(QPointF(card->width() - 4, card->height() - 4));
+    QTest::mouseClick(harness->window(), Qt::RightButton, Qt::NoModifier, corner.toPoint());
+    harness->wait(250);
+    test::QmlHarness::expectThemedPopup(findObject("cardMenu"));
+    pictures("card-menu");
+    clickPopupItem("menuDelete");
+    harness->wait(250);
+    test::QmlHarness::expectThemedPopup(findObject("deleteConfirmation"));
+    pictures("delete-confirmation");
+    harness->key(Qt::Key_Escape);
+    harness->wait(50);
+    EXPECT_FALSE(findObject("deleteConfirmation")->property("visible").toBool());
+    EXPECT_EQ(shown().size(), 2u);
+
+    QQuickItem* settingsButton = find("settingsButton");
+    harness->moveMouse(settingsButton->mapToScene(QPointF(settingsButton->width() / 2, settingsButton->height() / 2)));
+    QObject* tip = settingsButton->findChild<QObject*>();
+    for (auto* object : settingsButton->findChildren<QObject*>()) {
+        if (object->inherits("QQuickToolTip"))
+            tip = object;
+    }
+    ASSERT_TRUE(tip && tip->inherits("QQuickToolTip"));
+    QTRY_VERIFY_WITH_TIMEOUT(tip->property("opened").toBool(), 3000);
+    test::QmlHarness::expectThemedPopup(tip);
+    pictures("tooltip");
+    int tips = 0;
+    for (auto* object : harness->root()->findChildren<QObject*>()) {
+        if (object->inherits("QQuickToolTip")) {
+            ++tips;
+            EXPECT_EQ(object->property("delay").toInt(), 500);
+        }
+    }
+    EXPECT_GT(tips, 3); // the toolbar's and the icons' of the cards
+    EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
+}
+
+// The keyboard in the settings: Tab walks its controls in reading order, each with the accent
+// ring while it holds the focus, and Tab ×3 then Space acts on the settings, never back to the
+// library.
+TEST_F(LibraryViewTest, TabWalksTheSettingsInReadingOrderWithAFocusRing)
+{
+    start();
+    ASSERT_NE(open(QSize(1000, 700)), nullptr);
+    harness->click(find("settingsButton"));
+    harness->wait(50);
+    ASSERT_TRUE(model->showingSettings());
+    for (int i = 0; i < 3; ++i)
+        harness->key(Qt::Key_Tab);
+    harness->key(Qt::Key_Space);
+    harness->wait(50);
+    EXPECT_TRUE(model->showingSettings());
+    harness->key(Qt::Key_Escape);
+    EXPECT_FALSE(model->showingSettings());
+
+    harness->click(find("settingsButton"));
+    harness->wait(50);
+    QQuickItem* settings = find("settingsView");
+    ASSERT_NE(settings, nullptr);
+    // The ring drawn for an item: its own, or its holder's (a chip whose button takes the focus).
+    const auto ring = [](QQuickItem* item) -> QQuickItem* {
+        for (QQuickItem* holder : { item, item->parentItem() }) {
+            for (QQuickItem* child : holder ? holder->childItems() : QList<QQuickItem*> {}) {
+                if (child->objectName() == "focusRing")
+                    return child;
+            }
+        }
+        return nullptr;
+    };
+    QPointF previous(-1, -1);
+    std::vector<std::string> walked;
+    for (int i = 0; i < 40; ++i) {
+        harness->key(Qt::Key_Tab);
+        QQuickItem* focused = harness->window()->activeFocusItem();
+        ASSERT_NE(focused, nullptr);
+        if (!settings->isAncestorOf(focused))
+            break; // out of the settings: the walk through them is complete
+        walked.push_back(focused->objectName().toStdString());
+        const QPointF at = focused->mapToScene(QPointF(0, focused->height() / 2));
+        SCOPED_TRACE(walked.back());
+        // Reading order: further down, or on the same line further right.
+        EXPECT_TRUE(at.y() > previous.y() + 2 || (std::abs(at.y() - previous.y()) <= 2 && at.x() > previous.x()))
+            << at.x() << "," << at.y() << " after " << previous.x() << "," << previous.y();
+        previous = at;
+        if (focused->inherits("QQuickTextInput")) {
+            continue; // a field draws its own accent border
+        }
+        QQuickItem* shownRing = ring(focused);
+        ASSERT_NE(shownRing, nullptr);
+        EXPECT_TRUE(shownRing->isVisible());
+    }
+    EXPECT_GE(walked.size(), 6u);
+    EXPECT_EQ(walked.front(), "paneGeneral");
+    EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
+}
+
+// Names, titles and addresses are shown as they stand: a workspace named like an HTML image,
+// holding an application and a window named with markup, shows its name literally on its card,
+// in its menu's confirmation and in its detail sheet, and nothing is fetched.
+TEST_F(LibraryViewTest, MarkupInNamesShowsAsItStandsAndLoadsNothing)
+{
+    start();
+    const std::string hostile = R"(<img src="http://127.0.0.1:9/pixel.png">)";
+    WorkspaceSnapshot snapshot;
+    WindowSnapshot window;
+    window.title = "<i>Title</i>";
+    window.frame = Rect(0, 0, 400, 300);
+    snapshot.applications
+        = { ApplicationSnapshot("com.example.markup", "<b>Bold</b>", std::nullopt, { window }, std::nullopt) };
+    saveWorkspace(hostile, snapshot);
+    model->reload();
+    QQuickItem* view = open();
+    ASSERT_NE(view, nullptr);
+    QQuickItem* card = cardOf(hostile);
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(test::QmlHarness::markupShownAsMarkup(view).isEmpty())
+        << test::QmlHarness::markupShownAsMarkup(view).join("\n").toStdString();
+
+    const QPointF at = card->mapToScene(QPointF(card->width() / 2, 40));
+    QTest::mouseClick(harness->window(), Qt::RightButton, Qt::NoModifier, at.toPoint());
+    harness->wait(50);
+    clickPopupItem("menuDelete");
+    const auto titles = findAll("deleteConfirmationTitle");
+    ASSERT_EQ(titles.size(), 1u);
+    EXPECT_TRUE(titles.front()->property("text").toString().contains(QString::fromStdString(hostile)));
+    EXPECT_TRUE(test::QmlHarness::markupShownAsMarkup(view).isEmpty())
+        << test::QmlHarness::markupShownAsMarkup(view).join("\n").toStdString();
+    harness->key(Qt::Key_Escape);
+
+    harness->click(card->findChild<QQuickItem*>("cardPreview"));
+    QQuickWindow* sheet = detailSheet();
+    ASSERT_NE(sheet, nullptr);
+    harness->wait(100);
+    EXPECT_TRUE(test::QmlHarness::markupShownAsMarkup(sheet->contentItem()).isEmpty())
+        << test::QmlHarness::markupShownAsMarkup(sheet->contentItem()).join("\n").toStdString();
+    EXPECT_TRUE(harness->requests().isEmpty()) << harness->requests().join("\n").toStdString();
     EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
 }
 

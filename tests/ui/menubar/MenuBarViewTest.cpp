@@ -57,6 +57,8 @@ TEST_F(MenuBarViewTest, MenuBarRowsRestoreAndTheContextMenuHidesTheOtherApplicat
     QQuickItem* hide = find("shelfMenu_hide");
     ASSERT_NE(hide, nullptr);
     EXPECT_EQ(hide->property("text").toString(), "Kavelo · Hide other apps");
+    test::QmlHarness::expectThemedPopup(row->findChild<QObject*>("shelfMenu"));
+    screenshot(*views->window(), "menu-bar-row-menu");
     views->click(hide);
     auto* second = model->restoreRun();
     ASSERT_NE(second, first);

@@ -3,6 +3,9 @@
 #include "ui/onboarding/OnboardingFlow.h"
 #include "ui/settings/RecorderSession.h"
 #include "ui/support/ShellSceneTest.h"
+#include "ui/theme/Motion.h"
+
+#include <QQmlEngine>
 
 #include <gtest/gtest.h>
 
@@ -157,6 +160,39 @@ TEST_F(OnboardingTest, SkipLeadsToTheLibraryAndALostPermissionReturnsToItsStep)
     pump(1100ms);
     EXPECT_NE(findItem(*window, "libraryView"), nullptr);
     EXPECT_EQ(findItem(*window, "onboardingView"), nullptr);
+}
+
+// Changing step, the outgoing step slides out to the left while fading and the new one slides in
+// from the right; with reduce motion the new step replaces the old one at once.
+TEST_F(OnboardingTest, TheOutgoingStepSlidesOutAndTheNewOneIn)
+{
+    runningApplication("com.example.Mail", "Mail");
+    startShell();
+    QQuickWindow* window = openMain();
+    ASSERT_NE(window, nullptr);
+    QQuickItem* intro = findItem(*window, "onboardingIntro");
+    QQuickItem* permission = findItem(*window, "onboardingPermission");
+    ASSERT_TRUE(intro && permission);
+
+    click(*window, "onboardingContinue0");
+    EXPECT_EQ(step(*window), 1);
+    EXPECT_TRUE(intro->isVisible()); // leaving
+    EXPECT_TRUE(permission->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(intro->x() < -4 && intro->opacity() < 1, 2000);
+    EXPECT_GT(permission->x(), -0.5); // the new step comes from the right
+    QTRY_VERIFY_WITH_TIMEOUT(!intro->isVisible(), 2000);
+    EXPECT_EQ(intro->x(), 0); // ready to be shown again
+    EXPECT_EQ(intro->opacity(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(permission->x(), 0.0, 2000);
+
+    auto* engine = qmlEngine(findItem(*window, "onboardingView"));
+    ASSERT_NE(engine, nullptr);
+    engine->singletonInstance<ui::Motion*>(qmlTypeId("Kavelo.Theme", 1, 0, "Motion"))->setReduceMotion(true);
+    click(*window, "onboardingContinue1");
+    EXPECT_EQ(step(*window), 2);
+    EXPECT_FALSE(permission->isVisible());
+    EXPECT_TRUE(findItem(*window, "onboardingShortcuts")->isVisible());
+    EXPECT_EQ(findItem(*window, "onboardingShortcuts")->x(), 0);
 }
 
 } // namespace

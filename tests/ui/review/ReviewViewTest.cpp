@@ -5,6 +5,7 @@
 #include "platform/sim/SimScriptHost.h"
 #include "support/AppScene.h"
 #include "ui/support/QmlHarness.h"
+#include "ui/theme/Theme.h"
 
 #include <QAccessible>
 #include <QSignalSpy>
@@ -532,4 +533,105 @@ TEST_F(SheetsTest, SwatchesAndIconButtonsHaveAccessibleNames)
     EXPECT_EQ(name("detailName"), "Workspace name");
     EXPECT_EQ(name("cleanSlate_hide"), "Hide other apps");
     EXPECT_EQ(name("detailRestore"), "Kavelo workspace");
+}
+
+// The sheets' menus open inside their sheet on an opaque themed plate, and every entry is
+// reachable by keys: the detail sheet's "Workspace" menu, at the sheet's bottom edge, opens above
+// its button and its last entry duplicates the workspace; the review sheet's icon menu chooses
+// an icon with the arrows and Return. With KAVELO_SCREENSHOT_DIR set, both are saved in both
+// appearances (menu-workspace-light.png, …).
+TEST_F(SheetsTest, SheetMenusAreThemedInsideTheSheetAndReachableByKeys)
+{
+    const QString folder = qEnvironmentVariable("KAVELO_SCREENSHOT_DIR");
+    const auto pictures = [&](const char* name) {
+        auto* theme = ui::Theme::of(harness.engine());
+        for (const char* look : { "light", "dark" }) {
+            theme->setAppearance(look);
+            harness.wait(250);
+            const QImage picture = harness.grab();
+            EXPECT_FALSE(QmlHarness::isBlank(picture));
+            if (!folder.isEmpty())
+                picture.save(QStringLiteral("%1/menu-%2-%3.png").arg(folder, name, look));
+        }
+        theme->setAppearance("light");
+    };
+    const auto popup = [&](const char* name) { return harness.root()->findChild<QObject*>(name); };
+
+    saveWorkspace("Work");
+    startModel();
+    detail(listed("Work"));
+    harness.click(find("workspaceMenuButton"));
+    harness.wait(250);
+    QmlHarness::expectThemedPopup(popup("workspaceMenu"));
+    auto* duplicate = find("menuDuplicate");
+    ASSERT_NE(duplicate, nullptr);
+    const QRectF last = duplicate->mapRectToScene(QRectF(0, 0, duplicate->width(), duplicate->height()));
+    EXPECT_LE(last.bottom(), harness.window()->height());
+    pictures("workspace");
+    for (int i = 0; i < 3; ++i) // Update, Export, Duplicate
+        harness.key(Qt::Key_Down);
+    harness.key(Qt::Key_Return);
+    runFor(100ms);
+    auto listedNames = names();
+    std::sort(listedNames.begin(), listedNames.end());
+    EXPECT_EQ(listedNames, (std::vector<std::string> { "Work", "Work copy" }));
+    EXPECT_FALSE(popup("workspaceMenu")->property("visible").toBool());
+
+    review(capture());
+    harness.click(find("iconMenuButton"));
+    harness.wait(250);
+    QmlHarness::expectThemedPopup(popup("iconMenu"));
+    pictures("icon");
+    for (int i = 0; i < 3; ++i) // square.stack.3d.up, briefcase, hammer
+        harness.key(Qt::Key_Down);
+    harness.key(Qt::Key_Return);
+    ASSERT_NE(model->draft(), nullptr);
+    EXPECT_EQ(model->draft()->icon(), "hammer");
+}
+
+// Every tooltip of the sheets and the panel waits 500 ms; the restore panel's icons name their
+// applications when the pointer rests on them.
+TEST_F(SheetsTest, TooltipsWaitHalfASecondAndIconsNameTheirApplications)
+{
+    const auto expectHalfSecondTips = [&] {
+        // Through the visual tree, so that the tips of list delegates are found too.
+        int tips = 0;
+        std::vector<QQuickItem*> pending { harness.window()->contentItem() };
+        while (!pending.empty()) {
+            QQuickItem* item = pending.back();
+            pending.pop_back();
+            for (auto* object : item->children()) {
+                if (object->inherits("QQuickToolTip")) {
+                    ++tips;
+                    EXPECT_EQ(object->property("delay").toInt(), 500) << object->objectName().toStdString();
+                }
+            }
+            for (QQuickItem* child : item->childItems())
+                pending.push_back(child);
+        }
+        EXPECT_GT(tips, 0);
+    };
+    startModel();
+    auto& draft = capture();
+    review(draft);
+    expectHalfSecondTips();
+    draft.setName("Morning");
+    model->commit(&draft);
+    ASSERT_EQ(model->workspaces()->count(), 1);
+
+    model->restore(model->workspaces()->at(0), "keep");
+    auto* run = model->restoreRun();
+    ASSERT_NE(run, nullptr);
+    harness.load("Kavelo.Restore", "RestoreView",
+        { { "model", QVariant::fromValue(model.get()) }, { "run", QVariant::fromValue(run) } }, QSize(380, 200));
+    expectHalfSecondTips();
+    auto* icon = find("stripIcon_com.example.Notes");
+    ASSERT_NE(icon, nullptr);
+    auto* tip = icon->findChild<QObject*>("appIconTip");
+    ASSERT_NE(tip, nullptr);
+    EXPECT_FALSE(tip->property("visible").toBool());
+    harness.moveMouse(icon->mapToScene(QPointF(icon->width() / 2, icon->height() / 2)));
+    QTRY_VERIFY_WITH_TIMEOUT(tip->property("visible").toBool(), 3000);
+    EXPECT_EQ(tip->property("text").toString(), "Notes");
+    runUntilReported(*run);
 }

@@ -341,6 +341,18 @@ TEST_F(SettingsCaptureTest, ExcludedApplicationAndWebsiteAreLeftOutOfTheNextCapt
     EXPECT_FALSE(find("excludeDomain")->isEnabled());
     EXPECT_EQ(QAccessible::queryAccessibleInterface(find("removeDomain_example.com"))->text(QAccessible::Name),
         "Allow example.com");
+    // The × buttons sit inside their rows, within the card's inset.
+    for (const auto& [button, row] : { std::pair { "removeApp_com.example.notes", "excludedApp_com.example.notes" },
+             std::pair { "removeDomain_example.com", "excludedDomain_example.com" } }) {
+        SCOPED_TRACE(button);
+        const auto rect = [&](const char* name) {
+            QQuickItem* item = find(name);
+            return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
+        };
+        EXPECT_FALSE(rect(button).isEmpty());
+        EXPECT_LE(rect(button).right(), rect(row).right() - 14 + 0.5);
+        EXPECT_GE(rect(button).left(), rect(row).left());
+    }
 
     model.beginCapture();
     for (int i = 0; i < 100 && !model.draft(); ++i)

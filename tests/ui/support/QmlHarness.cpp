@@ -2,16 +2,56 @@
 
 #include "ui/QmlModules.h"
 
+#include "ui/theme/Theme.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QQmlComponent>
 #include <QQmlContext>
+#include <QQmlNetworkAccessManagerFactory>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace kavelo::test {
 
 namespace {
 QmlHarness* current = nullptr;
-}
+
+// Network access that records every address asked for and answers none of them.
+class RecordingAccess : public QNetworkAccessManager {
+public:
+    RecordingAccess(QStringList& requests, QObject* parent)
+        : QNetworkAccessManager(parent)
+        , m_requests(requests)
+    {
+    }
+
+protected:
+    QNetworkReply* createRequest(Operation operation, const QNetworkRequest& request, QIODevice* data) override
+    {
+        m_requests << request.url().toString();
+        QNetworkRequest refused(request);
+        refused.setUrl(QUrl(QStringLiteral("about:blank")));
+        return QNetworkAccessManager::createRequest(operation, refused, data);
+    }
+
+private:
+    QStringList& m_requests;
+};
+
+class RecordingAccessFactory : public QQmlNetworkAccessManagerFactory {
+public:
+    explicit RecordingAccessFactory(QStringList& requests)
+        : m_requests(requests)
+    {
+    }
+    QNetworkAccessManager* create(QObject* parent) override { return new RecordingAccess(m_requests, parent); }
+
+private:
+    QStringList& m_requests;
+};
+} // namespace
 
 QmlHarness::QmlHarness(platform::Launching* launching)
     : m_engine(std::make_unique<QQmlEngine>())
@@ -19,6 +59,8 @@ QmlHarness::QmlHarness(platform::Launching* launching)
     current = this;
     m_previous = qInstallMessageHandler(&QmlHarness::handler);
     ui::prepareEngine(*m_engine, launching);
+    m_access = std::make_unique<RecordingAccessFactory>(m_requests);
+    m_engine->setNetworkAccessManagerFactory(m_access.get());
     QObject::connect(m_engine.get(), &QQmlEngine::warnings, m_engine.get(), [this](const QList<QQmlError>& warnings) {
         for (const auto& warning : warnings) {
             m_messages << warning.toString();
@@ -171,6 +213,57 @@ void QmlHarness::key(int key, Qt::KeyboardModifiers modifiers)
 void QmlHarness::wait(int ms)
 {
     QTest::qWait(ms);
+}
+
+void QmlHarness::expectThemedPopup(QObject* popup)
+{
+    ASSERT_NE(popup, nullptr);
+    const std::string name = popup->objectName().toStdString();
+    EXPECT_TRUE(popup->property("opened").toBool() || popup->property("visible").toBool()) << name;
+    auto* background = popup->property("background").value<QQuickItem*>();
+    ASSERT_NE(background, nullptr) << name;
+    QQuickItem* frame = background->parentItem();
+    ASSERT_NE(frame, nullptr) << name;
+    QQuickWindow* window = frame->window();
+    ASSERT_NE(window, nullptr) << name;
+    const QRectF inWindow = frame->mapRectToScene(QRectF(0, 0, frame->width(), frame->height()));
+    EXPECT_GT(inWindow.width(), 8) << name;
+    EXPECT_GT(inWindow.height(), 8) << name;
+    EXPECT_TRUE(QRectF(0, 0, window->width(), window->height()).contains(inWindow))
+        << name << ": " << inWindow.x() << "," << inWindow.y() << " " << inWindow.width() << "×" << inWindow.height()
+        << " outside " << window->width() << "×" << window->height();
+    EXPECT_NEAR(background->width(), frame->width(), 1) << name;
+    EXPECT_NEAR(background->height(), frame->height(), 1) << name;
+    EXPECT_EQ(background->property("color").value<QColor>().alpha(), 255) << name;
+    EXPECT_GT(background->property("radius").toReal(), 0) << name;
+    EXPECT_EQ(popup->property("font").value<QFont>().families().value(0),
+        ui::Theme::systemFont(12, QFont::Normal).families().value(0))
+        << name;
+}
+
+QStringList QmlHarness::markupShownAsMarkup(QQuickItem* root)
+{
+    QStringList out;
+    std::vector<QQuickItem*> pending { root };
+    if (root && root->window())
+        pending.push_back(root->window()->contentItem());
+    std::set<QQuickItem*> seen;
+    while (!pending.empty()) {
+        QQuickItem* item = pending.back();
+        pending.pop_back();
+        if (!item || !seen.insert(item).second)
+            continue;
+        const QMetaObject* meta = item->metaObject();
+        if (meta->indexOfProperty("textFormat") >= 0) {
+            const QString text = item->property("text").toString();
+            // Text.PlainText is 0.
+            if (text.contains(u'<') && item->property("textFormat").toInt() != 0)
+                out << text;
+        }
+        for (QQuickItem* child : item->childItems())
+            pending.push_back(child);
+    }
+    return out;
 }
 
 } // namespace kavelo::test

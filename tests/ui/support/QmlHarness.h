@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPointF>
 #include <QQmlEngine>
+#include <QQmlNetworkAccessManagerFactory>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStringList>
@@ -74,13 +75,24 @@ public:
 
     const QStringList& messages() const { return m_messages; }
 
+    // Fails the running test unless `popup` (a menu, tooltip or dialog) is open, inside its
+    // window, on an opaque rounded background that fills it, in the theme's font family.
+    static void expectThemedPopup(QObject* popup);
+    // The texts under `root` (its window's overlay included) that hold markup and would be read
+    // as markup: every text showing data must be plain text.
+    static QStringList markupShownAsMarkup(QQuickItem* root);
+    // The addresses the engine's network access was asked for since the harness was made.
+    const QStringList& requests() const { return m_requests; }
+
 private:
     static void handler(QtMsgType type, const QMessageLogContext& context, const QString& message);
 
+    std::unique_ptr<QQmlNetworkAccessManagerFactory> m_access;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQuickWindow> m_window;
     QQuickItem* m_item = nullptr;
     QStringList m_messages;
+    QStringList m_requests;
     QtMessageHandler m_previous = nullptr;
 };
 

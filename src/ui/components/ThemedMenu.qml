@@ -1,0 +1,69 @@
+import QtQuick
+import QtQuick.Templates as T
+import Kavelo.Theme
+
+// The interface's menu: a rounded raised plate in the theme's colours and font, kept inside its
+// window (8 points from every edge; a menu taller than the window scrolls). Keyboard: Up and Down
+// move, Return and Space choose, Escape closes. Items are `ThemedMenuItem`s and
+// `ThemedMenuSeparator`s (or any item, for a custom row).
+T.Menu {
+    id: control
+
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset, contentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset, contentHeight + topPadding + bottomPadding)
+    margins: 8
+    padding: 5
+    focus: true
+    overlap: 1
+    font: Theme.font(13, Font.Normal)
+
+    delegate: ThemedMenuItem {}
+
+    contentItem: ListView {
+        // As wide as the widest entry.
+        implicitWidth: {
+            let widest = 0;
+            for (let i = 0; i < control.count; ++i) {
+                const item = control.itemAt(i);
+                if (item)
+                    widest = Math.max(widest, item.implicitWidth);
+            }
+            return widest;
+        }
+        implicitHeight: contentHeight
+        model: control.contentModel
+        interactive: Window.window ? contentHeight + control.topPadding + control.bottomPadding > Window.window.height : false
+        clip: true
+        currentIndex: control.currentIndex
+        boundsBehavior: Flickable.StopAtBounds
+    }
+
+    background: Rectangle {
+        implicitWidth: 180
+        implicitHeight: 20
+        radius: Theme.controlRadius
+        color: Theme.raised
+        border.width: 1
+        border.color: Theme.hairlineStrong
+
+        // A soft shadow under the plate.
+        Rectangle {
+            z: -1
+            x: 0
+            y: 3
+            width: parent.width
+            height: parent.height
+            radius: parent.radius
+            color: Qt.rgba(0, 0, 0, Theme.dark ? 0.35 : 0.10)
+        }
+    }
+
+    enter: Transition {
+        NumberAnimation {
+            property: "opacity"
+            from: 0
+            to: 1
+            duration: Motion.reduceMotion ? 0 : Motion.quick
+        }
+    }
+}
