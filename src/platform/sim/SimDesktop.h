@@ -253,13 +253,6 @@ public:
     };
     ScrambleReport scramble(std::uint64_t seed);
 
-    // Icon files of applications, by bundle identifier (absolute paths), for views of this desktop.
-    void setIconFile(std::string bundleIdentifier, std::string path)
-    {
-        m_iconFiles[std::move(bundleIdentifier)] = std::move(path);
-    }
-    std::optional<std::string> iconFile(std::string_view bundleIdentifier) const;
-
     // Accessibility elements that other facilities of the simulation serve.
     void addElementProvider(SimElementProvider& provider);
     platform::AXUIElement providedElement(std::int32_t pid, SimElementProvider& provider);

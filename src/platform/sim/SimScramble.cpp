@@ -41,12 +41,6 @@ bool keepsRunning(const SimApplication& app)
 
 } // namespace
 
-std::optional<std::string> SimDesktop::iconFile(std::string_view bundleIdentifier) const
-{
-    const auto it = m_iconFiles.find(bundleIdentifier);
-    return it == m_iconFiles.end() ? std::nullopt : std::optional(it->second);
-}
-
 void SimDesktop::dragWindow(CGWindowID number, Point origin)
 {
     settle();
