@@ -243,8 +243,9 @@ public:
     // Moves the window's frame to `origin`; a window whose centre lands on another display goes to
     // the desktop shown there. Nothing for a window on a full-screen space.
     void dragWindow(CGWindowID window, Point origin);
-    // Scrambles the desktop (SimScramble.cpp): some applications quit, the other windows are moved
-    // and resized within their displays, and one desktop of a display that has more is removed. The
+    // Scrambles the desktop (SimScramble.cpp): a display showing a full-screen space shows its first
+    // desktop again, some applications quit, the other windows are moved and resized within their
+    // displays, and one desktop of a display that has more is removed. The
     // same seed on the same scene makes the same changes.
     struct ScrambleReport {
         std::vector<std::int32_t> quit; // process identifiers

@@ -44,6 +44,22 @@ bool runs(SimDesktop& desk, std::int32_t pid)
     return app && !app->isTerminated;
 }
 
+// A window an application opens by itself is seen: when its display shows a full-screen space,
+// the display switches to the desktop the window opened on, as the system switches to an
+// application's new window.
+void showOpenedWindow(SimDesktop& desk, const SimWindow& window)
+{
+    if (window.spaces.empty())
+        return;
+    const auto* holder = desk.space(window.spaces.front());
+    if (!holder || holder->type != 0)
+        return;
+    const auto* display = desk.display(holder->display);
+    const auto* shown = display ? desk.space(display->currentSpace) : nullptr;
+    if (shown && shown->type != 0)
+        desk.showSpace(holder->id);
+}
+
 } // namespace
 
 SimLaunchServices::SimLaunchServices(SimDesktop& desktop)
@@ -249,6 +265,7 @@ void SimLaunchServices::scheduleWindow(std::int32_t pid, const SimAppWindow& win
         SimDesktop::WindowSetup setup = window.setup;
         setup.pid = pid;
         const SimWindow& made = window.make ? window.make(desk, setup) : desk.addWindow(setup);
+        showOpenedWindow(desk, made);
         if (window.closeAfter) {
             const CGWindowID number = made.number;
             desk.scheduleAt(at + *window.closeAfter, [number](SimDesktop& later) { later.closeWindow(number); });
@@ -277,10 +294,7 @@ void SimLaunchServices::scheduleDocuments(
             setup.frame = desk.cascadedFrame(pid, Size { 800, 600 });
             setup.title = lastComponent(url.path());
             setup.document = url.text();
-            if (make)
-                make(desk, setup, url);
-            else
-                desk.addWindow(setup);
+            showOpenedWindow(desk, make ? make(desk, setup, url) : desk.addWindow(setup));
         });
     }
 }
