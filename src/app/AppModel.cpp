@@ -15,8 +15,6 @@ namespace {
 
 constexpr auto permissionPollInterval = 1s;
 constexpr auto toastDuration = 2500ms;
-constexpr std::string_view accessibilitySettingsAddress
-    = "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility";
 
 std::filesystem::path resolved(const std::filesystem::path& folder)
 {
@@ -378,8 +376,8 @@ void AppModel::requestAccessibility()
         Accessibility::requestTrust();
         return;
     }
-    if (const auto url = Url::parse(accessibilitySettingsAddress))
-        d->services.desktop.openURL(*url);
+    // The page belongs to the desktop being managed, so it opens there.
+    Accessibility::openTrustSettings();
 }
 
 // MARK: Windows

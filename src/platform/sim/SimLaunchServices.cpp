@@ -12,6 +12,10 @@ namespace {
 using platform::OpenResult;
 using platform::PlatformError;
 
+// System Settings' own addresses, and the anchor of its accessibility privacy page.
+constexpr std::string_view systemSettingsScheme = "x-apple.systempreferences";
+constexpr std::string_view accessibilityPrivacyAnchor = "Privacy_Accessibility";
+
 PlatformError notFoundError()
 {
     return PlatformError { "NSCocoaErrorDomain", 260, "The application can’t be opened because it can’t be found." };
@@ -205,6 +209,17 @@ void SimLaunchServices::openURLs(const std::vector<Url>& urls, const Url& applic
         return OpenResult { record(pid), std::nullopt };
     };
     answerLater(*opening, std::move(completionHandler), std::move(answer));
+}
+
+bool SimLaunchServices::openURL(const Url& url)
+{
+    d.settle();
+    m_openedURLs.push_back(url);
+    if (url.scheme() != systemSettingsScheme)
+        return false;
+    if (url.text().find(accessibilityPrivacyAnchor) != std::string::npos)
+        d.showTrustSettings();
+    return true;
 }
 
 std::optional<SimLaunchServices::Opening> SimLaunchServices::beginOpen(SimOpenRequest::Kind kind,
