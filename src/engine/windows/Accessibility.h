@@ -61,6 +61,9 @@ inline constexpr double frameTolerance = 2.0;
 // requested state as far as the write is concerned.
 bool setMinimized(const LiveWindow& window, bool minimized);
 
+// Brings the window in front of the others ("AXRaise"); true when the action was performed.
+bool raise(const LiveWindow& window);
+
 // Unminimizes, writes the position, the size and the position again, then sets the minimized
 // state; reports which writes succeeded. Never waits.
 WindowMutationResult set(const LiveWindow& window, const Rect& frame, bool minimized);
