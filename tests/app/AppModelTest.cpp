@@ -1,5 +1,7 @@
 #include "support/AppScene.h"
 
+#include "platform/sim/SimLaunchServices.h"
+
 #include <gtest/gtest.h>
 
 using namespace kavelo;

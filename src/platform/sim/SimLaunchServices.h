@@ -185,6 +185,7 @@ private:
     std::vector<SimOpenRequest> m_requests;
     std::vector<std::int32_t> m_hideRequests;
     std::vector<std::int32_t> m_terminateRequests;
+    std::vector<Url> m_openedURLs;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
