@@ -4,7 +4,6 @@
 
 #include "base/JsonReader.h"
 #include "platform/sim/Scene.h"
-#include "support/RestoreFixture.h"
 #include "support/ScriptHostFixture.h"
 
 #include <gtest/gtest.h>
