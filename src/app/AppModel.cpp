@@ -14,8 +14,6 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr auto permissionPollInterval = 1s;
-constexpr std::string_view accessibilitySettingsAddress
-    = "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility";
 
 std::filesystem::path resolved(const std::filesystem::path& folder)
 {
@@ -385,8 +383,8 @@ void AppModel::requestAccessibility()
         Accessibility::requestTrust();
         return;
     }
-    if (const auto url = Url::parse(accessibilitySettingsAddress))
-        d->services.desktop.openURL(*url);
+    // The page belongs to the desktop being managed, so it opens there.
+    Accessibility::openTrustSettings();
 }
 
 // MARK: Windows

@@ -86,6 +86,14 @@ public:
     virtual void openURLs(const std::vector<Url>& urls, const Url& applicationURL,
         const OpenConfiguration& configuration, OpenCompletionHandler completionHandler)
         = 0;
+
+    // Opens `url` with the application that handles its kind of address (openURL:), System
+    // Settings for its own addresses; false when nothing handles it.
+    virtual bool openURL(const Url& url)
+    {
+        (void)url;
+        return false;
+    }
 };
 
 } // namespace kavelo::platform

@@ -1,6 +1,8 @@
 #include "app/controllers/Toasts.h"
 #include "support/AppScene.h"
 
+#include "platform/sim/SimLaunchServices.h"
+
 #include <gtest/gtest.h>
 
 using namespace kavelo;
@@ -61,22 +63,37 @@ TEST_F(AppModelTest, ThePermissionIsPolledEverySecond)
     EXPECT_EQ(changes, 2);
 }
 
+// The settings page is the managed desktop's: it opens there, and this computer's own desktop
+// services are never asked to open an address, however often the person asks.
 TEST_F(AppModelTest, TheFirstRequestPromptsAndLaterOnesOpenTheSettingsPage)
 {
+    const std::string page = "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility";
     desk.setTrusted(false);
     desk.options().trustPromptGrantsAfter = 3s;
     auto& model = startModel();
     model.requestAccessibility();
     EXPECT_EQ(desk.trustPrompts(), 1);
-    EXPECT_TRUE(system.desktop.openedURLs().empty());
+    EXPECT_TRUE(desk.launchServices().openedURLs().empty());
     model.requestAccessibility();
     EXPECT_EQ(desk.trustPrompts(), 1);
-    ASSERT_EQ(system.desktop.openedURLs().size(), 1u);
-    EXPECT_EQ(system.desktop.openedURLs()[0].text(),
-        "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility");
+    ASSERT_EQ(desk.launchServices().openedURLs().size(), 1u);
+    EXPECT_EQ(desk.launchServices().openedURLs()[0].text(), page);
+    EXPECT_EQ(desk.trustSettingsShown(), 1);
+    EXPECT_TRUE(system.desktop.openedURLs().empty());
     // The person approves; the poll notices within a second.
     runFor(4s);
     EXPECT_TRUE(model.accessibilityGranted());
+
+    // A desktop where the person never grants it: every later request shows the page again there.
+    desk.setTrusted(false);
+    desk.options().trustPromptGrantsAfter.reset();
+    for (int i = 0; i < 3; ++i) {
+        model.requestAccessibility();
+        runFor(1s);
+    }
+    EXPECT_EQ(desk.trustSettingsShown(), 4);
+    EXPECT_FALSE(model.accessibilityGranted());
+    EXPECT_TRUE(system.desktop.openedURLs().empty());
 }
 
 // The model's toast is the toasts' text, announced as it changes (their timing: ToastsTest).

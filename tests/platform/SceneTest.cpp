@@ -83,8 +83,10 @@ TEST_F(SceneTest, InstalledApplicationsLaunchAsTheSceneSays)
     sim::Scene::load(host, launchingScene, folder.string());
     std::filesystem::remove_all(folder);
 
-    EXPECT_EQ(desk.iconFile("com.apple.finder"), (folder / "finder.svg").string());
-    EXPECT_FALSE(desk.iconFile("com.google.Chrome"));
+    // The icon is the installed bundle's, where the views look it up.
+    EXPECT_EQ(desk.launching().iconFileOfApplication(*desk.launching().urlForApplication("com.apple.finder")),
+        (folder / "finder.svg").string());
+    EXPECT_FALSE(desk.launching().iconFileOfApplication(*desk.launching().urlForApplication("com.google.Chrome")));
     EXPECT_EQ(desk.files().attributesOfItemAtPath("/Users/demo/Documents/Plan.md")->type, FileType::Regular);
     EXPECT_TRUE(desk.files().isFolder("/Users/demo/Documents"));
     EXPECT_TRUE(desk.files().isFolder("/Users/demo/Projects/"));
@@ -195,7 +197,8 @@ TEST_F(SceneTest, MalformedAdditionsNameThePlace)
         { R"({"bundleIdentifier": "a.b", "installed": {"launchTime": "soon"}})", "launchTime" },
         { R"({"bundleIdentifier": "a.b", "installed": {"launchWindows": [{)" + window + R"(, "desktop": 0}]}})",
             "launchWindows[0].desktop" },
-        { R"({"bundleIdentifier": "a.b", "icon": "no-such-icon.svg"})", "icon" },
+        { R"({"bundleIdentifier": "a.b", "installed": true, "icon": "no-such-icon.svg"})", "no icon file" },
+        { R"({"bundleIdentifier": "a.b", "icon": "x.svg"})", "needs \"installed\"" },
         { R"({"icon": "x.svg"})", "icon" },
     };
     for (const auto& c : cases) {

@@ -9,6 +9,7 @@
 #include "engine/windows/DesktopSpaces.h"
 
 #include <chrono>
+#include <map>
 #include <set>
 
 namespace kavelo::Restore {
@@ -153,6 +154,8 @@ async::Task<void> placeWindows(ApplicationSnapshot application, std::vector<Live
     const auto matches = WindowMatcher::match(application.windows, infos);
 
     std::set<std::size_t> claimed;
+    // The windows put back on a desktop and shown there, front to back as saved.
+    std::map<std::size_t, LiveWindow> shown;
     for (const auto& match : matches) {
         claimed.insert(match.savedIndex);
         async::checkCancellation();
@@ -164,9 +167,18 @@ async::Task<void> placeWindows(ApplicationSnapshot application, std::vector<Live
             report(saved.title.value_or(untitledFullscreen), status);
             continue;
         }
-        const Status status = co_await placeWindow(application.name, saved, std::move(current), displays, preparation);
+        const Status status = co_await placeWindow(application.name, saved, current, displays, preparation);
+        if (!saved.isMinimized && (status.kind() == Status::Kind::restored || status.kind() == Status::Kind::adjusted))
+            shown.emplace(match.savedIndex, std::move(current));
         report(saved.title, status);
     }
+
+    // Moving a window leaves it where it was in the stack, possibly behind windows that are not
+    // part of the workspace: the application's restored windows come to the front, in their saved
+    // order (the first saved window frontmost). Applications are placed one after another, so the
+    // one placed last ends in front.
+    for (auto it = shown.rbegin(); it != shown.rend(); ++it)
+        Accessibility::raise(it->second);
 
     for (std::size_t index = 0; index < application.windows.size(); ++index) {
         if (claimed.contains(index))

@@ -1,5 +1,6 @@
 #include "engine/windows/Accessibility.h"
 
+#include "base/Url.h"
 #include "engine/windows/DesktopSpaces.h"
 #include "platform/Platform.h"
 
@@ -47,6 +48,12 @@ bool isTrusted()
 void requestTrust()
 {
     platform::current().accessibility().isProcessTrustedWithOptions(true);
+}
+
+bool openTrustSettings()
+{
+    const auto address = Url::parse(trustSettingsAddress);
+    return address && platform::current().launching().openURL(*address);
 }
 
 std::optional<LiveWindow> readWindow(AXUIElement element, std::int32_t pid, std::int64_t index)

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <vector>
 
 // Reading and changing other applications' windows through the accessibility interface. Nothing
@@ -26,6 +27,14 @@ bool isTrusted();
 
 // Asks the system to show its permission prompt when the process is not trusted yet.
 void requestTrust();
+
+// The address of System Settings' accessibility privacy page.
+inline constexpr std::string_view trustSettingsAddress
+    = "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility";
+
+// Opens that page through the workspace of the desktop being managed (the platform's launching
+// facility), never through this program's own desktop services. False when nothing opened it.
+bool openTrustSettings();
 
 // The standard windows and dialogs of the process, each read afresh; `info.index` is the position
 // in the returned list. Windows the application no longer lists (on a desktop not shown) stay
@@ -51,6 +60,9 @@ inline constexpr double frameTolerance = 2.0;
 // Writes "AXMinimized" unless it already reads as requested; true when the window is in the
 // requested state as far as the write is concerned.
 bool setMinimized(const LiveWindow& window, bool minimized);
+
+// Brings the window in front of the others ("AXRaise"); true when the action was performed.
+bool raise(const LiveWindow& window);
 
 // Unminimizes, writes the position, the size and the position again, then sets the minimized
 // state; reports which writes succeeded. Never waits.

@@ -53,6 +53,11 @@ bool setMinimized(const LiveWindow& window, bool minimized)
         == AXError::Success;
 }
 
+bool raise(const LiveWindow& window)
+{
+    return platform::current().accessibility().performAction(window.element, "AXRaise") == AXError::Success;
+}
+
 WindowMutationResult set(const LiveWindow& window, const Rect& frame, bool minimized)
 {
     auto& ax = platform::current().accessibility();

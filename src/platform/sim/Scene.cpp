@@ -385,6 +385,14 @@ Url install(const Target& target, const Reader& app, const JsonValue& entry, con
             fail(app.at("bundleURL"), "expected a file address");
     }
     installed.activationPolicy = activationPolicy(app);
+    // The icon its bundle carries, a file beside the scene.
+    if (const auto icon = app.text("icon")) {
+        const auto path = (target.base / *icon).lexically_normal();
+        std::error_code error;
+        if (icon->empty() || !std::filesystem::is_regular_file(path, error))
+            fail(app.at("icon"), "no icon file at " + path.string());
+        installed.iconFile = path.string();
+    }
     if (entry.asObject()) {
         const Reader r(entry, app.at("installed"));
         installed.launchTime = r.duration("launchTime").value_or(installed.launchTime);
@@ -429,20 +437,13 @@ void loadApplication(const Target& target, const Reader& r)
 {
     SimDesktop& desktop = target.desktop;
     const auto bundleIdentifier = r.text("bundleIdentifier");
-    if (const auto icon = r.text("icon")) {
-        if (!bundleIdentifier)
-            fail(r.at("icon"), "an icon needs the application's bundle identifier");
-        const auto path = (target.base / *icon).lexically_normal();
-        std::error_code error;
-        if (icon->empty() || !std::filesystem::is_regular_file(path, error))
-            fail(r.at("icon"), "no icon file at " + path.string());
-        desktop.setIconFile(*bundleIdentifier, path.string());
-    }
     std::optional<Url> location;
     if (const auto* installed = r.find("installed"); installed && !(installed->asBool() && !*installed->asBool())) {
         if (!bundleIdentifier)
             fail(r.at("installed"), "an installed application needs a bundle identifier");
         location = install(target, r, *installed, *bundleIdentifier);
+    } else if (r.find("icon")) {
+        fail(r.at("icon"), "the icon is the installed application's: the application needs \"installed\"");
     }
     if (!r.boolean("running").value_or(true)) {
         if (!location)

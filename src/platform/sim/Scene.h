@@ -38,7 +38,8 @@
 //         "activationPolicy": "regular",     // "accessory", "prohibited"
 //         "launchDate": "2026-12-01T09:00:00Z",   // default: the clock's time at loading
 //         "responsive": true,
-//         "icon": "icons/notes.svg",         // an icon file, relative to the scene file; must exist
+//         "icon": "icons/notes.svg",         // the installed bundle's icon file, relative to the
+//                                            // scene file; must exist; needs "installed"
 //         "running": true,                   // false: installed only (no pid, date or windows)
 //         "installed": {                     // or true for the defaults; default: not installed
 //           "launchTime": 0.5, "launchWindows": [ window... + "after", "closeAfter" ],

@@ -30,16 +30,29 @@ bool SimDesktop::Accessibility::isProcessTrustedWithOptions(bool prompt)
     if (prompt && !d.m_trusted) {
         d.m_trustPromptShown = true;
         ++d.m_trustPrompts;
-        if (d.m_options.trustPromptGrantsAfter && !d.m_trustGrantScheduled) {
-            d.m_trustGrantScheduled = true;
-            d.schedule(*d.m_options.trustPromptGrantsAfter, [](SimDesktop& desktop) {
-                desktop.m_trustGrantScheduled = false;
-                desktop.setTrusted(true);
-            });
-            d.settle();
-        }
+        d.scheduleTrustGrant();
     }
     return d.m_trusted;
+}
+
+void SimDesktop::showTrustSettings()
+{
+    settle();
+    ++m_trustSettingsShown;
+    if (!m_trusted)
+        scheduleTrustGrant();
+}
+
+void SimDesktop::scheduleTrustGrant()
+{
+    if (!m_options.trustPromptGrantsAfter || m_trustGrantScheduled)
+        return;
+    m_trustGrantScheduled = true;
+    schedule(*m_options.trustPromptGrantsAfter, [](SimDesktop& desktop) {
+        desktop.m_trustGrantScheduled = false;
+        desktop.setTrusted(true);
+    });
+    settle();
 }
 
 AXUIElement SimDesktop::Accessibility::createApplication(std::int32_t pid)

@@ -196,6 +196,12 @@ public:
     bool trustPromptShown() const { return m_trustPromptShown; }
     // How many times the prompt was shown.
     int trustPrompts() const { return m_trustPrompts; }
+    // System Settings shows its accessibility privacy page (the launching facility opened its
+    // address): the person turns trust on there as they answer the prompt
+    // (trustPromptGrantsAfter), and never when they leave the prompt unanswered.
+    void showTrustSettings();
+    // How many times the page was shown.
+    int trustSettingsShown() const { return m_trustSettingsShown; }
     // What the person does when the trust prompt shows: none (default) leaves it unanswered; a
     // duration grants trust that long after the prompt first showed (zero: before the query answers).
     // The same setting as Options::trustPromptGrantsAfter.
@@ -243,8 +249,9 @@ public:
     // Moves the window's frame to `origin`; a window whose centre lands on another display goes to
     // the desktop shown there. Nothing for a window on a full-screen space.
     void dragWindow(CGWindowID window, Point origin);
-    // Scrambles the desktop (SimScramble.cpp): some applications quit, the other windows are moved
-    // and resized within their displays, and one desktop of a display that has more is removed. The
+    // Scrambles the desktop (SimScramble.cpp): a display showing a full-screen space shows its first
+    // desktop again, some applications quit, the other windows are moved and resized within their
+    // displays, and one desktop of a display that has more is removed. The
     // same seed on the same scene makes the same changes.
     struct ScrambleReport {
         std::vector<std::int32_t> quit; // process identifiers
@@ -252,13 +259,6 @@ public:
         std::optional<SpaceID> removedDesktop;
     };
     ScrambleReport scramble(std::uint64_t seed);
-
-    // Icon files of applications, by bundle identifier (absolute paths), for views of this desktop.
-    void setIconFile(std::string bundleIdentifier, std::string path)
-    {
-        m_iconFiles[std::move(bundleIdentifier)] = std::move(path);
-    }
-    std::optional<std::string> iconFile(std::string_view bundleIdentifier) const;
 
     // Accessibility elements that other facilities of the simulation serve.
     void addElementProvider(SimElementProvider& provider);
@@ -324,6 +324,8 @@ private:
         std::function<void(SimDesktop&)> change;
     };
 
+    // Grants trust trustPromptGrantsAfter from now, unless a grant is on its way or none is set.
+    void scheduleTrustGrant();
     platform::AXUIElement newElement(ElementTarget target);
     platform::AXUIElement applicationElement(std::int32_t pid);
     const ElementTarget* target(platform::AXUIElement element) const;
@@ -399,7 +401,7 @@ private:
     bool m_trustPromptShown = false;
     int m_trustPrompts = 0;
     bool m_trustGrantScheduled = false;
-    std::map<std::string, std::string, std::less<>> m_iconFiles;
+    int m_trustSettingsShown = 0;
     bool m_windowListAvailable = true;
     ManagedSpacesAnswer m_managedSpacesAnswer = ManagedSpacesAnswer::Normal;
     PrimaryDisplayName m_primaryDisplayName = PrimaryDisplayName::Main;

@@ -12,6 +12,10 @@ namespace {
 using platform::OpenResult;
 using platform::PlatformError;
 
+// System Settings' own addresses, and the anchor of its accessibility privacy page.
+constexpr std::string_view systemSettingsScheme = "x-apple.systempreferences";
+constexpr std::string_view accessibilityPrivacyAnchor = "Privacy_Accessibility";
+
 PlatformError notFoundError()
 {
     return PlatformError { "NSCocoaErrorDomain", 260, "The application can’t be opened because it can’t be found." };
@@ -42,6 +46,22 @@ bool runs(SimDesktop& desk, std::int32_t pid)
 {
     const auto* app = desk.application(pid);
     return app && !app->isTerminated;
+}
+
+// A window an application opens by itself is seen: when its display shows a full-screen space,
+// the display switches to the desktop the window opened on, as the system switches to an
+// application's new window.
+void showOpenedWindow(SimDesktop& desk, const SimWindow& window)
+{
+    if (window.spaces.empty())
+        return;
+    const auto* holder = desk.space(window.spaces.front());
+    if (!holder || holder->type != 0)
+        return;
+    const auto* display = desk.display(holder->display);
+    const auto* shown = display ? desk.space(display->currentSpace) : nullptr;
+    if (shown && shown->type != 0)
+        desk.showSpace(holder->id);
 }
 
 } // namespace
@@ -191,6 +211,17 @@ void SimLaunchServices::openURLs(const std::vector<Url>& urls, const Url& applic
     answerLater(*opening, std::move(completionHandler), std::move(answer));
 }
 
+bool SimLaunchServices::openURL(const Url& url)
+{
+    d.settle();
+    m_openedURLs.push_back(url);
+    if (url.scheme() != systemSettingsScheme)
+        return false;
+    if (url.text().find(accessibilityPrivacyAnchor) != std::string::npos)
+        d.showTrustSettings();
+    return true;
+}
+
 std::optional<SimLaunchServices::Opening> SimLaunchServices::beginOpen(SimOpenRequest::Kind kind,
     const Url& applicationURL, const std::vector<Url>& urls, const platform::OpenConfiguration& configuration,
     const platform::OpenCompletionHandler& completionHandler)
@@ -249,6 +280,7 @@ void SimLaunchServices::scheduleWindow(std::int32_t pid, const SimAppWindow& win
         SimDesktop::WindowSetup setup = window.setup;
         setup.pid = pid;
         const SimWindow& made = window.make ? window.make(desk, setup) : desk.addWindow(setup);
+        showOpenedWindow(desk, made);
         if (window.closeAfter) {
             const CGWindowID number = made.number;
             desk.scheduleAt(at + *window.closeAfter, [number](SimDesktop& later) { later.closeWindow(number); });
@@ -277,10 +309,7 @@ void SimLaunchServices::scheduleDocuments(
             setup.frame = desk.cascadedFrame(pid, Size { 800, 600 });
             setup.title = lastComponent(url.path());
             setup.document = url.text();
-            if (make)
-                make(desk, setup, url);
-            else
-                desk.addWindow(setup);
+            showOpenedWindow(desk, make ? make(desk, setup, url) : desk.addWindow(setup));
         });
     }
 }

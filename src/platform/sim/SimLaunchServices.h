@@ -133,6 +133,8 @@ public:
     const std::vector<SimOpenRequest>& requests() const { return m_requests; }
     const std::vector<std::int32_t>& hideRequests() const { return m_hideRequests; }
     const std::vector<std::int32_t>& terminateRequests() const { return m_terminateRequests; }
+    // Every address given to openURL, in order.
+    const std::vector<Url>& openedURLs() const { return m_openedURLs; }
 
     // platform::Launching
     std::optional<Url> urlForApplication(std::string_view bundleIdentifier) override;
@@ -142,9 +144,14 @@ public:
         platform::OpenCompletionHandler completionHandler) override;
     void openURLs(const std::vector<Url>& urls, const Url& applicationURL,
         const platform::OpenConfiguration& configuration, platform::OpenCompletionHandler completionHandler) override;
+    // System Settings' addresses open its pages (the accessibility page: SimDesktop::showTrustSettings);
+    // no other application of the simulated computer handles addresses.
+    bool openURL(const Url& url) override;
 
     // The running-applications facility's hide and terminate.
     bool hide(std::int32_t pid);
+    // The person brings a hidden application back (clicks it in the Dock).
+    void unhide(std::int32_t pid) { m_hidden.erase(pid); }
     bool terminate(std::int32_t pid);
 
 private:
@@ -178,6 +185,7 @@ private:
     std::vector<SimOpenRequest> m_requests;
     std::vector<std::int32_t> m_hideRequests;
     std::vector<std::int32_t> m_terminateRequests;
+    std::vector<Url> m_openedURLs;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

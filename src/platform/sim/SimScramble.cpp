@@ -41,12 +41,6 @@ bool keepsRunning(const SimApplication& app)
 
 } // namespace
 
-std::optional<std::string> SimDesktop::iconFile(std::string_view bundleIdentifier) const
-{
-    const auto it = m_iconFiles.find(bundleIdentifier);
-    return it == m_iconFiles.end() ? std::nullopt : std::optional(it->second);
-}
-
 void SimDesktop::dragWindow(CGWindowID number, Point origin)
 {
     settle();
@@ -67,6 +61,20 @@ SimDesktop::ScrambleReport SimDesktop::scramble(std::uint64_t seed)
     settle();
     Random random(seed);
     ScrambleReport report;
+
+    // The person works on their desktops: a display that shows a full-screen space goes back to
+    // its first desktop.
+    for (const auto displayNumber : m_displayOrder) {
+        auto& holder = m_displays.at(displayNumber);
+        if (const auto* shown = space(holder.currentSpace); !shown || shown->type == 0)
+            continue;
+        for (const auto id : holder.spaces) {
+            if (space(id)->type == 0) {
+                holder.currentSpace = id;
+                break;
+            }
+        }
+    }
 
     // Half of the regular applications quit (at least one when any can).
     std::vector<std::int32_t> candidates;

@@ -309,3 +309,108 @@ TEST_F(SceneCaptureTest, DemoComesBackAfterScrambling)
         EXPECT_EQ(got, wanted) << application.name;
     }
 }
+
+namespace {
+
+// Where a window of the simulated desktop is, as a person sees it: the display, the frame, and
+// minimized or in full screen; `desktop` tells desktops apart, not where they stand.
+struct Where {
+    std::uint32_t display = 0;
+    Rect frame;
+    bool minimized = false;
+    bool fullscreen = false;
+    sim::SpaceID desktop = 0;
+};
+
+// Every window of the desktop by application and title.
+std::map<std::string, Where> windowsOf(sim::SimDesktop& desk)
+{
+    desk.settle();
+    std::map<std::string, Where> out;
+    for (auto* window : desk.windowsInOrder()) {
+        const auto* app = desk.application(window->pid);
+        if (!app || window->layer != 0 || window->spaces.empty())
+            continue;
+        const auto* space = desk.space(window->spaces.front());
+        Where where { .display = desk.displayOf(*window).value_or(0),
+            .frame = window->frame,
+            .minimized = window->minimized,
+            .fullscreen = space && space->type != 0,
+            .desktop = window->spaces.front() };
+        EXPECT_TRUE(out.emplace(app->name.value_or("?") + " / " + window->title.value_or(""), where).second)
+            << "two windows " << window->title.value_or("");
+    }
+    return out;
+}
+
+// Which windows share a desktop: the groups of window names, each display's desktops apart.
+std::set<std::set<std::string>> desktopGroups(const std::map<std::string, Where>& windows)
+{
+    std::map<sim::SpaceID, std::set<std::string>> groups;
+    for (const auto& [name, where] : windows) {
+        if (!where.fullscreen)
+            groups[where.desktop].insert(name);
+    }
+    std::set<std::set<std::string>> out;
+    for (auto& [id, names] : groups)
+        out.insert(std::move(names));
+    return out;
+}
+
+} // namespace
+
+// A person saves the demo desktop and then, again and again, presses Scramble and restores: every
+// time every window is back on its display, with its frame, minimized or in full screen as saved,
+// with the windows that shared a desktop together again; nothing is skipped or fails, and no wait
+// for a window runs out (the relaunched applications show their windows where they can be seen,
+// whatever the display shows after the last restore). Several sessions of eight rounds, each
+// round with a seed of its own.
+TEST(DemoDesktop, EveryScrambleIsUndoneByARestore)
+{
+    for (std::uint64_t session = 0; session < 6; ++session) {
+        SimScene scene;
+        sim::SimScriptHost host { scene.desk };
+        sim::Scene::loadFile(host, std::string(KAVELO_SCENES_DIR) + "/demo.json");
+        scene.desk.setTrusted(true);
+        Capture::Options captureOptions;
+        captureOptions.enabledAdapters = { "finder", "chromium", "safari" };
+        const Workspace saved(Uuid::random(), "Demo", "square.stack.3d.up", "teal",
+            scene.executor.run(Capture::snapshot(captureOptions)));
+        const auto expected = windowsOf(scene.desk);
+        ASSERT_EQ(expected.size(), 11u);
+
+        for (std::uint64_t round = 0; round < 8; ++round) {
+            const std::uint64_t seed = session * 1000 + round * 7 + 1;
+            SCOPED_TRACE("seed " + std::to_string(seed));
+            ASSERT_FALSE(scene.desk.scramble(seed).quit.empty());
+
+            Restore::Options options;
+            options.enabledAdapters = { "finder", "chromium", "safari" };
+            const auto started = scene.clock.monotonicNow();
+            const RestoreReport report = scene.executor.run(Restore::run(saved, options, {}));
+            EXPECT_LT(scene.clock.monotonicNow() - started, options.launchTimeout);
+            for (const auto& item : report.items) {
+                EXPECT_NE(item.status.kind(), RestoreReport::Status::Kind::skipped)
+                    << item.app << " / " << item.title.value_or("") << ": " << item.status.text();
+                EXPECT_NE(item.status.kind(), RestoreReport::Status::Kind::failed)
+                    << item.app << " / " << item.title.value_or("") << ": " << item.status.text();
+            }
+
+            const auto actual = windowsOf(scene.desk);
+            for (const auto& [name, want] : expected) {
+                SCOPED_TRACE(name);
+                const auto found = actual.find(name);
+                ASSERT_NE(found, actual.end());
+                const Where& got = found->second;
+                EXPECT_EQ(got.display, want.display);
+                EXPECT_EQ(got.frame, want.frame);
+                EXPECT_EQ(got.minimized, want.minimized);
+                EXPECT_EQ(got.fullscreen, want.fullscreen);
+            }
+            EXPECT_EQ(actual.size(), expected.size()) << "no window more";
+
+            EXPECT_EQ(desktopGroups(actual), desktopGroups(expected));
+            scene.clock.advance(std::chrono::seconds(5));
+        }
+    }
+}

@@ -76,6 +76,27 @@ TEST_F(PlacementTest, OneItemPerSavedWindow)
             Status::restored(), Status::restored(), Status::skipped("no matching accessible window") }));
 }
 
+// Restored windows come to the front in their saved order, ahead of a window of another
+// application that covered them; a window restored minimized, or one left unmatched, is not raised.
+TEST_F(PlacementTest, RestoredWindowsComeToTheFrontInSavedOrder)
+{
+    const auto other = desk.addApplication({ .bundleIdentifier = "com.example.other", .name = "Other" }).pid;
+    const auto beta = window("Beta", Rect(300, 200, 600, 400)).number;
+    const auto alpha = window("Alpha", Rect(100, 100, 600, 400)).number;
+    const auto draft = window("Draft", Rect(50, 50, 400, 300)).number;
+    const auto stray = window("Stray", Rect(20, 20, 400, 300)).number; // not in the workspace
+    const auto cover = desk.addWindow({ .pid = other, .frame = Rect(0, 0, 1440, 900), .title = "Cover" }).number;
+    auto minimized = saved("Draft", Rect(50, 50, 400, 300));
+    minimized.isMinimized = true;
+    place({ saved("Alpha", Rect(110, 100, 600, 400)), saved("Beta", Rect(300, 210, 600, 400)), minimized });
+    ASSERT_EQ(statuses(), std::vector<Status>(3, Status::restored()));
+
+    std::vector<std::uint32_t> order;
+    for (const auto* w : desk.windowsInOrder())
+        order.push_back(w->number);
+    EXPECT_EQ(order, (std::vector<std::uint32_t> { alpha, beta, cover, stray, draft }));
+}
+
 TEST_F(PlacementTest, SafariKeepsOnlyItsVerifiedNormalWindows)
 {
     // Windows without Safari's toolbar are not verified as normal browsing: nothing is placed.

@@ -1,6 +1,7 @@
 #include "platform/SimFixture.h"
 
 #include "platform/sim/Scene.h"
+#include "platform/sim/SimLaunchServices.h"
 #include "platform/sim/SimScriptHost.h"
 #include "platform/sim/view/SimDesktopModel.h"
 #include "platform/sim/view/SimDesktopWindow.h"
@@ -189,6 +190,14 @@ TEST_F(SimViewTest, ShowsTheDemoDesktop)
 TEST_F(SimViewTest, FollowsChangesLive)
 {
     auto* main = item<SimDisplayView>("displayView_0");
+    desk.launching().openURL(
+        *Url::parse("x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return item("trustLabel")->property("text").toString()
+                == "Accessibility: Kavelo is not trusted · System Settings shows Privacy & Security › Accessibility";
+        },
+        3000));
     desk.closeWindow(windowTitled("https://www.apple.com/")->number);
     desk.setTrusted(true);
     EXPECT_TRUE(QTest::qWaitFor([&] { return main->layout().windows.size() == 2; }, 3000));
@@ -283,4 +292,26 @@ TEST_F(SimViewTest, QuittingAndScrambling)
     EXPECT_EQ(spaces(0), desktops - 1);
     EXPECT_NE(windowTitled("Projects")->frame, frame);
     EXPECT_EQ(std::size_t(tabTexts(0).size() + tabTexts(1).size()), spaces(0) + spaces(4));
+}
+
+// Hiding an application (as a restore's "Hide other apps" does) takes its windows off the screen
+// drawn, minimized ones too, and marks it in the list; its Show button brings them back.
+TEST_F(SimViewTest, HiddenApplicationsWindowsLeaveTheScreen)
+{
+    auto* main = item<SimDisplayView>("displayView_0");
+    auto* second = item<SimDisplayView>("displayView_1");
+    const auto finder = desk.applicationWithBundleIdentifier("com.apple.finder")->pid;
+    const auto safari = desk.applicationWithBundleIdentifier("com.apple.Safari")->pid;
+    for (const auto pid : { finder, safari })
+        ASSERT_TRUE(desk.applications().hide(pid));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return main->layout().windows.size() == 1; }, 3000));
+    EXPECT_EQ(boxTitles(main, *model, 0), std::vector<std::string> { "Plan.md" });
+    EXPECT_TRUE(second->layout().minimized.empty()); // Finder's minimized "Pictures"
+    EXPECT_TRUE(QTest::qWaitFor([&] { return find("showButton_com.apple.Safari")->isVisible(); }, 3000));
+    EXPECT_FALSE(find("showButton_com.apple.TextEdit")->isVisible());
+
+    settleView(); // the list lays its row out again with the button shown
+    click(item("showButton_com.apple.Safari"));
+    EXPECT_FALSE(desk.launchServices().isHidden(safari));
+    EXPECT_EQ(boxTitles(main, *model, 0), (std::vector<std::string> { "https://www.apple.com/", "Plan.md" }));
 }

@@ -1,6 +1,10 @@
 #include "app/records/SnapshotRef.h"
+#include "base/JsonReader.h"
 #include "engine/model/WorkspaceSnapshot.h"
 #include "platform/Launching.h"
+#include "platform/sim/Scene.h"
+#include "platform/sim/SimDesktop.h"
+#include "platform/sim/SimScriptHost.h"
 #include "ui/images/AppIconProvider.h"
 #include "ui/images/SymbolImageProvider.h"
 #include "ui/support/QmlHarness.h"
@@ -13,6 +17,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
 
 using namespace kavelo;
 using kavelo::app::SnapshotRef;
@@ -207,6 +215,42 @@ TEST(ImageProviders, ApplicationIconsComeFromTheBundleAndTheFirstAnswerStays)
         QColor(Qt::red).rgb());
     QSize size;
     EXPECT_EQ(provider.requestImage("com.example.app", &size, QSize(8, 8)).size(), QSize(8, 8));
+}
+
+// Every application of the demo desktop shows the icon its scene names, read as the views read
+// it: an icon view's "image://appicon/<bundle identifier>" through the program's image providers.
+TEST(ImageProviders, EveryApplicationOfTheDemoDesktopShowsItsOwnIcon)
+{
+    const std::string scene = std::string(KAVELO_SCENES_DIR) + "/demo.json";
+    sim::SimDesktop desk;
+    sim::SimScriptHost host(desk);
+    sim::Scene::loadFile(host, scene);
+    std::ifstream file(scene);
+    std::stringstream text;
+    text << file.rdbuf();
+    const auto parsed = JsonReader::parse(text.str());
+    ASSERT_TRUE(parsed.value);
+
+    QmlHarness harness(&desk.launching());
+    const auto drawn = [&](const QString& bundleIdentifier) {
+        const QVariantMap properties { { "bundleIdentifier", bundleIdentifier }, { "size", 48 } };
+        EXPECT_NE(harness.load("Kavelo.Components", "AppIconView", properties, QSize(48, 48)), nullptr);
+        return harness.grab();
+    };
+    const QImage generic = drawn("com.example.not.installed");
+    std::set<QRgb> tileColours;
+    int applications = 0;
+    for (const auto& application : *parsed.value->find("applications")->asArray()) {
+        const QString bundleIdentifier = QString::fromStdString(*application.find("bundleIdentifier")->asString());
+        SCOPED_TRACE(bundleIdentifier.toStdString());
+        ++applications;
+        ASSERT_TRUE(application.find("icon")) << "the demo names an icon for each application";
+        const QImage icon = drawn(bundleIdentifier);
+        EXPECT_FALSE(QmlHarness::isBlank(icon));
+        EXPECT_NE(icon, generic);
+        tileColours.insert(icon.pixel(24, 5)); // the tile's own colour
+    }
+    EXPECT_EQ(int(tileColours.size()), applications) << "each application's icon is its own";
 }
 
 TEST(Components, ContactSheetDrawsEachDesktopsWindowsInItsOwnCell)

@@ -5,7 +5,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Kavelo.SimView
 
-// The running applications, each with its number of windows and a Quit button.
+// The running applications, each with its number of windows, whether it is hidden (with a Show
+// button), and a Quit button.
 Flow {
     id: applicationList
 
@@ -33,6 +34,14 @@ Flow {
                 Label {
                     text: entry.modelData.windowsText
                     opacity: 0.6
+                }
+                Button {
+                    objectName: "showButton_" + entry.modelData.bundleIdentifier
+                    visible: entry.modelData.hidden
+                    text: qsTr("Show")
+                    Accessible.name: qsTr("Show %1").arg(entry.modelData.name)
+                    flat: true
+                    onClicked: applicationList.desktopModel.unhide(entry.modelData.pid)
                 }
                 Button {
                     objectName: "quitButton_" + entry.modelData.bundleIdentifier

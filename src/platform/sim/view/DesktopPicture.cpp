@@ -1,6 +1,7 @@
 #include "platform/sim/view/DesktopPicture.h"
 
 #include "platform/sim/SimDesktop.h"
+#include "platform/sim/SimLaunchServices.h"
 
 #include <algorithm>
 
@@ -22,6 +23,8 @@ DesktopPicture DesktopPicture::read(sim::SimDesktop& desktop)
 {
     DesktopPicture picture;
     picture.trusted = desktop.isTrusted();
+    picture.trustSettingsShown = desktop.trustSettingsShown() > 0;
+    const auto& launching = desktop.launchServices();
     const auto windows = desktop.windowsInOrder(); // front to back
 
     for (auto* display : desktop.displays()) {
@@ -59,7 +62,8 @@ DesktopPicture DesktopPicture::read(sim::SimDesktop& desktop)
                 .title = w.title.value_or(""),
                 .frame = w.frame,
                 .minimized = w.minimized,
-                .fullscreen = current && current->type != 0 });
+                .fullscreen = current && current->type != 0,
+                .hidden = launching.isHidden(w.pid) });
         }
         picture.displays.push_back(std::move(shown));
     }
@@ -73,7 +77,8 @@ DesktopPicture DesktopPicture::read(sim::SimDesktop& desktop)
         picture.applications.push_back({ .pid = pid,
             .name = applicationName(desktop, pid),
             .bundleIdentifier = app->bundleIdentifier.value_or(""),
-            .windows = count });
+            .windows = count,
+            .hidden = launching.isHidden(pid) });
     }
     return picture;
 }

@@ -24,6 +24,7 @@ struct WindowPicture {
     Rect frame; // global points, top left
     bool minimized = false;
     bool fullscreen = false; // on a full-screen space
+    bool hidden = false; // its application is hidden: the window is not on screen
 
     friend bool operator==(const WindowPicture&, const WindowPicture&) = default;
 };
@@ -52,6 +53,7 @@ struct ApplicationPicture {
     std::string name;
     std::string bundleIdentifier;
     int windows = 0;
+    bool hidden = false;
 
     friend bool operator==(const ApplicationPicture&, const ApplicationPicture&) = default;
 };
@@ -60,6 +62,7 @@ struct DesktopPicture {
     std::vector<DisplayPicture> displays; // in screen order, the primary first
     std::vector<ApplicationPicture> applications; // the running regular applications, in launch order
     bool trusted = false;
+    bool trustSettingsShown = false; // System Settings has shown its accessibility page
 
     // Reads the desktop as it is (without settling it).
     static DesktopPicture read(sim::SimDesktop& desktop);

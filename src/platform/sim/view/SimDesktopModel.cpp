@@ -1,6 +1,7 @@
 #include "platform/sim/view/SimDesktopModel.h"
 
 #include "platform/sim/SimDesktop.h"
+#include "platform/sim/SimLaunchServices.h"
 
 #include <QRandomGenerator>
 
@@ -64,14 +65,21 @@ QVariantList SimDesktopModel::applications() const
     for (const auto& app : m_picture.applications) {
         out.append(QVariantMap { { "pid", app.pid }, { "name", QString::fromStdString(app.name) },
             { "bundleIdentifier", QString::fromStdString(app.bundleIdentifier) }, { "windows", app.windows },
-            { "windowsText", app.windows == 1 ? tr("1 window") : tr("%1 windows").arg(app.windows) } });
+            { "windowsText",
+                (app.windows == 1 ? tr("1 window") : tr("%1 windows").arg(app.windows))
+                    + (app.hidden ? QStringLiteral(" · ") + tr("hidden") : QString()) },
+            { "hidden", app.hidden } });
     }
     return out;
 }
 
 QString SimDesktopModel::trustText() const
 {
-    return m_picture.trusted ? tr("Accessibility: Kavelo is trusted") : tr("Accessibility: Kavelo is not trusted");
+    if (m_picture.trusted)
+        return tr("Accessibility: Kavelo is trusted");
+    if (m_picture.trustSettingsShown)
+        return tr("Accessibility: Kavelo is not trusted · System Settings shows Privacy & Security › Accessibility");
+    return tr("Accessibility: Kavelo is not trusted");
 }
 
 void SimDesktopModel::showSpace(qint64 space)
@@ -111,6 +119,13 @@ void SimDesktopModel::quit(int pid)
     m_desktop.settle();
     if (m_desktop.application(pid))
         m_desktop.quitApplication(pid);
+    refresh();
+}
+
+void SimDesktopModel::unhide(int pid)
+{
+    m_desktop.settle();
+    m_desktop.launchServices().unhide(pid);
     refresh();
 }
 

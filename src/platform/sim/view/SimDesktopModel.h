@@ -25,7 +25,7 @@ class SimDesktopModel : public QObject {
     // label, shown, fullscreen}]}.
     Q_PROPERTY(QVariantList displays READ displays NOTIFY changed)
     Q_PROPERTY(int displayCount READ displayCount NOTIFY displayCountChanged)
-    // The running regular applications: {pid, name, bundleIdentifier, windows}.
+    // The running regular applications: {pid, name, bundleIdentifier, windows, windowsText, hidden}.
     Q_PROPERTY(QVariantList applications READ applications NOTIFY changed)
     Q_PROPERTY(QString trustText READ trustText NOTIFY changed)
 
@@ -49,6 +49,7 @@ public:
     Q_INVOKABLE void minimize(quint32 window);
     Q_INVOKABLE void unminimize(quint32 window);
     Q_INVOKABLE void quit(int pid);
+    Q_INVOKABLE void unhide(int pid); // as clicking a hidden application in the Dock does
     Q_INVOKABLE void scramble();
 
     // The seed of the next scramble (each one takes the next).

@@ -90,6 +90,8 @@ SimDisplayView::Layout SimDisplayView::layout() const
     out.screen = QRectF(0, 0, frame.width() * out.scale, frame.height() * out.scale);
     double chipX = out.screen.left();
     for (const auto& window : display->windows) {
+        if (window.hidden)
+            continue; // a hidden application's windows are off screen, minimized ones too
         if (window.minimized) {
             out.minimized.push_back({ window.number, QRectF(chipX, out.screen.bottom() + 6, chipWidth, chipHeight) });
             chipX += chipWidth + 6;

@@ -16,8 +16,8 @@ class SimDesktopModel;
 
 // One display of the simulated desktop drawn at scale: the menu bar and Dock areas, the windows
 // of the desktop it shows (application name and title, a minimize button, a full-screen mark),
-// and below it the minimized windows. A person drags a window by any part of it, minimizes it
-// with its button and brings a minimized one back by clicking it.
+// and below it the minimized windows; hidden applications' windows are not shown. A person drags a window by any part
+// of it, minimizes it with its button and brings a minimized one back by clicking it.
 class SimDisplayView : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
@@ -40,7 +40,7 @@ public:
         double scale = 0; // item pixels per point
         QRectF screen; // the display
         QPointF origin; // the display's top left in global points
-        std::vector<WindowBox> windows; // back to front, minimized ones left out
+        std::vector<WindowBox> windows; // back to front, minimized and hidden ones left out
         std::vector<Chip> minimized;
     };
 
