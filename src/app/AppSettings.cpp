@@ -1,7 +1,5 @@
 #include "app/AppSettings.h"
 
-#include "platform/system/HotKeyService.h"
-
 namespace kavelo::app {
 
 std::string_view appearanceText(Appearance appearance)
@@ -31,16 +29,10 @@ std::string AppSettings::shortcutKey(HotKeyAction action)
     return std::to_string(static_cast<std::uint32_t>(action));
 }
 
-bool AppSettings::isUsable(const Shortcut& shortcut)
-{
-    using namespace platform::HotKeyModifier;
-    return (shortcut.modifiers & (cmdKey | optionKey | controlKey)) != 0 && !shortcut.key.empty();
-}
-
 Shortcut AppSettings::shortcut(HotKeyAction action) const
 {
     const auto it = shortcuts.find(shortcutKey(action));
-    if (it != shortcuts.end() && isUsable(it->second))
+    if (it != shortcuts.end() && it->second.isUsable())
         return it->second;
     return Shortcut::defaultFor(action);
 }

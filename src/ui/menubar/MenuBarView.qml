@@ -14,9 +14,6 @@ Rectangle {
     required property AppModel model
     signal closeRequested
 
-    // The switcher shortcut's label, followed through every settings change.
-    property string switcherShortcut: view.model.settings.shortcutLabel(2)
-
     // The model's lists and live snapshot, read without the static types the lint cannot see.
     readonly property var untyped: view.model
 
@@ -27,14 +24,6 @@ Rectangle {
     color: Theme.surface
     border.width: 1
     border.color: Qt.rgba(Theme.hairlineStrong.r, Theme.hairlineStrong.g, Theme.hairlineStrong.b, 0.7 * Theme.hairlineStrong.a)
-
-    Connections {
-        target: view.model.settings
-
-        function onChanged() {
-            view.switcherShortcut = view.model.settings.shortcutLabel(2);
-        }
-    }
 
     Column {
         id: layout
@@ -206,7 +195,7 @@ Rectangle {
                 visible: view.untyped.sessions.count > 0
                 text: "Restore last session"
                 symbol: "clock.arrow.circlepath"
-                enabled: MenuBarRules.restoreEnabled(view.model.canRestore, view.model.accessibilityGranted)
+                enabled: view.model.canRestoreLastSession
                 onClicked: view.model.restore(view.untyped.sessions.at(0), "keep")
             }
             FooterRow {
@@ -231,13 +220,13 @@ Rectangle {
             FooterRow {
                 objectName: "menuBarOpen"
                 text: "Open Kavelo"
-                keycap: view.switcherShortcut
+                keycap: view.model.settings.switcherShortcutLabel
                 onClicked: view.model.openMain()
             }
             FooterRow {
                 objectName: "menuBarSettings"
                 text: "Settings…"
-                keycap: "⌘,"
+                keycap: "Ctrl+,"
                 onClicked: {
                     view.model.openMain();
                     view.model.showingSettings = true;

@@ -214,7 +214,7 @@ Rectangle {
                     spacing: 10
 
                     Repeater {
-                        model: [[1, "Save current desktop", "Snapshot every open window into a workspace."], [2, "Open switcher", "Jump between saved workspaces."]]
+                        model: [[SettingsModel.Save, "Save current desktop", "Snapshot every open window into a workspace."], [SettingsModel.Switcher, "Open switcher", "Jump between saved workspaces."]]
 
                         Rectangle {
                             id: shortcutCard

@@ -199,7 +199,7 @@ Column {
                 objectName: "restoreLastSession"
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Restore last session"
-                enabled: pane.model.canRelaunchForUpdate
+                enabled: pane.model.canRestoreLastSession
                 onClicked: history.restore(0)
             }
         }
@@ -230,7 +230,7 @@ Column {
     SettingsGroup {
         width: pane.width
         title: "Shortcuts"
-        footer: "Click a shortcut and press a new combination. Include ⌘, ⌃ or ⌥. Press ⌫ while recording to go back to the default."
+        footer: "Click a shortcut and press a new combination. Include Ctrl, Alt or Meta. Press Backspace while recording to go back to the default."
 
         SettingRow {
             title: "Global shortcuts"
@@ -245,30 +245,17 @@ Column {
             }
         }
 
-        Repeater {
-            model: [1, 2]
-
-            SettingRow {
-                id: shortcutRow
-
-                required property int modelData
-
-                objectName: "shortcutRow" + modelData
-                enabled: pane.settings.shortcutsEnabled
-                title: modelData === 1 ? "Save current desktop" : "Open switcher"
-                subtitle: {
-                    pane.settings.shortcutsEnabled; // the registration is renewed with every change
-                    return pane.settings.isShortcutUnavailable(shortcutRow.modelData)
-                        ? "Taken by another app — pick a different combination." : "";
-                }
-
-                ShortcutRecorder {
-                    objectName: "recorder" + shortcutRow.modelData
-                    anchors.verticalCenter: parent.verticalCenter
-                    model: pane.model
-                    action: shortcutRow.modelData
-                }
-            }
+        ShortcutRow {
+            appModel: pane.model
+            action: SettingsModel.Save
+            title: "Save current desktop"
+            unavailable: pane.settings.saveShortcutUnavailable
+        }
+        ShortcutRow {
+            appModel: pane.model
+            action: SettingsModel.Switcher
+            title: "Open switcher"
+            unavailable: pane.settings.switcherShortcutUnavailable
         }
     }
 
@@ -279,5 +266,25 @@ Column {
         title: "Delete session history?"
         actionText: "Delete History"
         onConfirmed: pane.model.deleteSessionHistory()
+    }
+
+    // One global shortcut: its recorder, and the note when another program holds it.
+    component ShortcutRow: SettingRow {
+        id: shortcutRow
+
+        required property AppModel appModel
+        required property int action
+        required property bool unavailable
+
+        objectName: "shortcutRow" + shortcutRow.action
+        enabled: shortcutRow.appModel.settings.shortcutsEnabled
+        subtitle: shortcutRow.unavailable ? "Taken by another app — pick a different combination." : ""
+
+        ShortcutRecorder {
+            objectName: "recorder" + shortcutRow.action
+            anchors.verticalCenter: parent.verticalCenter
+            model: shortcutRow.appModel
+            action: shortcutRow.action
+        }
     }
 }

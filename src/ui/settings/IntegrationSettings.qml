@@ -37,10 +37,7 @@ Column {
                     objectName: "adapter_" + adapterRow.modelData.id
                     anchors.verticalCenter: parent.verticalCenter
                     text: adapterRow.modelData.name
-                    checked: {
-                        pane.model.settings.enabledAdapters; // follows every change
-                        return pane.model.settings.isAdapterEnabled(adapterRow.modelData.id);
-                    }
+                    checked: pane.model.settings.enabledAdapters.includes(adapterRow.modelData.id)
                     onClicked: pane.model.settings.setAdapterEnabled(adapterRow.modelData.id, !checked)
                 }
             }

@@ -231,7 +231,7 @@ Rectangle {
 
                             anchors.right: parent.right
                             anchors.verticalCenter: parent.verticalCenter
-                            text: saveRow.selected ? "↩" : "⌘S"
+                            text: saveRow.selected ? "↩" : "Ctrl+S"
                         }
                     }
                 }
@@ -286,7 +286,7 @@ Rectangle {
                     spacing: 6
 
                     Repeater {
-                        model: [["↑ ↓", "navigate"], ["↩", "kavelo"], ["⌘S", "save"], ["esc", ""]]
+                        model: [["↑ ↓", "navigate"], ["↩", "kavelo"], ["Ctrl+S", "save"], ["esc", ""]]
 
                         Row {
                             required property var modelData
