@@ -20,6 +20,8 @@ Rectangle {
     readonly property bool live: view.run !== null
     readonly property bool running: view.live && view.run.running
     readonly property workspaceRef workspace: restoreProgress.workspace
+    // The applications reached so far, as a script array.
+    readonly property var reached: restoreProgress.reached
 
     signal closeRequested
 
@@ -194,7 +196,7 @@ Rectangle {
 
                         required property string name
                         required property string applicationUrl
-                        readonly property bool reached: restoreProgress.reached.includes(stripIcon.bundleIdentifier)
+                        readonly property bool reached: view.reached.includes(stripIcon.bundleIdentifier)
 
                         objectName: "stripIcon_" + stripIcon.bundleIdentifier
                         url: applicationUrl
