@@ -253,10 +253,16 @@ TEST_F(ShellSessionTest, AShortcutAnotherClientHeldIsGrabbedOnceFreeWhenTheSetti
     ASSERT_TRUE(test::waitUntil([&] { return (row = below(main->contentItem(), "shortcutRow2")) != nullptr; }, 10s));
     EXPECT_EQ(row->property("subtitle").toString(), "Taken by another app — pick a different combination.");
 
-    holder.reset(); // the other program quits, and its grabs go with it
-    model->setShowingSettings(false);
-    model->setShowingSettings(true);
-    EXPECT_FALSE(model->settings()->switcherShortcutUnavailable());
+    holder.reset(); // the other program quits, and its grabs go with it (once the server has seen it)
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            model->setShowingSettings(false);
+            model->setShowingSettings(true);
+            return !model->settings()->switcherShortcutUnavailable();
+        },
+        10s));
+    // The settings are made afresh each time they show.
+    ASSERT_TRUE(test::waitUntil([&] { return (row = below(main->contentItem(), "shortcutRow2")) != nullptr; }, 10s));
     EXPECT_EQ(row->property("subtitle").toString(), "");
     {
         test::X11OtherClient other;
