@@ -357,6 +357,11 @@ void AppModel::Impl::retryShortcuts()
         settingsModel->notifyShortcutAvailability();
 }
 
+void AppModel::retryShortcuts()
+{
+    d->retryShortcuts();
+}
+
 void AppModel::setShortcutsSuspended(bool suspended)
 {
     d->hotKeys->setSuspended(suspended);

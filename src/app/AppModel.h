@@ -127,6 +127,9 @@ public:
     Q_INVOKABLE void toggleSwitcher();
     // While a shortcut is being recorded, the global hot keys do not fire.
     Q_INVOKABLE void setShortcutsSuspended(bool suspended);
+    // Tries again the global shortcuts another program held (also done whenever the settings or
+    // the switcher open); the settings hear when one is back.
+    Q_INVOKABLE void retryShortcuts();
 
     // The settings' privacy pane. The running applications a person may exclude (regular ones
     // with a bundle identifier), in the platform's order: { processIdentifier, bundleIdentifier,

@@ -22,15 +22,18 @@ Column {
     objectName: "generalSettings"
     spacing: 0
 
-    // The login item's status is read again whenever the pane is shown and the window comes back.
+    // The login item's status is read again whenever the pane is shown and the window comes back;
+    // a shortcut another program held is tried again when the window comes back.
     Component.onCompleted: pane.model.loginItem.refresh()
 
     Connections {
         target: pane.Window.window
 
         function onActiveChanged() {
-            if (pane.Window.window.active)
+            if (pane.Window.window.active) {
                 pane.model.loginItem.refresh();
+                pane.model.retryShortcuts();
+            }
         }
     }
 
