@@ -6,6 +6,7 @@
 #include "engine/windows/Accessibility.h"
 
 #include <chrono>
+#include <utility>
 
 namespace kavelo::app {
 
@@ -80,6 +81,11 @@ void AppModel::Impl::derivedStateChanged()
         announcedCanRestore = canRestore;
         emit q.canRestoreChanged();
     }
+    const bool canRestoreLastSession = q.canRestoreLastSession();
+    if (canRestoreLastSession != announcedCanRestoreLastSession) {
+        announcedCanRestoreLastSession = canRestoreLastSession;
+        emit q.canRestoreLastSessionChanged();
+    }
     const bool running = restoreRunning();
     if (running != announcedRestoreRunning) {
         announcedRestoreRunning = running;
@@ -113,6 +119,7 @@ void AppModel::Impl::setAccessibilityGranted(bool granted)
         return;
     accessibilityGranted = granted;
     emit q.accessibilityGrantedChanged();
+    derivedStateChanged();
 }
 
 std::vector<std::string> AppModel::Impl::namesExcept(const std::optional<Uuid>& id) const
@@ -189,6 +196,7 @@ AppModel::AppModel(async::Executor& executor, const platform::SystemServices& se
     d->startPermissionPolling();
     d->announcedCanRelaunch = canRelaunchForUpdate();
     d->announcedCanRestore = canRestore();
+    d->announcedCanRestoreLastSession = canRestoreLastSession();
 }
 
 AppModel::~AppModel()
@@ -251,6 +259,10 @@ bool AppModel::canRestore() const
 {
     return d->verdict(Activity::restore) == Verdict::start;
 }
+bool AppModel::canRestoreLastSession() const
+{
+    return canRelaunchForUpdate() && d->accessibilityGranted;
+}
 bool AppModel::showingSettings() const
 {
     return d->showingSettings;
@@ -298,6 +310,8 @@ bool AppModel::autoSnapshotRunning() const
 
 void AppModel::setShowingSettings(bool showing)
 {
+    if (showing)
+        d->retryShortcuts();
     if (d->showingSettings == showing)
         return;
     d->showingSettings = showing;
@@ -308,10 +322,10 @@ void AppModel::setShowingSettings(bool showing)
 
 void AppModel::Impl::assignSettings(AppSettings value)
 {
-    settings = std::move(value);
+    const AppSettings before = std::exchange(settings, std::move(value));
     AppSettingsCodec::save(services.defaults, settings);
     applySettings();
-    settingsModel->notifyChanged();
+    settingsModel->notifyChanged(before);
     derivedStateChanged();
 }
 
@@ -339,11 +353,24 @@ void AppModel::Impl::applyHotKeys()
         hotKeys->registerShortcuts(*registeredShortcuts);
     else
         hotKeys->unregister();
+    settingsModel->notifyShortcutAvailability();
+}
+
+void AppModel::Impl::retryShortcuts()
+{
+    if (hotKeys->retryUnavailable())
+        settingsModel->notifyShortcutAvailability();
+}
+
+void AppModel::retryShortcuts()
+{
+    d->retryShortcuts();
 }
 
 void AppModel::setShortcutsSuspended(bool suspended)
 {
     d->hotKeys->setSuspended(suspended);
+    d->settingsModel->notifyShortcutAvailability();
 }
 
 async::Task<void> AppModel::Impl::powerNotice(std::weak_ptr<Impl> weak, OnceCompletion done)
@@ -391,12 +418,16 @@ void AppModel::requestAccessibility()
 
 void AppModel::openMain()
 {
+    // The settings may be what the window shows.
+    if (d->showingSettings)
+        d->retryShortcuts();
     d->hooks.setActivationPolicy(ActivationPolicy::regular);
     d->hooks.openMainWindow();
 }
 
 void AppModel::toggleSwitcher()
 {
+    d->retryShortcuts();
     d->hooks.toggleSwitcher();
 }
 

@@ -50,6 +50,7 @@ class AppModel final : public QObject {
     Q_PROPERTY(bool restoreRunning READ restoreRunning NOTIFY restoreRunningChanged)
     Q_PROPERTY(bool canRelaunchForUpdate READ canRelaunchForUpdate NOTIFY canRelaunchForUpdateChanged)
     Q_PROPERTY(bool canRestore READ canRestore NOTIFY canRestoreChanged)
+    Q_PROPERTY(bool canRestoreLastSession READ canRestoreLastSession NOTIFY canRestoreLastSessionChanged)
     Q_PROPERTY(bool showingSettings READ showingSettings WRITE setShowingSettings NOTIFY showingSettingsChanged)
     Q_PROPERTY(QString autoSnapshotError READ autoSnapshotError NOTIFY autoSnapshotErrorChanged)
     Q_PROPERTY(QString toast READ toast NOTIFY toastChanged)
@@ -77,6 +78,10 @@ public:
     // Whether `restore` would start a run now: the restore guard's own rule, for every control
     // that offers a restore.
     bool canRestore() const;
+    // Whether "Restore last session" is enabled (in the menu bar and in the settings): no capture,
+    // capture draft, automatic snapshot or unfinished restore (canRelaunchForUpdate), and the
+    // permission.
+    bool canRestoreLastSession() const;
     bool showingSettings() const;
     void setShowingSettings(bool showing);
     // Empty when there is none.
@@ -126,6 +131,9 @@ public:
     Q_INVOKABLE void toggleSwitcher();
     // While a shortcut is being recorded, the global hot keys do not fire.
     Q_INVOKABLE void setShortcutsSuspended(bool suspended);
+    // Tries again the global shortcuts another program held (also done whenever the settings or
+    // the switcher open); the settings hear when one is back.
+    Q_INVOKABLE void retryShortcuts();
 
     // The settings' privacy pane. The running applications a person may exclude (regular ones
     // with a bundle identifier), in the platform's order: { processIdentifier, bundleIdentifier,
@@ -162,6 +170,7 @@ signals:
     void restoreRunningChanged();
     void canRelaunchForUpdateChanged();
     void canRestoreChanged();
+    void canRestoreLastSessionChanged();
     void showingSettingsChanged();
     void autoSnapshotErrorChanged();
     void toastChanged();

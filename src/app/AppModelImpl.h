@@ -73,6 +73,7 @@ struct AppModel::Impl : std::enable_shared_from_this<Impl> {
     bool announcedCanRelaunch = true;
     bool announcedRestoreRunning = false;
     bool announcedCanRestore = true;
+    bool announcedCanRestoreLastSession = false;
 
     // Starts `task` on the executor and keeps its handle (finished ones are dropped as it goes).
     async::JoinHandle<void> start(async::Task<void> task);
@@ -90,6 +91,8 @@ struct AppModel::Impl : std::enable_shared_from_this<Impl> {
     void assignSettings(AppSettings settings);
     void applySettings();
     void applyHotKeys();
+    // Tries again the global shortcuts another program held; tells the settings when one is back.
+    void retryShortcuts();
     void startPermissionPolling();
     void reloadSessions();
     std::vector<std::string> namesExcept(const std::optional<Uuid>& id) const;

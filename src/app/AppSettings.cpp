@@ -1,7 +1,5 @@
 #include "app/AppSettings.h"
 
-#include "platform/system/HotKeyService.h"
-
 #include <algorithm>
 
 namespace kavelo::app {
@@ -48,16 +46,10 @@ bool AppSettings::couldBeShortcutKey(std::string_view key)
         && std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-bool AppSettings::isUsable(const Shortcut& shortcut)
-{
-    using namespace platform::HotKeyModifier;
-    return (shortcut.modifiers & (cmdKey | optionKey | controlKey)) != 0 && !shortcut.key.empty();
-}
-
 Shortcut AppSettings::shortcut(HotKeyAction action) const
 {
     const auto it = shortcuts.find(shortcutKey(action));
-    if (it != shortcuts.end() && isUsable(it->second))
+    if (it != shortcuts.end() && it->second.isUsable())
         return it->second;
     return Shortcut::defaultFor(action);
 }

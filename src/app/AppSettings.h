@@ -38,9 +38,8 @@ struct AppSettings {
     std::map<std::string, Shortcut, std::less<>> shortcuts;
     Appearance appearance = Appearance::system;
 
-    // The shortcut in force for `action`: the stored one when it is usable (at least one of ⌘, ⌥
-    // and ⌃, and a key), otherwise the action's default. A combination without such a modifier
-    // would take the key away from every other program, so it is never used.
+    // The shortcut in force for `action`: the stored one when it is usable (Shortcut::isUsable),
+    // otherwise the action's default.
     Shortcut shortcut(HotKeyAction action) const;
 
     // The key of an action's entry in `shortcuts`.
@@ -52,8 +51,6 @@ struct AppSettings {
     // Whether `key` has the form of an action's key: decimal digits of a number from 1, at most
     // nine of them, no leading zero.
     static bool couldBeShortcutKey(std::string_view key);
-    // Whether a stored shortcut may be registered as a global hot key.
-    static bool isUsable(const Shortcut& shortcut);
 
     friend bool operator==(const AppSettings&, const AppSettings&) = default;
 };

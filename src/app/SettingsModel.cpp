@@ -22,15 +22,6 @@ AppSettings::TextSet toSet(const QStringList& list)
     return set;
 }
 
-std::optional<HotKeyAction> actionOf(int raw)
-{
-    for (const auto action : allHotKeyActions) {
-        if (static_cast<int>(action) == raw)
-            return action;
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 SettingsModel::SettingsModel(Read read, Assign assign, Unavailable unavailable, QObject* parent)
@@ -180,62 +171,67 @@ void SettingsModel::removeExcludedDomain(const QString& domain)
     m_assign(std::move(settings));
 }
 
-QString SettingsModel::shortcutLabel(int action) const
+HotKeyAction SettingsModel::hotKeyAction(Action action)
 {
-    const auto value = actionOf(action);
-    return value ? QString::fromStdString(m_read().shortcut(*value).label()) : QString();
+    return action == Action::Switcher ? HotKeyAction::switcher : HotKeyAction::save;
 }
 
-QString SettingsModel::shortcutKey(int action) const
+Shortcut SettingsModel::shortcut(HotKeyAction action) const
 {
-    const auto value = actionOf(action);
-    return value ? QString::fromStdString(m_read().shortcut(*value).key) : QString();
+    return m_read().shortcut(action);
 }
 
-int SettingsModel::shortcutKeyCode(int action) const
+QString SettingsModel::shortcutLabel(HotKeyAction action) const
 {
-    const auto value = actionOf(action);
-    return value ? static_cast<int>(m_read().shortcut(*value).keyCode) : 0;
+    return QString::fromStdString(shortcut(action).label());
 }
 
-int SettingsModel::shortcutModifiers(int action) const
+bool SettingsModel::setShortcut(HotKeyAction action, const Shortcut& shortcut)
 {
-    const auto value = actionOf(action);
-    return value ? static_cast<int>(m_read().shortcut(*value).modifiers) : 0;
-}
-
-bool SettingsModel::setShortcut(int action, int keyCode, int modifiers, const QString& key)
-{
-    const auto value = actionOf(action);
-    if (!value || keyCode < 0 || modifiers < 0)
-        return false;
-    const Shortcut shortcut { static_cast<std::uint32_t>(keyCode), static_cast<std::uint32_t>(modifiers),
-        key.toStdString() };
-    if (!AppSettings::isUsable(shortcut))
+    if (!shortcut.isUsable())
         return false;
     auto settings = copy();
-    if (shortcut == Shortcut::defaultFor(*value))
-        settings.shortcuts.erase(AppSettings::shortcutKey(*value));
+    if (shortcut == Shortcut::defaultFor(action))
+        settings.shortcuts.erase(AppSettings::shortcutKey(action));
     else
-        settings.shortcuts[AppSettings::shortcutKey(*value)] = shortcut;
+        settings.shortcuts[AppSettings::shortcutKey(action)] = shortcut;
     m_assign(std::move(settings));
     return true;
 }
 
-void SettingsModel::resetShortcut(int action)
+void SettingsModel::resetShortcut(HotKeyAction action)
 {
-    const auto value = actionOf(action);
-    if (!value)
-        return;
     auto settings = copy();
-    settings.shortcuts.erase(AppSettings::shortcutKey(*value));
+    settings.shortcuts.erase(AppSettings::shortcutKey(action));
     m_assign(std::move(settings));
 }
 
-bool SettingsModel::isShortcutUnavailable(int action) const
+bool SettingsModel::isShortcutUnavailable(HotKeyAction action) const
 {
-    const auto value = actionOf(action);
-    return value && m_unavailable && m_unavailable(*value);
+    return m_unavailable && m_unavailable(action);
+}
+
+void SettingsModel::notifyChanged(const AppSettings& before)
+{
+    const auto& now = m_read();
+    if (now.autoSnapshotMinutes != before.autoSnapshotMinutes)
+        emit autoSnapshotMinutesChanged();
+    if (now.onboarded != before.onboarded)
+        emit onboardedChanged();
+    if (now.enabledAdapters != before.enabledAdapters)
+        emit enabledAdaptersChanged();
+    if (now.excludedBundleIdentifiers != before.excludedBundleIdentifiers)
+        emit excludedBundleIdentifiersChanged();
+    if (now.excludedDomains != before.excludedDomains)
+        emit excludedDomainsChanged();
+    if (now.shortcutsEnabled != before.shortcutsEnabled)
+        emit shortcutsEnabledChanged();
+    if (now.appearance != before.appearance)
+        emit appearanceChanged();
+    if (now.shortcut(HotKeyAction::save) != before.shortcut(HotKeyAction::save))
+        emit saveShortcutChanged();
+    if (now.shortcut(HotKeyAction::switcher) != before.shortcut(HotKeyAction::switcher))
+        emit switcherShortcutChanged();
 }
 
 } // namespace kavelo::app

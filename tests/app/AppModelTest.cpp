@@ -3,6 +3,9 @@
 
 #include "platform/sim/SimLaunchServices.h"
 
+#include <QMetaProperty>
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 using namespace kavelo;
@@ -61,6 +64,34 @@ TEST_F(AppModelTest, ThePermissionIsPolledEverySecond)
     runFor(1s);
     EXPECT_FALSE(model.accessibilityGranted());
     EXPECT_EQ(changes, 2);
+}
+
+// "Restore last session" (menu bar and settings alike) waits for a capture and its review, and
+// needs the permission; each change is announced once.
+TEST_F(AppModelTest, RestoringTheLastSessionWaitsForTheReviewAndNeedsThePermission)
+{
+    runningApplication("com.example.editor", "Editor");
+    auto& model = startModel();
+    int changes = 0;
+    QObject::connect(&model, &app::AppModel::canRestoreLastSessionChanged, [&] { ++changes; });
+    EXPECT_TRUE(model.canRestoreLastSession());
+    model.beginCapture();
+    EXPECT_FALSE(model.canRestoreLastSession());
+    runFor(1s);
+    ASSERT_TRUE(model.draft());
+    EXPECT_FALSE(model.canRestoreLastSession());
+    EXPECT_TRUE(model.canRestore()); // a workspace's own restore may start beside a review
+    model.discardDraft();
+    EXPECT_TRUE(model.canRestoreLastSession());
+    EXPECT_EQ(changes, 2);
+
+    desk.setTrusted(false);
+    runFor(1s);
+    EXPECT_FALSE(model.canRestoreLastSession());
+    desk.setTrusted(true);
+    runFor(1s);
+    EXPECT_TRUE(model.canRestoreLastSession());
+    EXPECT_EQ(changes, 4);
 }
 
 // The settings page is the managed desktop's: it opens there, and this computer's own desktop
@@ -124,16 +155,66 @@ TEST_F(AppModelTest, OpeningTheMainWindowMakesTheProgramRegular)
 TEST_F(AppModelTest, EverySettingsChangeIsStoredAndApplied)
 {
     auto& model = startModel();
-    int notices = 0;
-    QObject::connect(model.settings(), &app::SettingsModel::changed, [&] { ++notices; });
     model.settings()->setAppearance("light");
     EXPECT_EQ(storedSettings().appearance, app::Appearance::light);
     EXPECT_EQ(hooks.appearances.back(), app::Appearance::light);
     model.settings()->setOnboarded(true);
     EXPECT_TRUE(storedSettings().onboarded);
-    EXPECT_EQ(notices, 2);
     model.setShowingSettings(true);
     EXPECT_TRUE(model.showingSettings());
+}
+
+// Each change notifies the property it changed and no other, so a view bound to one setting
+// follows it without being rebuilt.
+TEST_F(AppModelTest, ASettingsChangeNotifiesExactlyItsOwnProperty)
+{
+    auto& model = startModel();
+    auto* settings = model.settings();
+    const QMetaObject& meta = *settings->metaObject();
+    std::vector<std::pair<std::string, std::unique_ptr<QSignalSpy>>> spies;
+    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
+        const auto property = meta.property(i);
+        if (property.hasNotifySignal())
+            spies.emplace_back(property.name(), std::make_unique<QSignalSpy>(settings, property.notifySignal()));
+    }
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        std::set<std::string> notified;
+    };
+    const Case cases[] {
+        { "appearance", [&] { settings->setAppearance("dark"); }, { "appearance" } },
+        { "interval", [&] { settings->setAutoSnapshotMinutes(10); }, { "autoSnapshotMinutes" } },
+        { "same interval", [&] { settings->setAutoSnapshotMinutes(10); }, {} },
+        { "adapter", [&] { settings->setAdapterEnabled("finder", true); }, { "enabledAdapters" } },
+        { "domain", [&] { settings->addExcludedDomain("bank.example"); }, { "excludedDomains" } },
+        { "application", [&] { settings->addExcludedBundleIdentifier("com.example.a"); },
+            { "excludedBundleIdentifiers" } },
+        { "onboarded", [&] { settings->setOnboarded(true); }, { "onboarded" } },
+        { "switcher shortcut",
+            [&] {
+                settings->setShortcut(app::HotKeyAction::switcher, { 17, 0x0100, "T" });
+            },
+            { "switcherShortcutLabel", "saveShortcutUnavailable", "switcherShortcutUnavailable" } },
+        { "switcher default", [&] { settings->resetShortcut(app::HotKeyAction::switcher); },
+            { "switcherShortcutLabel", "saveShortcutUnavailable", "switcherShortcutUnavailable" } },
+        { "save default", [&] { settings->resetShortcut(app::HotKeyAction::save); }, {} },
+        { "shortcuts off", [&] { settings->setShortcutsEnabled(false); },
+            { "shortcutsEnabled", "saveShortcutUnavailable", "switcherShortcutUnavailable" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (auto& [name, spy] : spies)
+            spy->clear();
+        c.change();
+        std::set<std::string> notified;
+        for (const auto& [name, spy] : spies) {
+            EXPECT_LE(spy->count(), 1) << name;
+            if (spy->count() > 0)
+                notified.insert(name);
+        }
+        EXPECT_EQ(notified, c.notified);
+    }
 }
 
 TEST_F(AppModelTest, GlobalShortcutsAreRegisteredAgainOnlyWhenTheyChange)
@@ -146,7 +227,7 @@ TEST_F(AppModelTest, GlobalShortcutsAreRegisteredAgainOnlyWhenTheyChange)
     auto& model = startModel();
     EXPECT_TRUE(system.hotKeys.isRegistered(1, ctrlOptCmd));
     EXPECT_FALSE(system.hotKeys.isRegistered(17, 0));
-    EXPECT_TRUE(model.settings()->isShortcutUnavailable(2));
+    EXPECT_TRUE(model.settings()->switcherShortcutUnavailable());
     const auto calls = system.hotKeys.registerCalls();
 
     model.settings()->setAppearance("dark");
@@ -157,7 +238,7 @@ TEST_F(AppModelTest, GlobalShortcutsAreRegisteredAgainOnlyWhenTheyChange)
     EXPECT_TRUE(system.hotKeys.registrations().empty());
     model.settings()->setShortcutsEnabled(true);
     EXPECT_TRUE(system.hotKeys.isRegistered(1, ctrlOptCmd));
-    ASSERT_TRUE(model.settings()->setShortcut(1, 17, 0x0100, "T"));
+    ASSERT_TRUE(model.settings()->setShortcut(app::HotKeyAction::save, { 17, 0x0100, "T" }));
     EXPECT_TRUE(system.hotKeys.isRegistered(17, 0x0100));
     EXPECT_FALSE(system.hotKeys.isRegistered(1, ctrlOptCmd));
 
@@ -166,6 +247,48 @@ TEST_F(AppModelTest, GlobalShortcutsAreRegisteredAgainOnlyWhenTheyChange)
     EXPECT_TRUE(system.hotKeys.registrations().empty());
     model.setShortcutsSuspended(false);
     EXPECT_TRUE(system.hotKeys.isRegistered(17, 0x0100));
+}
+
+// A combination another program held is tried again whenever the settings or the switcher open,
+// so it works once that program lets go; the settings hear of it.
+TEST_F(AppModelTest, ARefusedShortcutIsTakenBackWhenSettingsOrTheSwitcherOpen)
+{
+    constexpr std::uint32_t ctrlOptCmd = 0x1900;
+    system.hotKeys.takeByOtherProgram(15, ctrlOptCmd);
+    system.hotKeys.takeByOtherProgram(1, ctrlOptCmd);
+    auto& model = startModel();
+    auto* settings = model.settings();
+    ASSERT_TRUE(settings->switcherShortcutUnavailable());
+    ASSERT_TRUE(settings->saveShortcutUnavailable());
+    int notices = 0;
+    QObject::connect(settings, &app::SettingsModel::shortcutAvailabilityChanged, [&] { ++notices; });
+
+    model.setShowingSettings(true); // still held: nothing changes
+    EXPECT_TRUE(settings->switcherShortcutUnavailable());
+    EXPECT_EQ(notices, 0);
+    model.setShowingSettings(false);
+
+    system.hotKeys.releaseByOtherProgram(15, ctrlOptCmd);
+    model.setShowingSettings(true);
+    EXPECT_FALSE(settings->switcherShortcutUnavailable());
+    EXPECT_TRUE(settings->saveShortcutUnavailable());
+    EXPECT_TRUE(system.hotKeys.isRegistered(15, ctrlOptCmd));
+    EXPECT_EQ(notices, 1);
+    EXPECT_TRUE(system.hotKeys.press(15, ctrlOptCmd));
+    runFor(10ms);
+    EXPECT_TRUE(hooks.panelOpen("switcher"));
+
+    system.hotKeys.releaseByOtherProgram(1, ctrlOptCmd);
+    model.toggleSwitcher(); // closing it counts as well
+    EXPECT_FALSE(settings->saveShortcutUnavailable());
+    EXPECT_TRUE(system.hotKeys.isRegistered(1, ctrlOptCmd));
+    EXPECT_EQ(notices, 2);
+
+    // Switched off, nothing is tried.
+    settings->setShortcutsEnabled(false);
+    system.hotKeys.takeByOtherProgram(1, ctrlOptCmd);
+    model.setShowingSettings(true);
+    EXPECT_TRUE(system.hotKeys.registrations().empty());
 }
 
 TEST_F(AppModelTest, TheShortcutsStartACaptureAndToggleTheSwitcher)

@@ -80,7 +80,7 @@ TEST(AppSettingsTest, DefaultsAndTheShortcutsInForce)
     EXPECT_EQ(settings.appearance, Appearance::system);
     EXPECT_EQ(settings.shortcut(HotKeyAction::save), (Shortcut { 1, ctrlOptCmd, "S" }));
     EXPECT_EQ(settings.shortcut(HotKeyAction::switcher), (Shortcut { 15, ctrlOptCmd, "R" }));
-    EXPECT_EQ(settings.shortcut(HotKeyAction::save).label(), "⌃⌥⌘S");
+    EXPECT_EQ(settings.shortcut(HotKeyAction::save).label(), "Meta+Ctrl+Alt+S");
 }
 
 TEST(AppSettingsTest, AStoredShortcutIsUsedOnlyWithACommandOptionOrControlModifierAndAKey)
@@ -245,12 +245,15 @@ TEST(AppSettingsTest, TheViewsChangeOneFieldAtATime)
     EXPECT_EQ(record.appearance, Appearance::system);
     EXPECT_EQ(settings.enabledAdapters(), QStringList { "finder" });
 
-    EXPECT_FALSE(settings.setShortcut(1, 17, 0, "T")); // no modifier: refused
-    EXPECT_TRUE(settings.setShortcut(1, 17, 0x0100, "T"));
-    EXPECT_EQ(settings.shortcutLabel(1), "⌘T");
-    EXPECT_TRUE(settings.setShortcut(1, 1, 0x1900, "S")); // the default again removes the entry
+    EXPECT_FALSE(settings.setShortcut(HotKeyAction::save, { 17, 0, "T" })); // no modifier: refused
+    EXPECT_FALSE(settings.setShortcut(HotKeyAction::save, { 17, 0x0100, "" })); // no key: refused
+    EXPECT_TRUE(settings.setShortcut(HotKeyAction::save, { 17, 0x0100, "T" }));
+    EXPECT_EQ(settings.saveShortcutLabel(), "Ctrl+T");
+    EXPECT_EQ(settings.switcherShortcutLabel(), "Meta+Ctrl+Alt+R");
+    // The default again removes the entry.
+    EXPECT_TRUE(settings.setShortcut(HotKeyAction::save, Shortcut::defaultFor(HotKeyAction::save)));
     EXPECT_TRUE(record.shortcuts.empty());
-    EXPECT_TRUE(settings.isShortcutUnavailable(2));
-    EXPECT_FALSE(settings.isShortcutUnavailable(1));
+    EXPECT_TRUE(settings.switcherShortcutUnavailable());
+    EXPECT_FALSE(settings.saveShortcutUnavailable());
     EXPECT_EQ(assignments, 6);
 }

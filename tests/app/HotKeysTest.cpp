@@ -92,10 +92,10 @@ TEST_P(HotKeysRefusalTest, ARefusedCombinationIsLoggedVerbatimAndTheOtherStillFi
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HotKeysRefusalTest,
-    ::testing::Values(
-        RefusalCase { "DefaultSave", {}, { 1, defaultMask }, HotKeyAction::save, "hotkey ⌃⌥⌘S unavailable: -9878" },
+    ::testing::Values(RefusalCase { "DefaultSave", {}, { 1, defaultMask }, HotKeyAction::save,
+                          "hotkey Meta+Ctrl+Alt+S unavailable: -9878" },
         RefusalCase { "PercentLabel", { { HotKeyAction::switcher, Shortcut { 23, 0x0300, "%d%s%@%n" } } },
-            { 23, 0x0300 }, HotKeyAction::switcher, "hotkey ⇧⌘%d%s%@%n unavailable: -9878" }),
+            { 23, 0x0300 }, HotKeyAction::switcher, "hotkey Ctrl+Shift+%d%s%@%n unavailable: -9878" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HotKeysTest, RegisteringAgainStartsOverWithEachCombinationOnce)

@@ -169,8 +169,8 @@ TEST_F(RestoreRunTest, WithoutThePermissionTheEngineReportsIt)
     ASSERT_TRUE(run);
     runUntilReported(*run);
     EXPECT_EQ(run->failedCount(), 1);
-    EXPECT_EQ(run->items()->data(run->items()->index(0), app::RestoreItemListModel::StatusTextRole).toString(),
-        "Accessibility permission not granted");
+    ASSERT_EQ(run->items()->count(), 1);
+    EXPECT_EQ(run->items()->items().front().status.text(), "Accessibility permission not granted");
 }
 
 TEST_F(RestoreRunTest, ALastUsedTimeThatCannotBeWrittenIsToldButTheRunEndsAsUsual)

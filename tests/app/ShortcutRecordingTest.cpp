@@ -1,6 +1,7 @@
 #include "app/controllers/ShortcutRecording.h"
 #include "platform/system/VirtualKeyCodes.h"
 
+#include <QKeySequence>
 #include <Qt>
 #include <gtest/gtest.h>
 
@@ -36,15 +37,16 @@ TEST_P(ShortcutFromKeyDown, MakesTheShortcutOrNone)
 INSTANTIATE_TEST_SUITE_P(Cases, ShortcutFromKeyDown,
     ::testing::Values(KeyDownCase { "ShiftAlone", { 1, 0x0200, "S" }, std::nullopt },
         KeyDownCase { "NoModifier", { 1, 0, "s" }, std::nullopt },
-        KeyDownCase { "ShiftCommandFive", { 23, 0x0300, "%" }, Shortcut { 23, 0x0300, "%" }, "⇧⌘%" },
-        KeyDownCase { "CommandSpace", { 49, 0x0100, " " }, Shortcut { 49, 0x0100, "Space" }, "⌘Space" },
-        KeyDownCase { "ControlOptionF5", { 96, 0x1800, "\xEF\x9C\x88" }, Shortcut { 96, 0x1800, "F5" }, "⌃⌥F5" },
-        KeyDownCase { "ControlOptionCommandS", { 1, 0x1900, "s" }, Shortcut { 1, 0x1900, "S" }, "⌃⌥⌘S" },
-        KeyDownCase { "CapsLockIgnored", { 1, 0x0500, "s" }, Shortcut { 1, 0x0100, "S" }, "⌘S" },
+        KeyDownCase { "ShiftCommandFive", { 23, 0x0300, "%" }, Shortcut { 23, 0x0300, "%" }, "Ctrl+Shift+%" },
+        KeyDownCase { "CommandSpace", { 49, 0x0100, " " }, Shortcut { 49, 0x0100, "Space" }, "Ctrl+Space" },
+        KeyDownCase { "ControlOptionF5", { 96, 0x1800, "\xEF\x9C\x88" }, Shortcut { 96, 0x1800, "F5" }, "Meta+Alt+F5" },
+        KeyDownCase { "ControlOptionCommandS", { 1, 0x1900, "s" }, Shortcut { 1, 0x1900, "S" }, "Meta+Ctrl+Alt+S" },
+        KeyDownCase { "CapsLockIgnored", { 1, 0x0500, "s" }, Shortcut { 1, 0x0100, "S" }, "Ctrl+S" },
         KeyDownCase { "NoCharacters", { 1, 0x0100, std::nullopt }, std::nullopt },
         KeyDownCase { "EmptyCharacters", { 1, 0x0100, "" }, std::nullopt },
-        KeyDownCase { "TableKeyNeedsNoCharacters", { 36, 0x1000, std::nullopt }, Shortcut { 36, 0x1000, "↩" }, "⌃↩" },
-        KeyDownCase { "FullUpperCasing", { 27, 0x0800, "ß" }, Shortcut { 27, 0x0800, "SS" }, "⌥SS" }),
+        KeyDownCase {
+            "TableKeyNeedsNoCharacters", { 36, 0x1000, std::nullopt }, Shortcut { 36, 0x1000, "↩" }, "Meta+Return" },
+        KeyDownCase { "FullUpperCasing", { 27, 0x0800, "ß" }, Shortcut { 27, 0x0800, "SS" }, "Alt+SS" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ShortcutRecording, TheLabelTableHasItsTwentyOneKeys)
@@ -73,6 +75,34 @@ TEST(ShortcutRecording, QtKeyEventsBecomeTheSameShortcutsAsPlatformKeyDowns)
     EXPECT_EQ(shortcutOf(Qt::Key_Slash, Qt::ControlModifier), (Shortcut { 44, 0x0100, "/" }));
     EXPECT_EQ(shortcutOf(Qt::Key_S, Qt::ShiftModifier), std::nullopt);
     EXPECT_EQ(Recording::keyDownFromQt(Qt::Key_Home, Qt::ControlModifier), std::nullopt);
+}
+
+// A recorded shortcut's label is what Qt itself calls that combination on this system.
+TEST(ShortcutRecording, LabelsAreQtsNativeTextOfTheRecordedCombination)
+{
+    const std::pair<int, Qt::KeyboardModifiers> pressed[] {
+        { Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier },
+        { Qt::Key_S, Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier },
+        { Qt::Key_K, Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier | Qt::ShiftModifier },
+        { Qt::Key_Return, Qt::MetaModifier },
+        { Qt::Key_Tab, Qt::ControlModifier },
+        { Qt::Key_Backspace, Qt::AltModifier },
+        { Qt::Key_Escape, Qt::ControlModifier },
+        { Qt::Key_Space, Qt::ControlModifier },
+        { Qt::Key_Left, Qt::ControlModifier | Qt::AltModifier },
+        { Qt::Key_Down, Qt::MetaModifier },
+        { Qt::Key_F5, Qt::MetaModifier | Qt::AltModifier },
+        { Qt::Key_Percent, Qt::ControlModifier | Qt::ShiftModifier },
+        { Qt::Key_Comma, Qt::ControlModifier },
+    };
+    for (const auto& [key, modifiers] : pressed) {
+        const auto native = QKeySequence(QKeyCombination(modifiers, Qt::Key(key))).toString(QKeySequence::NativeText);
+        const auto event = Recording::keyDownFromQt(key, static_cast<std::uint32_t>(modifiers.toInt()));
+        ASSERT_TRUE(event) << native.toStdString();
+        const auto shortcut = Recording::fromKeyDown(*event);
+        ASSERT_TRUE(shortcut) << native.toStdString();
+        EXPECT_EQ(shortcut->label(), native.toStdString());
+    }
 }
 
 TEST(ShortcutRecording, TheKeyTableHoldsQtsOwnKeyValues)

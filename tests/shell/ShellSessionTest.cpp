@@ -202,7 +202,7 @@ TEST_F(ShellSessionTest, AShortcutRecordedInTheSettingsIsGrabbedAndFires)
     ASSERT_TRUE(test::waitUntil([&] { return main->isActive(); }, 30s));
     QQuickItem* recorder = nullptr;
     ASSERT_TRUE(test::waitUntil([&] { return (recorder = below(main->contentItem(), "recorder2")) != nullptr; }, 10s));
-    EXPECT_EQ(recorder->property("label").toString(), "⌃⌥⌘R");
+    EXPECT_EQ(recorder->property("label").toString(), "Meta+Ctrl+Alt+R");
 
     // The General pane is taller than the window: the person scrolls down to the shortcuts.
     const QPointF middle(recorder->width() / 2, recorder->height() / 2);
@@ -220,10 +220,9 @@ TEST_F(ShellSessionTest, AShortcutRecordedInTheSettingsIsGrabbedAndFires)
     test::runEventLoopFor(300ms); // the scrolling comes to rest
     clickAt(recorder->mapToGlobal(middle).toPoint());
     ASSERT_TRUE(test::waitUntil([&] { return recorder->property("recording").toBool(); }, 10s));
-    // ⇧⌘K: Control (⌘ here), Shift and K.
     xdotool({ "key", "ctrl+shift+k" });
     ASSERT_TRUE(test::waitUntil([&] { return !recorder->property("recording").toBool(); }, 10s));
-    EXPECT_EQ(recorder->property("label").toString(), "⇧⌘K");
+    EXPECT_EQ(recorder->property("label").toString(), "Ctrl+Shift+K");
     EXPECT_EQ(model->settingsRecord().shortcuts.count("2"), 1u);
 
     {
@@ -234,6 +233,44 @@ TEST_F(ShellSessionTest, AShortcutRecordedInTheSettingsIsGrabbedAndFires)
 
     EXPECT_EQ(shell->panel("switcher"), nullptr);
     xdotool({ "key", "ctrl+shift+k" });
+    EXPECT_TRUE(test::waitUntil([&] { return exposed(shell->panel("switcher")); }, 30s));
+}
+
+// The switcher's combination, held by another X client when the program starts, shows as taken in
+// the settings; once that client lets go, opening the settings again grabs it and it works.
+TEST_F(ShellSessionTest, AShortcutAnotherClientHeldIsGrabbedOnceFreeWhenTheSettingsOpen)
+{
+    auto holder = std::make_unique<test::X11OtherClient>();
+    ASSERT_TRUE(holder->grab('r', XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4));
+    startModel();
+    ASSERT_TRUE(model->settings()->switcherShortcutUnavailable());
+    EXPECT_FALSE(model->settings()->saveShortcutUnavailable());
+    model->setShowingSettings(true);
+    model->openMain();
+    QQuickWindow* main = shell->mainWindow();
+    ASSERT_NE(main, nullptr);
+    QQuickItem* row = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (row = below(main->contentItem(), "shortcutRow2")) != nullptr; }, 10s));
+    EXPECT_EQ(row->property("subtitle").toString(), "Taken by another app — pick a different combination.");
+
+    holder.reset(); // the other program quits, and its grabs go with it (once the server has seen it)
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            model->setShowingSettings(false);
+            model->setShowingSettings(true);
+            return !model->settings()->switcherShortcutUnavailable();
+        },
+        10s));
+    // The settings are made afresh each time they show.
+    ASSERT_TRUE(test::waitUntil([&] { return (row = below(main->contentItem(), "shortcutRow2")) != nullptr; }, 10s));
+    EXPECT_EQ(row->property("subtitle").toString(), "");
+    {
+        test::X11OtherClient other;
+        EXPECT_FALSE(other.grab('r', XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4)); // ours now
+    }
+    main->close();
+    test::runEventLoopFor(300ms);
+    xdotool({ "key", "super+alt+ctrl+r" });
     EXPECT_TRUE(test::waitUntil([&] { return exposed(shell->panel("switcher")); }, 30s));
 }
 

@@ -84,6 +84,36 @@ void HotKeys::setSuspended(bool suspended)
     }
 }
 
+Shortcut HotKeys::requestedShortcut(HotKeyAction action) const
+{
+    if (m_requested) {
+        if (const auto found = m_requested->find(action); found != m_requested->end())
+            return found->second;
+    }
+    return Shortcut::defaultFor(action);
+}
+
+bool HotKeys::retryUnavailable()
+{
+    if (m_suspended || !m_requested || !m_handler)
+        return false;
+    bool registered = false;
+    for (std::size_t index = 0; index < allHotKeyActions.size() && index < m_refs.size(); ++index) {
+        const auto action = allHotKeyActions[index];
+        if (!m_unavailable.contains(action))
+            continue;
+        const Shortcut shortcut = requestedShortcut(action);
+        const auto registration = m_service.registerHotKey(
+            shortcut.keyCode, shortcut.modifiers, { signature, static_cast<std::uint32_t>(action) });
+        if (registration.status != platform::hotKeyNoErr)
+            continue;
+        m_refs[index] = registration.ref;
+        m_unavailable.erase(action);
+        registered = true;
+    }
+    return registered;
+}
+
 void HotKeys::registerNow(const std::map<HotKeyAction, Shortcut>& shortcuts)
 {
     release();

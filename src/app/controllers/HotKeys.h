@@ -41,6 +41,10 @@ public:
     void registerShortcuts(const std::map<HotKeyAction, Shortcut>& shortcuts);
     // Removes every registration and the event handler; nothing comes back after a suspension.
     void unregister();
+    // Tries again each combination that was refused (another program may have let go of it),
+    // keeping every registration that holds. True when one of them is now registered. Nothing
+    // while suspended or unregistered.
+    bool retryUnavailable();
 
     void setOnAction(std::function<void(HotKeyAction)> onAction);
 
@@ -57,6 +61,7 @@ public:
     static std::optional<HotKeyAction> action(std::uint32_t id);
 
 private:
+    Shortcut requestedShortcut(HotKeyAction action) const;
     void registerNow(const std::map<HotKeyAction, Shortcut>& shortcuts);
     void release();
     void handleHotKey(platform::HotKeyID id);

@@ -53,8 +53,6 @@ std::optional<std::string_view> keyLabel(std::uint32_t keyCode)
 std::optional<Shortcut> fromKeyDown(const KeyDown& event)
 {
     const std::uint32_t mask = event.modifiers & (cmdKey | shiftKey | optionKey | controlKey);
-    if ((mask & (cmdKey | optionKey | controlKey)) == 0)
-        return std::nullopt;
     std::string label;
     if (const auto fixed = keyLabel(event.keyCode)) {
         label = *fixed;
@@ -64,9 +62,10 @@ std::optional<Shortcut> fromKeyDown(const KeyDown& event)
         // Full upper-casing: "ß" becomes "SS".
         label = QString::fromStdString(*event.charactersIgnoringModifiers).toUpper().toStdString();
     }
-    if (label.empty())
+    Shortcut shortcut { event.keyCode, mask, std::move(label) };
+    if (!shortcut.isUsable())
         return std::nullopt;
-    return Shortcut { event.keyCode, mask, std::move(label) };
+    return shortcut;
 }
 
 std::optional<KeyDown> keyDownFromQt(int qtKey, std::uint32_t qtModifiers)

@@ -21,12 +21,12 @@ struct KeyDown {
 
 namespace ShortcutRecording {
 
-// The label of a key that types no useful character (Return "↩", Space "Space", F5 "F5", the
+// The stored text of a key that types no useful character (Return "↩", Space "Space", F5 "F5", the
 // arrows ...); none for every other key.
 std::optional<std::string_view> keyLabel(std::uint32_t keyCode);
 
-// The shortcut a key-down makes: it needs Command, Option or Control (Shift alone is not enough)
-// and a label, from the table above or else the typed characters upper-cased.
+// The shortcut a key-down makes when it is usable (Shortcut::isUsable; Shift alone is not enough),
+// its key text from the table above or else the typed characters upper-cased.
 std::optional<Shortcut> fromKeyDown(const KeyDown& event);
 
 // A key-down from a Qt key event: the key's Qt::Key value and Qt::KeyboardModifiers bits. Control

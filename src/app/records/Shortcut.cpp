@@ -1,5 +1,8 @@
 #include "app/records/Shortcut.h"
 
+#include <string_view>
+#include <utility>
+
 namespace kavelo::app {
 
 namespace {
@@ -7,19 +10,41 @@ constexpr std::uint32_t cmdKey = 0x0100;
 constexpr std::uint32_t shiftKey = 0x0200;
 constexpr std::uint32_t optionKey = 0x0800;
 constexpr std::uint32_t controlKey = 0x1000;
+
+// The stored texts of keys that type no character, by the names Qt gives those keys.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 9> keyNames { {
+    { "↩", "Return" },
+    { "⇥", "Tab" },
+    { "⌫", "Backspace" },
+    { "⎋", "Esc" },
+    { "←", "Left" },
+    { "→", "Right" },
+    { "↑", "Up" },
+    { "↓", "Down" },
+    { " ", "Space" },
+} };
 } // namespace
+
+bool Shortcut::isUsable() const
+{
+    return (modifiers & (cmdKey | optionKey | controlKey)) != 0 && !key.empty();
+}
 
 std::string Shortcut::label() const
 {
     std::string text;
     if (modifiers & controlKey)
-        text += "⌃";
-    if (modifiers & optionKey)
-        text += "⌥";
-    if (modifiers & shiftKey)
-        text += "⇧";
+        text += "Meta+";
     if (modifiers & cmdKey)
-        text += "⌘";
+        text += "Ctrl+";
+    if (modifiers & optionKey)
+        text += "Alt+";
+    if (modifiers & shiftKey)
+        text += "Shift+";
+    for (const auto& [stored, name] : keyNames) {
+        if (key == stored)
+            return text + std::string(name);
+    }
     return text + key;
 }
 

@@ -8,6 +8,8 @@ Image {
     // The application's bundle location, or empty.
     property string url
     property real size: 20
+    // Drawn in greys (an application not reached yet), the same in every renderer.
+    property bool desaturated: false
 
     width: size
     height: size
@@ -17,4 +19,5 @@ Image {
     smooth: true
     mipmap: true
     source: "image://appicon/" + root.bundleIdentifier + (root.url.length > 0 ? "/" + encodeURIComponent(root.url) : "")
+        + (root.desaturated ? "?desaturated" : "")
 }

@@ -38,14 +38,32 @@ QImage AppIconProvider::genericIcon()
     return image;
 }
 
-QImage AppIconProvider::requestImage(const QString& id, QSize* size, const QSize& requestedSize)
+QImage desaturated(const QImage& image)
 {
+    QImage grey = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < grey.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(grey.scanLine(y));
+        for (int x = 0; x < grey.width(); ++x) {
+            const int level = qGray(line[x]);
+            line[x] = qRgba(level, level, level, qAlpha(line[x]));
+        }
+    }
+    return grey;
+}
+
+QImage AppIconProvider::requestImage(const QString& requested, QSize* size, const QSize& requestedSize)
+{
+    static const QString greyMark = QStringLiteral("?desaturated");
+    const bool grey = requested.endsWith(greyMark);
+    const QString id = grey ? requested.chopped(greyMark.size()) : requested;
     const qsizetype slash = id.indexOf(QLatin1Char('/'));
     const QString bundleIdentifier = slash < 0 ? id : id.left(slash);
     std::optional<Url> location;
     if (slash >= 0)
         location = Url::parse(QUrl::fromPercentEncoding(id.mid(slash + 1).toUtf8()).toStdString());
     QImage image = icon(bundleIdentifier, location);
+    if (grey)
+        image = desaturated(image);
     if (requestedSize.isValid() && !requestedSize.isEmpty())
         image = image.scaled(requestedSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     if (size)

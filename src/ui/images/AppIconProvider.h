@@ -16,7 +16,8 @@ class Launching;
 namespace kavelo::ui {
 
 // "image://appicon/<bundle identifier>" or "image://appicon/<bundle identifier>/<location>" (the
-// application's bundle location, percent-encoded): the icon of an application. The first icon
+// application's bundle location, percent-encoded): the icon of an application; with
+// "?desaturated" at the end, the same icon in greys. The first icon
 // found for a bundle identifier is kept for the life of the provider and answers every later
 // request for it, whatever location comes with it. The icon is the icon file of the given
 // location, else of the location installed for the bundle identifier, else the generic
@@ -40,6 +41,9 @@ private:
     std::mutex m_mutex;
     QHash<QString, QImage> m_cache;
 };
+
+// The image in greys (its luminance), with its transparency kept.
+QImage desaturated(const QImage& image);
 
 // Reads an image file: SVG through the SVG renderer at 256 × 256, anything else as a raster
 // image. A null image when the file cannot be read.

@@ -157,7 +157,7 @@ Rectangle {
                 width: 28
                 symbol: "command"
                 Accessible.name: qsTr("Open workspace switcher")
-                helpText: "Switcher · " + view.model.settings.shortcutLabel(2) + " from anywhere"
+                helpText: "Switcher · " + view.model.settings.switcherShortcutLabel + " from anywhere"
                 onClicked: view.model.toggleSwitcher()
             }
             ToolbarIconButton {
@@ -167,7 +167,7 @@ Rectangle {
                 symbol: "gearshape"
                 active: view.model.showingSettings
                 Accessible.name: qsTr("Settings")
-                helpText: qsTr("Settings · ⌘,")
+                helpText: qsTr("Settings · Ctrl+,")
                 onClicked: view.model.showingSettings = !view.model.showingSettings
             }
             PrimaryButton {
@@ -183,7 +183,8 @@ Rectangle {
                 onClicked: view.model.beginCapture()
 
                 HelpTip {
-                    text: "Save workspace · ⌘S (" + view.model.settings.shortcutLabel(1) + " from anywhere)"
+                    objectName: "saveHelp"
+                    text: "Save workspace · Ctrl+S (" + view.model.settings.saveShortcutLabel + " from anywhere)"
                     shown: saveButton.hovered
                 }
             }

@@ -2,7 +2,7 @@ import QtQuick
 import Kavelo.Theme
 import Kavelo.Components
 
-// The library's search field: a magnifying glass, the text, and at its end the ⌘F keycap (while
+// The library's search field: a magnifying glass, the text, and at its end the Ctrl+F keycap (while
 // empty) or a clear button. While it has the focus the arrow keys move the cursor, Return restores
 // the workspace under it and Escape clears the text and leaves the field; none of these keys
 // reaches the rest of the window.
@@ -109,7 +109,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             visible: input.text.length === 0
             opacity: root.searching ? 0 : 1
-            text: "⌘F"
+            text: "Ctrl+F"
         }
 
         SymbolImage {

@@ -38,6 +38,27 @@ inline constexpr Adaptive accentFg { 0xFFFFFF, 0xFFFFFF };
 inline constexpr Adaptive accentSoft { 0xE2E8FF, 0x282E4A };
 inline constexpr Adaptive destructive { 0xFF3B30, 0xFF6362 };
 inline constexpr Adaptive success { 0x2C835C, 0x72C89D };
+inline constexpr Adaptive warning { 0xFFCC00, 0xFFD60A };
+
+// How an outcome went, as its status dot shows it: as asked, changed to fit, left out, failed.
+enum class Status { done, adjusted, skipped, failed };
+
+// The colour of a status dot: the accent, the warning yellow, the muted foreground or the
+// destructive red.
+constexpr Adaptive statusColor(Status status)
+{
+    switch (status) {
+    case Status::adjusted:
+        return warning;
+    case Status::skipped:
+        return fgMuted;
+    case Status::failed:
+        return destructive;
+    case Status::done:
+        break;
+    }
+    return accent;
+}
 
 // A workspace colour as sRGB components from 0 to 1, the same in both appearances.
 struct Rgb {

@@ -19,7 +19,7 @@ public:
     Q_INVOKABLE static QString savedCount(int workspaces);
     // The shelf: 50 points a row and 12 of insets, at most 312 (then it scrolls).
     Q_INVOKABLE static double shelfHeight(int workspaces);
-    // A row's click and "Restore last session": the model's restore rule, and the permission.
+    // A shelf row's click: the model's restore rule, and the permission.
     Q_INVOKABLE static bool restoreEnabled(bool canRestore, bool granted);
     // "ready" (a prepared update wins), "available" or "" (no update row).
     Q_INVOKABLE static QString updateRow(bool hasReadyVersion, bool hasAvailableVersion);

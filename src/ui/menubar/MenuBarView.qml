@@ -14,8 +14,6 @@ Rectangle {
     required property AppModel model
     signal closeRequested
 
-    // The switcher shortcut's label, followed through every settings change.
-    property string switcherShortcut: view.model.settings.shortcutLabel(2)
 
     objectName: "menuBarView"
     implicitWidth: 330
@@ -24,14 +22,6 @@ Rectangle {
     color: Theme.surface
     border.width: 1
     border.color: Qt.rgba(Theme.hairlineStrong.r, Theme.hairlineStrong.g, Theme.hairlineStrong.b, 0.7 * Theme.hairlineStrong.a)
-
-    Connections {
-        target: view.model.settings
-
-        function onChanged() {
-            view.switcherShortcut = view.model.settings.shortcutLabel(2);
-        }
-    }
 
     Column {
         id: layout
@@ -208,7 +198,7 @@ Rectangle {
                 visible: view.model.sessions.count > 0
                 text: qsTr("Restore last session")
                 symbol: "clock.arrow.circlepath"
-                enabled: MenuBarLogic.restoreEnabled(view.model.canRestore, view.model.accessibilityGranted)
+                enabled: view.model.canRestoreLastSession
                 onClicked: view.model.restore(view.model.sessions.at(0), "keep")
             }
             FooterRow {
@@ -239,13 +229,13 @@ Rectangle {
             FooterRow {
                 objectName: "menuBarOpen"
                 text: qsTr("Open Kavelo")
-                keycap: view.switcherShortcut
+                keycap: view.model.settings.switcherShortcutLabel
                 onClicked: view.model.openMain()
             }
             FooterRow {
                 objectName: "menuBarSettings"
                 text: qsTr("Settings…")
-                keycap: "⌘,"
+                keycap: "Ctrl+,"
                 onClicked: {
                     view.model.openMain();
                     view.model.showingSettings = true;

@@ -276,7 +276,7 @@ Rectangle {
                     spacing: 10
 
                     Repeater {
-                        model: [[1, qsTr("Save current desktop"), qsTr("Snapshot every open window into a workspace.")], [2, qsTr("Open switcher"), qsTr("Jump between saved workspaces.")]]
+                        model: [[SettingsModel.Save, qsTr("Save current desktop"), qsTr("Snapshot every open window into a workspace.")], [SettingsModel.Switcher, qsTr("Open switcher"), qsTr("Jump between saved workspaces.")]]
 
                         Rectangle {
                             id: shortcutCard

@@ -3,8 +3,6 @@
 #include "engine/model/Workspace.h"
 #include "ui/restore/logic/RestoreTexts.h"
 
-#include <algorithm>
-
 namespace kavelo::ui {
 
 namespace {
@@ -17,7 +15,7 @@ QString qt(const std::string& text)
 } // namespace
 
 RestoreProgress::RestoreProgress(QObject* parent)
-    : QObject(parent)
+    : QAbstractListModel(parent)
 {
 }
 
@@ -28,11 +26,23 @@ void RestoreProgress::setRun(app::RestoreRun* run)
     for (const auto& connection : m_connections)
         QObject::disconnect(connection);
     m_connections.clear();
+    beginResetModel();
     m_run = run;
+    endResetModel();
     if (run) {
+        auto* items = run->items();
         m_connections << connect(run, &app::RestoreRun::finished, this, &RestoreProgress::changed);
-        m_connections << connect(
-            run->items(), &app::RestoreItemListModel::countChanged, this, &RestoreProgress::changed);
+        // The run only ever appends items.
+        m_connections << connect(items, &QAbstractItemModel::rowsAboutToBeInserted, this,
+            [this](const QModelIndex&, int first, int last) { beginInsertRows({}, first, last); });
+        m_connections << connect(items, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); });
+        m_connections << connect(items, &app::RestoreItemListModel::countChanged, this, &RestoreProgress::changed);
+        // A run that goes takes its rows with it.
+        m_connections << connect(run, &QObject::destroyed, this, [this] {
+            beginResetModel();
+            endResetModel();
+            emit changed();
+        });
     }
     emit runChanged();
     emit changed();
@@ -65,38 +75,40 @@ QStringList RestoreProgress::reached() const
     return out;
 }
 
-bool RestoreProgress::isReached(const QString& bundleIdentifier) const
+int RestoreProgress::rowCount(const QModelIndex& parent) const
 {
-    if (!m_run)
-        return false;
-    const auto bundle = bundleIdentifier.toStdString();
+    return parent.isValid() || !m_run ? 0 : m_run->items()->count();
+}
+
+QVariant RestoreProgress::data(const QModelIndex& index, int role) const
+{
+    if (!m_run || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
     const auto& items = m_run->items()->items();
-    return std::any_of(items.begin(), items.end(), [&](const auto& item) { return item.bundleIdentifier == bundle; });
+    if (static_cast<std::size_t>(index.row()) >= items.size())
+        return {};
+    const auto& item = items[static_cast<std::size_t>(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+    case TextRole:
+        return qt(RestoreTexts::rowText(item));
+    case ReasonRole:
+        return qt(RestoreTexts::reason(item));
+    case TooltipRole:
+        return qt(RestoreTexts::tooltip(item));
+    case StatusRole:
+        return static_cast<int>(RestoreTexts::status(item.status));
+    case BundleIdentifierRole:
+        return qt(item.bundleIdentifier);
+    default:
+        return {};
+    }
 }
 
-const RestoreReport::Item* RestoreProgress::item(int row) const
+QHash<int, QByteArray> RestoreProgress::roleNames() const
 {
-    if (!m_run || row < 0 || row >= m_run->items()->count())
-        return nullptr;
-    return &m_run->items()->items()[static_cast<std::size_t>(row)];
-}
-
-QString RestoreProgress::rowText(int row) const
-{
-    const auto* i = item(row);
-    return i ? qt(RestoreTexts::rowText(*i)) : QString();
-}
-
-QString RestoreProgress::reason(int row) const
-{
-    const auto* i = item(row);
-    return i ? qt(RestoreTexts::reason(*i)) : QString();
-}
-
-QString RestoreProgress::dotColor(int row) const
-{
-    const auto* i = item(row);
-    return i ? qt(RestoreTexts::dotColor(i->status)) : QString();
+    return { { TextRole, "text" }, { ReasonRole, "reason" }, { TooltipRole, "tooltip" }, { StatusRole, "status" },
+        { BundleIdentifierRole, "bundleIdentifier" } };
 }
 
 } // namespace kavelo::ui

@@ -2,7 +2,7 @@
 
 #include "app/RestoreRun.h"
 
-#include <QObject>
+#include <QAbstractListModel>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -10,10 +10,15 @@
 
 namespace kavelo::ui {
 
-// The restore panel's texts over one run: the title and subtitle, which applications were
-// reached so far, and each item's row text, reason and status colour. Follows the run's items and
-// its report.
-class RestoreProgress : public QObject {
+// The restore panel's one model over a run: the title and subtitle, which applications were
+// reached so far, and one row per item of the run as it arrives, whose roles carry what the row
+// shows:
+//   text              "Mail — Inbox", "Opened Mail", "Created 2 Desktops"
+//   reason            "moved to fit", a note's, skip's or failure's text; else empty
+//   tooltip           the whole reason, else the text
+//   status            ThemePalette::Status, for Theme.statusColor
+//   bundleIdentifier  the item's application, for its icon
+class RestoreProgress : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(kavelo::app::RestoreRun* run READ run WRITE setRun NOTIFY runChanged)
@@ -21,11 +26,12 @@ class RestoreProgress : public QObject {
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
     // The bundle identifiers that some item received so far carries.
     Q_PROPERTY(QStringList reached READ reached NOTIFY changed)
-    Q_PROPERTY(int revision READ revision NOTIFY changed)
     // The run's workspace (an invalid reference without a run).
     Q_PROPERTY(kavelo::app::WorkspaceRef workspace READ workspace NOTIFY runChanged)
 
 public:
+    enum Role { TextRole = Qt::UserRole + 1, ReasonRole, TooltipRole, StatusRole, BundleIdentifierRole };
+
     explicit RestoreProgress(QObject* parent = nullptr);
 
     app::RestoreRun* run() const { return m_run; }
@@ -34,26 +40,18 @@ public:
     QString title() const;
     QString subtitle() const;
     QStringList reached() const;
-    Q_INVOKABLE bool isReached(const QString& bundleIdentifier) const;
-    // Changes whenever the items or the report change (for bindings over the invokables).
-    int revision() const { return m_revision; }
 
-    // Of the item at `row` of the run's items.
-    Q_INVOKABLE QString rowText(int row) const;
-    Q_INVOKABLE QString reason(int row) const;
-    // "accent", "yellow", "secondary" or "red".
-    Q_INVOKABLE QString dotColor(int row) const;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
 
 signals:
     void runChanged();
     void changed();
 
 private:
-    const RestoreReport::Item* item(int row) const;
-
     QPointer<app::RestoreRun> m_run;
     QList<QMetaObject::Connection> m_connections;
-    int m_revision = 0;
 };
 
 } // namespace kavelo::ui

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
+import QtQuick.Controls.Basic as Basic
 import Kavelo.Restore
 import Kavelo.Theme
 import Kavelo.Model
@@ -19,6 +20,8 @@ Rectangle {
     readonly property bool live: view.run !== null
     readonly property bool running: view.live && view.run.running
     readonly property workspaceRef workspace: restoreProgress.workspace
+    // The applications reached so far, as a script array.
+    readonly property var reached: restoreProgress.reached
 
     signal closeRequested
 
@@ -192,14 +195,13 @@ Rectangle {
 
                         required property string name
                         required property string applicationUrl
-                        readonly property bool reached: restoreProgress.revision >= 0 && restoreProgress.isReached(stripIcon.bundleIdentifier)
+                        readonly property bool reached: view.reached.includes(stripIcon.bundleIdentifier)
 
                         objectName: "stripIcon_" + stripIcon.bundleIdentifier
                         url: applicationUrl
                         size: 18
-                        opacity: reached ? 1 : 0.3
-                        layer.enabled: !reached
-                        layer.effect: null
+                        desaturated: !reached
+                        opacity: reached ? 1 : 0.45
                         Accessible.name: name
 
                         Behavior on opacity {
@@ -223,9 +225,21 @@ Rectangle {
             }
         }
 
-        // The items as they arrive.
+        // The items as they arrive. The list follows the newest item until the person scrolls
+        // away from the end, and again once they scroll back to it.
         ListView {
             id: items
+
+            property bool followsEnd: true
+            property bool positioning: false
+
+            function showEnd() {
+                if (!items.followsEnd)
+                    return;
+                items.positioning = true;
+                items.positionViewAtEnd();
+                items.positioning = false;
+            }
 
             objectName: "restoreItems"
             visible: count > 0
@@ -234,21 +248,35 @@ Rectangle {
             clip: true
             spacing: 4
             boundsBehavior: Flickable.StopAtBounds
-            model: view.live ? view.run.items : null
+            model: restoreProgress
 
-            // A new item scrolls the list to it.
-            onCountChanged: items.positionViewAtEnd()
+            onCountChanged: items.showEnd()
+            onContentHeightChanged: items.showEnd()
+            onContentYChanged: {
+                if (!items.positioning)
+                    items.followsEnd = items.contentY + items.height >= items.originY + items.contentHeight - 1;
+            }
+
+            Basic.ScrollBar.vertical: Basic.ScrollBar {
+                objectName: "restoreItemsScrollBar"
+                policy: Basic.ScrollBar.AlwaysOn
+                visible: items.contentHeight > items.height
+            }
 
             add: Transition {
+                id: arrive
+
                 NumberAnimation {
                     property: "opacity"
                     from: 0
                     to: 1
                     duration: Motion.quick
                 }
+                // A new row slides the last few points into its own place, never over another.
                 NumberAnimation {
                     property: "y"
-                    from: Motion.reduceMotion ? items.y : items.y - 4
+                    from: arrive.ViewTransition.destination.y - (Motion.reduceMotion ? 0 : 4)
+                    to: arrive.ViewTransition.destination.y
                     duration: Motion.reduceMotion ? 0 : Motion.quick
                 }
             }
@@ -257,23 +285,28 @@ Rectangle {
                 id: itemRow
 
                 required property int index
+                required property string text
+                required property string reason
+                required property string tooltip
+                required property int status
                 required property string bundleIdentifier
-                readonly property string rowText: restoreProgress.rowText(index)
-                readonly property string reason: restoreProgress.reason(index)
-                readonly property string dot: restoreProgress.dotColor(index)
 
                 objectName: "restoreItem_" + index
-                width: items.width
+                width: items.width - (items.contentHeight > items.height ? 10 : 0)
                 height: 18
                 Accessible.role: Accessible.StaticText
-                Accessible.name: itemRow.reason.length > 0 ? itemRow.rowText + ", " + itemRow.reason : itemRow.rowText
+                Accessible.name: itemRow.reason.length > 0 ? itemRow.text + ", " + itemRow.reason : itemRow.text
+                Basic.ToolTip.visible: rowHover.hovered
+                Basic.ToolTip.delay: 500
+                Basic.ToolTip.text: itemRow.tooltip
 
                 Rectangle {
+                    objectName: "itemDot"
                     anchors.verticalCenter: parent.verticalCenter
                     width: 6
                     height: 6
                     radius: 3
-                    color: itemRow.dot === "yellow" ? "#FFCC00" : itemRow.dot === "red" ? "#FF3B30" : itemRow.dot === "secondary" ? Theme.fgMuted : Theme.accent
+                    color: Theme.statusColor(itemRow.status)
                 }
                 AppIconView {
                     x: 14
@@ -287,7 +320,8 @@ Rectangle {
                     x: 36
                     anchors.verticalCenter: parent.verticalCenter
                     width: Math.max(0, (reasonText.visible ? reasonText.x - 8 : itemRow.width) - x)
-                    text: itemRow.rowText
+                    text: itemRow.text
+                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font: Theme.font(12, Font.Normal)
                     color: Theme.fg
@@ -302,6 +336,7 @@ Rectangle {
                     visible: itemRow.reason.length > 0
                     width: Math.min(implicitWidth, itemRow.width * 0.6)
                     text: itemRow.reason
+                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font: Theme.font(11, Font.Normal)
                     color: Theme.fgMuted

@@ -22,15 +22,18 @@ Column {
     objectName: "generalSettings"
     spacing: 0
 
-    // The login item's status is read again whenever the pane is shown and the window comes back.
+    // The login item's status is read again whenever the pane is shown and the window comes back;
+    // a shortcut another program held is tried again when the window comes back.
     Component.onCompleted: pane.model.loginItem.refresh()
 
     Connections {
         target: pane.Window.window
 
         function onActiveChanged() {
-            if (pane.Window.window.active)
+            if (pane.Window.window.active) {
                 pane.model.loginItem.refresh();
+                pane.model.retryShortcuts();
+            }
         }
     }
 
@@ -200,7 +203,7 @@ Column {
                 objectName: "restoreLastSession"
                 anchors.verticalCenter: parent.verticalCenter
                 text: qsTr("Restore last session")
-                enabled: pane.model.canRelaunchForUpdate
+                enabled: pane.model.canRestoreLastSession
                 onClicked: history.restore(0)
             }
         }
@@ -231,7 +234,7 @@ Column {
     SettingsGroup {
         width: pane.width
         title: qsTr("Shortcuts")
-        footer: qsTr("Click a shortcut and press a new combination. Include ⌘, ⌃ or ⌥. Press ⌫ while recording to go back to the default.")
+        footer: qsTr("Click a shortcut and press a new combination. Include Ctrl, Alt or Meta. Press Backspace while recording to go back to the default.")
 
         SettingRow {
             title: qsTr("Global shortcuts")
@@ -246,30 +249,17 @@ Column {
             }
         }
 
-        Repeater {
-            model: [1, 2]
-
-            SettingRow {
-                id: shortcutRow
-
-                required property int modelData
-
-                objectName: "shortcutRow" + modelData
-                enabled: pane.settings.shortcutsEnabled
-                title: modelData === 1 ? qsTr("Save current desktop") : qsTr("Open switcher")
-                subtitle: {
-                    pane.settings.shortcutsEnabled; // the registration is renewed with every change
-                    return pane.settings.isShortcutUnavailable(shortcutRow.modelData)
-                        ? qsTr("Taken by another app — pick a different combination.") : "";
-                }
-
-                ShortcutRecorder {
-                    objectName: "recorder" + shortcutRow.modelData
-                    anchors.verticalCenter: parent.verticalCenter
-                    model: pane.model
-                    action: shortcutRow.modelData
-                }
-            }
+        ShortcutRow {
+            appModel: pane.model
+            action: SettingsModel.Save
+            title: qsTr("Save current desktop")
+            unavailable: pane.settings.saveShortcutUnavailable
+        }
+        ShortcutRow {
+            appModel: pane.model
+            action: SettingsModel.Switcher
+            title: qsTr("Open switcher")
+            unavailable: pane.settings.switcherShortcutUnavailable
         }
     }
 
@@ -280,5 +270,25 @@ Column {
         title: qsTr("Delete session history?")
         actionText: qsTr("Delete History")
         onConfirmed: pane.model.deleteSessionHistory()
+    }
+
+    // One global shortcut: its recorder, and the note when another program holds it.
+    component ShortcutRow: SettingRow {
+        id: shortcutRow
+
+        required property AppModel appModel
+        required property int action
+        required property bool unavailable
+
+        objectName: "shortcutRow" + shortcutRow.action
+        enabled: shortcutRow.appModel.settings.shortcutsEnabled
+        subtitle: shortcutRow.unavailable ? qsTr("Taken by another app — pick a different combination.") : ""
+
+        ShortcutRecorder {
+            objectName: "recorder" + shortcutRow.action
+            anchors.verticalCenter: parent.verticalCenter
+            model: shortcutRow.appModel
+            action: shortcutRow.action
+        }
     }
 }

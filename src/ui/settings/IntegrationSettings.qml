@@ -12,6 +12,8 @@ Column {
     id: pane
 
     required property AppModel model
+    // The enabled integrations, as a script array.
+    readonly property var enabledAdapters: pane.model.settings.enabledAdapters
 
     objectName: "integrationSettings"
     spacing: 0
@@ -37,10 +39,7 @@ Column {
                     objectName: "adapter_" + adapterRow.modelData.id
                     anchors.verticalCenter: parent.verticalCenter
                     text: adapterRow.modelData.name
-                    checked: {
-                        pane.model.settings.enabledAdapters; // follows every change
-                        return pane.model.settings.isAdapterEnabled(adapterRow.modelData.id);
-                    }
+                    checked: pane.enabledAdapters.includes(adapterRow.modelData.id)
                     onClicked: pane.model.settings.setAdapterEnabled(adapterRow.modelData.id, !checked)
                 }
             }

@@ -14,15 +14,6 @@ namespace {
 
 RecorderSession* g_active = nullptr;
 
-std::optional<app::HotKeyAction> actionOf(int raw)
-{
-    for (const auto action : app::allHotKeyActions) {
-        if (static_cast<int>(action) == raw)
-            return action;
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 RecorderSession::RecorderSession(QObject* parent)
@@ -46,16 +37,35 @@ void RecorderSession::setModel(app::AppModel* model)
         return;
     stop();
     m_model = model;
+    followLabel();
     emit modelChanged();
+    emit labelChanged();
 }
 
-void RecorderSession::setAction(int action)
+void RecorderSession::setAction(app::SettingsModel::Action action)
 {
     if (m_action == action)
         return;
     stop();
     m_action = action;
+    followLabel();
     emit actionChanged();
+    emit labelChanged();
+}
+
+QString RecorderSession::label() const
+{
+    return m_model ? m_model->settings()->shortcutLabel(app::SettingsModel::hotKeyAction(m_action)) : QString();
+}
+
+void RecorderSession::followLabel()
+{
+    QObject::disconnect(m_labelConnection);
+    if (!m_model)
+        return;
+    const auto signal = m_action == app::SettingsModel::Action::Switcher ? &app::SettingsModel::switcherShortcutChanged
+                                                                         : &app::SettingsModel::saveShortcutChanged;
+    m_labelConnection = connect(m_model->settings(), signal, this, &RecorderSession::labelChanged);
 }
 
 void RecorderSession::setEnabled(bool enabled)
@@ -78,7 +88,7 @@ void RecorderSession::toggle()
 
 void RecorderSession::start()
 {
-    if (m_recording || !m_enabled || !m_model || !actionOf(m_action))
+    if (m_recording || !m_enabled || !m_model)
         return;
     if (g_active != nullptr && g_active != this)
         g_active->stop();
@@ -126,12 +136,12 @@ bool RecorderSession::eventFilter(QObject* watched, QEvent* event)
 
 void RecorderSession::handleKey(int key, int modifiers)
 {
-    const auto action = actionOf(m_action);
-    if (!m_model || !action)
+    if (!m_model)
         return;
-    const auto other = *action == app::HotKeyAction::save ? app::HotKeyAction::switcher : app::HotKeyAction::save;
+    const auto action = app::SettingsModel::hotKeyAction(m_action);
+    const auto other = action == app::HotKeyAction::save ? app::HotKeyAction::switcher : app::HotKeyAction::save;
     const auto step = SettingsRules::recorderStep(key, static_cast<std::uint32_t>(modifiers),
-        app::Shortcut::defaultFor(*action), m_model->settingsRecord().shortcut(other));
+        app::Shortcut::defaultFor(action), m_model->settings()->shortcut(other));
     switch (step.outcome) {
     case SettingsRules::RecorderOutcome::wait:
         return;
@@ -147,9 +157,7 @@ void RecorderSession::handleKey(int key, int modifiers)
     case SettingsRules::RecorderOutcome::accept: {
         // Stopped first, so the hot keys come back before the new registration replaces them.
         stop();
-        const auto& shortcut = *step.shortcut;
-        m_model->settings()->setShortcut(m_action, static_cast<int>(shortcut.keyCode),
-            static_cast<int>(shortcut.modifiers), QString::fromStdString(shortcut.key));
+        m_model->settings()->setShortcut(action, *step.shortcut);
         return;
     }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppModel.h"
+#include "app/SettingsModel.h"
 
 #include <QObject>
 #include <QPointer>
@@ -20,9 +21,10 @@ class RecorderSession : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(kavelo::app::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
-    // 1 save, 2 switcher.
-    Q_PROPERTY(int action READ action WRITE setAction NOTIFY actionChanged)
+    Q_PROPERTY(kavelo::app::SettingsModel::Action action READ action WRITE setAction NOTIFY actionChanged)
     Q_PROPERTY(bool enabled READ enabled WRITE setEnabled NOTIFY enabledChanged)
+    // The label of the action's shortcut in force; follows every change of it.
+    Q_PROPERTY(QString label READ label NOTIFY labelChanged)
     Q_PROPERTY(bool recording READ recording NOTIFY recordingChanged)
     // How many key presses were refused (each with the beep).
     Q_PROPERTY(int refusedCount READ refusedCount NOTIFY refused)
@@ -33,8 +35,9 @@ public:
 
     app::AppModel* model() const { return m_model; }
     void setModel(app::AppModel* model);
-    int action() const { return m_action; }
-    void setAction(int action);
+    app::SettingsModel::Action action() const { return m_action; }
+    void setAction(app::SettingsModel::Action action);
+    QString label() const;
     bool enabled() const { return m_enabled; }
     void setEnabled(bool enabled);
     bool recording() const { return m_recording; }
@@ -51,6 +54,7 @@ public:
 signals:
     void modelChanged();
     void actionChanged();
+    void labelChanged();
     void enabledChanged();
     void recordingChanged();
     void refused();
@@ -60,9 +64,11 @@ protected:
 
 private:
     void handleKey(int key, int modifiers);
+    void followLabel();
 
     QPointer<app::AppModel> m_model;
-    int m_action = 1;
+    QMetaObject::Connection m_labelConnection;
+    app::SettingsModel::Action m_action = app::SettingsModel::Action::Save;
     bool m_enabled = true;
     bool m_recording = false;
     int m_refusedCount = 0;

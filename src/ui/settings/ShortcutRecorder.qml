@@ -12,13 +12,10 @@ Item {
     id: control
 
     required property AppModel model
-    // 1 save, 2 switcher.
+    // SettingsModel.Save or SettingsModel.Switcher.
     required property int action
     readonly property bool recording: session.recording
-    readonly property string label: {
-        control.model.settings.shortcutsEnabled; // follows every change of the settings
-        return control.model.settings.shortcutLabel(control.action);
-    }
+    readonly property string label: session.label
 
     implicitWidth: button.implicitWidth
     implicitHeight: button.implicitHeight

@@ -234,7 +234,7 @@ Rectangle {
 
                             anchors.right: parent.right
                             anchors.verticalCenter: parent.verticalCenter
-                            text: saveRow.selected ? "↩" : "⌘S"
+                            text: saveRow.selected ? "↩" : "Ctrl+S"
                         }
                     }
                 }
@@ -290,7 +290,7 @@ Rectangle {
                     spacing: 6
 
                     Repeater {
-                        model: [["↑ ↓", qsTr("navigate")], ["↩", qsTr("kavelo")], ["⌘S", qsTr("save")], ["esc", ""]]
+                        model: [["↑ ↓", qsTr("navigate")], ["↩", qsTr("kavelo")], ["Ctrl+S", qsTr("save")], ["esc", ""]]
 
                         Row {
                             required property var modelData

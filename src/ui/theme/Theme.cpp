@@ -117,7 +117,16 @@ KAVELO_TOKEN(accentFg)
 KAVELO_TOKEN(accentSoft)
 KAVELO_TOKEN(destructive)
 KAVELO_TOKEN(success)
+KAVELO_TOKEN(warning)
 #undef KAVELO_TOKEN
+
+QColor Theme::statusColor(int status) const
+{
+    const auto value = status >= 0 && status <= static_cast<int>(TP::Status::failed) ? static_cast<TP::Status>(status)
+                                                                                     : TP::Status::done;
+    const auto colour = TP::statusColor(value);
+    return resolve(colour.light, colour.dark);
+}
 
 QStringList Theme::icons() const
 {

@@ -35,6 +35,7 @@ class Theme : public QObject {
     Q_PROPERTY(QColor accentSoft READ accentSoft NOTIFY paletteChanged)
     Q_PROPERTY(QColor destructive READ destructive NOTIFY paletteChanged)
     Q_PROPERTY(QColor success READ success NOTIFY paletteChanged)
+    Q_PROPERTY(QColor warning READ warning NOTIFY paletteChanged)
     Q_PROPERTY(QFont meta READ meta CONSTANT)
     Q_PROPERTY(QFont mono READ mono CONSTANT)
     Q_PROPERTY(QFont section READ section CONSTANT)
@@ -70,6 +71,7 @@ public:
     QColor accentSoft() const;
     QColor destructive() const;
     QColor success() const;
+    QColor warning() const;
 
     QFont meta() const { return m_meta; }
     QFont mono() const { return m_mono; }
@@ -79,6 +81,9 @@ public:
     QStringList icons() const;
     QStringList colors() const;
 
+    // The colour of a status dot, for a status (ThemePalette::Status) as a list model's role gives
+    // it; an unknown value gives the accent.
+    Q_INVOKABLE QColor statusColor(int status) const;
     // A workspace colour by name; any unknown name gives slate grey.
     Q_INVOKABLE QColor color(const QString& name) const;
     // The system font at `size` points (halves allowed) and `weight` (QFont::Weight).

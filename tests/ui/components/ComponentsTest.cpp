@@ -215,6 +215,16 @@ TEST(ImageProviders, ApplicationIconsComeFromTheBundleAndTheFirstAnswerStays)
         QColor(Qt::red).rgb());
     QSize size;
     EXPECT_EQ(provider.requestImage("com.example.app", &size, QSize(8, 8)).size(), QSize(8, 8));
+
+    // "?desaturated": the same icon in greys, for the same application, its own icon kept.
+    const QImage grey = provider.requestImage("com.example.app?desaturated", &size, QSize(8, 8));
+    ASSERT_EQ(grey.size(), QSize(8, 8));
+    const QRgb pixel = grey.pixel(4, 4);
+    EXPECT_EQ(qRed(pixel), qGray(QColor(Qt::red).rgb()));
+    EXPECT_EQ(qRed(pixel), qGreen(pixel));
+    EXPECT_EQ(qGreen(pixel), qBlue(pixel));
+    EXPECT_EQ(qAlpha(pixel), 255);
+    EXPECT_EQ(provider.icon("com.example.app", std::nullopt).pixel(8, 8), QColor(Qt::red).rgb());
 }
 
 // Every application of the demo desktop shows the icon its scene names, read as the views read

@@ -407,6 +407,34 @@ TEST_F(LibraryViewTest, EmptyLibraryAndSettingsInPlace)
     EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
 }
 
+// The toolbar's help texts name the global shortcuts in force, and follow a change made in the
+// settings while the library stays open.
+TEST_F(LibraryViewTest, TheToolbarHelpFollowsAShortcutChangedInSettings)
+{
+    start();
+    ASSERT_NE(open(QSize(1000, 1400)), nullptr); // the settings' shortcuts in view without scrolling
+    QQuickItem* switcher = find("switcherButton");
+    QObject* saveHelp = findObject("saveHelp");
+    ASSERT_NE(switcher, nullptr);
+    ASSERT_NE(saveHelp, nullptr);
+    EXPECT_EQ(switcher->property("helpText").toString(), "Switcher · Meta+Ctrl+Alt+R from anywhere");
+    EXPECT_EQ(saveHelp->property("text").toString(), "Save workspace · Ctrl+S (Meta+Ctrl+Alt+S from anywhere)");
+
+    harness->click(find("settingsButton"));
+    harness->wait(20);
+    const auto recorders = findAll("recorder2");
+    ASSERT_EQ(recorders.size(), 1u);
+    harness->click(recorders.front());
+    harness->key(Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    harness->key(Qt::Key_Escape);
+    ASSERT_FALSE(model->showingSettings());
+    EXPECT_EQ(switcher->property("helpText").toString(), "Switcher · Ctrl+Shift+K from anywhere");
+
+    model->settings()->setShortcut(app::HotKeyAction::save, { 17, 0x0800, "T" });
+    EXPECT_EQ(saveHelp->property("text").toString(), "Save workspace · Ctrl+S (Alt+T from anywhere)");
+    EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
+}
+
 TEST_F(LibraryViewTest, CursorBeyondAShrunkListComesBackAtOnce)
 {
     start();

@@ -93,9 +93,9 @@ TEST_F(MenuBarViewTest, MenuBarWithoutThePermissionOffersTheSetupAndDisablesRest
     // The switcher shortcut's label follows the settings at once.
     auto* open = find("menuBarOpen");
     ASSERT_NE(open, nullptr);
-    EXPECT_EQ(open->property("keycap").toString(), "⌃⌥⌘R");
-    model->settings()->setShortcut(2, 15, 0x0900, "R");
-    EXPECT_EQ(open->property("keycap").toString(), "⌥⌘R");
+    EXPECT_EQ(open->property("keycap").toString(), "Meta+Ctrl+Alt+R");
+    model->settings()->setShortcut(app::HotKeyAction::switcher, { 15, 0x0900, "R" });
+    EXPECT_EQ(open->property("keycap").toString(), "Ctrl+Alt+R");
 }
 
 } // namespace

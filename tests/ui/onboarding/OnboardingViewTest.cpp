@@ -77,7 +77,7 @@ TEST_F(OnboardingTest, AFirstStartWalksTheStepsAndReviewsTheFirstWorkspace)
     ASSERT_NE(recorder, nullptr);
     auto* session = recorder->findChild<ui::RecorderSession*>();
     ASSERT_NE(session, nullptr);
-    EXPECT_EQ(recorder->property("label").toString(), "⌃⌥⌘S");
+    EXPECT_EQ(recorder->property("label").toString(), "Meta+Ctrl+Alt+S");
     click(*window, "onboardingRecorder1");
     EXPECT_TRUE(recorder->property("recording").toBool());
     EXPECT_TRUE(system.hotKeys.registrations().empty()); // suspended while it records
@@ -91,19 +91,19 @@ TEST_F(OnboardingTest, AFirstStartWalksTheStepsAndReviewsTheFirstWorkspace)
     EXPECT_TRUE(model->settingsRecord().shortcuts.empty());
     QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_FALSE(recorder->property("recording").toBool());
-    EXPECT_EQ(model->settings()->shortcutLabel(1), "⇧⌘K");
-    EXPECT_EQ(recorder->property("label").toString(), "⇧⌘K");
+    EXPECT_EQ(model->settings()->saveShortcutLabel(), "Ctrl+Shift+K");
+    EXPECT_EQ(recorder->property("label").toString(), "Ctrl+Shift+K");
     EXPECT_EQ(model->settingsRecord().shortcuts.count("1"), 1u);
     EXPECT_TRUE(system.hotKeys.isRegistered(40, 0x0300));
 
     click(*window, "onboardingRecorder1");
     QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_FALSE(recorder->property("recording").toBool());
-    EXPECT_EQ(model->settings()->shortcutLabel(1), "⇧⌘K");
+    EXPECT_EQ(model->settings()->saveShortcutLabel(), "Ctrl+Shift+K");
     click(*window, "onboardingRecorder1");
     QTest::keyClick(window, Qt::Key_Backspace);
     EXPECT_EQ(model->settingsRecord().shortcuts.count("1"), 0u);
-    EXPECT_EQ(recorder->property("label").toString(), "⌃⌥⌘S");
+    EXPECT_EQ(recorder->property("label").toString(), "Meta+Ctrl+Alt+S");
     click(*window, "onboardingRecorder1");
     QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(model->settingsRecord().shortcuts.count("1"), 1u);

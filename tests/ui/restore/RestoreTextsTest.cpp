@@ -93,25 +93,28 @@ TEST(RestoreTexts, RowTextReasonAndDot)
         Item item;
         const char* text;
         const char* reason;
-        const char* dot;
+        ThemePalette::Status dot;
     };
+    using enum ThemePalette::Status;
     const Case cases[] = {
-        { item(Status::createdDesktops(1)), "Created 1 Desktop", "", "accent" },
-        { item(Status::createdDesktops(2)), "Created 2 Desktops", "", "accent" },
-        { item(Status::opened(1)), "Mail: reopened 1 item", "", "accent" },
-        { item(Status::opened(0)), "Mail: reopened 0 items", "", "accent" },
-        { item(Status::launched()), "Opened Mail", "", "accent" },
-        { item(Status::restored(), "Inbox"), "Mail — Inbox", "", "accent" },
-        { item(Status::restored(), "Mail"), "Mail", "", "accent" },
-        { item(Status::restored()), "Mail", "", "accent" },
-        { item(Status::adjusted(), "Inbox"), "Mail — Inbox", "moved to fit", "yellow" },
-        { item(Status::note("tabs folded")), "Mail", "tabs folded", "accent" },
-        { item(Status::skipped("not installed")), "Mail", "not installed", "secondary" },
-        { item(Status::failed("timed out"), "Inbox"), "Mail — Inbox", "timed out", "red" },
+        { item(Status::createdDesktops(1)), "Created 1 Desktop", "", done },
+        { item(Status::createdDesktops(2)), "Created 2 Desktops", "", done },
+        { item(Status::opened(1)), "Mail: reopened 1 item", "", done },
+        { item(Status::opened(0)), "Mail: reopened 0 items", "", done },
+        { item(Status::launched()), "Opened Mail", "", done },
+        { item(Status::restored(), "Inbox"), "Mail — Inbox", "", done },
+        { item(Status::restored(), "Mail"), "Mail", "", done },
+        { item(Status::restored()), "Mail", "", done },
+        { item(Status::adjusted(), "Inbox"), "Mail — Inbox", "moved to fit", adjusted },
+        { item(Status::note("tabs folded")), "Mail", "tabs folded", done },
+        { item(Status::skipped("not installed")), "Mail", "not installed", skipped },
+        { item(Status::failed("timed out"), "Inbox"), "Mail — Inbox", "timed out", failed },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(RestoreTexts::rowText(c.item), c.text);
         EXPECT_EQ(RestoreTexts::reason(c.item), c.reason) << c.text;
-        EXPECT_EQ(RestoreTexts::dotColor(c.item.status), c.dot) << c.text;
+        // The tooltip carries the whole reason, else the text.
+        EXPECT_EQ(RestoreTexts::tooltip(c.item), *c.reason ? c.reason : c.text);
+        EXPECT_EQ(RestoreTexts::status(c.item.status), c.dot) << c.text;
     }
 }

@@ -1,6 +1,7 @@
 // The review sheet, the detail sheet and the restore panel as a person uses them: the real QML
 // with the real model on the simulated desktop (offscreen), driven by keys and clicks.
 #include "engine/adapters/AppleScript.h"
+#include "engine/restore/RestoreReport.h"
 #include "platform/sim/Scene.h"
 #include "platform/sim/SimScriptHost.h"
 #include "support/AppScene.h"
@@ -10,6 +11,7 @@
 #include <QAccessible>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 #include <QtQml/qqmlextensionplugin.h>
 #include <gtest/gtest.h>
 #include <map>
@@ -464,6 +466,81 @@ TEST_F(SheetsTest, CancellingARunningRestoreStopsWhatRemains)
             }
         }
     }
+}
+
+// A long run in the panel, fed item by item: the list follows the newest row until the person
+// scrolls up (and again once they scroll back down), shows a scroll bar once it overflows, never
+// lays an arriving row over the one before it, gives each row its whole reason as a tooltip, and
+// draws the applications not reached yet in greys.
+TEST_F(SheetsTest, TheRestoreListFollowsTheNewestRowUnlessThePersonScrolledAway)
+{
+    using Item = RestoreReport::Item;
+    using Status = RestoreReport::Status;
+    startModel();
+    model->commit(&capture());
+    ASSERT_EQ(model->workspaces()->count(), 1);
+    app::RestoreRun run(model->workspaces()->at(0));
+    harness.load("Kavelo.Restore", "RestoreView",
+        { { "model", QVariant::fromValue(model.get()) }, { "run", QVariant::fromValue(&run) } }, QSize(380, 400));
+    QQuickItem* list = find("restoreItems");
+    ASSERT_NE(list, nullptr);
+    const auto atEnd = [&] {
+        const auto at = [&](const char* name) { return list->property(name).toDouble(); };
+        return at("contentY") + list->height() >= at("originY") + at("contentHeight") - 1;
+    };
+    const auto rowY = [&](int row) {
+        auto* item = find(QStringLiteral("restoreItem_%1").arg(row));
+        return item ? item->y() : -1000.0;
+    };
+    const auto add = [&](const Status& status) {
+        run.addItem(Item("Terminal", "com.example.Terminal", "shell", status));
+        const int row = run.items()->count() - 1;
+        // Halfway through its arrival the new row is already below the one before it.
+        QmlHarness::wait(60);
+        if (row > 0) {
+            EXPECT_GE(rowY(row), rowY(row - 1) + 18) << "row " << row;
+        }
+        QmlHarness::wait(200);
+    };
+
+    EXPECT_TRUE(find("stripIcon_com.example.Notes")->property("desaturated").toBool());
+    EXPECT_TRUE(find("stripIcon_com.example.Terminal")->property("desaturated").toBool());
+    for (int i = 0; i < 6; ++i)
+        add(Status::restored());
+    EXPECT_FALSE(find("restoreItemsScrollBar")->isVisible());
+    EXPECT_FALSE(find("stripIcon_com.example.Terminal")->property("desaturated").toBool());
+    EXPECT_TRUE(find("stripIcon_com.example.Notes")->property("desaturated").toBool());
+    const std::string reason = "no accessible windows appeared; window matching gave up after 15 s";
+    for (int i = 0; i < 6; ++i)
+        add(Status::skipped(reason));
+    EXPECT_TRUE(find("restoreItemsScrollBar")->isVisible());
+    EXPECT_TRUE(atEnd());
+
+    // The person scrolls up with the wheel: new rows no longer move the list.
+    const QPointF centre = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
+    for (int i = 0; i < 4; ++i) {
+        QWheelEvent wheel(
+            centre, centre, QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(harness.window(), &wheel);
+        QmlHarness::wait(50);
+    }
+    QmlHarness::wait(400);
+    ASSERT_FALSE(atEnd());
+    const double scrolled = list->property("contentY").toDouble();
+    add(Status::failed("timed out"));
+    EXPECT_EQ(list->property("contentY").toDouble(), scrolled);
+    // Back at the end, it follows again.
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    add(Status::adjusted());
+    EXPECT_TRUE(atEnd());
+
+    // The last skipped row's tooltip is its whole reason, shown while the pointer rests on it.
+    auto* skippedRow = find("restoreItem_11");
+    ASSERT_NE(skippedRow, nullptr);
+    EXPECT_EQ(skippedRow->property("tooltip").toString().toStdString(), reason);
+    EXPECT_EQ(find("restoreItem_12")->property("tooltip").toString(), "timed out");
+    EXPECT_EQ(find("restoreItem_13")->property("tooltip").toString(), "moved to fit");
+    EXPECT_EQ(find("restoreItem_0")->property("tooltip").toString(), "Terminal — shell");
 }
 
 // The three views drawn on the simulated desktop: the review sheet, the detail sheet and the

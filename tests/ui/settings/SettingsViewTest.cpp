@@ -189,8 +189,8 @@ TEST_F(SettingsViewTest, RecordingAShortcutSuspendsTheHotKeysAndStoresTheNewComb
     QAccessible::setActive(true);
     QQuickItem* recorder = find("recorder1");
     ASSERT_NE(recorder, nullptr);
-    EXPECT_EQ(recorder->property("label").toString(), "⌃⌥⌘S");
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(recorder)->text(QAccessible::Name), "Shortcut ⌃⌥⌘S");
+    EXPECT_EQ(recorder->property("label").toString(), "Meta+Ctrl+Alt+S");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(recorder)->text(QAccessible::Name), "Shortcut Meta+Ctrl+Alt+S");
 
     click("recorder1");
     EXPECT_TRUE(recorder->property("recording").toBool());
@@ -216,7 +216,7 @@ TEST_F(SettingsViewTest, RecordingAShortcutSuspendsTheHotKeysAndStoresTheNewComb
     EXPECT_FALSE(recorder->property("recording").toBool());
     const app::Shortcut recorded { 40, 0x0300, "K" };
     EXPECT_EQ(storedSettings().shortcuts.at("1"), recorded);
-    EXPECT_EQ(recorder->property("label").toString(), "⇧⌘K");
+    EXPECT_EQ(recorder->property("label").toString(), "Ctrl+Shift+K");
     EXPECT_TRUE(system.hotKeys.isRegistered(40, 0x0300));
     EXPECT_EQ(system.hotKeys.registrations().size(), 2u);
 
@@ -229,7 +229,28 @@ TEST_F(SettingsViewTest, RecordingAShortcutSuspendsTheHotKeysAndStoresTheNewComb
     harness->key(Qt::Key_Backspace);
     settle();
     EXPECT_FALSE(storedSettings().shortcuts.contains("1"));
-    EXPECT_EQ(recorder->property("label").toString(), "⌃⌥⌘S");
+    EXPECT_EQ(recorder->property("label").toString(), "Meta+Ctrl+Alt+S");
+}
+
+// A combination another program holds is named as taken on its row; when that program lets go,
+// the settings opening again take it back and the note goes.
+TEST_F(SettingsViewTest, AShortcutAnotherProgramHoldsIsTakenUntilItIsFreeAndTheSettingsOpen)
+{
+    onboarded(*this);
+    system.hotKeys.takeByOtherProgram(15, 0x1900);
+    start();
+    model->setShowingSettings(true);
+    open();
+    const QString taken = "Taken by another app — pick a different combination.";
+    ASSERT_NE(find("shortcutRow2"), nullptr);
+    EXPECT_EQ(find("shortcutRow2")->property("subtitle").toString(), taken);
+    EXPECT_EQ(find("shortcutRow1")->property("subtitle").toString(), "");
+
+    system.hotKeys.releaseByOtherProgram(15, 0x1900);
+    model->setShowingSettings(false);
+    model->setShowingSettings(true);
+    EXPECT_EQ(find("shortcutRow2")->property("subtitle").toString(), "");
+    EXPECT_TRUE(system.hotKeys.isRegistered(15, 0x1900));
 }
 
 TEST_F(SettingsViewTest, OneRecorderAtATimeAndADisabledOneStops)

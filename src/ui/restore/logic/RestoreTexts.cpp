@@ -86,18 +86,24 @@ std::string reason(const RestoreReport::Item& item)
     }
 }
 
-std::string dotColor(const RestoreReport::Status& status)
+ThemePalette::Status status(const RestoreReport::Status& status)
 {
     switch (status.kind()) {
     case Kind::adjusted:
-        return "yellow";
+        return ThemePalette::Status::adjusted;
     case Kind::skipped:
-        return "secondary";
+        return ThemePalette::Status::skipped;
     case Kind::failed:
-        return "red";
+        return ThemePalette::Status::failed;
     default:
-        return "accent";
+        return ThemePalette::Status::done;
     }
+}
+
+std::string tooltip(const RestoreReport::Item& item)
+{
+    auto text = reason(item);
+    return text.empty() ? rowText(item) : text;
 }
 
 bool clean(const RestoreReport& report)

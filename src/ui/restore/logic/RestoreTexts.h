@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/restore/RestoreReport.h"
+#include "ui/logic/ThemePalette.h"
 
 #include <optional>
 #include <string>
@@ -8,7 +9,7 @@
 #include <vector>
 
 // The texts of the restore panel: its title and subtitle while a run lasts and once it has
-// ended, and each item's row text, reason and status colour.
+// ended, and each item's row text, reason, tooltip and status.
 namespace kavelo::ui::RestoreTexts {
 
 // Running: "Kaveloing <name>…". Ended: "Stopped" when cancelled; "Couldn't restore <name>" when
@@ -25,8 +26,11 @@ std::string rowText(const RestoreReport::Item& item);
 // The text on the right of a row: "moved to fit", a note's, skip's or failure's text; else empty.
 std::string reason(const RestoreReport::Item& item);
 
-// The status dot's colour: "accent", "yellow", "secondary" or "red".
-std::string dotColor(const RestoreReport::Status& status);
+// The status a row's dot shows: adjusted, skipped and failed items as such, everything else done.
+ThemePalette::Status status(const RestoreReport::Status& status);
+
+// A row's tooltip: its whole reason, else its text.
+std::string tooltip(const RestoreReport::Item& item);
 
 // Whether a finished run was clean: not cancelled, nothing failed or skipped.
 bool clean(const RestoreReport& report);
