@@ -27,6 +27,9 @@ Rectangle {
     property workspaceRef selected
     property bool detailOpen: false
 
+    // The toolbar's menu button asks for the main window's menu below `anchor`.
+    signal mainMenuRequested(Item anchor)
+
     // Shows the detail sheet of `workspace`.
     function openDetail(workspace) {
         view.selected = workspace;
@@ -186,6 +189,17 @@ Rectangle {
                     text: "Save workspace · ⌘S (" + view.model.settings.shortcutLabel(1) + " from anywhere)"
                     shown: saveButton.hovered
                 }
+            }
+            ToolbarIconButton {
+                id: mainMenuButton
+
+                objectName: "mainMenuButton"
+                anchors.verticalCenter: parent.verticalCenter
+                width: 28
+                symbol: "ellipsis.circle"
+                Accessible.name: qsTr("Menu")
+                helpText: qsTr("Menu")
+                onClicked: view.mainMenuRequested(mainMenuButton)
             }
         }
     }
