@@ -7,7 +7,8 @@ import Kavelo.MenuBar
 
 // The content of the menu-bar window (opened by the tray icon): the saved count, the live card
 // (or the setup row while the permission is missing), the shelf of workspaces and the footer.
-// It never closes its window itself; `closeRequested()` is kept for the host.
+// Every action asks its host to close the window (`closeRequested()`); refreshing the live card
+// does not.
 Rectangle {
     id: view
 
@@ -95,7 +96,10 @@ Rectangle {
                 capturing: view.model.capturing
                 compact: true
                 onRefreshRequested: view.model.refreshNow()
-                onSaveRequested: view.model.beginCapture()
+                onSaveRequested: {
+                    view.model.beginCapture();
+                    view.closeRequested();
+                }
             }
 
             HoverRow {
@@ -108,7 +112,10 @@ Rectangle {
                 visible: !view.model.accessibilityGranted
                 text: "Finish setup — Accessibility needed"
                 Accessible.name: text
-                onClicked: view.model.openMain()
+                onClicked: {
+                    view.model.openMain();
+                    view.closeRequested();
+                }
 
                 contentItem: Row {
                     spacing: 6
@@ -186,6 +193,7 @@ Rectangle {
                 objectName: "shelfRow" + shelfDelegate.index
                 width: shelf.width - 12 // qmllint disable unqualified
                 appModel: view.model // qmllint disable unqualified
+                onActionTaken: view.closeRequested() // qmllint disable unqualified
             }
         }
 
@@ -207,7 +215,10 @@ Rectangle {
                 text: "Restore last session"
                 symbol: "clock.arrow.circlepath"
                 enabled: MenuBarRules.restoreEnabled(view.model.canRestore, view.model.accessibilityGranted)
-                onClicked: view.model.restore(view.untyped.sessions.at(0), "keep")
+                onClicked: {
+                    view.model.restore(view.untyped.sessions.at(0), "keep");
+                    view.closeRequested();
+                }
             }
             FooterRow {
                 objectName: "menuBarRelaunch"
@@ -218,7 +229,10 @@ Rectangle {
                 enabled: view.model.canRelaunchForUpdate
                 Basic.ToolTip.visible: hovered
                 Basic.ToolTip.text: "The update is ready. It will also install when you quit Kavelo."
-                onClicked: view.model.updates.installAndRelaunch()
+                onClicked: {
+                    view.model.updates.installAndRelaunch();
+                    view.closeRequested();
+                }
             }
             FooterRow {
                 objectName: "menuBarUpdate"
@@ -226,13 +240,19 @@ Rectangle {
                 text: "Update available · " + view.model.updates.availableVersion
                 symbol: "arrow.down.circle"
                 enabled: view.model.updates.canCheckForUpdates
-                onClicked: view.model.updates.checkNow()
+                onClicked: {
+                    view.model.updates.checkNow();
+                    view.closeRequested();
+                }
             }
             FooterRow {
                 objectName: "menuBarOpen"
                 text: "Open Kavelo"
                 keycap: view.switcherShortcut
-                onClicked: view.model.openMain()
+                onClicked: {
+                    view.model.openMain();
+                    view.closeRequested();
+                }
             }
             FooterRow {
                 objectName: "menuBarSettings"
@@ -241,6 +261,7 @@ Rectangle {
                 onClicked: {
                     view.model.openMain();
                     view.model.showingSettings = true;
+                    view.closeRequested();
                 }
             }
             FooterRow {

@@ -15,6 +15,11 @@ Item {
     required property workspaceRef workspace
     readonly property bool hovered: hover.hovered
     readonly property alias button: button
+    // Whether a restore may start now (the model's rule and the permission).
+    readonly property bool canRestore: MenuBarRules.restoreEnabled(row.appModel.canRestore, row.appModel.accessibilityGranted)
+
+    // The person chose something from the row or its menu.
+    signal actionTaken
 
     implicitHeight: 50
 
@@ -34,15 +39,20 @@ Item {
 
         objectName: "shelfRowButton"
         anchors.fill: parent
-        selected: row.hovered
+        // A row that cannot restore now neither lights up nor offers its restore pill, and is dimmed.
+        selected: row.hovered && button.enabled
         text: row.workspace.name
         Accessible.name: row.workspace.name
-        // The model's restore rule, and the permission.
-        enabled: MenuBarRules.restoreEnabled(row.appModel.canRestore, row.appModel.accessibilityGranted)
-        onClicked: row.appModel.restore(row.workspace)
+        enabled: row.canRestore
+        onClicked: {
+            row.appModel.restore(row.workspace);
+            row.actionTaken();
+        }
 
         Item {
+            objectName: "shelfRowContent"
             anchors.fill: parent
+            opacity: button.enabled ? 1 : 0.45
             anchors.leftMargin: button.leftPadding
             anchors.rightMargin: button.rightPadding
             anchors.topMargin: button.topPadding
@@ -99,7 +109,7 @@ Item {
 
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                width: row.hovered ? pill.width : strip.width
+                width: pill.visible ? pill.width : strip.width
                 height: 22
 
                 Rectangle {
@@ -108,7 +118,7 @@ Item {
                     objectName: "shelfPill"
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: row.hovered
+                    visible: row.hovered && button.enabled
                     width: pillText.implicitWidth + 18
                     height: pillText.implicitHeight + 8
                     radius: Theme.controlRadius
@@ -128,7 +138,7 @@ Item {
 
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: !row.hovered
+                    visible: !pill.visible
                     snapshot: row.workspace.snapshot
                     size: 14
                     max: 3
@@ -153,20 +163,30 @@ Item {
                 objectName: "shelfMenu_" + modeItem.modelData[0]
                 text: "Kavelo · " + modeItem.modelData[1]
                 Accessible.name: modeItem.text
-                onTriggered: row.appModel.restore(row.workspace, modeItem.modelData[0]) // qmllint disable unqualified
+                enabled: row.canRestore // qmllint disable unqualified
+                onTriggered: {
+                    row.appModel.restore(row.workspace, modeItem.modelData[0]); // qmllint disable unqualified
+                    row.actionTaken(); // qmllint disable unqualified
+                }
             }
         }
         Basic.MenuItem {
             objectName: "shelfMenu_preview"
             text: "Preview in Kavelo"
             Accessible.name: text
-            onTriggered: row.appModel.openMain()
+            onTriggered: {
+                row.appModel.openMain();
+                row.actionTaken();
+            }
         }
         Basic.MenuItem {
             objectName: "shelfMenu_update"
             text: "Update from Current Desktop"
             Accessible.name: text
-            onTriggered: row.appModel.beginCapture(row.workspace, false)
+            onTriggered: {
+                row.appModel.beginCapture(row.workspace, false);
+                row.actionTaken();
+            }
         }
     }
 }
