@@ -179,6 +179,38 @@ TEST_F(ShellSessionTest, TheSwitcherHotKeyOpensTheSwitcherOverTheFocusedMainWind
     }
 }
 
+// What that came from: a keyboard grab on the root (a hot key held down, here another client's
+// grab) moves no focus. The window that has the focus keeps it while the grab lasts and after; Qt
+// took the grab for the focus leaving and its end for the focus coming back, and the focus came
+// back to the main window after a switcher the hot key opened in between had taken it.
+TEST_F(ShellSessionTest, AKeyboardGrabOnTheRootLeavesTheFocusWhereItIs)
+{
+    startModel();
+    model->openMain();
+    QQuickWindow* main = shell->mainWindow();
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return main->isActive(); }, 30s));
+
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    ASSERT_EQ(xcb_connection_has_error(other), 0);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
+    auto* grab = xcb_grab_keyboard_reply(
+        other, xcb_grab_keyboard(other, 0, root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
+    ASSERT_NE(grab, nullptr);
+    EXPECT_EQ(grab->status, XCB_GRAB_STATUS_SUCCESS);
+    std::free(grab);
+    test::runEventLoopFor(1500ms);
+    EXPECT_TRUE(main->isActive()) << "the grab took the focus";
+    EXPECT_EQ(QGuiApplication::focusWindow(), main);
+
+    xcb_ungrab_keyboard(other, XCB_CURRENT_TIME);
+    std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr)); // a round trip
+    test::runEventLoopFor(300ms);
+    EXPECT_TRUE(main->isActive());
+    EXPECT_EQ(QGuiApplication::focusWindow(), main);
+    xcb_disconnect(other);
+}
+
 TEST_F(ShellSessionTest, TheRestorePanelAppearsWithoutTakingTheFocus)
 {
     WorkspaceStore store(home.path() / "data" / "workspaces");
