@@ -29,6 +29,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickImageProvider>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -44,13 +45,16 @@ namespace {
 using namespace kavelo;
 
 constexpr const char* usage = R"(Usage: kavelo [--scene FILE] [--show-desktop]
+       kavelo --screenshot FILE
 
 Saves what is open on the desktop as named workspaces and brings them back later. The desktop it
 manages is a simulated one, described by a scene file.
 
-  --scene FILE     the simulated desktop to start on (default: the demo desktop)
-  --show-desktop   also open the simulated desktop's own window
-  --help           show this text
+  --scene FILE       the simulated desktop to start on (default: the demo desktop)
+  --show-desktop     also open the simulated desktop's own window
+  --screenshot FILE  save a picture of the whole screen (PNG) and leave; to look at a program
+                     running on a display without a monitor (scripts/run --headless)
+  --help             show this text
 
 A second start opens the running program's main window. The data lives in
 $XDG_DATA_HOME/Kavelo (KAVELO_DATA_DIR names another folder).
@@ -58,6 +62,7 @@ $XDG_DATA_HOME/Kavelo (KAVELO_DATA_DIR names another folder).
 
 struct Options {
     std::string scene = KAVELO_DEMO_SCENE;
+    std::string screenshot;
     bool showDesktop = false;
     bool help = false;
     std::string error;
@@ -78,6 +83,12 @@ Options parse(int argc, char** argv)
                 break;
             }
             options.scene = argv[++i];
+        } else if (argument == "--screenshot") {
+            if (i + 1 >= argc) {
+                options.error = "--screenshot needs a file";
+                break;
+            }
+            options.screenshot = argv[++i];
         } else if (argument.rfind("--scene=", 0) == 0) {
             options.scene = argument.substr(8);
         } else {
@@ -97,21 +108,6 @@ std::filesystem::path dataFolder()
     if (location.isEmpty())
         location = QDir::homePath() + QStringLiteral("/.local/share");
     return std::filesystem::path(location.toStdString()) / "Kavelo";
-}
-
-QIcon trayGlyph(QQmlEngine& engine)
-{
-    auto* brand = dynamic_cast<QQuickImageProvider*>(engine.imageProvider(QStringLiteral("brand")));
-    if (!brand)
-        return {};
-    const QString colour = QGuiApplication::palette().windowText().color().name();
-    QIcon icon;
-    for (const int side : { 16, 22, 32, 48 }) {
-        QSize size;
-        icon.addPixmap(
-            QPixmap::fromImage(brand->requestImage(QStringLiteral("menubar/") + colour, &size, QSize(side, side))));
-    }
-    return icon;
 }
 
 long residentKilobytes()
@@ -190,7 +186,8 @@ int main(int argc, char** argv)
         std::cerr << "kavelo: needs a graphical display, and none was found"
                   << (qEnvironmentVariableIsEmpty("DISPLAY") ? " (DISPLAY is not set)"
                                                              : " (the X server does not answer)")
-                  << ".\nWithout one, start it on a virtual display: xvfb-run -a scripts/run\n";
+                  << ".\nWithout one, start it in a private session with a window manager and a tray:"
+                     " scripts/run --headless\n";
         return 1;
     }
 
@@ -202,9 +199,29 @@ int main(int argc, char** argv)
     // The program lives in the tray: closing its last window never quits it.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    ui::SingleInstance instance;
-    if (instance.tellRunning())
+    if (!options.screenshot.empty()) {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        const QString file = QString::fromStdString(options.screenshot);
+        if (!screen || !screen->grabWindow(0).save(file, "PNG")) {
+            std::cerr << "kavelo: could not save a picture of the screen to " << options.screenshot << '\n';
+            return 1;
+        }
+        std::cout << "saved " << options.screenshot << '\n';
         return 0;
+    }
+
+    ui::SingleInstance instance;
+    switch (instance.tellRunning()) {
+    case ui::SingleInstance::Reply::answered:
+        return 0;
+    case ui::SingleInstance::Reply::noAnswer:
+        std::cerr << "kavelo: another program holds " << instance.name().toStdString()
+                  << " but did not answer; a Kavelo that is already running may be stuck. End it"
+                     " (or remove that socket if nothing uses it) and start again.\n";
+        return 1;
+    case ui::SingleInstance::Reply::nobody:
+        break;
+    }
     if (!instance.listen())
         std::cerr << "kavelo: a second start will not find this one: " << instance.errorString().toStdString() << '\n';
 
@@ -245,7 +262,11 @@ int main(int argc, char** argv)
     // The tray icon; without a tray the main window is the way in.
     std::unique_ptr<ui::TrayIcon> tray;
     if (ui::TrayIcon::available()) {
-        tray = std::make_unique<ui::TrayIcon>(trayGlyph(engine));
+        // The glyph follows the look of the desktop's panels, which follows its colour scheme.
+        tray = std::make_unique<ui::TrayIcon>(
+            [&engine](bool dark) { return ui::menuBarGlyph(engine, dark); }, appearance.prefersDark());
+        QObject::connect(&appearance, &platform::linuxos::PortalAppearance::changed, tray.get(),
+            [&appearance, tray = tray.get()] { tray->setDarkPanel(appearance.prefersDark()); });
         QObject::connect(tray.get(), &ui::TrayIcon::clicked, &shell, &ui::Shell::toggleMenuBarWindow);
         QObject::connect(tray.get(), &ui::TrayIcon::openRequested, model.get(), &app::AppModel::openMain);
         QObject::connect(tray.get(), &ui::TrayIcon::quitRequested, &application, &QCoreApplication::quit);

@@ -4,6 +4,9 @@
 #include "support/QtWait.h"
 #include "support/TemporaryFolder.h"
 
+#include <QFileInfo>
+#include <QImage>
+#include <QLocalServer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
@@ -91,6 +94,49 @@ TEST_F(ProgramSessionTest, ASecondStartOpensTheFirstOnesMainWindowAndLeaves)
     EXPECT_EQ(first.state(), QProcess::Running);
 }
 
+// Something holds the program's socket and never answers (a stuck Kavelo): a new start says so and
+// fails, and leaves the socket to its holder.
+TEST_F(ProgramSessionTest, AStartFindingTheSocketHeldByAProgramThatDoesNotAnswerSaysSoAndFails)
+{
+    TemporaryFolder runtime;
+    const QString name = QString::fromStdString((runtime.path() / "kavelo.socket").string());
+    QLocalServer holder; // accepts connections and never reads or answers
+    ASSERT_TRUE(holder.listen(name));
+
+    QProcess program;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.path().string()));
+    environment.insert("KAVELO_DATA_DIR", QString::fromStdString((home.path() / "data").string()));
+    environment.insert("XDG_CONFIG_HOME", QString::fromStdString((home.path() / "config").string()));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(KAVELO_PROGRAM), {});
+    ASSERT_TRUE(test::waitUntil([&] { return program.state() == QProcess::NotRunning; }, 30s));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(program.exitCode(), 0);
+    const QString said = QString::fromUtf8(program.readAllStandardError());
+    EXPECT_TRUE(said.contains(name) && said.contains("did not answer")) << said.toStdString();
+    EXPECT_TRUE(mainWindows().isEmpty());
+    EXPECT_TRUE(holder.isListening());
+    EXPECT_TRUE(QFileInfo::exists(name));
+}
+
+// The way to look at a program running on a display without a monitor: a picture of the screen,
+// taken beside the running program without disturbing it.
+TEST_F(ProgramSessionTest, AScreenshotIsSavedOfTheWholeScreenBesideTheRunningProgram)
+{
+    start(first);
+    ASSERT_TRUE(waitForMainWindow(true));
+    const QString file = QString::fromStdString((home.path() / "screen.png").string());
+    QProcess program;
+    program.start(QStringLiteral(KAVELO_PROGRAM), { "--screenshot", file });
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    const QImage picture(file);
+    EXPECT_EQ(picture.size(), QSize(1280, 800));
+    EXPECT_EQ(mainWindows().size(), 1); // the running program was not asked for anything
+    EXPECT_EQ(first.state(), QProcess::Running);
+}
+
 TEST_F(ProgramSessionTest, WithoutADisplayItSaysSoAndFails)
 {
     QProcess program;
@@ -104,7 +150,7 @@ TEST_F(ProgramSessionTest, WithoutADisplayItSaysSoAndFails)
     EXPECT_NE(program.exitCode(), 0);
     const QString said = QString::fromUtf8(program.readAllStandardError());
     EXPECT_TRUE(said.contains("needs a graphical display")) << said.toStdString();
-    EXPECT_TRUE(said.contains("xvfb-run -a scripts/run")) << said.toStdString();
+    EXPECT_TRUE(said.contains("scripts/run --headless")) << said.toStdString();
 }
 
 } // namespace

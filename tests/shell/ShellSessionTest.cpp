@@ -125,6 +125,11 @@ TEST_F(ShellSessionTest, TheTrayIconAppearsAndAClickOpensTheMenuBarWindow)
     const QRect available = window->screen()->availableGeometry();
     EXPECT_TRUE(available.contains(window->geometry())) << window->x() << "," << window->y();
     EXPECT_FALSE(dock.regular()); // opening the menu-bar window changes no presence
+
+    // It has the keyboard: Escape closes it.
+    ASSERT_TRUE(test::waitUntil([&] { return window->isActive(); }, 10s));
+    xdotool({ "key", "Escape" });
+    EXPECT_TRUE(test::waitUntil([&] { return !window->isVisible(); }, 10s));
 }
 
 TEST_F(ShellSessionTest, TheSwitcherHotKeyTogglesTheSwitcherPanel)
@@ -139,6 +144,70 @@ TEST_F(ShellSessionTest, TheSwitcherHotKeyTogglesTheSwitcherPanel)
 
     xdotool({ "key", "super+alt+ctrl+r" });
     EXPECT_TRUE(test::waitUntil([&] { return shell->panel("switcher") == nullptr; }, 30s));
+}
+
+// The hot key pressed while one of the program's own windows has the focus: the switcher opens
+// and keeps the focus every time (the keyboard grab of the press once handed the focus back to
+// the main window at the release, and the switcher closed again).
+TEST_F(ShellSessionTest, TheSwitcherHotKeyOpensTheSwitcherOverTheFocusedMainWindowEveryTime)
+{
+    startModel();
+    model->openMain();
+    QQuickWindow* main = shell->mainWindow();
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return main->isActive(); }, 30s));
+    const QString mainWindowId = QString::number(main->winId());
+    const auto switcherOpen = [&] {
+        QQuickWindow* panel = shell->panel("switcher");
+        return exposed(panel) && panel->isActive();
+    };
+    for (int attempt = 1; attempt <= 10; ++attempt) {
+        SCOPED_TRACE(attempt);
+        xdotool({ "windowactivate", "--sync", mainWindowId });
+        ASSERT_TRUE(test::waitUntil([&] { return main->isActive(); }, 10s));
+        xdotool({ "key", "super+alt+ctrl+r" });
+        ASSERT_TRUE(test::waitUntil(switcherOpen, 30s));
+        test::runEventLoopFor(400ms);
+        ASSERT_TRUE(switcherOpen()) << "the switcher closed again";
+        EXPECT_EQ(QGuiApplication::focusWindow(), shell->panel("switcher"));
+
+        xdotool({ "key", "Escape" });
+        ASSERT_TRUE(test::waitUntil([&] { return shell->panel("switcher") == nullptr; }, 30s));
+        // A toggle right after a close counts as closing; the next try comes after that.
+        test::runEventLoopFor(ui::SwitcherToggle::closingWindow + 100ms);
+    }
+}
+
+// What that came from: a keyboard grab on the root (a hot key held down, here another client's
+// grab) moves no focus. The window that has the focus keeps it while the grab lasts and after; Qt
+// took the grab for the focus leaving and its end for the focus coming back, and the focus came
+// back to the main window after a switcher the hot key opened in between had taken it.
+TEST_F(ShellSessionTest, AKeyboardGrabOnTheRootLeavesTheFocusWhereItIs)
+{
+    startModel();
+    model->openMain();
+    QQuickWindow* main = shell->mainWindow();
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return main->isActive(); }, 30s));
+
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    ASSERT_EQ(xcb_connection_has_error(other), 0);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
+    auto* grab = xcb_grab_keyboard_reply(
+        other, xcb_grab_keyboard(other, 0, root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
+    ASSERT_NE(grab, nullptr);
+    EXPECT_EQ(grab->status, XCB_GRAB_STATUS_SUCCESS);
+    std::free(grab);
+    test::runEventLoopFor(1500ms);
+    EXPECT_TRUE(main->isActive()) << "the grab took the focus";
+    EXPECT_EQ(QGuiApplication::focusWindow(), main);
+
+    xcb_ungrab_keyboard(other, XCB_CURRENT_TIME);
+    std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr)); // a round trip
+    test::runEventLoopFor(300ms);
+    EXPECT_TRUE(main->isActive());
+    EXPECT_EQ(QGuiApplication::focusWindow(), main);
+    xcb_disconnect(other);
 }
 
 TEST_F(ShellSessionTest, TheRestorePanelAppearsWithoutTakingTheFocus)
@@ -166,6 +235,46 @@ TEST_F(ShellSessionTest, TheRestorePanelAppearsWithoutTakingTheFocus)
     const int margin = qRound(panel->property("margin").toReal());
     EXPECT_EQ(panel->geometry().right() + 1 - margin, available.right() + 1 - 20);
     EXPECT_EQ(panel->geometry().bottom() + 1 - margin, available.bottom() + 1 - 20);
+}
+
+// The panels are drawn for the screen as it is when they open: opaque without a compositing
+// manager (this session has none), transparent with a shadow once a client owns the screen's
+// compositing selection, and opaque again when it is gone.
+TEST_F(ShellSessionTest, PanelsFollowWhetherTheScreenHasACompositor)
+{
+    startModel();
+    const auto switcherColour = [&] {
+        model->toggleSwitcher();
+        EXPECT_TRUE(test::waitUntil([&] { return exposed(shell->panel("switcher")); }, 30s));
+        QQuickWindow* panel = shell->panel("switcher");
+        const QColor colour = panel ? panel->color() : QColor();
+        shell->closePanel("switcher");
+        test::runEventLoopFor(ui::SwitcherToggle::closingWindow + 100ms);
+        return colour;
+    };
+    EXPECT_EQ(model->windowSystem().compositing(), false);
+    EXPECT_EQ(switcherColour().alpha(), 255);
+
+    {
+        // A stand-in compositing manager: a client owning _NET_WM_CM_S0.
+        xcb_connection_t* compositor = xcb_connect(nullptr, nullptr);
+        ASSERT_EQ(xcb_connection_has_error(compositor), 0);
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(compositor)).data;
+        const xcb_window_t owner = xcb_generate_id(compositor);
+        xcb_create_window(compositor, XCB_COPY_FROM_PARENT, owner, screen->root, 0, 0, 1, 1, 0,
+            XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        const char name[] = "_NET_WM_CM_S0";
+        auto* atom = xcb_intern_atom_reply(compositor, xcb_intern_atom(compositor, 0, sizeof(name) - 1, name), nullptr);
+        ASSERT_NE(atom, nullptr);
+        xcb_set_selection_owner(compositor, owner, atom->atom, XCB_CURRENT_TIME);
+        std::free(atom);
+        std::free(xcb_get_input_focus_reply(compositor, xcb_get_input_focus(compositor), nullptr)); // a round trip
+        EXPECT_EQ(model->windowSystem().compositing(), true);
+        EXPECT_EQ(switcherColour().alpha(), 0);
+        xcb_disconnect(compositor); // the selection goes with its owner
+    }
+    EXPECT_TRUE(test::waitUntil([] { return model->windowSystem().compositing() == false; }, 10s));
+    EXPECT_EQ(switcherColour().alpha(), 255);
 }
 
 // A click into another program's window takes the focus from the switcher, which closes.

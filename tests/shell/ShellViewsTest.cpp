@@ -1,19 +1,28 @@
 // The shell's windows and every view of the program, with the real model on the simulated desktop,
 // offscreen: each loads without a QML warning, has its size and draws something.
 #include "support/AppScene.h"
+#include "support/TemporaryFolder.h"
 #include "ui/shell/DockPresence.h"
 #include "ui/shell/Shell.h"
 #include "ui/shell/ShellModules.h"
 #include "ui/shell/TrayIcon.h"
 #include "ui/support/QmlHarness.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 namespace kavelo::testing {
@@ -220,6 +229,63 @@ TEST_F(ShellViewsTest, WindowShortcutsAreDefinedOnceAndEachLeadsToOneAction)
     EXPECT_TRUE(model.showingSettings());
 }
 
+// The main window's menu, from the toolbar's menu button: the window's commands with their
+// shortcuts beside them in this system's key names; a command chosen from it is carried out.
+TEST_F(ShellViewsTest, TheMainMenuListsTheWindowsCommandsWithTheirShortcuts)
+{
+    onboard();
+    auto& model = startShell();
+    shell->openMainWindow();
+    QQuickWindow* window = shell->mainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QTest::qWait(400); // the content fades in
+    const auto centre
+        = [](QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); };
+    auto* button = findItem(*window, "mainMenuButton");
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre(button));
+    auto* menu = window->findChild<QObject*>("mainMenu");
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 2000));
+
+    const struct {
+        const char* name;
+        const char* text;
+        const char* keys;
+    } entries[] = {
+        { "mainMenuSave", "Save Current Desktop…", "Ctrl+S" },
+        { "mainMenuImport", "Import Workspace…", "Ctrl+I" },
+        { "mainMenuSettings", "Settings…", "Ctrl+," },
+        { "mainMenuCheckForUpdates", "Check for Updates…", "" },
+    };
+    qreal previousY = -1;
+    for (const auto& entry : entries) {
+        SCOPED_TRACE(entry.name);
+        auto* item = findItem(*window, entry.name);
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(item->isVisible());
+        EXPECT_EQ(item->property("text").toString(), QString::fromUtf8(entry.text));
+        auto* keys = findItem(*window, QString::fromUtf8(entry.name) + "Keys");
+        ASSERT_NE(keys, nullptr);
+        EXPECT_EQ(keys->isVisible(), *entry.keys != '\0');
+        EXPECT_EQ(keys->property("text").toString(), QString::fromUtf8(entry.keys));
+        // In reading order, inside the window.
+        const QPointF at = item->mapToScene(QPointF(0, 0));
+        EXPECT_GT(at.y(), previousY);
+        previousY = at.y();
+        EXPECT_TRUE(QRectF(0, 0, window->width(), window->height())
+                        .contains(QRectF(at, QSizeF(item->width(), item->height()))));
+    }
+    // "Relaunch to Update" only once an update is ready.
+    EXPECT_FALSE(findItem(*window, "mainMenuRelaunch")->isVisible());
+    if (const QString folder = qEnvironmentVariable("KAVELO_SCREENSHOT_DIR"); !folder.isEmpty())
+        window->grabWindow().save(QDir(folder).filePath("main-menu.png"));
+
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre(findItem(*window, "mainMenuSettings")));
+    EXPECT_TRUE(model.showingSettings());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->property("visible").toBool(); }, 2000));
+}
+
 // The review sheet is a window-modal window over the main window while a draft exists; closing
 // it discards the draft.
 TEST_F(ShellViewsTest, ReviewSheetLivesAsLongAsTheDraft)
@@ -333,6 +399,84 @@ TEST_F(ShellViewsTest, PanelsFloatInTheirPlaces)
     EXPECT_EQ(panel->y() + panel->height() - m, available.y() + available.height() - 20);
 }
 
+// The floating panels on a screen with and without a compositor: rounded in a transparent margin
+// with a shadow, or opaque and square to the window's edge (a transparent corner would show black).
+TEST_F(ShellViewsTest, PanelsAreOpaqueAndSquareWithoutACompositor)
+{
+    onboard();
+    auto& model = startShell();
+    app::RestoreRun* run = restore();
+    ASSERT_NE(run, nullptr);
+    // Each panel opened alone (the switcher closes when another window takes the focus).
+    const std::function<QQuickWindow*()> opens[] = {
+        [&] {
+            model.toggleSwitcher();
+            return shell->panel("switcher");
+        },
+        [&] {
+            shell->toggleMenuBarWindow(QRect(1200, 0, 24, 24));
+            return shell->menuBarWindow();
+        },
+        [&] {
+            shell->showRestorePanel(*run);
+            return shell->panel("restore");
+        },
+    };
+    for (const bool compositing : { true, false }) {
+        SCOPED_TRACE(compositing ? "compositing" : "no compositor");
+        shell->setCompositingCheck([compositing] { return compositing; });
+        for (const auto& open : opens) {
+            QQuickWindow* window = open();
+            ASSERT_NE(window, nullptr);
+            SCOPED_TRACE(window->objectName().toStdString());
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+            EXPECT_EQ(window->property("margin").toReal(), compositing ? 12 : 0);
+            EXPECT_EQ(window->color().alpha(), compositing ? 0 : 255);
+            // Without a compositor the corners are the panel's own light surface and edge, not
+            // the black of a transparent pixel.
+            const QImage image = window->grabWindow();
+            const int last = image.width() - 1;
+            const int bottom = image.height() - 1;
+            for (const QPoint corner : { QPoint(0, 0), QPoint(last, 0), QPoint(0, bottom), QPoint(last, bottom) }) {
+                if (!compositing) {
+                    EXPECT_GT(image.pixelColor(corner).lightness(), 160) << corner.x() << "," << corner.y();
+                }
+            }
+            if (const QString folder = qEnvironmentVariable("KAVELO_SCREENSHOT_DIR"); !folder.isEmpty())
+                image.save(
+                    QDir(folder).filePath(window->objectName() + (compositing ? "-composited.png" : "-opaque.png")));
+            window->close();
+            QTest::qWait(500); // past the switcher's closing toggle
+        }
+    }
+}
+
+// The menu-bar window closes on Escape and once one of its rows has done what it offers.
+TEST_F(ShellViewsTest, TheMenuBarWindowClosesOnEscapeAndAfterAnAction)
+{
+    onboard();
+    auto& model = startShell();
+    const auto open = [&] {
+        shell->toggleMenuBarWindow(QRect(1200, 0, 24, 24));
+        QQuickWindow* window = shell->menuBarWindow();
+        EXPECT_TRUE(window && QTest::qWaitForWindowActive(window));
+        return window;
+    };
+    QQuickWindow* window = open();
+    ASSERT_NE(window, nullptr);
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 2000));
+
+    window = open();
+    ASSERT_NE(window, nullptr);
+    auto* settings = findItem(*window, "menuBarSettings");
+    ASSERT_NE(settings, nullptr);
+    QTest::mouseClick(window, Qt::LeftButton, {},
+        settings->mapToScene(QPointF(settings->width() / 2, settings->height() / 2)).toPoint());
+    EXPECT_TRUE(model.showingSettings());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 2000));
+}
+
 // The Dock presence: opening the main window makes the program regular; closing it drops the
 // presence a moment later, even while a panel stays open.
 TEST_F(ShellViewsTest, ClosingTheMainWindowDropsTheDockPresenceWhilePanelsStay)
@@ -356,6 +500,102 @@ TEST_F(ShellViewsTest, ClosingTheMainWindowDropsTheDockPresenceWhilePanelsStay)
     EXPECT_TRUE(dock.regular());
     ASSERT_NE(shell->mainWindow(), nullptr);
     EXPECT_NE(shell->mainWindow(), window);
+}
+
+// The export and import dialogs open in the last folder a file was chosen in while it exists, else
+// in the documents folder, else at home; never where the program was started.
+TEST(FileDialogFolder, LastUsedThenDocumentsThenHome)
+{
+    TemporaryFolder root;
+    const QString last = QString::fromStdString((root.path() / "last").string());
+    const QString documents = QString::fromStdString((root.path() / "Documents").string());
+    const QString home = QString::fromStdString(root.path().string());
+    const QString gone = QString::fromStdString((root.path() / "gone").string());
+    QDir().mkpath(last);
+    QDir().mkpath(documents);
+    const struct {
+        const char* what;
+        QString last, documents, expected;
+    } cases[] = {
+        { "the last folder used", last, documents, last },
+        { "none used yet", QString(), documents, documents },
+        { "the last one removed since", gone, documents, documents },
+        { "no documents folder", QString(), gone, home },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ui::fileDialogFolder(c.last, c.documents, home), c.expected) << c.what;
+}
+
+TEST_F(ShellViewsTest, TheExportDialogOpensInTheDocumentsFolderThenInTheLastOneUsed)
+{
+    onboard();
+    saveWorkspace("Morning");
+    auto& model = startShell();
+    model.reload();
+    TemporaryFolder chosen;
+    const QString target = QString::fromStdString((chosen.path() / "morning.kavelo.json").string());
+    // Answers the next export dialog: notes the folder it opened in, then picks `file` (or
+    // cancels without one).
+    QString openedIn;
+    const auto answer = [&](const QString& file) {
+        QTimer::singleShot(0, [&openedIn, file] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->objectName(), "exportDialog");
+            openedIn = dialog->directory().absolutePath();
+            if (file.isEmpty()) {
+                dialog->reject();
+            } else {
+                dialog->selectFile(file);
+                static_cast<QDialog*>(dialog)->accept(); // QFileDialog hides it
+            }
+        });
+    };
+
+    answer(target);
+    model.exportWorkspace(listed("Morning"));
+    EXPECT_EQ(openedIn,
+        QDir(ui::fileDialogFolder(
+                 {}, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), QDir::homePath()))
+            .absolutePath());
+    EXPECT_NE(openedIn, QDir::currentPath());
+    runFor(1s);
+    EXPECT_TRUE(QFileInfo::exists(target));
+
+    answer({});
+    model.exportWorkspace(listed("Morning"));
+    EXPECT_EQ(openedIn, QString::fromStdString(chosen.path().string()));
+}
+
+// The tray glyph is drawn for the panel's look, again whenever it changes: light on a dark panel,
+// dark on a light one.
+TEST_F(ShellViewsTest, TheTrayGlyphFollowsThePanelsLook)
+{
+    ui::registerShellModules();
+    QQmlEngine engine;
+    ui::prepareShellEngine(engine, nullptr);
+    // The mean lightness of the glyph's drawn pixels.
+    const auto lightness = [](const QIcon& icon) {
+        const QImage image = icon.pixmap(QSize(22, 22)).toImage();
+        long sum = 0;
+        long count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (pixel.alpha() > 128) {
+                    sum += pixel.lightness();
+                    ++count;
+                }
+            }
+        }
+        return count > 0 ? int(sum / count) : -1;
+    };
+    ui::TrayIcon tray([&engine](bool dark) { return ui::menuBarGlyph(engine, dark); }, false);
+    EXPECT_LT(lightness(tray.icon()), 80);
+    tray.setDarkPanel(true);
+    EXPECT_GT(lightness(tray.icon()), 180);
+    tray.setDarkPanel(false);
+    EXPECT_LT(lightness(tray.icon()), 80);
 }
 
 // The menu-bar window hangs from the tray icon (below a top tray, above a bottom one, right edges

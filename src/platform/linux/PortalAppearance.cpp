@@ -4,6 +4,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPalette>
 
@@ -43,6 +44,8 @@ PortalAppearance::PortalAppearance()
 PortalAppearance::PortalAppearance(const QDBusConnection& sessionBus)
     : m_bus(sessionBus)
 {
+    if (qGuiApp)
+        qGuiApp->installEventFilter(this);
     if (!m_bus.isConnected())
         return;
     // The slot's QDBusVariant parameter is matched by its registered type, which may not exist yet.
@@ -60,6 +63,13 @@ bool PortalAppearance::prefersDark() const
         return *m_portalDark;
     const QColor window = QGuiApplication::palette().color(QPalette::Window);
     return window.lightness() < 128;
+}
+
+bool PortalAppearance::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == qGuiApp && event->type() == QEvent::ApplicationPaletteChange && !m_portalDark)
+        emit changed();
+    return QObject::eventFilter(watched, event);
 }
 
 bool PortalAppearance::reduceMotion() const

@@ -12,8 +12,8 @@ namespace kavelo::platform::linuxos {
 // The desktop's appearance choices, for the program's "System" appearance and its motion: the
 // colour scheme and reduced motion from the desktop portal's settings
 // (org.freedesktop.portal.Settings on the session bus, read asynchronously and followed through
-// SettingChanged). Without a portal answer the colour scheme comes from the palette's lightness,
-// and motion is not reduced.
+// SettingChanged). Without a portal answer the colour scheme comes from the palette's lightness
+// (followed as it changes), and motion is not reduced.
 class PortalAppearance final : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool prefersDark READ prefersDark NOTIFY changed)
@@ -35,6 +35,10 @@ public:
 
 signals:
     void changed();
+
+protected:
+    // Follows the application palette while the portal states no colour scheme.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
     void settingChanged(const QString& group, const QString& key, const QDBusVariant& value);

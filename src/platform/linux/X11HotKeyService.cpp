@@ -175,6 +175,19 @@ public:
             const bool wasDown = m_down.erase(release->detail) > 0;
             return wasDown && release->event == m_root;
         }
+        case XCB_FOCUS_IN:
+        case XCB_FOCUS_OUT: {
+            // A grab of the keyboard on an ancestor of the focused window (the root: this
+            // program's hot keys, or another client's) moves no focus: X reports it as the focus
+            // leaving for the grab window at the press (mode Grab) and coming back at the release
+            // (mode Ungrab). Qt takes both for real changes, so a panel a hot key opens while one
+            // of this program's windows has the focus, and which takes the focus before the key
+            // is released, lost it again to the window the focus "came back" to, and closed.
+            // Changes made while the grab lasts come as ordinary events (mode WhileGrabbed).
+            auto* focus = reinterpret_cast<xcb_focus_in_event_t*>(event);
+            return (focus->mode == XCB_NOTIFY_MODE_GRAB || focus->mode == XCB_NOTIFY_MODE_UNGRAB)
+                && focus->detail == XCB_NOTIFY_DETAIL_ANCESTOR;
+        }
         case XCB_MAPPING_NOTIFY:
             xcb_refresh_keyboard_mapping(m_symbols, reinterpret_cast<xcb_mapping_notify_event_t*>(event));
             return false;

@@ -14,7 +14,10 @@ namespace kavelo::platform::linuxos {
 // holds (BadAccess) answers eventHotKeyExistsErr and leaves nothing of the combination grabbed;
 // without an X11 connection (another Qt platform, or none) every registration answers
 // eventHotKeyInvalidErr. Presses arrive through a native event filter on the main thread and reach
-// the handlers from the event loop, once per press (key repeat is ignored).
+// the handlers from the event loop, once per press (key repeat is ignored). The same filter keeps
+// from Qt the focus events a keyboard grab on the root makes (the focus seeming to leave at a hot
+// key's press and come back at its release), which would take the focus from a window the press
+// opened.
 class X11HotKeyService final : public HotKeyService {
 public:
     // Uses the running QGuiApplication's X11 connection when it has one.

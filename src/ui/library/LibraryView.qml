@@ -27,6 +27,9 @@ Rectangle {
     property workspaceRef selected
     property bool detailOpen: false
 
+    // The toolbar's menu button asks for the main window's menu below `anchor`.
+    signal mainMenuRequested(Item anchor)
+
     // Shows the detail sheet of `workspace`.
     function openDetail(workspace) {
         view.selected = workspace;
@@ -187,6 +190,17 @@ Rectangle {
                     text: "Save workspace · Ctrl+S (" + view.model.settings.saveShortcutLabel + " from anywhere)"
                     shown: saveButton.hovered
                 }
+            }
+            ToolbarIconButton {
+                id: mainMenuButton
+
+                objectName: "mainMenuButton"
+                anchors.verticalCenter: parent.verticalCenter
+                width: 28
+                symbol: "ellipsis.circle"
+                Accessible.name: qsTr("Menu")
+                helpText: qsTr("Menu")
+                onClicked: view.mainMenuRequested(mainMenuButton)
             }
         }
     }

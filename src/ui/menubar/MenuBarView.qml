@@ -7,7 +7,8 @@ import Kavelo.MenuBar
 
 // The content of the menu-bar window (opened by the tray icon): the saved count, the live card
 // (or the setup row while the permission is missing), the shelf of workspaces and the footer.
-// It never closes its window itself; `closeRequested()` is kept for the host.
+// Every action asks its host to close the window (`closeRequested()`); refreshing the live card
+// does not.
 Rectangle {
     id: view
 
@@ -84,7 +85,10 @@ Rectangle {
                 capturing: view.model.capturing
                 compact: true
                 onRefreshRequested: view.model.refreshNow()
-                onSaveRequested: view.model.beginCapture()
+                onSaveRequested: {
+                    view.model.beginCapture();
+                    view.closeRequested();
+                }
             }
 
             HoverRow {
@@ -97,7 +101,10 @@ Rectangle {
                 visible: !view.model.accessibilityGranted
                 text: qsTr("Finish setup — Accessibility needed")
                 Accessible.name: text
-                onClicked: view.model.openMain()
+                onClicked: {
+                    view.model.openMain();
+                    view.closeRequested();
+                }
 
                 contentItem: Row {
                     spacing: 6
@@ -178,6 +185,7 @@ Rectangle {
                 objectName: "shelfRow" + shelfDelegate.index
                 width: shelf.width - 12 // qmllint disable unqualified
                 appModel: view.model // qmllint disable unqualified
+                onActionTaken: view.closeRequested() // qmllint disable unqualified
             }
         }
 
@@ -199,7 +207,10 @@ Rectangle {
                 text: qsTr("Restore last session")
                 symbol: "clock.arrow.circlepath"
                 enabled: view.model.canRestoreLastSession
-                onClicked: view.model.restore(view.model.sessions.at(0), "keep")
+                onClicked: {
+                    view.model.restore(view.model.sessions.at(0), "keep");
+                    view.closeRequested();
+                }
             }
             FooterRow {
                 id: relaunchRow
@@ -210,7 +221,10 @@ Rectangle {
                 symbol: "arrow.clockwise"
                 accent: true
                 enabled: view.model.canRelaunchForUpdate
-                onClicked: view.model.updates.installAndRelaunch()
+                onClicked: {
+                    view.model.updates.installAndRelaunch();
+                    view.closeRequested();
+                }
 
                 ThemedToolTip {
                     objectName: "menuBarRelaunchTip"
@@ -224,13 +238,19 @@ Rectangle {
                 text: qsTr("Update available · ") + view.model.updates.availableVersion
                 symbol: "arrow.down.circle"
                 enabled: view.model.updates.canCheckForUpdates
-                onClicked: view.model.updates.checkNow()
+                onClicked: {
+                    view.model.updates.checkNow();
+                    view.closeRequested();
+                }
             }
             FooterRow {
                 objectName: "menuBarOpen"
                 text: qsTr("Open Kavelo")
                 keycap: view.model.settings.switcherShortcutLabel
-                onClicked: view.model.openMain()
+                onClicked: {
+                    view.model.openMain();
+                    view.closeRequested();
+                }
             }
             FooterRow {
                 objectName: "menuBarSettings"
@@ -239,6 +259,7 @@ Rectangle {
                 onClicked: {
                     view.model.openMain();
                     view.model.showingSettings = true;
+                    view.closeRequested();
                 }
             }
             FooterRow {

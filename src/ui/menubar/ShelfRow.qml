@@ -14,6 +14,11 @@ Item {
     required property workspaceRef workspace
     readonly property bool hovered: hover.hovered
     readonly property alias button: button
+    // Whether a restore may start now (the model's rule and the permission).
+    readonly property bool canRestore: MenuBarLogic.restoreEnabled(row.appModel.canRestore, row.appModel.accessibilityGranted)
+
+    // The person chose something from the row or its menu.
+    signal actionTaken
 
     implicitHeight: 50
 
@@ -33,15 +38,20 @@ Item {
 
         objectName: "shelfRowButton"
         anchors.fill: parent
-        selected: row.hovered
+        // A row that cannot restore now neither lights up nor offers its restore pill, and is dimmed.
+        selected: row.hovered && button.enabled
         text: row.workspace.name
         Accessible.name: row.workspace.name
-        // The model's restore rule, and the permission.
-        enabled: MenuBarLogic.restoreEnabled(row.appModel.canRestore, row.appModel.accessibilityGranted)
-        onClicked: row.appModel.restore(row.workspace)
+        enabled: row.canRestore
+        onClicked: {
+            row.appModel.restore(row.workspace);
+            row.actionTaken();
+        }
 
         Item {
+            objectName: "shelfRowContent"
             anchors.fill: parent
+            opacity: button.enabled ? 1 : 0.45
             anchors.leftMargin: button.leftPadding
             anchors.rightMargin: button.rightPadding
             anchors.topMargin: button.topPadding
@@ -100,7 +110,7 @@ Item {
 
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                width: row.hovered ? pill.width : strip.width
+                width: pill.visible ? pill.width : strip.width
                 height: 22
 
                 Rectangle {
@@ -109,7 +119,7 @@ Item {
                     objectName: "shelfPill"
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: row.hovered
+                    visible: row.hovered && button.enabled
                     width: pillText.implicitWidth + 18
                     height: pillText.implicitHeight + 8
                     radius: Theme.controlRadius
@@ -130,7 +140,7 @@ Item {
 
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: !row.hovered
+                    visible: !pill.visible
                     snapshot: row.workspace.snapshot
                     size: 14
                     max: 3
@@ -155,20 +165,30 @@ Item {
                 objectName: "shelfMenu_" + modeItem.modelData[0]
                 text: qsTr("Kavelo · ") + modeItem.modelData[1]
                 Accessible.name: modeItem.text
-                onTriggered: row.appModel.restore(row.workspace, modeItem.modelData[0]) // qmllint disable unqualified
+                enabled: row.canRestore // qmllint disable unqualified
+                onTriggered: {
+                    row.appModel.restore(row.workspace, modeItem.modelData[0]); // qmllint disable unqualified
+                    row.actionTaken(); // qmllint disable unqualified
+                }
             }
         }
         ThemedMenuItem {
             objectName: "shelfMenu_preview"
             text: qsTr("Preview in Kavelo")
             Accessible.name: text
-            onTriggered: row.appModel.openMain()
+            onTriggered: {
+                row.appModel.openMain();
+                row.actionTaken();
+            }
         }
         ThemedMenuItem {
             objectName: "shelfMenu_update"
             text: qsTr("Update from Current Desktop")
             Accessible.name: text
-            onTriggered: row.appModel.beginCapture(row.workspace, false)
+            onTriggered: {
+                row.appModel.beginCapture(row.workspace, false);
+                row.actionTaken();
+            }
         }
     }
 }

@@ -17,7 +17,8 @@ Window {
     signal closed
 
     objectName: "workspaceDetailSheet"
-    title: sheet.workspace.name
+    // The name as stored, so that a rename made in the sheet shows in its title.
+    title: detailView.storedName.length > 0 ? detailView.storedName : sheet.workspace.name
     modality: Qt.WindowModal
     flags: Qt.Dialog
     color: Theme.canvas

@@ -17,6 +17,8 @@ FocusScope {
     required property AppModel model
     required property workspaceRef workspace
     property bool hasLeft: false
+    // The workspace's name as stored now (it follows a rename made in the sheet).
+    readonly property string storedName: detail.storedName
 
     signal closed
 

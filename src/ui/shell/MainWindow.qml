@@ -2,9 +2,10 @@ import QtQuick
 import Kavelo.Theme
 import Kavelo.Model
 
-// The main window: the root view, and the main menu's commands as window shortcuts. The program
-// finds it by its objectName "main", never by its title. Each key sequence is defined here once
-// (Qt ignores a sequence defined twice in one window), so the views inside define none of these.
+// The main window: the root view, the main menu (opened by the toolbar's menu button) and its
+// commands as window shortcuts. The program finds it by its objectName "main", never by its
+// title. Each key sequence is defined here once (Qt ignores a sequence defined twice in one
+// window), so the views inside define none of these; the menu shows their native texts.
 Window {
     id: window
 
@@ -21,10 +22,22 @@ Window {
     RootView {
         anchors.fill: parent
         model: window.model
+        onMainMenuRequested: anchor => mainMenu.popup(anchor, anchor.width - mainMenu.width, anchor.height + 4)
+    }
+
+    MainMenu {
+        id: mainMenu
+
+        model: window.model
+        saveKeys: saveShortcut.nativeText
+        importKeys: importShortcut.nativeText
+        settingsKeys: settingsShortcut.nativeText
     }
 
     // "Save Current Desktop…"
     Shortcut {
+        id: saveShortcut
+
         objectName: "saveShortcut"
         sequence: "Ctrl+S"
         context: Qt.WindowShortcut
@@ -33,6 +46,8 @@ Window {
 
     // "Import Workspace…"
     Shortcut {
+        id: importShortcut
+
         objectName: "importShortcut"
         sequence: "Ctrl+I"
         context: Qt.WindowShortcut
@@ -41,6 +56,8 @@ Window {
 
     // "Settings…"
     Shortcut {
+        id: settingsShortcut
+
         objectName: "settingsShortcut"
         sequence: "Ctrl+,"
         context: Qt.WindowShortcut

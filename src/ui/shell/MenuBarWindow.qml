@@ -1,4 +1,5 @@
 import QtQuick
+import Kavelo.Theme
 import Kavelo.Model
 import Kavelo.MenuBar
 
@@ -8,13 +9,17 @@ Window {
     id: popup
 
     required property AppModel model
+    readonly property real margin: frame.margin
     property bool wasActive: false
+
+    // Whether the screen composites windows: rounded with a shadow, else opaque and square.
+    property bool compositing: true
 
     signal closeRequested
 
     objectName: "menuBarWindow"
     flags: Qt.Tool | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
-    color: "transparent"
+    color: popup.compositing ? "transparent" : Theme.surface
     width: frame.implicitWidth
     height: frame.implicitHeight
 
@@ -29,6 +34,7 @@ Window {
         id: frame
 
         anchors.fill: parent
+        compositing: popup.compositing
         focus: true
         Keys.onEscapePressed: popup.closeRequested()
 

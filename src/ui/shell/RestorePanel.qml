@@ -1,4 +1,5 @@
 import QtQuick
+import Kavelo.Theme
 import Kavelo.Model
 import Kavelo.Restore
 
@@ -11,13 +12,16 @@ Window {
     required property RestoreRun run
     readonly property real margin: frame.margin
 
+    // Whether the screen composites windows: rounded with a shadow, else opaque and square.
+    property bool compositing: true
+
     signal closeRequested
 
     objectName: "restorePanel"
     // The name the window system and assistive tools know it by; the panel shows no title bar.
     title: qsTr("Restore progress")
     flags: Qt.Tool | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint | Qt.WindowDoesNotAcceptFocus
-    color: "transparent"
+    color: panel.compositing ? "transparent" : Theme.surface
     width: frame.implicitWidth
     height: frame.implicitHeight
 
@@ -25,6 +29,7 @@ Window {
         id: frame
 
         anchors.fill: parent
+        compositing: panel.compositing
 
         RestoreView {
             width: 380

@@ -13,6 +13,9 @@ Item {
     required property AppModel model
     readonly property bool needsOnboarding: !(root.model.settings.onboarded && root.model.accessibilityGranted)
 
+    // The library's menu button asks for the main window's menu below `anchor`.
+    signal mainMenuRequested(Item anchor)
+
     objectName: "rootView"
 
     Loader {
@@ -43,6 +46,7 @@ Item {
 
         LibraryView {
             model: root.model
+            onMainMenuRequested: anchor => root.mainMenuRequested(anchor)
         }
     }
 

@@ -13,7 +13,9 @@
 #include "ui/theme/Theme.h"
 
 #include <QCursor>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -56,6 +58,12 @@ Shell::Shell(QQmlEngine& engine, DockPresence& dock, QObject* parent)
     : QObject(parent)
     , m_engine(engine)
     , m_dock(dock)
+    // Without X11 (offscreen pictures, Wayland) windows are composited; on X11 a compositing
+    // manager must run.
+    , m_compositing([this] {
+        return QGuiApplication::platformName() != QLatin1String("xcb")
+            || (m_model != nullptr && m_model->windowSystem().compositing());
+    })
 {
     // The theme's singletons exist once their module is imported; the model sets the appearance
     // before any window is made.
@@ -151,7 +159,8 @@ void Shell::showRestorePanel(app::RestoreRun& run)
 {
     closePanel(restoreId);
     QQuickWindow* window = create(QStringLiteral("RestorePanel"),
-        { { "model", QVariant::fromValue(m_model) }, { "run", QVariant::fromValue(&run) } });
+        { { "model", QVariant::fromValue(m_model) }, { "run", QVariant::fromValue(&run) },
+            { "compositing", m_compositing() } });
     if (window)
         showPanel(restoreId, window, Anchor::bottomTrailing, false);
 }
@@ -183,7 +192,8 @@ void Shell::toggleSwitcher()
             closePanel(switcherId);
         return;
     }
-    QQuickWindow* window = create(QStringLiteral("SwitcherPanel"), { { "model", QVariant::fromValue(m_model) } });
+    QQuickWindow* window = create(QStringLiteral("SwitcherPanel"),
+        { { "model", QVariant::fromValue(m_model) }, { "compositing", m_compositing() } });
     if (window)
         showPanel(switcherId, window, Anchor::center, true);
 }
@@ -247,7 +257,8 @@ void Shell::toggleMenuBarWindow(QRect anchor)
         return;
     }
     delete m_menuBar.data();
-    QQuickWindow* window = create(QStringLiteral("MenuBarWindow"), { { "model", QVariant::fromValue(m_model) } });
+    QQuickWindow* window = create(QStringLiteral("MenuBarWindow"),
+        { { "model", QVariant::fromValue(m_model) }, { "compositing", m_compositing() } });
     if (!window)
         return;
     m_menuBar = window;
@@ -307,9 +318,19 @@ void Shell::hideIfOnlyPanelsRemain()
     m_dock.setPolicy(app::ActivationPolicy::accessory);
 }
 
+QString fileDialogFolder(const QString& lastUsed, const QString& documents, const QString& home)
+{
+    for (const QString& folder : { lastUsed, documents }) {
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return folder;
+    }
+    return home;
+}
+
 std::optional<std::filesystem::path> Shell::chooseSaveLocation(const std::string& proposedName)
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString folder = fileDialogFolder(
+        m_lastFolder, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), QDir::homePath());
     QFileDialog dialog(nullptr, tr("Export Workspace"),
         folder + QLatin1Char('/') + QString::fromStdString(proposedName),
         tr("Kavelo workspaces (*.kavelo.json);;JSON files (*.json)"));
@@ -319,12 +340,15 @@ std::optional<std::filesystem::path> Shell::chooseSaveLocation(const std::string
     dialog.setObjectName(QStringLiteral("exportDialog"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return std::filesystem::path(dialog.selectedFiles().constFirst().toStdString());
+    const QString chosen = dialog.selectedFiles().constFirst();
+    m_lastFolder = QFileInfo(chosen).absolutePath();
+    return std::filesystem::path(chosen.toStdString());
 }
 
 std::optional<std::filesystem::path> Shell::chooseOpenLocation()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString folder = fileDialogFolder(
+        m_lastFolder, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), QDir::homePath());
     QFileDialog dialog(nullptr, tr("Import Workspace"), folder, tr("JSON files (*.json)"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -332,7 +356,9 @@ std::optional<std::filesystem::path> Shell::chooseOpenLocation()
     dialog.setObjectName(QStringLiteral("importDialog"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return std::filesystem::path(dialog.selectedFiles().constFirst().toStdString());
+    const QString chosen = dialog.selectedFiles().constFirst();
+    m_lastFolder = QFileInfo(chosen).absolutePath();
+    return std::filesystem::path(chosen.toStdString());
 }
 
 } // namespace kavelo::ui

@@ -11,6 +11,7 @@
 #include <QRect>
 #include <QString>
 #include <QVariantMap>
+#include <functional>
 #include <map>
 
 class QQmlEngine;
@@ -51,6 +52,12 @@ public:
     // closes it when it is open.
     void toggleMenuBarWindow(QRect anchor);
 
+    // Whether the screen composites windows: the floating panels (switcher, restore panel,
+    // menu-bar window) are then drawn rounded with a shadow around them, otherwise opaque and
+    // square. Asked each time one opens; by default whether the X screen has a compositing
+    // manager (true on other platforms).
+    void setCompositingCheck(std::function<bool()> check) { m_compositing = std::move(check); }
+
     // The desktop's colour scheme and motion preference, for the "System" appearance.
     void setSystemDark(bool dark);
     void setReduceMotion(bool reduce);
@@ -90,6 +97,14 @@ private:
     // changes last), when it is no longer a QQuickWindow.
     std::map<QString, QPointer<QWindow>> m_panels;
     SwitcherToggle m_switcherToggle;
+    std::function<bool()> m_compositing;
+    // The folder of the last file chosen in an export or import dialog.
+    QString m_lastFolder;
 };
+
+// The folder the export and import dialogs open in: the last one used while it still exists, else
+// the person's documents folder when it exists, else the home folder (never the folder the
+// program was started from).
+QString fileDialogFolder(const QString& lastUsed, const QString& documents, const QString& home);
 
 } // namespace kavelo::ui

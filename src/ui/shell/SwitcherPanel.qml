@@ -1,4 +1,5 @@
 import QtQuick
+import Kavelo.Theme
 import Kavelo.Model
 import Kavelo.Switcher
 
@@ -11,13 +12,16 @@ Window {
     readonly property real margin: frame.margin
     property bool wasActive: false
 
+    // Whether the screen composites windows: rounded with a shadow, else opaque and square.
+    property bool compositing: true
+
     signal closeRequested
 
     objectName: "switcherPanel"
     // The name the window system and assistive tools know it by; the panel shows no title bar.
     title: qsTr("Switcher")
     flags: Qt.Tool | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
-    color: "transparent"
+    color: panel.compositing ? "transparent" : Theme.surface
     width: frame.implicitWidth
     height: frame.implicitHeight
 
@@ -32,6 +36,7 @@ Window {
         id: frame
 
         anchors.fill: parent
+        compositing: panel.compositing
         focus: true
         Keys.onEscapePressed: panel.closeRequested()
 

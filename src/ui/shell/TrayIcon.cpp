@@ -1,5 +1,8 @@
 #include "ui/shell/TrayIcon.h"
 
+#include <QQmlEngine>
+#include <QQuickImageProvider>
+
 #include <algorithm>
 
 namespace kavelo::ui {
@@ -20,6 +23,36 @@ TrayIcon::TrayIcon(const QIcon& icon, QObject* parent)
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
             emit clicked(m_icon.geometry());
     });
+}
+
+TrayIcon::TrayIcon(Glyph glyph, bool darkPanel, QObject* parent)
+    : TrayIcon(glyph ? glyph(darkPanel) : QIcon(), parent)
+{
+    m_glyph = std::move(glyph);
+    m_darkPanel = darkPanel;
+}
+
+void TrayIcon::setDarkPanel(bool dark)
+{
+    if (!m_glyph || dark == m_darkPanel)
+        return;
+    m_darkPanel = dark;
+    m_icon.setIcon(m_glyph(dark));
+}
+
+QIcon menuBarGlyph(QQmlEngine& engine, bool darkPanel)
+{
+    auto* brand = dynamic_cast<QQuickImageProvider*>(engine.imageProvider(QStringLiteral("brand")));
+    if (!brand)
+        return {};
+    const QString colour = darkPanel ? QStringLiteral("f5f5f7") : QStringLiteral("1d1d1f");
+    QIcon icon;
+    for (const int side : { 16, 22, 32, 48 }) {
+        QSize size;
+        icon.addPixmap(
+            QPixmap::fromImage(brand->requestImage(QStringLiteral("menubar/") + colour, &size, QSize(side, side))));
+    }
+    return icon;
 }
 
 QPoint menuBarWindowOrigin(QRect icon, QPoint cursor, QSize size, QRect available)

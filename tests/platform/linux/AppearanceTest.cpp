@@ -146,8 +146,12 @@ TEST_F(AppearanceTest, WithoutAPortalThePaletteDecidesAndMotionIsNotReduced)
         EXPECT_TRUE(a->prefersDark());
         EXPECT_FALSE(a->reduceMotion());
     }
+    // A change of the palette is a change of the look, told to whoever follows it.
+    int changes = 0;
+    QObject::connect(&withoutBus, &PortalAppearance::changed, [&] { ++changes; });
     usePalette(QColor(250, 250, 250));
     EXPECT_FALSE(appearance.prefersDark());
+    EXPECT_GE(changes, 1);
 }
 
 } // namespace

@@ -296,6 +296,12 @@ TEST_F(LibraryViewTest, ACardOpensItsDetailSheetAndARenameThereIsStoredOnce)
     QTest::keyClick(sheet, Qt::Key_A, Qt::ControlModifier);
     for (const char c : std::string("Evening"))
         QTest::keyClick(sheet, c);
+    // Return stores the name; the sheet's title follows it.
+    QTest::keyClick(sheet, Qt::Key_Return);
+    runFor(100ms);
+    harness->wait(20);
+    EXPECT_EQ(store().load(play.id()).name, "Evening");
+    EXPECT_EQ(sheet->title(), "Evening");
     auto* done = inSheet(sheet, "detailDone");
     ASSERT_NE(done, nullptr);
     QTest::mouseClick(sheet, Qt::LeftButton, Qt::NoModifier,

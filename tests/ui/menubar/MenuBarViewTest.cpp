@@ -3,6 +3,8 @@
 #include "platform/sim/SimLaunchServices.h"
 #include "ui/support/ShellSceneTest.h"
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 namespace kavelo::testing {
@@ -35,11 +37,13 @@ TEST_F(MenuBarViewTest, MenuBarRowsRestoreAndTheContextMenuHidesTheOtherApplicat
     auto* button = test::QmlHarness::findIn(row, "shelfRowButton");
     ASSERT_NE(button, nullptr);
 
+    QSignalSpy closed(view, SIGNAL(closeRequested()));
     screenshot(*views->window(), "menu-bar");
     views->click(button);
     auto* first = model->restoreRun();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->workspace().name(), "Morning");
+    EXPECT_EQ(closed.count(), 1); // an action closes the window
     EXPECT_FALSE(button->isEnabled()); // while it runs
     runUntilReported(*first);
     test::QmlHarness::wait(10);
@@ -60,6 +64,7 @@ TEST_F(MenuBarViewTest, MenuBarRowsRestoreAndTheContextMenuHidesTheOtherApplicat
     test::QmlHarness::expectThemedPopup(row->findChild<QObject*>("shelfMenu"));
     screenshot(*views->window(), "menu-bar-row-menu");
     views->click(hide);
+    EXPECT_EQ(closed.count(), 2);
     auto* second = model->restoreRun();
     ASSERT_NE(second, first);
     runUntilReported(*second);
@@ -82,13 +87,25 @@ TEST_F(MenuBarViewTest, MenuBarWithoutThePermissionOffersTheSetupAndDisablesRest
     ASSERT_NE(setup, nullptr);
     EXPECT_TRUE(setup->isVisible());
     EXPECT_FALSE(find("nowCard")->isVisible());
-    auto* button = test::QmlHarness::findIn(find("shelfRow0"), "shelfRowButton");
+    QSignalSpy closed(view, SIGNAL(closeRequested()));
+    QQuickItem* row = find("shelfRow0");
+    auto* button = test::QmlHarness::findIn(row, "shelfRowButton");
     EXPECT_FALSE(button->isEnabled());
+    // A row that cannot restore looks it: dimmed, and the pointer over it neither lights it up
+    // nor shows the restore pill.
+    EXPECT_LT(test::QmlHarness::findIn(row, "shelfRowContent")->opacity(), 1.0);
+    QTest::mouseMove(views->window(), row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+    test::QmlHarness::wait(50);
+    EXPECT_TRUE(row->property("hovered").toBool());
+    EXPECT_FALSE(button->property("selected").toBool());
+    EXPECT_FALSE(test::QmlHarness::findIn(row, "shelfPill")->isVisible());
     views->click(button);
     EXPECT_EQ(model->restoreRun(), nullptr);
+    EXPECT_EQ(closed.count(), 0);
     const auto requests = hooks.mainWindowRequests;
     views->click(setup);
     EXPECT_EQ(hooks.mainWindowRequests, requests + 1);
+    EXPECT_EQ(closed.count(), 1);
 
     // The switcher shortcut's label follows the settings at once.
     auto* open = find("menuBarOpen");

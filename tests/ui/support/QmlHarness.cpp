@@ -84,8 +84,10 @@ void QmlHarness::handler(QtMsgType type, const QMessageLogContext& context, cons
             current->m_previous(type, context, message);
         return;
     }
-    // The offscreen platform cannot raise windows; the session tests check raising under X11.
-    if (message == QLatin1String("This plugin does not support raise()"))
+    // The offscreen platform cannot raise windows or pass a widget's size hints on (file
+    // dialogs); the session tests check raising under X11.
+    if (message == QLatin1String("This plugin does not support raise()")
+        || message == QLatin1String("This plugin does not support propagateSizeHints()"))
         return;
     if (current)
         current->m_messages << message;
