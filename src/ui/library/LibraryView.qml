@@ -43,8 +43,10 @@ Rectangle {
 
         source: view.model.workspaces // qmllint disable type
         onCursorChanged: {
-            if (results.cursorOnResult)
+            if (results.cursorOnResult) {
+                grid.pinnedToTop = false;
                 grid.positionViewAtIndex(results.cursor, GridView.Center);
+            }
         }
     }
 
@@ -74,8 +76,10 @@ Rectangle {
 
         interval: 0
         onTriggered: {
-            if (grid.pinnedToTop && !grid.moving)
+            if (grid.pinnedToTop && !grid.moving) {
+                grid.forceLayout(); // the new layout's origin, not the last one's
                 grid.positionViewAtBeginning();
+            }
         }
     }
 
@@ -302,6 +306,10 @@ Rectangle {
                     if (grid.moving || scrollBar.pressed)
                         grid.pinnedToTop = grid.contentY - grid.originY < 1;
                 }
+                // A new layout (the compact one left or taken, the window resized) keeps the top too.
+                onOriginYChanged: headerGrew.restart()
+                onCellHeightChanged: headerGrew.restart()
+                onHeightChanged: headerGrew.restart()
                 boundsBehavior: Flickable.StopAtBounds
                 cacheBuffer: 0
                 currentIndex: -1
