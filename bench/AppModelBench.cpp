@@ -3,6 +3,11 @@
 // reload's time as a multiple of the scan ("reload_to_scan_ratio"; the target is 1.1 or less):
 // what the model adds to the scan (shared records, the list the views read, the load issues)
 // must stay small.
+//
+// BM_RenameAt10000: a rename through the model in a library of 10,000 workspaces, on the thread
+// that calls it (the main thread in the program): the stored record read, written, and the one
+// row of the list updated (target: 5 ms or less). Real time per rename, the writes' waits for
+// the disk included.
 
 #include "app/AppModel.h"
 #include "app/AppSettingsCodec.h"
@@ -89,6 +94,31 @@ void BM_ReloadToScan(benchmark::State& state)
     state.counters["reload_to_scan_ratio"] = reloadTime.count() / scanTime.count();
 }
 
+struct LargeLibrary : bench::ModelLibrary {
+    LargeLibrary()
+        : ModelLibrary("kavelo-rename-bench", 10000, bench::libraryWorkspace)
+    {
+    }
+};
+
+void BM_RenameAt10000(benchmark::State& state)
+{
+    static LargeLibrary lib;
+    auto& model = *lib.model;
+    if (model.workspaces()->count() != 10000) {
+        state.SkipWithError("the model did not list the folder");
+        return;
+    }
+    int i = 0;
+    for (auto _ : state) {
+        // The workspace in the middle of the list, renamed (each name new).
+        const auto workspace = model.workspaces()->at(5000);
+        model.rename(workspace, QStringLiteral("Renamed %1").arg(i++));
+    }
+    if (model.workspaces()->count() != 10000 || !model.toast().isEmpty())
+        state.SkipWithError("the rename did not keep the list");
+}
+
 } // namespace
 
 // Writing the settings record with many shortcut entries (as an old file could hold): linear in
@@ -103,6 +133,7 @@ void BM_SaveSettingsWithManyShortcuts(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 
+BENCHMARK(BM_RenameAt10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreScan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ModelReload)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReloadToScan)->Unit(benchmark::kMillisecond);

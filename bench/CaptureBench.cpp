@@ -4,13 +4,16 @@
 //
 // BM_Capture reports the platform calls per window (from the simulated desktop's counters);
 // BM_BarePlatformCalls checks that its loop makes exactly the calls the capture makes;
-// BM_CaptureToBarePlatformCalls runs both in turn and reports the capture's CPU time as a multiple
-// of the bare calls' ("capture_to_bare_ratio"), and what the engine itself spends per window, the
-// simulated calls taken out ("engine_us_per_window": the capture's CPU time less the bare calls',
-// in microseconds per window). Most of the bare calls' time is the simulated desktop answering
-// them, so the ratio says how the engine compares with this simulation; the engine's own cost per
-// window is the figure that says what the capture costs. The allocator's trim threshold is fixed
-// for the run (see main).
+// BM_CaptureToBarePlatformCalls runs both in turn, the order alternating from one iteration to the
+// next, each side freeing what it made (the 500-window snapshot, the answers) inside its own
+// clock, and reports the capture's CPU time as a multiple of the bare calls' ("capture_to_bare_
+// ratio"), and what the engine itself spends per window, the simulated calls taken out
+// ("engine_us_per_window": the capture's CPU time less the bare calls', in microseconds per
+// window, the median of the iterations, with their lowest and highest as its spread,
+// "engine_us_min" and "engine_us_max"). Most of the bare calls' time is the simulated desktop
+// answering them, so the ratio says how the engine compares with this simulation; the engine's
+// own cost per window is the figure that says what the capture costs. The allocator's trim
+// threshold is fixed for the run (see main).
 
 #include "async/VirtualExecutor.h"
 #include "engine/capture/Capture.h"
@@ -20,11 +23,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <malloc.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace kavelo;
 
@@ -215,21 +220,47 @@ void BM_CaptureToBarePlatformCalls(benchmark::State& state)
     BareCalls bareCalls(s);
     double captureTime = 0;
     double bareTime = 0;
-    for (auto _ : state) {
+    std::vector<double> enginePerWindow;
+    // Each side's result is made and freed inside its own clock.
+    const auto timeCapture = [&s] {
         const double start = cpuSeconds();
-        WorkspaceSnapshot snapshot = s.capture();
-        benchmark::DoNotOptimize(snapshot);
-        const double middle = cpuSeconds();
+        {
+            WorkspaceSnapshot snapshot = s.capture();
+            benchmark::DoNotOptimize(snapshot);
+        }
+        return cpuSeconds() - start;
+    };
+    const auto timeBare = [&bareCalls] {
+        const double start = cpuSeconds();
         bareCalls.run();
-        const double end = cpuSeconds();
-        captureTime += middle - start;
-        bareTime += end - middle;
+        return cpuSeconds() - start;
+    };
+    bool captureFirst = true;
+    for (auto _ : state) {
+        double capture = 0;
+        double bare = 0;
+        if (captureFirst) {
+            capture = timeCapture();
+            bare = timeBare();
+        } else {
+            bare = timeBare();
+            capture = timeCapture();
+        }
+        captureFirst = !captureFirst;
+        captureTime += capture;
+        bareTime += bare;
+        enginePerWindow.push_back((capture - bare) * 1e6 / windowCount);
     }
+    std::sort(enginePerWindow.begin(), enginePerWindow.end());
     const double iterations = static_cast<double>(state.iterations());
     state.counters["capture_ms"] = captureTime * 1e3 / iterations;
     state.counters["bare_ms"] = bareTime * 1e3 / iterations;
     state.counters["engine_ms"] = (captureTime - bareTime) * 1e3 / iterations;
-    state.counters["engine_us_per_window"] = (captureTime - bareTime) * 1e6 / iterations / windowCount;
+    if (!enginePerWindow.empty()) {
+        state.counters["engine_us_per_window"] = enginePerWindow[enginePerWindow.size() / 2];
+        state.counters["engine_us_min"] = enginePerWindow.front();
+        state.counters["engine_us_max"] = enginePerWindow.back();
+    }
     state.counters["capture_to_bare_ratio"] = captureTime / bareTime;
 }
 

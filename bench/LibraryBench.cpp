@@ -1,8 +1,15 @@
-// The library window with 1,000 workspaces.
+// The library window with 1,000 and 10,000 workspaces.
 //
-// BM_Keystroke*: one keystroke in the search field, that is, the filter and the sort of the
-// library's results over 1,000 workspaces of eight applications each (target: under 2 ms, so that
-// typing never drops a frame), for each order, through the list model the grid reads.
+// BM_Keystroke*/<workspaces>: one keystroke in the search field without the view, that is, the
+// filter of the library's results (each order keeps its sorted index) over workspaces of eight
+// applications each, for each order, through the list model the grid reads, and the rows it
+// changes.
+//
+// BM_KeystrokeInView/<workspaces>: one keystroke in the real library view (offscreen, software
+// rendering), from the query to the frame that shows it: the filter, the grid's changed rows, the
+// cards made for them, their pictures and the frame. CPU time of the process per keystroke
+// (manual time); targets: 8 ms at 1,000 workspaces, 16 ms at 10,000. "keystroke_ms_min" and
+// "keystroke_ms_max" give the spread.
 //
 // BM_FirstFrame: the time from creating the library view to its first frame, for a library of
 // 1,000 workspaces and one of 10, in turn in the same run; "first_frame_ratio" is the first over
@@ -29,11 +36,14 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 Q_IMPORT_QML_PLUGIN(Kavelo_ModelPlugin)
 Q_IMPORT_QML_PLUGIN(Kavelo_LibraryPlugin)
@@ -61,6 +71,17 @@ Library& large()
     return instance;
 }
 
+Library& huge()
+{
+    static Library instance(10000);
+    return instance;
+}
+
+Library& library(std::int64_t count)
+{
+    return count >= 10000 ? huge() : large();
+}
+
 Library& small()
 {
     static Library instance(10);
@@ -72,7 +93,7 @@ Library& small()
 void keystroke(benchmark::State& state, int order)
 {
     ui::LibraryResultsModel results;
-    results.setSource(large().model->workspaces());
+    results.setSource(library(state.range(0)).model->workspaces());
     results.setOrder(order);
     const QString queries[]
         = { QStringLiteral("Pro"), QStringLiteral("Proj"), QStringLiteral("fig"), QStringLiteral("figm") };
@@ -94,6 +115,68 @@ void BM_KeystrokeName(benchmark::State& state)
 void BM_KeystrokeSaved(benchmark::State& state)
 {
     keystroke(state, 2);
+}
+
+// The process's CPU time (the render loop's threads included).
+double cpuSeconds()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+void BM_KeystrokeInView(benchmark::State& state)
+{
+    Library& lib = library(state.range(0));
+    QQmlEngine engine;
+    ui::prepareEngine(engine, nullptr);
+    QQmlComponent component(&engine);
+    component.setData("import Kavelo.Library\nLibraryView {}\n", QUrl(QStringLiteral("bench.qml")));
+    QQuickWindow window;
+    window.resize(1000, 700);
+    std::unique_ptr<QObject> object(component.createWithInitialProperties(
+        { { QStringLiteral("model"), QVariant::fromValue(lib.model.get()) } }, engine.rootContext()));
+    auto* item = qobject_cast<QQuickItem*>(object.get());
+    auto* results = item ? item->property("results").value<ui::LibraryResultsModel*>() : nullptr;
+    if (!results) {
+        state.SkipWithError(component.errorString().toStdString().c_str());
+        return;
+    }
+    item->setParentItem(window.contentItem());
+    item->setSize(QSizeF(1000, 700));
+    // The next frame (the window is asked for one, in case the query changed nothing it shows).
+    const auto nextFrame = [&window] {
+        QEventLoop loop;
+        QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit);
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        window.update();
+        loop.exec();
+    };
+    window.show();
+    nextFrame();
+    const QString queries[]
+        = { QStringLiteral("Pro"), QStringLiteral("Proj"), QStringLiteral("fig"), QStringLiteral("figm") };
+    // One round untimed: every query's cards and pictures made once, as a person's first pass does.
+    for (const auto& query : queries) {
+        results->setQuery(query);
+        nextFrame();
+    }
+    std::vector<double> times;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const double start = cpuSeconds();
+        results->setQuery(queries[i++ % 4]);
+        nextFrame();
+        const double elapsed = cpuSeconds() - start;
+        state.SetIterationTime(elapsed);
+        times.push_back(elapsed * 1e3);
+    }
+    std::sort(times.begin(), times.end());
+    if (!times.empty()) {
+        state.counters["keystroke_ms"] = times[times.size() / 2];
+        state.counters["keystroke_ms_min"] = times.front();
+        state.counters["keystroke_ms_max"] = times.back();
+    }
 }
 
 // Creates the library view over `library` in a new window and waits for its first frame; gives
@@ -148,9 +231,10 @@ void BM_FirstFrame(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_KeystrokeRecent)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_KeystrokeName)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_KeystrokeSaved)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeystrokeRecent)->Unit(benchmark::kMicrosecond)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_KeystrokeName)->Unit(benchmark::kMicrosecond)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_KeystrokeSaved)->Unit(benchmark::kMicrosecond)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_KeystrokeInView)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(1000)->Arg(10000);
 BENCHMARK(BM_FirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char** argv)

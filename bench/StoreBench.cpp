@@ -4,9 +4,11 @@
 // workspace's encoding and decoding.
 //
 // BM_ScanToRawReadAndParse/<workspaces> runs the three in turn in every iteration; each frees its
-// own result inside its own clock (the thread's CPU time). It reports the milliseconds of each, the scan's time as
-// a multiple of each reference ("scan_to_raw_ratio", "scan_to_simdjson_ratio") and the bytes read
-// per second of each.
+// own result inside its own clock (the thread's CPU time). It reports the milliseconds of each
+// ("raw_ms": every file read whole and parsed into the project's JSON tree by JsonReader, which
+// parses with simdjson itself, so it is no longer a reference of its own and has no ratio), the
+// scan's time as a multiple of simdjson's plain parse ("scan_to_simdjson_ratio") and the bytes
+// read per second of each.
 
 #include "base/JsonReader.h"
 #include "base/Uuid.h"
@@ -210,7 +212,6 @@ void BM_ScanToRawReadAndParse(benchmark::State& state)
     state.counters["scan_ms"] = scanTime.count() * 1e3 / iterations;
     state.counters["raw_ms"] = rawTime.count() * 1e3 / iterations;
     state.counters["simdjson_ms"] = simdjsonTime.count() * 1e3 / iterations;
-    state.counters["scan_to_raw_ratio"] = scanTime.count() / rawTime.count();
     state.counters["scan_to_simdjson_ratio"] = scanTime.count() / simdjsonTime.count();
     state.counters["scan_MBps"] = megabytes / scanTime.count();
     state.counters["raw_MBps"] = megabytes / rawTime.count();

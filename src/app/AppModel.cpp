@@ -2,10 +2,12 @@
 
 #include "app/AppModelImpl.h"
 #include "app/AppSettingsCodec.h"
+#include "async/Background.h"
 #include "base/Url.h"
 #include "engine/windows/Accessibility.h"
 
 #include <chrono>
+#include <unordered_map>
 #include <utility>
 
 namespace kavelo::app {
@@ -135,7 +137,7 @@ std::vector<std::string> AppModel::Impl::namesExcept(const std::optional<Uuid>& 
 // MARK: Construction
 
 AppModel::AppModel(async::Executor& executor, const platform::SystemServices& services,
-    std::filesystem::path dataFolder, ViewHooks& hooks, QObject* parent)
+    std::filesystem::path dataFolder, ViewHooks& hooks, QObject* parent, LibraryLoading loading)
     : QObject(parent)
     , d(std::make_shared<Impl>(*this, executor, services, std::move(dataFolder), hooks))
 {
@@ -164,7 +166,12 @@ AppModel::AppModel(async::Executor& executor, const platform::SystemServices& se
         });
     d->updates = new UpdateController(d->services.updater, executor, this);
 
-    reload();
+    if (loading == LibraryLoading::atOnce) {
+        reload();
+    } else {
+        d->libraryReady = false;
+        rescan();
+    }
     // Launch at login is switched on by itself on a fresh install (no settings stored yet).
     d->loginItem->configureDefault();
     d->hotKeys->setOnAction([weak = std::weak_ptr<Impl>(d)](HotKeyAction action) {
@@ -442,19 +449,98 @@ void AppModel::show(const QString& text)
 
 void AppModel::reload()
 {
-    auto result = d->store.scan();
+    ++d->libraryGeneration;
+    d->applyScan(d->store.scan());
+}
+
+void AppModel::rescan()
+{
+    if (d->rescanning)
+        return;
+    d->rescanning = true;
+    d->start(Impl::rescanTask(d));
+}
+
+bool AppModel::libraryReady() const
+{
+    return d->libraryReady;
+}
+
+async::Task<void> AppModel::Impl::rescanTask(std::weak_ptr<Impl> weak)
+{
+    while (true) {
+        std::optional<WorkspaceStore> store;
+        std::uint64_t generation = 0;
+        if (auto self = weak.lock()) {
+            store = self->store;
+            generation = self->libraryGeneration;
+        } else {
+            co_return;
+        }
+        auto work = [store = *store] { return store.scan(); };
+        WorkspaceScanResult result = co_await async::runOnBackgroundThread(std::move(work));
+        auto self = weak.lock();
+        if (!self)
+            co_return;
+        // An operation changed the list while the folder was read: read it again.
+        if (self->libraryGeneration != generation)
+            continue;
+        self->rescanning = false;
+        self->applyScan(std::move(result));
+        co_return;
+    }
+}
+
+void AppModel::Impl::applyScan(WorkspaceScanResult result)
+{
+    // A record read again unchanged keeps its reference, so the views keep its row as it is.
+    std::unordered_map<Uuid, const WorkspaceRef*> current;
+    current.reserve(workspaces->items().size());
+    for (const auto& item : workspaces->items())
+        current.emplace(item.get().id(), &item);
+    const auto same = [](const Workspace& a, const Workspace& b) {
+        return a.updatedAt == b.updatedAt && a.lastRestoredAt == b.lastRestoredAt && a.name == b.name
+            && a.icon == b.icon && a.color == b.color && a.cleanSlate == b.cleanSlate;
+    };
     std::vector<WorkspaceRef> refs;
     refs.reserve(result.workspaces.size());
-    for (auto& workspace : result.workspaces)
-        refs.push_back(WorkspaceRef::of(std::move(workspace)));
-    d->workspaces->reset(std::move(refs));
+    for (auto& workspace : result.workspaces) {
+        const auto found = current.find(workspace.id());
+        if (found != current.end() && same(found->second->get(), workspace))
+            refs.push_back(*found->second);
+        else
+            refs.push_back(WorkspaceRef::of(std::move(workspace)));
+    }
+    if (refs != workspaces->items())
+        workspaces->reset(std::move(refs));
     QStringList issues;
     for (const auto& issue : result.issues)
         issues.push_back(QString::fromStdString(issue.message));
-    if (issues != d->storageIssues) {
-        d->storageIssues = std::move(issues);
-        emit storageIssuesChanged();
+    if (issues != storageIssues) {
+        storageIssues = std::move(issues);
+        emit q.storageIssuesChanged();
     }
+    setLibraryReady(true);
+}
+
+void AppModel::Impl::setLibraryReady(bool ready)
+{
+    if (libraryReady == ready)
+        return;
+    libraryReady = ready;
+    emit q.libraryReadyChanged();
+}
+
+void AppModel::Impl::listed(Workspace workspace)
+{
+    ++libraryGeneration;
+    workspaces->put(WorkspaceRef::of(std::move(workspace)));
+}
+
+void AppModel::Impl::unlisted(const Uuid& id)
+{
+    ++libraryGeneration;
+    workspaces->remove(id);
 }
 
 void AppModel::Impl::reloadSessions()

@@ -41,6 +41,8 @@ class AppModel final : public QObject {
     Q_PROPERTY(kavelo::app::WorkspaceListModel* workspaces READ workspaces CONSTANT)
     Q_PROPERTY(kavelo::app::WorkspaceListModel* sessions READ sessions CONSTANT)
     Q_PROPERTY(QStringList storageIssues READ storageIssues NOTIFY storageIssuesChanged)
+    // False from a start that reads the library in the background until the list is in.
+    Q_PROPERTY(bool libraryReady READ libraryReady NOTIFY libraryReadyChanged)
     Q_PROPERTY(kavelo::app::SettingsModel* settings READ settings CONSTANT)
     Q_PROPERTY(bool accessibilityGranted READ accessibilityGranted NOTIFY accessibilityGrantedChanged)
     Q_PROPERTY(bool capturing READ capturing NOTIFY capturingChanged)
@@ -57,14 +59,19 @@ class AppModel final : public QObject {
     Q_PROPERTY(kavelo::app::LoginItemController* loginItem READ loginItem CONSTANT)
     Q_PROPERTY(kavelo::app::UpdateController* updates READ updates CONSTANT)
 public:
+    // How the model first reads the library: at once, before the constructor returns, or in the
+    // background (the program's start: its window comes first, the list when the scan ends).
+    enum class LibraryLoading { atOnce, inBackground };
+
     // The data folder is the program's own ("Kavelo"); it is resolved to an absolute path once.
     AppModel(async::Executor& executor, const platform::SystemServices& services, std::filesystem::path dataFolder,
-        ViewHooks& hooks, QObject* parent = nullptr);
+        ViewHooks& hooks, QObject* parent = nullptr, LibraryLoading loading = LibraryLoading::atOnce);
     ~AppModel() override;
 
     WorkspaceListModel* workspaces() const;
     WorkspaceListModel* sessions() const;
     QStringList storageIssues() const;
+    bool libraryReady() const;
     SettingsModel* settings() const;
     bool accessibilityGranted() const;
     bool capturing() const;
@@ -108,8 +115,12 @@ public:
     // The live preview (the views call it every few seconds while it is on screen).
     Q_INVOKABLE void refreshNow();
 
-    // Workspace operations.
+    // Workspace operations. Each one updates the one workspace it changed in `workspaces`.
+    // reload() reads the whole folder at once, on this thread; rescan() reads it on a thread of
+    // its own and then updates the list (the rows that changed), unless an operation changed the
+    // list meanwhile (then it reads again).
     Q_INVOKABLE void reload();
+    Q_INVOKABLE void rescan();
     Q_INVOKABLE void deleteWorkspace(const kavelo::app::WorkspaceRef& workspace);
     Q_INVOKABLE void duplicate(const kavelo::app::WorkspaceRef& workspace);
     Q_INVOKABLE void rename(const kavelo::app::WorkspaceRef& workspace, const QString& name);
@@ -162,6 +173,7 @@ public:
 
 signals:
     void storageIssuesChanged();
+    void libraryReadyChanged();
     void accessibilityGrantedChanged();
     void capturingChanged();
     void draftChanged();

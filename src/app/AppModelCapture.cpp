@@ -108,7 +108,7 @@ void AppModel::commit(CaptureDraft* draft)
     }
     draft->markSaved();
     const bool testRestore = draft->testRestoreAfterSave();
-    reload();
+    d->listed(record);
     d->setDraft(nullptr);
     show(QStringLiteral("Saved ") + QString::fromStdString(record.name));
     if (testRestore)

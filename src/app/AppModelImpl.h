@@ -46,6 +46,11 @@ struct AppModel::Impl : std::enable_shared_from_this<Impl> {
     WorkspaceListModel* sessions = nullptr;
     SettingsModel* settingsModel = nullptr;
     QStringList storageIssues;
+    bool libraryReady = true;
+    // Counts the operations that changed the list: a background scan begun before one of them
+    // is out of date when it ends.
+    std::uint64_t libraryGeneration = 0;
+    bool rescanning = false;
 
     bool accessibilityGranted = false;
     bool capturing = false;
@@ -95,6 +100,13 @@ struct AppModel::Impl : std::enable_shared_from_this<Impl> {
     void retryShortcuts();
     void startPermissionPolling();
     void reloadSessions();
+    // The list after an operation: the workspace as saved, or gone.
+    void listed(Workspace workspace);
+    void unlisted(const Uuid& id);
+    // A scan's result as the list (rows whose record did not change keep their reference).
+    void applyScan(WorkspaceScanResult result);
+    void setLibraryReady(bool ready);
+    static async::Task<void> rescanTask(std::weak_ptr<Impl> self);
     std::vector<std::string> namesExcept(const std::optional<Uuid>& id) const;
     void restore(Workspace workspace, std::optional<CleanSlateMode> cleanSlate);
     bool captureSession(OnceCompletion done);

@@ -28,19 +28,35 @@ QString describe(const std::exception& error)
     return QString::fromUtf8(error.what());
 }
 
+// Whether the operation failed because no file holds the workspace any more: it was removed
+// from the folder behind the program's back.
+bool isGone(const std::exception& error)
+{
+    const auto* failure = dynamic_cast<const Error*>(&error);
+    return failure && failure->is(Error::Domain::File, Error::fileNoSuchFileCode);
+}
+
 } // namespace
 
 void AppModel::deleteWorkspace(const WorkspaceRef& workspace)
 {
     if (!workspace.valid())
         return;
+    const Uuid id = workspace.get().id();
     try {
-        d->store.deleteWorkspace(workspace.get().id());
+        d->store.deleteWorkspace(id);
     } catch (const std::exception& error) {
+        if (isGone(error)) {
+            // What the person asked for has happened already; the list catches up with the folder.
+            d->unlisted(id);
+            show(text(workspace.get().name) + QStringLiteral(" was already removed from the workspaces folder"));
+            rescan();
+            return;
+        }
         show(QStringLiteral("Couldn't delete ") + text(workspace.get().name) + QStringLiteral(": ") + describe(error));
         return;
     }
-    reload();
+    d->unlisted(id);
 }
 
 void AppModel::duplicate(const WorkspaceRef& workspace)
@@ -57,7 +73,7 @@ void AppModel::duplicate(const WorkspaceRef& workspace)
         show(QStringLiteral("Couldn't duplicate ") + text(source.name) + QStringLiteral(": ") + describe(error));
         return;
     }
-    reload();
+    d->listed(std::move(copy));
     show(QStringLiteral("Duplicated ") + text(name));
 }
 
@@ -70,17 +86,26 @@ void AppModel::rename(const WorkspaceRef& workspace, const QString& newName)
     if (trimmed.empty() || trimmed == given.name)
         return;
     try {
-        // The stored record, so that what was saved since the caller read the workspace stays.
-        Workspace stored = d->store.load(given.id());
+        // The stored record, so that what was saved since the caller read the workspace stays:
+        // its own file alone when that holds it (one read, however large the library).
+        auto own = d->store.loadOwnFile(given.id());
+        Workspace stored = own ? std::move(*own) : d->store.load(given.id());
         // The workspace itself is no collision: "Work" renamed "work" stays "work".
         stored.name = WorkspaceNames::uniqueName(trimmed, d->namesExcept(given.id()));
         stored.updatedAt = Timestamp::now();
         d->store.save(stored);
+        d->listed(std::move(stored));
     } catch (const std::exception& error) {
+        if (isGone(error)) {
+            d->unlisted(given.id());
+            show(QStringLiteral("Couldn't rename ") + text(given.name)
+                + QStringLiteral(": it was removed from the workspaces folder"));
+            rescan();
+            return;
+        }
         show(QStringLiteral("Couldn't rename ") + text(given.name) + QStringLiteral(": ") + describe(error));
         return;
     }
-    reload();
 }
 
 void AppModel::setCleanSlate(const WorkspaceRef& workspace, const QString& cleanSlate)
@@ -88,15 +113,20 @@ void AppModel::setCleanSlate(const WorkspaceRef& workspace, const QString& clean
     if (!workspace.valid())
         return;
     try {
-        Workspace stored = d->store.load(workspace.get().id());
+        auto own = d->store.loadOwnFile(workspace.get().id());
+        Workspace stored = own ? std::move(*own) : d->store.load(workspace.get().id());
         stored.cleanSlate = cleanSlate.isEmpty() ? std::nullopt : parseCleanSlateMode(cleanSlate.toStdString());
         d->store.save(stored);
-    } catch (const std::exception&) {
+        d->listed(std::move(stored));
+    } catch (const std::exception& error) {
         // The detail sheet's picker keeps the choice; the store keeps the workspace as it was.
         show(QStringLiteral("Couldn't save restore preference"));
+        if (isGone(error)) {
+            d->unlisted(workspace.get().id());
+            rescan();
+        }
         return;
     }
-    reload();
 }
 
 void AppModel::exportWorkspace(const WorkspaceRef& workspace)
@@ -141,8 +171,9 @@ void AppModel::importWorkspace()
         show(QStringLiteral("Couldn't import workspace: ") + describe(error));
         return;
     }
-    reload();
-    show(QStringLiteral("Imported ") + text(imported->name));
+    const QString name = text(imported->name);
+    d->listed(std::move(*imported));
+    show(QStringLiteral("Imported ") + name);
 }
 
 void AppModel::showWorkspaceFolder()

@@ -85,12 +85,22 @@ async::Task<void> AppModel::Impl::restoreTask(
     run->finish(std::move(report));
     if (!cancelled) {
         try {
-            self->store.updateLastRestored(id, Timestamp::now());
+            const auto time = Timestamp::now();
+            if (self->store.updateLastRestored(id, time)) {
+                // The listed record with its new time (a rename meanwhile is listed already).
+                const int row = self->workspaces->rowOf(id);
+                if (row >= 0) {
+                    Workspace restored = self->workspaces->at(row).get();
+                    restored.lastRestoredAt = time;
+                    self->listed(std::move(restored));
+                }
+            } else {
+                self->q.rescan();
+            }
         } catch (const std::exception&) {
             self->q.show(QStringLiteral("Restored, but couldn't update last-used time"));
         }
     }
-    self->q.reload();
     self->start(closeRestorePanel(weak, run, clean));
 }
 

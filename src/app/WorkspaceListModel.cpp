@@ -1,5 +1,7 @@
 #include "app/WorkspaceListModel.h"
 
+#include "engine/model/Workspace.h"
+
 namespace kavelo::app {
 
 WorkspaceListModel::WorkspaceListModel(QObject* parent)
@@ -66,6 +68,59 @@ void WorkspaceListModel::reset(std::vector<WorkspaceRef> items)
     endResetModel();
     if (countChanges)
         emit countChanged();
+}
+
+int WorkspaceListModel::rowOf(const Uuid& id) const
+{
+    for (std::size_t row = 0; row < m_items.size(); ++row) {
+        if (m_items[row].valid() && m_items[row].get().id() == id)
+            return static_cast<int>(row);
+    }
+    return -1;
+}
+
+void WorkspaceListModel::put(const WorkspaceRef& item)
+{
+    if (!item.valid())
+        return;
+    const int old = rowOf(item.get().id());
+    // The row it takes among the others: after every workspace saved at the same time or later.
+    const auto updated = item.get().updatedAt;
+    int row = 0;
+    for (std::size_t i = 0; i < m_items.size(); ++i) {
+        if (static_cast<int>(i) != old && m_items[i].valid() && !(m_items[i].get().updatedAt < updated))
+            row = static_cast<int>(i) + 1;
+    }
+    if (old >= 0 && row > old)
+        --row; // counted without the old row
+    if (old == row) {
+        m_items[static_cast<std::size_t>(row)] = item;
+        const QModelIndex changed = index(row);
+        emit dataChanged(changed, changed);
+        return;
+    }
+    if (old >= 0) {
+        beginRemoveRows({}, old, old);
+        m_items.erase(m_items.begin() + old);
+        endRemoveRows();
+    }
+    beginInsertRows({}, row, row);
+    m_items.insert(m_items.begin() + row, item);
+    endInsertRows();
+    if (old < 0)
+        emit countChanged();
+}
+
+bool WorkspaceListModel::remove(const Uuid& id)
+{
+    const int row = rowOf(id);
+    if (row < 0)
+        return false;
+    beginRemoveRows({}, row, row);
+    m_items.erase(m_items.begin() + row);
+    endRemoveRows();
+    emit countChanged();
+    return true;
 }
 
 } // namespace kavelo::app

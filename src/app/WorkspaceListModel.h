@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/records/WorkspaceRef.h"
+#include "base/Uuid.h"
 
 #include <QAbstractListModel>
 #include <vector>
@@ -33,6 +34,14 @@ public:
     const std::vector<WorkspaceRef>& items() const { return m_items; }
     // Replaces the whole list (one reset for the views).
     void reset(std::vector<WorkspaceRef> items);
+    // Puts one workspace in the list in place of the one with its identifier (or as a new row),
+    // where its last save puts it among the others (most recent first, after those saved at the
+    // same time): the views see one changed, moved or inserted row.
+    void put(const WorkspaceRef& item);
+    // Removes the workspace with this identifier (one removed row); false when it is not listed.
+    bool remove(const Uuid& id);
+    // The row of the workspace with this identifier; -1 when it is not listed.
+    int rowOf(const Uuid& id) const;
 
 signals:
     void countChanged();

@@ -123,28 +123,57 @@ long residentKilobytes()
 }
 
 // With KAVELO_FIRST_FRAME set (the start-up benchmark), prints when the main window has drawn its
-// first frame (the real-time clock in nanoseconds, to compare with the moment the process was
-// started) and how much memory is resident then, and quits.
-void reportFirstFrame(ui::Shell& shell, const QElapsedTimer& started)
+// first frame and when the library is in (the real-time clock in nanoseconds, to compare with the
+// moment the process was started), each with how much memory is resident then, and quits once
+// both have happened.
+struct StartReport {
+    bool framed = false;
+    bool libraryIn = false;
+};
+
+void printMoment(const char* what, const QElapsedTimer& started)
+{
+    timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::printf("%s %lld resident-kB %ld main-ms %lld\n", what,
+        static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec, residentKilobytes(),
+        static_cast<long long>(started.elapsed()));
+    std::fflush(stdout);
+}
+
+void reportFirstFrame(ui::Shell& shell, const QElapsedTimer& started, StartReport& report)
 {
     if (qEnvironmentVariableIsEmpty("KAVELO_FIRST_FRAME"))
         return;
-    QObject::connect(&shell, &ui::Shell::windowCreated, &shell, [&started](QQuickWindow* window) {
+    QObject::connect(&shell, &ui::Shell::windowCreated, &shell, [&started, &report](QQuickWindow* window) {
         if (window->objectName() != QLatin1String("main"))
             return;
         QObject::connect(
             window, &QQuickWindow::frameSwapped, window,
-            [&started] {
-                timespec now {};
-                clock_gettime(CLOCK_REALTIME, &now);
-                std::printf("first-frame-ns %lld resident-kB %ld main-ms %lld\n",
-                    static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec, residentKilobytes(),
-                    static_cast<long long>(started.elapsed()));
-                std::fflush(stdout);
-                QCoreApplication::exit(0);
+            [&started, &report] {
+                printMoment("first-frame-ns", started);
+                report.framed = true;
+                if (report.libraryIn)
+                    QCoreApplication::exit(0);
             },
             Qt::SingleShotConnection);
     });
+}
+
+void reportLibrary(app::AppModel& model, const QElapsedTimer& started, StartReport& report)
+{
+    if (qEnvironmentVariableIsEmpty("KAVELO_FIRST_FRAME"))
+        return;
+    const auto in = [&model, &started, &report] {
+        if (!model.libraryReady() || report.libraryIn)
+            return;
+        printMoment("library-ns", started);
+        report.libraryIn = true;
+        if (report.framed)
+            QCoreApplication::exit(0);
+    };
+    QObject::connect(&model, &app::AppModel::libraryReadyChanged, &model, in);
+    in();
 }
 
 // With KAVELO_SCREENSHOT_DIR set (scripts/screenshots), saves a picture of the main window into
@@ -252,11 +281,15 @@ int main(int argc, char** argv)
     };
     followDesktop();
     QObject::connect(&appearance, &platform::linuxos::PortalAppearance::changed, &shell, followDesktop);
-    reportFirstFrame(shell, started);
+    StartReport startReport;
+    reportFirstFrame(shell, started, startReport);
     saveScreenshots(shell);
 
-    auto model = std::make_unique<app::AppModel>(executor, system.services(), dataFolder(), shell);
+    // The window comes first; the library fills in when its scan, on a thread of its own, ends.
+    auto model = std::make_unique<app::AppModel>(
+        executor, system.services(), dataFolder(), shell, nullptr, app::AppModel::LibraryLoading::inBackground);
     shell.setModel(model.get());
+    reportLibrary(*model, started, startReport);
     QObject::connect(&instance, &ui::SingleInstance::openRequested, model.get(), &app::AppModel::openMain);
 
     // The tray icon; without a tray the main window is the way in.

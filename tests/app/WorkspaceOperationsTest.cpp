@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <sys/stat.h>
 
 using namespace kavelo;
@@ -38,13 +40,59 @@ public:
 TEST_F(WorkspaceOperationsTest, DeleteAndItsFailure)
 {
     saveWorkspace("Work");
+    saveWorkspace("Play");
     auto& model = startModel();
     const auto work = listed("Work");
+    const auto play = listed("Play");
     model.deleteWorkspace(work);
-    EXPECT_EQ(model.workspaces()->count(), 0);
+    EXPECT_EQ(model.workspaces()->count(), 1);
     EXPECT_EQ(model.toast(), "");
-    model.deleteWorkspace(work);
-    EXPECT_EQ(model.toast(), "Couldn't delete Work: The file doesn’t exist.");
+    EXPECT_EQ(model.workspaces()->at(0), play); // the other row is left as it was
+
+    // Something that is not a file under the workspace's name: nothing is removed.
+    std::filesystem::remove(store().url(play.get().id()));
+    std::filesystem::create_directory(store().url(play.get().id()));
+    model.deleteWorkspace(play);
+    EXPECT_TRUE(model.toast().startsWith("Couldn't delete Play: ")) << model.toast().toStdString();
+    EXPECT_TRUE(listed("Play").valid());
+}
+
+// A workspace whose file was removed behind the program's back: the operation says what happened,
+// its row goes at once, and the folder is read again (off this thread) for whatever else changed
+// there.
+TEST_F(WorkspaceOperationsTest, AnOperationOnAWorkspaceRemovedBehindItsBackSaysSoAndCatchesUp)
+{
+    struct Case {
+        const char* operation;
+        std::function<void(app::AppModel&, const app::WorkspaceRef&)> act;
+        QString toast;
+    };
+    const std::vector<Case> cases {
+        { "delete", [](app::AppModel& m, const app::WorkspaceRef& w) { m.deleteWorkspace(w); },
+            "Work was already removed from the workspaces folder" },
+        { "rename", [](app::AppModel& m, const app::WorkspaceRef& w) { m.rename(w, "Play"); },
+            "Couldn't rename Work: it was removed from the workspaces folder" },
+        { "clean slate", [](app::AppModel& m, const app::WorkspaceRef& w) { m.setCleanSlate(w, "quit"); },
+            "Couldn't save restore preference" },
+    };
+    auto& model = startModel();
+    for (const auto& c : cases) {
+        const auto work = saveWorkspace("Work");
+        model.reload();
+        const auto listedWork = listed("Work");
+        ASSERT_TRUE(listedWork.valid()) << c.operation;
+        std::filesystem::remove(store().url(work.id()));
+        const std::string added = std::string("Added meanwhile, before the ") + c.operation;
+        saveWorkspace(added);
+
+        c.act(model, listedWork);
+        EXPECT_EQ(model.toast(), c.toast) << c.operation;
+        EXPECT_FALSE(listed("Work").valid()) << c.operation;
+        EXPECT_FALSE(listed("Play").valid()) << c.operation; // nothing written
+        runFor(100ms);
+        EXPECT_TRUE(listed(added).valid()) << c.operation;
+        EXPECT_FALSE(std::filesystem::exists(store().url(work.id()))) << c.operation;
+    }
 }
 
 TEST_F(WorkspaceOperationsTest, DuplicateGivesACopyWithANewIdentity)

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -182,6 +183,12 @@ public:
 
     std::string readAll(const Path& file) const override
     {
+        ReadBuffer buffer;
+        return std::string(readInto(file, buffer));
+    }
+
+    std::string_view readInto(const Path& file, ReadBuffer& buffer) const override
+    {
         // Without blocking: opening a pipe for reading would otherwise wait for a writer.
         Descriptor fd(openRetrying(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY));
         if (fd.get() < 0)
@@ -195,14 +202,16 @@ public:
             failNotARegularFile("Could not read", file);
         if (info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) > maxFileSize)
             failTooLarge(file);
-        // Read straight into the string, sized for the file and one byte more, so that the end
-        // is seen without growing it; a file that grows while it is read grows the string.
-        std::string bytes(static_cast<std::size_t>(info.st_size) + 1, '\0');
+        // Read straight into the buffer, with room for the file and one byte more, so that the
+        // end is seen without growing it; a file that grows while it is read grows the buffer.
+        buffer.setSize(0);
+        char* data = buffer.reserve(static_cast<std::size_t>(info.st_size) + 1);
         std::size_t size = 0;
         while (true) {
-            if (size == bytes.size())
-                bytes.resize(std::min<std::size_t>(std::max<std::size_t>(size * 2, 65536), maxFileSize + 1));
-            const ssize_t count = ::read(fd.get(), bytes.data() + size, bytes.size() - size);
+            if (size == buffer.capacity())
+                data = buffer.reserve(
+                    std::min<std::size_t>(std::max<std::size_t>(size * 2, 65536), maxFileSize + 1), size);
+            const ssize_t count = ::read(fd.get(), data + size, buffer.capacity() - size);
             if (count < 0) {
                 if (errno == EINTR)
                     continue;
@@ -211,11 +220,12 @@ public:
             if (count == 0)
                 break;
             size += static_cast<std::size_t>(count);
+            buffer.setSize(size);
             if (size > maxFileSize)
                 failTooLarge(file);
         }
-        bytes.resize(size);
-        return bytes;
+        buffer.setSize(size);
+        return buffer.view();
     }
 
     void writeAtomically(const Path& file, std::string_view bytes) override
@@ -311,6 +321,35 @@ bool FileSystem::isNotAFile(const Error& error)
 {
     return error.domain() == Error::Domain::Posix
         && (error.code() == EISDIR || error.code() == notARegularFileCode || error.code() == tooLargeCode);
+}
+
+char* ReadBuffer::reserve(std::size_t capacity, std::size_t keep)
+{
+    constexpr std::size_t keptAtMost = std::size_t { 1 } << 20;
+    const bool outgrown = capacity > m_capacity;
+    const bool oversized = m_capacity > keptAtMost && capacity <= keptAtMost;
+    if (outgrown || oversized) {
+        const std::size_t room = std::max<std::size_t>(capacity, 4096);
+        std::unique_ptr<char[]> data(new char[room]); // not value-initialised: no zero-fill
+        keep = std::min(keep, m_size);
+        if (keep > 0)
+            std::memcpy(data.get(), m_data.get(), keep);
+        m_data = std::move(data);
+        m_capacity = room;
+        m_size = keep;
+    }
+    return m_data.get();
+}
+
+std::string_view FileSystem::readInto(const Path& file, ReadBuffer& buffer) const
+{
+    const std::string bytes = readAll(file);
+    buffer.setSize(0);
+    char* data = buffer.reserve(bytes.size());
+    if (!bytes.empty())
+        std::memcpy(data, bytes.data(), bytes.size());
+    buffer.setSize(bytes.size());
+    return buffer.view();
 }
 
 FileSystem& FileSystem::real()

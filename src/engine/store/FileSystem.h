@@ -5,12 +5,30 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace kavelo {
+
+// Bytes read by FileSystem::readInto, reused from file to file: it grows when a file needs more
+// room and is never filled with zeros. It lets go of more than a megabyte once a smaller file
+// follows, so one large file does not stay in memory.
+class ReadBuffer {
+public:
+    std::string_view view() const { return { m_data.get(), m_size }; }
+    std::size_t capacity() const { return m_capacity; }
+    // Room for `capacity` bytes at least, keeping the first `keep` (at most size()).
+    char* reserve(std::size_t capacity, std::size_t keep = 0);
+    void setSize(std::size_t size) { m_size = size; }
+
+private:
+    std::unique_ptr<char[]> m_data;
+    std::size_t m_capacity = 0;
+    std::size_t m_size = 0;
+};
 
 // The file operations the workspace store and the session history use, one call per step, so that
 // a test can make any step fail or stop the program after it. Every failure is an Error (domain
@@ -42,6 +60,9 @@ public:
     // The whole content of the file. Opens nothing but a regular file, without blocking; refuses
     // anything else and a file larger than maxFileSize (see isNotAFile).
     virtual std::string readAll(const Path& file) const = 0;
+    // readAll into `buffer`; the view stays valid until the buffer's next use. By default a copy
+    // of readAll's result; the computer's own file system reads straight into the buffer.
+    virtual std::string_view readInto(const Path& file, ReadBuffer& buffer) const;
     // Writes `bytes` to a temporary file beside `file` and renames it over `file` in one step, so
     // `file` holds either its old content or all of the new one. Fails when something other than a
     // regular file is at `file`.

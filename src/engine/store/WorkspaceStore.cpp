@@ -100,10 +100,13 @@ Read decodeBytes(std::string_view bytes, const Path& file)
     }
 }
 
-std::optional<std::string> readBytes(const FileSystem& fileSystem, const Path& file, std::optional<Error>* error)
+// The file's bytes in this thread's read buffer, reused from file to file: each caller decodes
+// them before it reads another file.
+std::optional<std::string_view> readBytes(const FileSystem& fileSystem, const Path& file, std::optional<Error>* error)
 {
+    thread_local ReadBuffer buffer;
     try {
-        return fileSystem.readAll(file);
+        return fileSystem.readInto(file, buffer);
     } catch (const Error& failure) {
         if (error)
             *error = failure;
@@ -230,7 +233,7 @@ std::optional<WorkspaceStore::Copy> WorkspaceStore::readForScan(const std::strin
     const Path file = m_directory / name;
     const std::string shownName = Utf8::repaired(name); // a file's name in an issue
     std::optional<Error> fileError;
-    const std::optional<std::string> bytes = readBytes(*m_fileSystem, file, &fileError);
+    const std::optional<std::string_view> bytes = readBytes(*m_fileSystem, file, &fileError);
     if (fileError && FileSystem::isNotAFile(*fileError)) {
         // A folder, a pipe, a device or an outsized file under a workspace file's name is no
         // workspace file: it is reported and left alone, never replaced from a backup.
@@ -267,7 +270,7 @@ std::optional<WorkspaceStore::Copy> WorkspaceStore::readForResolution(
     const Path file = m_directory / name;
     const bool isWantedOwnFile = name == canonicalName(wanted);
     std::optional<Error> fileError;
-    const std::optional<std::string> bytes = readBytes(*m_fileSystem, file, &fileError);
+    const std::optional<std::string_view> bytes = readBytes(*m_fileSystem, file, &fileError);
     if (!bytes) {
         if (isWantedOwnFile && !isMissing(fileError))
             pass.ownFileError = fileError;
@@ -446,6 +449,18 @@ Workspace WorkspaceStore::load(const Uuid& id) const
     if (!pass.found.empty())
         return std::move(pass.found.front().workspace);
     throw Error::fileNoSuchFile();
+}
+
+std::optional<Workspace> WorkspaceStore::loadOwnFile(const Uuid& id) const
+{
+    const Path file = url(id);
+    const auto bytes = readBytes(*m_fileSystem, file, nullptr);
+    if (!bytes)
+        return std::nullopt;
+    Read read = decodeBytes(*bytes, file);
+    if (!read.workspace || read.workspace->id() != id)
+        return std::nullopt;
+    return std::move(read.workspace);
 }
 
 Workspace WorkspaceStore::load(std::string_view name) const

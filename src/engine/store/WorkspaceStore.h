@@ -77,6 +77,12 @@ public:
     // schema), or with the no-such-file error when no file holds the identifier.
     Workspace load(const Uuid& id) const;
 
+    // The workspace in its identifier's own file, read alone, without a look at the folder's other
+    // files: one read however many workspaces the folder holds. None when that file is missing,
+    // cannot be read or holds another workspace (load(id) then settles it). A copy under another
+    // name (which a scan moves to the identifier's name when it can) is not seen.
+    std::optional<Workspace> loadOwnFile(const Uuid& id) const;
+
     // Scans (with its repairs; the issues are dropped) and gives the first listed workspace whose
     // name equals `name` without regard to case. Fails with the no-such-file error when none does.
     Workspace load(std::string_view name) const;

@@ -36,6 +36,11 @@ void DesktopContactSheet::paint(QPainter* painter)
 {
     if (!snapshot().valid())
         return;
+    paintCached(painter, 0, [this](QPainter& target) { draw(&target); });
+}
+
+void DesktopContactSheet::draw(QPainter* painter) const
+{
     const WorkspaceSnapshot& snapshot = this->snapshot().get();
     const ContactSheetLayout sheet = layoutContactSheet(snapshot, Size { width(), height() }, iconSize());
     const IconLookup icons = iconLookup();

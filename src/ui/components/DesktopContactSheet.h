@@ -15,6 +15,9 @@ public:
     explicit DesktopContactSheet(QQuickItem* parent = nullptr);
 
     void paint(QPainter* painter) override;
+
+private:
+    void draw(QPainter* painter) const;
 };
 
 } // namespace kavelo::ui

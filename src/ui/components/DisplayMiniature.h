@@ -6,6 +6,7 @@ namespace kavelo::ui {
 
 // The scaled-down picture of a snapshot's displays and the windows on them: the whole
 // arrangement, or, with `desktopIndex` (an index into the snapshot's desktops), one desktop.
+// Drawn once per snapshot, size and look, then copied (see SnapshotPicture::paintCached).
 class DisplayMiniature : public kavelo::ui::SnapshotPicture {
     Q_OBJECT
     QML_ELEMENT
@@ -24,6 +25,8 @@ signals:
     void desktopIndexChanged();
 
 private:
+    void draw(QPainter& painter) const;
+
     int m_desktopIndex = -1;
 };
 

@@ -4,9 +4,37 @@
 #include "ui/images/AppIconProvider.h"
 #include "ui/images/ImageProviders.h"
 
+#include <QCache>
+#include <QDataStream>
+#include <QPainter>
 #include <QQmlEngine>
+#include <QQuickWindow>
+#include <QtMath>
+#include <mutex>
 
 namespace kavelo::ui {
+
+namespace {
+
+// The pictures drawn so far, by what they show; each holds its snapshot, so that no other
+// snapshot can take its address while the picture is kept. At most about 48 MB of pixels.
+struct CachedPicture {
+    std::shared_ptr<const WorkspaceSnapshot> snapshot;
+    QImage image;
+};
+
+struct PictureCache {
+    std::mutex mutex;
+    QCache<QByteArray, CachedPicture> pictures { 48 * 1024 }; // cost: kilobytes
+};
+
+PictureCache& pictureCache()
+{
+    static PictureCache cache;
+    return cache;
+}
+
+} // namespace
 
 SnapshotPicture::SnapshotPicture(QQuickItem* parent)
     : QQuickPaintedItem(parent)
@@ -72,6 +100,45 @@ IconLookup SnapshotPicture::iconLookup() const
         const ApplicationSnapshot& application = snapshot->applications.at(index);
         return provider->icon(QString::fromStdString(application.bundleIdentifier), application.applicationURL);
     };
+}
+
+} // namespace kavelo::ui
+
+namespace kavelo::ui {
+
+void SnapshotPicture::paintCached(QPainter* painter, int variant, const std::function<void(QPainter&)>& draw)
+{
+    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    const QSize pixels(qCeil(width() * ratio), qCeil(height() * ratio));
+    if (pixels.isEmpty())
+        return;
+    AppIconProvider* provider = appIconProvider(qmlEngine(this));
+    QByteArray key;
+    {
+        QDataStream out(&key, QIODevice::WriteOnly);
+        out << QByteArray(metaObject()->className()) << quintptr(m_snapshot.shared().get()) << variant << pixels
+            << ratio << m_iconSize << m_colours.canvas.rgba() << m_colours.surface.rgba() << m_colours.hairline.rgba()
+            << m_colours.label.rgba() << m_colours.tint.rgba() << qint64(provider ? provider->known() : -1);
+    }
+    auto& cache = pictureCache();
+    {
+        const std::lock_guard lock(cache.mutex);
+        if (const CachedPicture* found = cache.pictures.object(key)) {
+            painter->drawImage(QRectF(0, 0, width(), height()), found->image);
+            return;
+        }
+    }
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    {
+        QPainter imagePainter(&image);
+        draw(imagePainter);
+    }
+    painter->drawImage(QRectF(0, 0, width(), height()), image);
+    const auto cost = std::max<qsizetype>(1, image.sizeInBytes() / 1024);
+    const std::lock_guard lock(cache.mutex);
+    cache.pictures.insert(key, new CachedPicture { m_snapshot.shared(), std::move(image) }, cost);
 }
 
 } // namespace kavelo::ui

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
 
 namespace kavelo::ui {
 
@@ -49,6 +50,12 @@ protected:
     const PictureColours& colours() const { return m_colours; }
     // The icons of the snapshot's applications, through the engine's application-icon provider.
     IconLookup iconLookup() const;
+    // Paints the picture `draw` makes through a cache shared by every picture of the program:
+    // `draw` runs once for a snapshot at a size, in these colours, with the icons known so far;
+    // a later paint of the same (a card made again as the search narrows and widens, another
+    // window showing the workspace) copies the picture. `variant` tells apart what one kind of
+    // picture draws of a snapshot (a desktop's index). Safe on the render thread.
+    void paintCached(QPainter* painter, int variant, const std::function<void(QPainter&)>& draw);
 
 private:
     void setColour(QColor& slot, const QColor& colour);

@@ -71,6 +71,12 @@ QImage AppIconProvider::requestImage(const QString& requested, QSize* size, cons
     return image;
 }
 
+qsizetype AppIconProvider::known()
+{
+    const std::lock_guard lock(m_mutex);
+    return m_cache.size();
+}
+
 QImage AppIconProvider::icon(const QString& bundleIdentifier, const std::optional<Url>& location)
 {
     {

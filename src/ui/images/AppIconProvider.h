@@ -33,6 +33,9 @@ public:
     // The cached (or newly found and cached) icon, at its own size.
     QImage icon(const QString& bundleIdentifier, const std::optional<Url>& location);
     static QImage genericIcon();
+    // How many icons have been found so far: a drawing made with fewer may show generic icons
+    // that are known now.
+    qsizetype known();
 
 private:
     QImage find(const QString& bundleIdentifier, const std::optional<Url>& location);

@@ -6,12 +6,26 @@
 
 namespace kavelo::ui {
 
+LibraryLogic::LibraryLogic(QObject* parent)
+    : QObject(parent)
+{
+    m_minute.setInterval(60 * 1000);
+    connect(&m_minute, &QTimer::timeout, this, &LibraryLogic::clockChanged);
+    m_minute.start();
+}
+
 void LibraryLogic::setNow(const QDateTime& now)
 {
     if (now == m_now)
         return;
     m_now = now;
     emit nowChanged();
+    emit clockChanged();
+}
+
+QDateTime LibraryLogic::clock() const
+{
+    return m_now.isValid() ? m_now : QDateTime::currentDateTimeUtc();
 }
 
 bool LibraryLogic::compact(qreal viewHeight) const
@@ -44,11 +58,11 @@ QString LibraryLogic::stripCounts(const kavelo::app::SnapshotRef& snapshot) cons
     return snapshot.valid() ? LibraryTexts::stripCounts(snapshot.get()) : QStringLiteral("Reading your open windows…");
 }
 
-QString LibraryLogic::cardDate(const kavelo::app::WorkspaceRef& workspace) const
+QString LibraryLogic::cardDate(const kavelo::app::WorkspaceRef& workspace, const QDateTime& at) const
 {
     if (!workspace.valid())
         return {};
-    const QDateTime now = m_now.isValid() ? m_now : QDateTime::currentDateTimeUtc();
+    const QDateTime now = at.isValid() ? at : clock();
     return LibraryTexts::cardDate(workspace.get(), Timestamp::fromUnixMicroseconds(now.toMSecsSinceEpoch() * 1000));
 }
 

@@ -6,22 +6,27 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 namespace kavelo::ui {
 
 // The library's geometry and texts for QML (`LibraryLogic.columns(width)` ...). The clock of the
 // cards' relative dates is injectable: `now` overrides the current time while it is valid.
+// `clock` is the time the cards' dates are relative to: it changes once a minute (and with
+// `now`), so dates bound to it (`cardDate(workspace, LibraryLogic.clock)`) never go stale.
 class LibraryLogic : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(QDateTime now READ now WRITE setNow NOTIFY nowChanged)
+    Q_PROPERTY(QDateTime clock READ clock NOTIFY clockChanged)
 public:
-    using QObject::QObject;
+    explicit LibraryLogic(QObject* parent = nullptr);
 
     QDateTime now() const { return m_now; }
     void setNow(const QDateTime& now);
+    QDateTime clock() const;
 
     Q_INVOKABLE bool compact(qreal viewHeight) const;
     Q_INVOKABLE qreal sidePadding(bool compact) const;
@@ -30,14 +35,17 @@ public:
     Q_INVOKABLE qreal cardWidth(qreal gridWidth) const;
 
     Q_INVOKABLE QString stripCounts(const kavelo::app::SnapshotRef& snapshot) const;
-    Q_INVOKABLE QString cardDate(const kavelo::app::WorkspaceRef& workspace) const;
+    // Relative to `at` when valid, else to the clock.
+    Q_INVOKABLE QString cardDate(const kavelo::app::WorkspaceRef& workspace, const QDateTime& at = {}) const;
     Q_INVOKABLE QString deleteTitle(const QString& name) const;
 
 signals:
     void nowChanged();
+    void clockChanged();
 
 private:
     QDateTime m_now;
+    QTimer m_minute;
 };
 
 } // namespace kavelo::ui

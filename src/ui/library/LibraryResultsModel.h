@@ -18,9 +18,12 @@ namespace kavelo::ui {
 // chosen by `order` (0 "Recently used", 1 "Name", 2 "Last saved"), with the keyboard cursor over
 // them. Roles as the model's list: `workspace`, `workspaceId`, `name`, `icon`, `color`, `snapshot`.
 //
-// The searchable form of the workspaces is made again when the source list changes; a change of
-// the query or the order only filters and sorts. A change of the query or of the order puts the
-// cursor back at 0; nothing else moves it.
+// The searchable form of the workspaces is made again when the source list changes, and each
+// order's sorted index once per list, when the order is first used; a keystroke only filters.
+// The grid sees only the rows that change: a new query or a new list removes, inserts and moves
+// rows (nothing at all when the results stay the same), so the cards of the workspaces that stay
+// are kept; a new order resets the list. A change of the query or of the order puts the cursor
+// back at 0; nothing else moves it.
 class LibraryResultsModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -76,6 +79,10 @@ signals:
 private:
     void prepare();
     void refresh();
+    // Turns the rows into `next` (positions in the prepared list), row by row; `previous` gives
+    // the current rows' positions in that list (-1: gone from it).
+    void change(const std::vector<int>& previous, std::vector<int> next);
+    const std::vector<int>& sortedIndex();
 
     struct Prepared;
     QPointer<app::WorkspaceListModel> m_source;
@@ -85,6 +92,8 @@ private:
     QCollator m_collator;
     std::unique_ptr<Prepared> m_prepared;
     std::vector<app::WorkspaceRef> m_rows;
+    // The rows' positions in the prepared list.
+    std::vector<int> m_positions;
 };
 
 } // namespace kavelo::ui

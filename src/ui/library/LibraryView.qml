@@ -46,8 +46,10 @@ Rectangle {
 
         source: view.model.workspaces
         onCursorChanged: {
-            if (results.cursorOnResult)
+            if (results.cursorOnResult) {
+                grid.pinnedToTop = false;
                 grid.positionViewAtIndex(results.cursor, GridView.Center);
+            }
         }
     }
 
@@ -70,14 +72,17 @@ Rectangle {
         running: true
         onTriggered: focusSink.forceActiveFocus()
     }
-    // After the grid's header changed its height (outside the grid's own layout pass).
+    // After the grid's header changed its height (outside the grid's own layout pass): a grid the
+    // person has not scrolled away from the top stays at the top, however much the header grew.
     Timer {
         id: headerGrew
 
         interval: 0
         onTriggered: {
-            if (!grid.moving && grid.contentY - grid.originY < 80)
+            if (grid.pinnedToTop && !grid.moving) {
+                grid.forceLayout(); // the new layout's origin, not the last one's
                 grid.positionViewAtBeginning();
+            }
         }
     }
 
@@ -276,7 +281,8 @@ Rectangle {
             Column {
                 id: emptyColumn
 
-                visible: view.model.workspaces.count === 0
+                // (Not while the library is still being read at start.)
+                visible: view.model.workspaces.count === 0 && view.model.libraryReady
                 x: library.contentX
                 y: view.compactLayout ? 16 : 22
                 width: library.contentWidth
@@ -307,6 +313,18 @@ Rectangle {
                 model: results
                 cellWidth: LibraryLogic.cardWidth(library.contentWidth) + 16
                 cellHeight: (view.compactLayout ? 104 : 136) + 94 + 16
+                // Whether the grid shows its top: true when it opens, then as the person leaves it
+                // (by dragging, flicking, the wheel or the scroll bar).
+                property bool pinnedToTop: true
+
+                onContentYChanged: {
+                    if (grid.moving || scrollBar.pressed)
+                        grid.pinnedToTop = grid.contentY - grid.originY < 1;
+                }
+                // A new layout (the compact one left or taken, the window resized) keeps the top too.
+                onOriginYChanged: headerGrew.restart()
+                onCellHeightChanged: headerGrew.restart()
+                onHeightChanged: headerGrew.restart()
                 boundsBehavior: Flickable.StopAtBounds
                 cacheBuffer: 0
                 currentIndex: -1

@@ -159,7 +159,7 @@ Item {
                 anchors.rightMargin: 6
                 anchors.verticalCenter: parent.verticalCenter
                 horizontalAlignment: Text.AlignRight
-                text: LibraryLogic.cardDate(root.workspace)
+                text: LibraryLogic.cardDate(root.workspace, LibraryLogic.clock)
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font: Theme.font(10.5, Font.Normal)

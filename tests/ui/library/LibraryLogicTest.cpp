@@ -34,9 +34,8 @@ struct Saved {
 // Workspaces in the model's order (the order given), their results as names.
 class Library {
 public:
-    explicit Library(std::vector<Saved> saved)
+    explicit Library(std::vector<Saved> saved, const QLocale& locale = QLocale(QLocale::English, QLocale::UnitedStates))
     {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         for (auto& entry : saved) {
             WorkspaceSnapshot snapshot;
             snapshot.applications = entry.apps;
@@ -47,7 +46,7 @@ public:
         std::vector<const Workspace*> pointers;
         for (const auto& w : m_workspaces)
             pointers.push_back(&w);
-        m_entries = LibraryResults::entries(pointers, LibraryResults::nameCollator());
+        m_entries = LibraryResults::entries(pointers, LibraryResults::nameCollator(locale));
     }
 
     std::vector<std::string> results(const QString& query, WorkspaceOrder order = WorkspaceOrder::recent) const
@@ -119,11 +118,20 @@ TEST(LibraryResults, OrdersWithTiesInTheModelsOrder)
     EXPECT_EQ(library.results("work", WorkspaceOrder::name), (Names { "work 2", "Work 2", "Work 10" }));
 }
 
-TEST(LibraryResults, NumericNameOrder)
+// Runs of digits by their value in every locale, the C and POSIX ones too (where Qt's collator
+// compares bytes and ignores its numeric mode); letter case ignored everywhere.
+TEST(LibraryResults, NaturalNameOrderInEveryLocale)
 {
-    const Library library({ { "Project 10" }, { "Project 2" }, { "project 1" }, { "Alpha" }, { "Project 2b" } });
-    EXPECT_EQ(library.results("", WorkspaceOrder::name),
-        (Names { "Alpha", "project 1", "Project 2", "Project 2b", "Project 10" }));
+    const std::vector<Saved> saved { { "Project 10" }, { "Project 2" }, { "project 1" }, { "alpha" }, { "Project 2b" },
+        { "Zeta" }, { "Project 007" }, { "v1.10" }, { "v1.9" }, { "Beta 100" }, { "Beta 99" } };
+    const Names expected { "alpha", "Beta 99", "Beta 100", "project 1", "Project 2", "Project 2b", "Project 007",
+        "Project 10", "v1.9", "v1.10", "Zeta" };
+    for (const QLocale& locale : { QLocale(QLocale::C), QLocale(QStringLiteral("POSIX")),
+             QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany),
+             QLocale(QLocale::Swedish, QLocale::Sweden), QLocale(QLocale::French, QLocale::France) }) {
+        const Library library(saved, locale);
+        EXPECT_EQ(library.results("", WorkspaceOrder::name), expected) << locale.name().toStdString();
+    }
 }
 
 TEST(LibraryResults, OrderLabelsInMenuOrder)
@@ -176,8 +184,9 @@ TEST(LibraryGrid, ColumnsAndCardWidthFollowTheWindowWidth)
         { 640, false, 584, 2, 284 }, // the narrowest window
         { 820, true, 780, 2, 340 }, // the default window (compact): 3 × 250 + 2 × 16 does not fit
         { 820, false, 764, 2, 340 }, // two columns at the maximum, aligned to the leading edge
-        { 1000, false, 944, 3, 304 }, { 1140, false, 1084, 4, 259 },
-        { 1600, false, 1084, 4, 259 }, // the column stops at 1140
+        { 1000, false, 944, 3, 304 }, { 1140, false, 1084, 3, 340 }, // not four cards of 259 that cut their dates
+        { 1600, false, 1084, 3, 340 }, // the column stops at 1140 (a maximised window)
+        { 1920, true, 1100, 3, 340 }, { 900, false, 844, 2, 340 }, { 940, false, 884, 3, 284 },
         { 300, true, 260, 1, 260 }, { 200, true, 160, 1, 160 }, // narrower than one card: one card of the grid's width
     };
     for (const auto& c : cases) {
@@ -186,10 +195,13 @@ TEST(LibraryGrid, ColumnsAndCardWidthFollowTheWindowWidth)
         EXPECT_EQ(LibraryGrid::columns(grid), c.columns) << c.window;
         EXPECT_NEAR(LibraryGrid::cardWidth(grid), c.card, 0.001) << c.window;
     }
+    // No grid makes a card narrower than the readable width once it has room for one.
+    for (double grid = LibraryGrid::readableCardWidth; grid <= 1200; grid += 1)
+        EXPECT_GE(LibraryGrid::cardWidth(grid), LibraryGrid::readableCardWidth) << grid;
     EXPECT_EQ(LibraryGrid::columns(250), 1);
-    EXPECT_EQ(LibraryGrid::columns(515), 1);
-    EXPECT_EQ(LibraryGrid::columns(516), 2);
-    EXPECT_DOUBLE_EQ(LibraryGrid::cardWidth(516), 250);
+    EXPECT_EQ(LibraryGrid::columns(575), 1);
+    EXPECT_EQ(LibraryGrid::columns(576), 2);
+    EXPECT_DOUBLE_EQ(LibraryGrid::cardWidth(576), 280);
 }
 
 TEST(LibraryGrid, CompactFollowsTheHeightOnly)

@@ -2,17 +2,20 @@
 // desktop, offscreen, driven by keys and clicks. A QML warning fails the test.
 #include "engine/store/WorkspaceStore.h"
 #include "support/AppScene.h"
+#include "ui/library/LibraryLogic.h"
 #include "ui/library/LibraryResultsModel.h"
 #include "ui/support/QmlHarness.h"
 #include "ui/theme/Theme.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 Q_IMPORT_QML_PLUGIN(Kavelo_ModelPlugin)
@@ -205,6 +208,98 @@ TEST_F(LibraryViewTest, TypeWalkAndReturnRestoresTheWorkspaceUnderTheCursor)
     EXPECT_FALSE(view->property("searching").toBool());
     EXPECT_EQ(shown().size(), 3u);
     EXPECT_EQ(find("libraryTitle")->property("text").toString(), "Workspaces");
+    EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
+}
+
+// Typing narrows and widens the grid row by row: the cards of the workspaces that stay are the same
+// items throughout (never made again), and so is every card when a rename changes one workspace.
+// The cards' dates follow the clock.
+TEST_F(LibraryViewTest, TypingAndARenameKeepTheCardsThatStay)
+{
+    start();
+    for (const auto* name : { "Design review", "Design system", "Music", "Notes" })
+        saveWorkspace(name);
+    model->reload();
+    const auto now = QDateTime::fromMSecsSinceEpoch(listed("Notes").get().updatedAt.unixMicroseconds() / 1000, Qt::UTC);
+    QQuickItem* view = open();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(shown().size(), 4u);
+    QSignalSpy resets(results, &QAbstractItemModel::modelReset);
+    const QPointer<QQuickItem> review = cardOf("Design review");
+    const QPointer<QQuickItem> system = cardOf("Design system");
+    ASSERT_TRUE(review && system);
+
+    harness->click(find("searchInput"));
+    type("design");
+    harness->wait(100); // the grid's next layout
+    auto names = shown();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string> { "Design review", "Design system" }));
+    EXPECT_EQ(cardOf("Design review"), review.data());
+    EXPECT_EQ(cardOf("Design system"), system.data());
+    EXPECT_EQ(cardOf("Music"), nullptr);
+    for (int i = 0; i < 6; ++i)
+        harness->key(Qt::Key_Backspace);
+    harness->wait(100);
+    EXPECT_EQ(shown().size(), 4u);
+    EXPECT_EQ(cardOf("Design review"), review.data());
+    EXPECT_EQ(cardOf("Design system"), system.data());
+
+    const QPointer<QQuickItem> notes = cardOf("Notes");
+    ASSERT_TRUE(notes);
+    model->rename(listed("Music"), "Songs");
+    harness->wait(100);
+    EXPECT_NE(cardOf("Songs"), nullptr);
+    EXPECT_EQ(cardOf("Design review"), review.data());
+    EXPECT_EQ(cardOf("Notes"), notes.data());
+    EXPECT_EQ(resets.count(), 0);
+
+    // The date on a card moves on with the clock (it ticks once a minute).
+    auto* logic
+        = harness->engine().singletonInstance<ui::LibraryLogic*>(qmlTypeId("Kavelo.Library", 1, 0, "LibraryLogic"));
+    ASSERT_NE(logic, nullptr);
+    const auto dateOf = [&](QQuickItem* card) {
+        for (auto* date : findAll("cardDate")) {
+            if (card->isAncestorOf(date))
+                return date->property("text").toString().toStdString();
+        }
+        return std::string();
+    };
+    logic->setNow(now.addSecs(5));
+    EXPECT_EQ(dateOf(notes), "saved just now");
+    logic->setNow(now.addSecs(10 * 60 + 5));
+    EXPECT_EQ(dateOf(notes), "saved 10 min. ago");
+    logic->setNow({});
+    EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
+}
+
+// The window opens at the top, the "Right now" strip in view, however its header settles; each
+// reopening too. Once the person scrolls, the grid stays where they put it.
+TEST_F(LibraryViewTest, TheWindowOpensAtTheTop)
+{
+    start();
+    for (int i = 0; i < 15; ++i)
+        saveWorkspace("Workspace " + std::to_string(i));
+    model->reload();
+    const auto offset = [this] {
+        auto* grid = find("workspaceGrid");
+        return grid->property("contentY").toDouble() - grid->property("originY").toDouble();
+    };
+    for (int opening = 0; opening < 2; ++opening) {
+        ASSERT_NE(open(), nullptr);
+        runFor(5s); // the strip reads the desktop
+        harness->wait(50);
+        EXPECT_EQ(offset(), 0) << opening;
+        EXPECT_TRUE(find("currentDesktopStrip")->isVisible());
+    }
+    auto* grid = find("workspaceGrid");
+    QMetaObject::invokeMethod(grid, "flick", Q_ARG(qreal, 0), Q_ARG(qreal, -3000));
+    harness->wait(600);
+    const double scrolled = offset();
+    EXPECT_GT(scrolled, 100);
+    runFor(5s);
+    harness->wait(50);
+    EXPECT_GT(offset(), scrolled - 20); // where the person left it (the strip's reading may shift it a little)
     EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
 }
 

@@ -34,12 +34,44 @@ std::optional<WorkspaceOrder> orderAt(int index)
     }
 }
 
+QCollator nameCollator(const QLocale& locale)
+{
+    QCollator collator { locale };
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
+}
+
 QCollator nameCollator()
 {
-    QCollator collator { QLocale() };
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(true);
-    return collator;
+    return nameCollator(QLocale());
+}
+
+QString sortName(const QString& name, const QCollator& collator)
+{
+    const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    QString out;
+    out.reserve(name.size() + 8);
+    for (qsizetype i = 0; i < name.size();) {
+        if (!isDigit(name[i])) {
+            out.push_back(name[i++]);
+            continue;
+        }
+        qsizetype end = i;
+        while (end < name.size() && isDigit(name[end]))
+            ++end;
+        qsizetype first = i;
+        while (first + 1 < end && name[first] == u'0')
+            ++first;
+        const auto length = std::min<qsizetype>(end - first, 99);
+        out.push_back(QChar(static_cast<char16_t>(u'0' + length / 10)));
+        out.push_back(QChar(static_cast<char16_t>(u'0' + length % 10)));
+        out.append(QStringView(name).mid(first, end - first));
+        i = end;
+    }
+    const auto language = collator.locale().language();
+    if (language == QLocale::C)
+        return out.toCaseFolded();
+    return out;
 }
 
 Entry::Entry(QString name, QStringList applicationNames, const QCollatorSortKey& nameKey, std::int64_t recentKey,
@@ -59,7 +91,7 @@ Entry entry(const Workspace& workspace, const QCollator& collator)
     applications.reserve(static_cast<qsizetype>(workspace.snapshot.applications.size()));
     for (const auto& application : workspace.snapshot.applications)
         applications.push_back(QString::fromStdString(application.name));
-    const QCollatorSortKey key = collator.sortKey(name);
+    const QCollatorSortKey key = collator.sortKey(sortName(name, collator));
     const auto saved = workspace.updatedAt.unixMicroseconds();
     const auto recent = workspace.lastRestoredAt ? workspace.lastRestoredAt->unixMicroseconds() : saved;
     return Entry(std::move(name), std::move(applications), key, recent, saved);
@@ -89,13 +121,29 @@ bool matches(const Entry& entry, const QString& trimmed)
 
 std::vector<int> results(const std::vector<Entry>& entries, const QString& query, WorkspaceOrder order)
 {
+    return filtered(entries, sorted(entries, order), query);
+}
+
+std::vector<int> filtered(
+    const std::vector<Entry>& entries, const std::vector<int>& sortedPositions, const QString& query)
+{
     const QString trimmed = trimmedQuery(query);
+    if (trimmed.isEmpty())
+        return sortedPositions;
     std::vector<int> out;
-    out.reserve(entries.size());
-    for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
+    out.reserve(sortedPositions.size());
+    for (const int i : sortedPositions) {
         if (matches(entries[static_cast<std::size_t>(i)], trimmed))
             out.push_back(i);
     }
+    return out;
+}
+
+std::vector<int> sorted(const std::vector<Entry>& entries, WorkspaceOrder order)
+{
+    std::vector<int> out(entries.size());
+    for (int i = 0; i < static_cast<int>(entries.size()); ++i)
+        out[static_cast<std::size_t>(i)] = i;
     const auto at = [&](int i) -> const Entry& { return entries[static_cast<std::size_t>(i)]; };
     switch (order) {
     case WorkspaceOrder::recent:

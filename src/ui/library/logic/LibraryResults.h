@@ -2,6 +2,7 @@
 
 #include <QCollator>
 #include <QCollatorSortKey>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -41,9 +42,17 @@ struct Entry {
     std::int64_t savedKey = 0;
 };
 
-// The collator of the name order: the person's locale, letter case ignored, runs of digits
-// compared by their value ("Work 2" before "Work 10").
+// The collator of the name order: the person's locale (or `locale`), letter case ignored. Runs of
+// digits are compared by their value ("Work 2" before "Work 10") through sortName, in every
+// locale: Qt's collator ignores its numeric mode in the C and POSIX locales.
+QCollator nameCollator(const QLocale& locale);
 QCollator nameCollator();
+
+// The text the name order collates: each run of ASCII digits, its leading zeros dropped, is
+// preceded by its length in two digits, so that a shorter number sorts first and numbers of one
+// length sort by their digits; in the C locale, whose collator compares bytes, letter case is
+// folded too.
+QString sortName(const QString& name, const QCollator& collator);
 
 Entry entry(const Workspace& workspace, const QCollator& collator);
 std::vector<Entry> entries(const std::vector<const Workspace*>& workspaces, const QCollator& collator);
@@ -60,5 +69,13 @@ bool matches(const Entry& entry, const QString& trimmed);
 // The positions in `entries` (the model's order) of the matching workspaces, in `order`. The sort
 // is stable: ties keep the model's order.
 std::vector<int> results(const std::vector<Entry>& entries, const QString& query, WorkspaceOrder order);
+
+// The positions of all entries in `order` (stable: ties keep the model's order). Made once per
+// list and order, so that a keystroke only filters.
+std::vector<int> sorted(const std::vector<Entry>& entries, WorkspaceOrder order);
+// The positions of `sortedPositions` (as `sorted` gives them) whose entries match `query`, in that
+// order.
+std::vector<int> filtered(
+    const std::vector<Entry>& entries, const std::vector<int>& sortedPositions, const QString& query);
 
 } // namespace kavelo::ui::LibraryResults
