@@ -296,9 +296,6 @@ Rectangle {
                 height: 18
                 Accessible.role: Accessible.StaticText
                 Accessible.name: itemRow.reason.length > 0 ? itemRow.text + ", " + itemRow.reason : itemRow.text
-                Basic.ToolTip.visible: rowHover.hovered
-                Basic.ToolTip.delay: 500
-                Basic.ToolTip.text: itemRow.tooltip
 
                 Rectangle {
                     objectName: "itemDot"
@@ -325,7 +322,6 @@ Rectangle {
                     elide: Text.ElideRight
                     font: Theme.font(12, Font.Normal)
                     color: Theme.fg
-                    textFormat: Text.PlainText
                 }
                 Text {
                     id: reasonText
@@ -340,10 +336,14 @@ Rectangle {
                     elide: Text.ElideRight
                     font: Theme.font(11, Font.Normal)
                     color: Theme.fgMuted
-                    textFormat: Text.PlainText
                 }
                 HoverHandler {
                     id: rowHover
+                }
+                ThemedToolTip {
+                    objectName: "restoreItemTip"
+                    shown: rowHover.hovered
+                    text: itemRow.tooltip
                 }
             }
         }
