@@ -35,6 +35,7 @@ T.MenuItem {
     Text {
         id: hint
 
+        objectName: control.objectName.length > 0 ? control.objectName + "Keys" : ""
         anchors.right: parent.right
         anchors.rightMargin: control.rightPadding
         anchors.verticalCenter: parent.verticalCenter
