@@ -248,7 +248,8 @@ TEST_F(ShellSessionTest, PanelsFollowWhetherTheScreenHasACompositor)
         EXPECT_TRUE(test::waitUntil([&] { return exposed(shell->panel("switcher")); }, 30s));
         QQuickWindow* panel = shell->panel("switcher");
         const QColor colour = panel ? panel->color() : QColor();
-        shell->closePanel("switcher");
+        if (panel)
+            panel->close();
         test::runEventLoopFor(ui::SwitcherToggle::closingWindow + 100ms);
         return colour;
     };
@@ -273,7 +274,7 @@ TEST_F(ShellSessionTest, PanelsFollowWhetherTheScreenHasACompositor)
         EXPECT_EQ(switcherColour().alpha(), 0);
         xcb_disconnect(compositor); // the selection goes with its owner
     }
-    EXPECT_TRUE(test::waitUntil([] { return model->windowSystem().compositing() == false; }, 10s));
+    EXPECT_TRUE(test::waitUntil([&] { return !model->windowSystem().compositing(); }, 10s));
     EXPECT_EQ(switcherColour().alpha(), 255);
 }
 
