@@ -34,11 +34,21 @@ void WorkspaceDetail::setModel(app::AppModel* model)
 {
     if (model == m_model)
         return;
-    QObject::disconnect(m_listConnection);
+    for (const auto& connection : m_listConnections)
+        QObject::disconnect(connection);
+    m_listConnections.clear();
     m_model = model;
     if (model) {
-        m_listConnection
-            = connect(model->workspaces(), &QAbstractItemModel::modelReset, this, &WorkspaceDetail::currentChanged);
+        // The stored record can change with any change of the list: a reset, or the one row an
+        // operation (a rename here) put back.
+        auto* list = model->workspaces();
+        const auto changed = &WorkspaceDetail::currentChanged;
+        m_listConnections = {
+            connect(list, &QAbstractItemModel::modelReset, this, changed),
+            connect(list, &QAbstractItemModel::rowsInserted, this, changed),
+            connect(list, &QAbstractItemModel::rowsRemoved, this, changed),
+            connect(list, &QAbstractItemModel::dataChanged, this, changed),
+        };
     }
     emit modelChanged();
     emit currentChanged();

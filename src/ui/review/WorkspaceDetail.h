@@ -9,6 +9,8 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <vector>
+
 namespace kavelo::ui {
 
 // The decisions of a workspace's detail sheet: what it shows of the workspace, the rename of the
@@ -73,7 +75,7 @@ private:
     void resetCleanSlate();
 
     QPointer<app::AppModel> m_model;
-    QMetaObject::Connection m_listConnection;
+    std::vector<QMetaObject::Connection> m_listConnections;
     app::WorkspaceRef m_workspace;
     QString m_cleanSlate = QStringLiteral("keep");
 };
