@@ -394,6 +394,10 @@ TEST_F(EndToEndTest, SaveScrambleRestoreFromTheSwitcherAndSaveAgainGiveTheSameDe
     environment.insert("KAVELO_DATA_DIR", QString::fromStdString((home.path() / "data").string()));
     environment.insert("XDG_CONFIG_HOME", QString::fromStdString((home.path() / "config").string()));
     environment.insert("XDG_DATA_HOME", QString::fromStdString((home.path() / "share").string()));
+    // Full stacks for the leak check, so that its suppressions name the frames that own what Qt
+    // keeps at exit (lsan-program.supp) rather than whole libraries.
+    if (environment.contains("ASAN_OPTIONS"))
+        environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":fast_unwind_on_malloc=0");
     if (environment.contains("LSAN_OPTIONS")) {
         environment.insert("LSAN_OPTIONS",
             environment.value("LSAN_OPTIONS")
