@@ -346,8 +346,7 @@ std::string_view FileSystem::readInto(const Path& file, ReadBuffer& buffer) cons
     const std::string bytes = readAll(file);
     buffer.setSize(0);
     char* data = buffer.reserve(bytes.size());
-    if (!bytes.empty())
-        std::memcpy(data, bytes.data(), bytes.size());
+    std::copy(bytes.begin(), bytes.end(), data);
     buffer.setSize(bytes.size());
     return buffer.view();
 }

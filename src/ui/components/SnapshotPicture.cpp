@@ -25,7 +25,7 @@ struct CachedPicture {
 
 struct PictureCache {
     std::mutex mutex;
-    QCache<QByteArray, CachedPicture> pictures { 48 * 1024 }; // cost: kilobytes
+    QCache<QByteArray, CachedPicture> pictures { qsizetype { 48 } * 1024 }; // cost: kilobytes
 };
 
 PictureCache& pictureCache()
