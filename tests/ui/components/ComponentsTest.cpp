@@ -479,25 +479,35 @@ TEST(Components, RollingTextRollsTheDigitsThatChanged)
             ASSERT_NE(motion, nullptr);
             motion->setReduceMotion(reduced);
             text->setProperty("text", QString::fromUtf8(c.to));
-            QmlHarness::wait(20); // the row lays its pieces out
-            // The pieces left to right spell the new text; the rolling ones are the changed digits.
-            std::vector<QQuickItem*> pieces;
-            std::vector<QQuickItem*> pending { text };
-            while (!pending.empty()) {
-                QQuickItem* item = pending.back();
-                pending.pop_back();
-                if (item->objectName() == "rollingGlyph")
-                    pieces.push_back(item);
-                for (QQuickItem* child : item->childItems())
-                    pending.push_back(child);
-            }
-            std::sort(pieces.begin(), pieces.end(), [](auto* a, auto* b) { return a->x() < b->x(); });
+            // The pieces left to right spell the new text once the row has laid them out (on a
+            // busy machine that can take a few frames); the rolling ones are the changed digits.
             QString shown;
             QString rolling;
-            for (auto* piece : pieces) {
-                shown += piece->property("glyph").toString();
-                if (piece->property("rolling").toBool())
-                    rolling += piece->property("glyph").toString();
+            const auto read = [&] {
+                std::vector<QQuickItem*> pieces;
+                std::vector<QQuickItem*> pending { text };
+                while (!pending.empty()) {
+                    QQuickItem* item = pending.back();
+                    pending.pop_back();
+                    if (item->objectName() == "rollingGlyph")
+                        pieces.push_back(item);
+                    for (QQuickItem* child : item->childItems())
+                        pending.push_back(child);
+                }
+                std::sort(pieces.begin(), pieces.end(), [](auto* a, auto* b) { return a->x() < b->x(); });
+                shown.clear();
+                rolling.clear();
+                for (auto* piece : pieces) {
+                    shown += piece->property("glyph").toString();
+                    if (piece->property("rolling").toBool())
+                        rolling += piece->property("glyph").toString();
+                }
+            };
+            for (int waited = 0; waited < 2000; waited += 5) {
+                QmlHarness::wait(5);
+                read();
+                if (shown == QString::fromUtf8(c.to))
+                    break;
             }
             EXPECT_EQ(shown, QString::fromUtf8(c.to));
             EXPECT_EQ(rolling, reduced ? QString() : QString::fromUtf8(c.rolling));
