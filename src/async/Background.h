@@ -5,6 +5,8 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <thread>
 #include <type_traits>
 #include <utility>
@@ -42,9 +44,15 @@ template <class F>
 Task<std::invoke_result_t<F&>> runOnBackgroundThread(F work) requires(!std::is_void_v<std::invoke_result_t<F&>>)
 {
     using R = std::invoke_result_t<F&>;
-    ExternalCompletion<R> completion;
-    std::thread([completion, work = std::move(work)]() mutable { detail::completeWith(completion, work); }).detach();
-    co_return co_await completion;
+    // The result is moved from the thread to the awaiting task, never copied: a completion hands
+    // each of its awaiters a copy, which for a large result (a whole library's scan) would hold it
+    // twice at once.
+    auto slot = std::make_shared<std::optional<R>>();
+    ExternalCompletion<void> completion;
+    auto fill = [slot, work = std::move(work)]() mutable { slot->emplace(std::invoke(work)); };
+    std::thread([completion, fill = std::move(fill)]() mutable { detail::completeWith(completion, fill); }).detach();
+    co_await completion;
+    co_return std::move(**slot);
 }
 
 template <class F> Task<void> runOnBackgroundThread(F work) requires std::is_void_v<std::invoke_result_t<F&>>

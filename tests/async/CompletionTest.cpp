@@ -123,6 +123,35 @@ TEST(ExternalCompletion, VirtualTimeWaitsForWorkOnAnotherThread)
     EXPECT_EQ(log.lines, (Lines { "result@0", "timer@1000" }));
 }
 
+// A background result reaches its awaiter by moves alone: a whole library's scan must not be held
+// twice at once on its way to the main thread.
+TEST(ExternalCompletion, ABackgroundResultIsMovedNeverCopied)
+{
+    struct Counted {
+        std::shared_ptr<int> copies;
+        explicit Counted(std::shared_ptr<int> c)
+            : copies(std::move(c))
+        {
+        }
+        Counted(const Counted& other)
+            : copies(other.copies)
+        {
+            ++*copies;
+        }
+        Counted(Counted&&) noexcept = default;
+        Counted& operator=(const Counted&) = delete;
+        Counted& operator=(Counted&&) noexcept = default;
+    };
+    VirtualExecutor executor;
+    auto copies = std::make_shared<int>(0);
+    auto task = [copies]() -> Task<Counted> {
+        auto work = [copies] { return Counted(copies); };
+        co_return co_await runOnBackgroundThread(std::move(work));
+    };
+    const Counted result = executor.run(task());
+    EXPECT_EQ(*result.copies, 0);
+}
+
 TEST(ExternalCompletion, ErrorsAndAbandonedWorkReachTheAwaiter)
 {
     VirtualExecutor executor;
