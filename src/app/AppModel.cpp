@@ -170,6 +170,7 @@ AppModel::AppModel(async::Executor& executor, const platform::SystemServices& se
         reload();
     } else {
         d->libraryReady = false;
+        d->holdingLibrary = loading == LibraryLoading::afterFirstFrame;
         rescan();
     }
     // Launch at login is switched on by itself on a fresh install (no settings stored yet).
@@ -450,6 +451,8 @@ void AppModel::show(const QString& text)
 void AppModel::reload()
 {
     ++d->libraryGeneration;
+    d->holdingLibrary = false;
+    d->heldScan.reset();
     d->applyScan(d->store.scan());
 }
 
@@ -464,6 +467,15 @@ void AppModel::rescan()
 bool AppModel::libraryReady() const
 {
     return d->libraryReady;
+}
+
+void AppModel::firstFrameShown()
+{
+    if (!d->holdingLibrary)
+        return;
+    d->holdingLibrary = false;
+    if (auto held = std::exchange(d->heldScan, std::nullopt))
+        d->applyScan(std::move(*held));
 }
 
 async::Task<void> AppModel::Impl::rescanTask(std::weak_ptr<Impl> weak)
@@ -486,7 +498,10 @@ async::Task<void> AppModel::Impl::rescanTask(std::weak_ptr<Impl> weak)
         if (self->libraryGeneration != generation)
             continue;
         self->rescanning = false;
-        self->applyScan(std::move(result));
+        if (self->holdingLibrary)
+            self->heldScan = std::move(result);
+        else
+            self->applyScan(std::move(result));
         co_return;
     }
 }
@@ -534,12 +549,21 @@ void AppModel::Impl::setLibraryReady(bool ready)
 void AppModel::Impl::listed(Workspace workspace)
 {
     ++libraryGeneration;
+    // A scan held for the first frame predates this change: the folder is read again instead.
+    if (heldScan) {
+        heldScan.reset();
+        q.rescan();
+    }
     workspaces->put(WorkspaceRef::of(std::move(workspace)));
 }
 
 void AppModel::Impl::unlisted(const Uuid& id)
 {
     ++libraryGeneration;
+    if (heldScan) {
+        heldScan.reset();
+        q.rescan();
+    }
     workspaces->remove(id);
 }
 

@@ -51,6 +51,9 @@ struct AppModel::Impl : std::enable_shared_from_this<Impl> {
     // is out of date when it ends.
     std::uint64_t libraryGeneration = 0;
     bool rescanning = false;
+    // LibraryLoading::afterFirstFrame until the first frame: a scan that ends meanwhile waits here.
+    bool holdingLibrary = false;
+    std::optional<WorkspaceScanResult> heldScan;
 
     bool accessibilityGranted = false;
     bool capturing = false;

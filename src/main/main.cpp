@@ -285,9 +285,12 @@ int main(int argc, char** argv)
     reportFirstFrame(shell, started, startReport);
     saveScreenshots(shell);
 
-    // The window comes first; the library fills in when its scan, on a thread of its own, ends.
+    // The window comes first; the library fills in when its scan, on a thread of its own, ends, and
+    // not before the main window's first frame is out (the shell says when).
     auto model = std::make_unique<app::AppModel>(
-        executor, system.services(), dataFolder(), shell, nullptr, app::AppModel::LibraryLoading::inBackground);
+        executor, system.services(), dataFolder(), shell, nullptr, app::AppModel::LibraryLoading::afterFirstFrame);
+    // At most a second, should the main window never be exposed.
+    QTimer::singleShot(1000, model.get(), &app::AppModel::firstFrameShown);
     shell.setModel(model.get());
     reportLibrary(*model, started, startReport);
     QObject::connect(&instance, &ui::SingleInstance::openRequested, model.get(), &app::AppModel::openMain);
@@ -309,6 +312,8 @@ int main(int argc, char** argv)
     if (!tray || needsOnboarding || !qEnvironmentVariableIsEmpty("KAVELO_FIRST_FRAME")
         || !qEnvironmentVariableIsEmpty("KAVELO_SCREENSHOT_DIR"))
         model->openMain();
+    else
+        model->firstFrameShown(); // no window at the start: nothing to wait for
 
     std::unique_ptr<QQuickWindow> desktopWindow;
     if (options.showDesktop)

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace kavelo;
 using namespace kavelo::testing;
 using namespace std::chrono_literals;
@@ -36,6 +38,38 @@ TEST_F(AppModelTest, StartsFromTheStoredSettingsTheStoreAndTheHistory)
     EXPECT_TRUE(model.canRelaunchForUpdate());
     EXPECT_FALSE(model.restoreRun());
     EXPECT_FALSE(model.now().valid());
+}
+
+// At the program's start the list waits for the main window's first frame, however soon the scan
+// ends; a workspace saved meanwhile is not lost to the older scan.
+TEST_F(AppModelTest, AListHeldForTheFirstFrameFillsInOnceItIsShown)
+{
+    saveWorkspace("Stored");
+    model = std::make_unique<app::AppModel>(
+        executor, system.services(), data.path(), hooks, nullptr, app::AppModel::LibraryLoading::afterFirstFrame);
+    QSignalSpy ready(model.get(), &app::AppModel::libraryReadyChanged);
+    runFor(100ms);
+    EXPECT_FALSE(model->libraryReady());
+    EXPECT_EQ(model->workspaces()->count(), 0);
+
+    model->firstFrameShown();
+    EXPECT_TRUE(model->libraryReady());
+    EXPECT_EQ(names(), std::vector<std::string> { "Stored" });
+    EXPECT_EQ(ready.count(), 1);
+    model->firstFrameShown(); // later frames change nothing
+    EXPECT_EQ(ready.count(), 1);
+
+    // An operation while the scan is held: the held result is dropped and the folder read again.
+    model.reset();
+    model = std::make_unique<app::AppModel>(
+        executor, system.services(), data.path(), hooks, nullptr, app::AppModel::LibraryLoading::afterFirstFrame);
+    runFor(100ms);
+    model->duplicate(app::WorkspaceRef::of(store().load("Stored")));
+    model->firstFrameShown();
+    runFor(100ms);
+    auto listed = names();
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string> { "Stored", "Stored copy" }));
 }
 
 TEST_F(AppModelTest, AnUnreadableFileBecomesALoadIssue)

@@ -41,10 +41,10 @@ protected:
     }
 
     // The model with the shell as its views (instead of the recording hooks).
-    app::AppModel& startShell()
+    app::AppModel& startShell(app::AppModel::LibraryLoading loading = app::AppModel::LibraryLoading::atOnce)
     {
         shell = std::make_unique<ui::Shell>(harness.engine(), dock);
-        model = std::make_unique<app::AppModel>(executor, system.services(), data.path(), *shell);
+        model = std::make_unique<app::AppModel>(executor, system.services(), data.path(), *shell, nullptr, loading);
         shell->setModel(model.get());
         return *model;
     }
@@ -145,6 +145,26 @@ TEST_F(ShellViewsTest, EveryViewLoadsWithTheRealModel)
 
 // The main window: found by its objectName, its sizes, the onboarding until the person is
 // onboarded with the permission, then the library.
+// The program's start: the main window's first frame is not made to wait for the cards or for its
+// menu; the library, read meanwhile, and the menu come right after it.
+TEST_F(ShellViewsTest, TheLibraryAndTheMenuFollowTheMainWindowsFirstFrame)
+{
+    onboard();
+    saveWorkspace("Work");
+    auto& model = startShell(app::AppModel::LibraryLoading::afterFirstFrame);
+    runFor(100ms); // the scan ends
+    EXPECT_FALSE(model.libraryReady());
+    EXPECT_EQ(model.workspaces()->count(), 0);
+
+    shell->openMainWindow();
+    QQuickWindow* window = shell->mainWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.libraryReady(); }, 2000));
+    EXPECT_EQ(names(), std::vector<std::string> { "Work" });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->findChild<QObject*>("mainMenu") != nullptr; }, 2000));
+}
+
 TEST_F(ShellViewsTest, MainWindowShowsOnboardingThenLibrary)
 {
     desk.setTrusted(false);

@@ -19,19 +19,40 @@ Window {
     height: 576
     color: Theme.canvas
 
+    // Set by the shell once the first frame is out.
+    property bool firstFrameShown: false
+
+    // Opens the main menu below `anchor`; made at once when the person is quicker than the moment
+    // after the first frame.
+    function openMainMenu(anchor: Item) {
+        mainMenuHost.asynchronous = false; // completes a making under way
+        mainMenuHost.active = true;
+        const menu = mainMenuHost.item as MainMenu;
+        menu.popup(anchor, anchor.width - menu.width, anchor.height + 4);
+    }
+
     RootView {
         anchors.fill: parent
         model: window.model
-        onMainMenuRequested: anchor => mainMenu.popup(anchor, anchor.width - mainMenu.width, anchor.height + 4)
+        onMainMenuRequested: anchor => window.openMainMenu(anchor)
     }
 
-    MainMenu {
-        id: mainMenu
+    // The main menu costs the first frame as much as the rest of the window: it is made after it.
+    Loader {
+        id: mainMenuHost
 
-        model: window.model
-        saveKeys: saveShortcut.nativeText
-        importKeys: importShortcut.nativeText
-        settingsKeys: settingsShortcut.nativeText
+        active: window.firstFrameShown
+        asynchronous: true
+
+        // The component reaches the window's ids, which the lint cannot follow into it.
+        // qmllint disable unqualified
+        sourceComponent: MainMenu {
+            model: window.model
+            saveKeys: saveShortcut.nativeText
+            importKeys: importShortcut.nativeText
+            settingsKeys: settingsShortcut.nativeText
+        }
+        // qmllint enable unqualified
     }
 
     // "Save Current Desktop…"

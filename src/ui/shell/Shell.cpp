@@ -147,6 +147,16 @@ bool Shell::openMainWindow()
     if (!window)
         return false;
     m_main = window;
+    // Once the first frame is out (queued: frameSwapped can come from the render thread), the
+    // window makes what that frame did not need, and a library held for it fills in.
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [window, model = QPointer<app::AppModel>(m_model)] {
+            window->setProperty("firstFrameShown", true);
+            if (model)
+                model->firstFrameShown();
+        },
+        static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
     // Closing the main window ends it: the next one starts with fresh view state.
     QObject::connect(window, SIGNAL(closing(QQuickCloseEvent*)), window, SLOT(deleteLater()));
     window->show();
