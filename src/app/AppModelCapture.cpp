@@ -64,6 +64,9 @@ void AppModel::commit(CaptureDraft* draft)
     // An update starts from the stored record as it is now, so that a rename, a clean-slate
     // choice or a restore time saved while the draft was open is kept. When the workspace was
     // deleted meanwhile, the draft becomes a new workspace.
+    // The writes asked for before end first (their rows listed): the stored record read below is
+    // then the one they leave, and none of them writes over this save.
+    d->writes->finish();
     std::optional<Workspace> fresh;
     if (draft->isUpdate()) {
         try {
