@@ -182,8 +182,10 @@ void AppModel::Impl::write(std::function<WriteOutcome()> work, std::function<voi
                     self->namesInWriting.erase(entry);
             }
             apply(*self, std::move(*outcome));
+            emit self->q.writesChanged();
         };
     });
+    emit q.writesChanged();
 }
 
 // MARK: Construction
@@ -514,6 +516,17 @@ void AppModel::waitForWrites()
 bool AppModel::writing() const
 {
     return d->writes->busy();
+}
+
+QString AppModel::nameOf(const WorkspaceRef& workspace) const
+{
+    if (!workspace.valid())
+        return {};
+    const auto writing = d->nameInWriting(workspace.get().id());
+    if (writing)
+        return QString::fromStdString(*writing);
+    const int row = d->workspaces->rowOf(workspace.get().id());
+    return QString::fromStdString(row >= 0 ? d->workspaces->at(row).get().name : workspace.get().name);
 }
 
 void AppModel::reload()

@@ -146,6 +146,9 @@ public:
     void finishWrites();
     void waitForWrites();
     bool writing() const;
+    // The workspace's name once the writes asked for have ended (a rename not ended yet gives its
+    // name), else its listed name. writesChanged() tells when a write is asked for or ends.
+    QString nameOf(const kavelo::app::WorkspaceRef& workspace) const;
 
     // Toasts, windows, permission, shortcuts.
     Q_INVOKABLE void show(const QString& text);
@@ -198,6 +201,7 @@ signals:
     void showingSettingsChanged();
     void autoSnapshotErrorChanged();
     void toastChanged();
+    void writesChanged();
 
 public:
     struct Impl;

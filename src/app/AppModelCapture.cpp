@@ -39,6 +39,11 @@ async::Task<void> AppModel::Impl::capture(
     auto self = weak.lock();
     if (!self)
         co_return;
+    // The workspace as listed now: a rename asked for before the capture began has ended meanwhile.
+    if (updating.valid()) {
+        if (const int row = self->workspaces->rowOf(updating.get().id()); row >= 0)
+            updating = self->workspaces->at(row);
+    }
     auto* draft = new CaptureDraft(SnapshotRef::of(std::move(snapshot)), std::move(updating), testRestoreAfterSave,
         self->services.random, &self->q);
     self->setDraft(draft);
