@@ -41,7 +41,7 @@ AppModel::Impl::Impl(AppModel& q, async::Executor& executor, const platform::Sys
     , dataFolder(resolved(folder))
     , store(dataFolder / "workspaces")
     , history(dataFolder / "sessions")
-    , writes(std::make_unique<WriteQueue>(executor))
+    , writes(std::make_unique<async::SerialQueue>(executor))
 {
 }
 

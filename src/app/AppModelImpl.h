@@ -8,12 +8,12 @@
 #include "app/AutoSnapshots.h"
 #include "app/OnceCompletion.h"
 #include "app/ViewHooks.h"
-#include "app/WriteQueue.h"
 #include "app/controllers/HotKeys.h"
 #include "app/controllers/LoginItemController.h"
 #include "app/controllers/Toasts.h"
 #include "app/controllers/UpdateController.h"
 #include "async/Async.h"
+#include "async/SerialQueue.h"
 #include "base/Uuid.h"
 #include "engine/model/Workspace.h"
 #include "engine/store/SessionHistory.h"
@@ -67,7 +67,7 @@ struct AppModel::Impl : std::enable_shared_from_this<Impl> {
     // The workspace writes the person asked for (delete, duplicate, rename, the clean-slate
     // choice, import, a restore's time), one after another off this thread, each result applied
     // here when it ends.
-    std::unique_ptr<WriteQueue> writes;
+    std::unique_ptr<async::SerialQueue> writes;
     // The names that writes not ended yet give, by workspace (a rename, a duplicate, an import):
     // a name chosen now is unique among them too, and the row's next operation starts from it.
     struct NameInWriting {

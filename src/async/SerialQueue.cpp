@@ -1,30 +1,30 @@
-#include "app/WriteQueue.h"
+#include "async/SerialQueue.h"
 
 #include <exception>
 #include <utility>
 
-namespace kavelo::app {
+namespace kavelo::async {
 
-WriteQueue::WriteQueue(async::Executor& executor)
+SerialQueue::SerialQueue(Executor& executor)
     : m_executor(executor)
     , m_shared(std::make_shared<Shared>())
-    , m_self(std::make_shared<WriteQueue*>(this))
+    , m_self(std::make_shared<SerialQueue*>(this))
 {
 }
 
-WriteQueue::~WriteQueue()
+SerialQueue::~SerialQueue()
 {
     close();
 }
 
-void WriteQueue::push(Work work)
+void SerialQueue::push(Work work)
 {
     if (m_closed) {
         (void)work();
         return;
     }
     if (!m_thread.joinable())
-        m_thread = std::thread(serve, m_shared, std::weak_ptr<WriteQueue*>(m_self));
+        m_thread = std::thread(serve, m_shared, std::weak_ptr<SerialQueue*>(m_self));
     ++m_unapplied;
     {
         const std::lock_guard lock(m_shared->mutex);
@@ -33,7 +33,7 @@ void WriteQueue::push(Work work)
     m_shared->changed.notify_all();
 }
 
-void WriteQueue::serve(std::shared_ptr<Shared> shared, std::weak_ptr<WriteQueue*> owner)
+void SerialQueue::serve(std::shared_ptr<Shared> shared, std::weak_ptr<SerialQueue*> owner)
 {
     while (true) {
         Job job;
@@ -50,14 +50,14 @@ void WriteQueue::serve(std::shared_ptr<Shared> shared, std::weak_ptr<WriteQueue*
         try {
             result = job.work();
         } catch (...) {
-            // A write's work reports its own failures; anything else escaping it is dropped
-            // rather than ending the queue.
+            // Work reports its own failures; anything else escaping it is dropped rather than
+            // ending the queue.
         }
         {
             const std::lock_guard lock(shared->mutex);
             shared->ended.push_back(std::move(result));
         }
-        // The result is on its way before the write counts as ended, so that whoever waited for
+        // The result is on its way before the piece counts as ended, so that whoever waited for
         // the end finds it posted.
         job.outstanding.finish([owner] {
             if (const auto self = owner.lock())
@@ -71,13 +71,13 @@ void WriteQueue::serve(std::shared_ptr<Shared> shared, std::weak_ptr<WriteQueue*
     }
 }
 
-void WriteQueue::waitUntilEnded()
+void SerialQueue::waitUntilEnded()
 {
     std::unique_lock lock(m_shared->mutex);
     m_shared->changed.wait(lock, [&] { return m_shared->queued.empty() && !m_shared->running; });
 }
 
-void WriteQueue::applyEnded()
+void SerialQueue::applyEnded()
 {
     // One at a time: a result may queue another write or wait for the queue.
     while (true) {
@@ -95,7 +95,7 @@ void WriteQueue::applyEnded()
     }
 }
 
-void WriteQueue::close()
+void SerialQueue::close()
 {
     if (m_closed)
         return;
@@ -112,4 +112,4 @@ void WriteQueue::close()
     m_shared->ended.clear();
 }
 
-} // namespace kavelo::app
+} // namespace kavelo::async
