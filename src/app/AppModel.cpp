@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace kavelo::app {
@@ -129,19 +130,26 @@ std::vector<std::string> AppModel::Impl::namesExcept(const std::optional<Uuid>& 
 {
     std::vector<std::string> names;
     names.reserve(workspaces->items().size() + namesInWriting.size());
+    std::unordered_set<Uuid> listedInWriting;
     for (const auto& workspace : workspaces->items()) {
         const Uuid& listedID = workspace.get().id();
         if (id && listedID == *id)
             continue;
         if (namesInWriting.empty()) {
             names.push_back(workspace.get().name);
+            continue;
+        }
+        const auto writing = namesInWriting.find(listedID);
+        if (writing == namesInWriting.end()) {
+            names.push_back(workspace.get().name);
         } else {
-            const auto writing = namesInWriting.find(listedID);
-            names.push_back(writing != namesInWriting.end() ? writing->second.name : workspace.get().name);
+            names.push_back(writing->second.name);
+            listedInWriting.insert(listedID);
         }
     }
+    // The workspaces being written that are not listed yet (a duplicate, an import).
     for (const auto& [writtenID, writing] : namesInWriting) {
-        if ((!id || writtenID != *id) && workspaces->rowOf(writtenID) < 0)
+        if ((!id || writtenID != *id) && !listedInWriting.contains(writtenID))
             names.push_back(writing.name);
     }
     return names;
