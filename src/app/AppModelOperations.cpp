@@ -267,18 +267,22 @@ void AppModel::deleteAllData()
     settings.autoSnapshotMinutes = 0;
     d->assignSettings(std::move(settings));
     deleteSessionHistory();
-    for (const auto& workspace : d->workspaces->items()) {
-        try {
-            d->store.deleteWorkspace(workspace.get().id());
-        } catch (const std::exception&) {
+    {
+        // No repair of a background scan comes between (nor brings a file back after).
+        const auto writing = d->store.lockForWriting();
+        for (const auto& workspace : d->workspaces->items()) {
+            try {
+                d->store.deleteWorkspace(workspace.get().id());
+            } catch (const std::exception&) {
+            }
         }
-    }
-    // Only this program's own folder: the resolved path under the data folder, and a link found
-    // there is removed itself, never followed.
-    const auto folder = d->store.directory();
-    if (folder.parent_path() == d->dataFolder && folder.filename() == "workspaces") {
-        std::error_code error;
-        std::filesystem::remove_all(folder, error);
+        // Only this program's own folder: the resolved path under the data folder, and a link
+        // found there is removed itself, never followed.
+        const auto folder = d->store.directory();
+        if (folder.parent_path() == d->dataFolder && folder.filename() == "workspaces") {
+            std::error_code error;
+            std::filesystem::remove_all(folder, error);
+        }
     }
     reload();
 }
