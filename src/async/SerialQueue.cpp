@@ -110,6 +110,7 @@ void SerialQueue::close()
         m_thread.join();
     const std::lock_guard lock(m_shared->mutex);
     m_shared->ended.clear();
+    m_unapplied = 0;
 }
 
 } // namespace kavelo::async
