@@ -69,8 +69,8 @@ TEST_F(WorkspaceOperationsTest, DeleteAndItsFailure)
 }
 
 // A workspace whose file was removed behind the program's back: the operation says what happened,
-// its row goes when its write ends, and the folder is read again (off this thread) for whatever else changed
-// there.
+// its row goes when its write ends, and the folder is read again (off this thread) for whatever
+// else changed there.
 TEST_F(WorkspaceOperationsTest, AnOperationOnAWorkspaceRemovedBehindItsBackSaysSoAndCatchesUp)
 {
     struct Case {
