@@ -428,12 +428,14 @@ TEST_F(WorkspaceOperationsTest, AScanBegunBeforeAnOperationEndedIsReadAgain)
     saveWorkspace("Work");
     auto& model = startModel();
     model.rescan();
+    settle(); // the scan has begun
     model.rename(listed("Work"), "Focus");
     runFor(100ms);
     EXPECT_EQ(names(), std::vector<std::string> { "Focus" });
 
     model.deleteWorkspace(listed("Focus"));
     model.rescan();
+    settle();
     runFor(100ms);
     EXPECT_TRUE(names().empty());
 }
