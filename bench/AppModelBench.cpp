@@ -4,10 +4,13 @@
 // what the model adds to the scan (shared records, the list the views read, the load issues)
 // must stay small.
 //
-// BM_RenameAt10000: a rename through the model in a library of 10,000 workspaces, on the thread
-// that calls it (the main thread in the program): the stored record read, written, and the one
-// row of the list updated (target: 5 ms or less). Real time per rename, the writes' waits for
-// the disk included.
+// BM_RenameAt10000: a rename through the model in a library of 10,000 workspaces, as the thread
+// that calls it (the main thread in the program) spends it: the real time from the call to its
+// return (the unique name chosen, the write queued), plus the real time of applying the result
+// when the write has ended (the one row of the list updated). Target: 5 ms or less. The write
+// itself (the stored record read, the save with its syncs) runs on the model's write queue;
+// "on_disk_ms" is the real time from the call until the rename is on disk. The reported time is
+// the main thread's mean; "main_p50_ms", "main_p90_ms" and "main_max_ms" give its spread.
 
 #include "app/AppModel.h"
 #include "app/AppSettingsCodec.h"
@@ -21,12 +24,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 using namespace kavelo;
 
@@ -99,6 +104,17 @@ struct LargeLibrary : bench::ModelLibrary {
         : ModelLibrary("kavelo-rename-bench", 10000, bench::libraryWorkspace)
     {
     }
+    // The row of the workspace named `name`, or -1.
+    int listed(const QString& name) const
+    {
+        const std::string wanted = name.toStdString();
+        const auto& items = model->workspaces()->items();
+        for (std::size_t row = 0; row < items.size(); ++row) {
+            if (items[row].get().name == wanted)
+                return static_cast<int>(row);
+        }
+        return -1;
+    }
 };
 
 void BM_RenameAt10000(benchmark::State& state)
@@ -109,14 +125,42 @@ void BM_RenameAt10000(benchmark::State& state)
         state.SkipWithError("the model did not list the folder");
         return;
     }
+    using Clock = std::chrono::steady_clock;
+    using Milliseconds = std::chrono::duration<double, std::milli>;
+    std::vector<double> mainThread;
+    Milliseconds onDisk {};
     int i = 0;
     for (auto _ : state) {
         // The workspace in the middle of the list, renamed (each name new).
         const auto workspace = model.workspaces()->at(5000);
-        model.rename(workspace, QStringLiteral("Renamed %1").arg(i++));
+        const QString name = QStringLiteral("Renamed %1").arg(i++);
+        const auto asked = Clock::now();
+        model.rename(workspace, name);
+        const auto returned = Clock::now();
+        // Meanwhile the main thread would run its event loop; the write runs on its own thread.
+        model.waitForWrites();
+        const auto written = Clock::now();
+        lib.executor.runReady(); // the result, posted by the write, applied
+        const auto applied = Clock::now();
+        if (model.writing() || lib.listed(name) < 0)
+            state.SkipWithError("the rename was not applied");
+        const Milliseconds spent = (returned - asked) + (applied - written);
+        mainThread.push_back(spent.count());
+        onDisk += written - asked;
+        state.SetIterationTime(spent.count() / 1e3);
     }
     if (model.workspaces()->count() != 10000 || !model.toast().isEmpty())
         state.SkipWithError("the rename did not keep the list");
+    if (mainThread.empty())
+        return;
+    std::sort(mainThread.begin(), mainThread.end());
+    const auto at = [&](double fraction) {
+        return mainThread[std::min(mainThread.size() - 1, static_cast<std::size_t>(fraction * mainThread.size()))];
+    };
+    state.counters["main_p50_ms"] = at(0.5);
+    state.counters["main_p90_ms"] = at(0.9);
+    state.counters["main_max_ms"] = mainThread.back();
+    state.counters["on_disk_ms"] = onDisk.count() / static_cast<double>(mainThread.size());
 }
 
 } // namespace
@@ -133,7 +177,7 @@ void BM_SaveSettingsWithManyShortcuts(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 
-BENCHMARK(BM_RenameAt10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenameAt10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreScan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ModelReload)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReloadToScan)->Unit(benchmark::kMillisecond);

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace kavelo::app {
@@ -41,6 +42,7 @@ AppModel::Impl::Impl(AppModel& q, async::Executor& executor, const platform::Sys
     , dataFolder(resolved(folder))
     , store(dataFolder / "workspaces")
     , history(dataFolder / "sessions")
+    , writes(std::make_unique<async::SerialQueue>(executor))
 {
 }
 
@@ -127,11 +129,71 @@ void AppModel::Impl::setAccessibilityGranted(bool granted)
 std::vector<std::string> AppModel::Impl::namesExcept(const std::optional<Uuid>& id) const
 {
     std::vector<std::string> names;
+    names.reserve(workspaces->items().size() + namesInWriting.size());
+    std::unordered_set<Uuid> listedInWriting;
     for (const auto& workspace : workspaces->items()) {
-        if (!id || workspace.get().id() != *id)
+        const Uuid& listedID = workspace.get().id();
+        if (id && listedID == *id)
+            continue;
+        if (namesInWriting.empty()) {
             names.push_back(workspace.get().name);
+            continue;
+        }
+        const auto writing = namesInWriting.find(listedID);
+        if (writing == namesInWriting.end()) {
+            names.push_back(workspace.get().name);
+        } else {
+            names.push_back(writing->second.name);
+            listedInWriting.insert(listedID);
+        }
+    }
+    // The workspaces being written that are not listed yet (a duplicate, an import).
+    for (const auto& [writtenID, writing] : namesInWriting) {
+        if ((!id || writtenID != *id) && !listedInWriting.contains(writtenID))
+            names.push_back(writing.name);
     }
     return names;
+}
+
+std::optional<std::string> AppModel::Impl::nameInWriting(const Uuid& id) const
+{
+    const auto found = namesInWriting.find(id);
+    if (found == namesInWriting.end())
+        return std::nullopt;
+    return found->second.name;
+}
+
+void AppModel::Impl::write(std::function<WriteOutcome()> work, std::function<void(Impl&, WriteOutcome)> apply,
+    std::optional<std::pair<Uuid, std::string>> naming)
+{
+    // A background scan begun before the write is out of date once it is asked for, and so is
+    // one begun while it runs once it has ended.
+    ++libraryGeneration;
+    std::optional<Uuid> named;
+    if (naming) {
+        auto& entry = namesInWriting[naming->first];
+        entry.name = std::move(naming->second);
+        ++entry.writes;
+        named = naming->first;
+    }
+    writes->push([work = std::move(work), apply = std::move(apply), weak = weak_from_this(),
+                     named]() mutable -> std::function<void()> {
+        auto outcome = std::make_shared<WriteOutcome>(work());
+        return [outcome, apply = std::move(apply), weak = std::move(weak), named] {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            ++self->libraryGeneration;
+            if (named) {
+                const auto entry = self->namesInWriting.find(*named);
+                if (entry != self->namesInWriting.end() && --entry->second.writes == 0)
+                    self->namesInWriting.erase(entry);
+            }
+            apply(*self, std::move(*outcome));
+            emit self->q.writesChanged();
+        };
+    });
+    emit q.writesChanged();
 }
 
 // MARK: Construction
@@ -209,6 +271,8 @@ AppModel::AppModel(async::Executor& executor, const platform::SystemServices& se
 
 AppModel::~AppModel()
 {
+    // Nothing the person asked for is lost: the queued writes end first.
+    d->writes->close();
     d->services.power.setHandler({});
     d->hotKeys.reset();
     d->toasts.reset();
@@ -448,8 +512,36 @@ void AppModel::show(const QString& text)
 
 // MARK: Library
 
+void AppModel::finishWrites()
+{
+    d->writes->finish();
+}
+
+void AppModel::waitForWrites()
+{
+    d->writes->waitUntilEnded();
+}
+
+bool AppModel::writing() const
+{
+    return d->writes->busy();
+}
+
+QString AppModel::nameOf(const WorkspaceRef& workspace) const
+{
+    if (!workspace.valid())
+        return {};
+    const auto writing = d->nameInWriting(workspace.get().id());
+    if (writing)
+        return QString::fromStdString(*writing);
+    const int row = d->workspaces->rowOf(workspace.get().id());
+    return QString::fromStdString(row >= 0 ? d->workspaces->at(row).get().name : workspace.get().name);
+}
+
 void AppModel::reload()
 {
+    // The folder as the writes asked for leave it.
+    d->writes->finish();
     ++d->libraryGeneration;
     d->holdingLibrary = false;
     d->heldScan.reset();

@@ -120,10 +120,11 @@ public:
     // The live preview (the views call it every few seconds while it is on screen).
     Q_INVOKABLE void refreshNow();
 
-    // Workspace operations. Each one updates the one workspace it changed in `workspaces`.
-    // reload() reads the whole folder at once, on this thread; rescan() reads it on a thread of
-    // its own and then updates the list (the rows that changed), unless an operation changed the
-    // list meanwhile (then it reads again).
+    // Workspace operations. Each one updates the one workspace it changed in `workspaces` once its
+    // write has ended (see finishWrites). reload() reads the whole folder at once, on this thread,
+    // after the writes asked for; rescan() reads it on a thread of its own and then updates the
+    // list (the rows that changed), unless an operation was asked for or ended meanwhile (then it
+    // reads again).
     Q_INVOKABLE void reload();
     Q_INVOKABLE void rescan();
     Q_INVOKABLE void deleteWorkspace(const kavelo::app::WorkspaceRef& workspace);
@@ -139,6 +140,20 @@ public:
     Q_INVOKABLE void showWorkspaceFolder();
     Q_INVOKABLE void deleteSessionHistory();
     Q_INVOKABLE void deleteAllData();
+
+    // The operations' writes (delete, duplicate, rename, the clean-slate choice, import's save, a
+    // restore's time) run off this thread, one after another in the order they were asked for;
+    // each one's result (its row, its toast) is applied on this thread when it has ended.
+    // finishWrites() blocks until they have ended and applies their results (the program calls it
+    // before it quits; the model's end waits for them too, dropping the results);
+    // waitForWrites() only blocks, leaving the results to the executor. writing(): a write is
+    // queued, running, or its result not applied yet.
+    void finishWrites();
+    void waitForWrites();
+    bool writing() const;
+    // The workspace's name once the writes asked for have ended (a rename not ended yet gives its
+    // name), else its listed name. writesChanged() tells when a write is asked for or ends.
+    QString nameOf(const kavelo::app::WorkspaceRef& workspace) const;
 
     // Toasts, windows, permission, shortcuts.
     Q_INVOKABLE void show(const QString& text);
@@ -191,6 +206,7 @@ signals:
     void showingSettingsChanged();
     void autoSnapshotErrorChanged();
     void toastChanged();
+    void writesChanged();
 
 public:
     struct Impl;

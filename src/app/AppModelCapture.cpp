@@ -39,6 +39,11 @@ async::Task<void> AppModel::Impl::capture(
     auto self = weak.lock();
     if (!self)
         co_return;
+    // The workspace as listed now: a rename asked for before the capture began has ended meanwhile.
+    if (updating.valid()) {
+        if (const int row = self->workspaces->rowOf(updating.get().id()); row >= 0)
+            updating = self->workspaces->at(row);
+    }
     auto* draft = new CaptureDraft(SnapshotRef::of(std::move(snapshot)), std::move(updating), testRestoreAfterSave,
         self->services.random, &self->q);
     self->setDraft(draft);
@@ -64,6 +69,9 @@ void AppModel::commit(CaptureDraft* draft)
     // An update starts from the stored record as it is now, so that a rename, a clean-slate
     // choice or a restore time saved while the draft was open is kept. When the workspace was
     // deleted meanwhile, the draft becomes a new workspace.
+    // The writes asked for before end first (their rows listed): the stored record read below is
+    // then the one they leave, and none of them writes over this save.
+    d->writes->finish();
     std::optional<Workspace> fresh;
     if (draft->isUpdate()) {
         try {

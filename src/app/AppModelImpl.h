@@ -13,6 +13,7 @@
 #include "app/controllers/Toasts.h"
 #include "app/controllers/UpdateController.h"
 #include "async/Async.h"
+#include "async/SerialQueue.h"
 #include "base/Uuid.h"
 #include "engine/model/Workspace.h"
 #include "engine/store/SessionHistory.h"
@@ -26,8 +27,19 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
 
 namespace kavelo::app {
+
+// What a write on the write queue's thread gave.
+struct WriteOutcome {
+    std::optional<Workspace> saved; // the record as saved, when the write saved one
+    std::optional<std::string> error; // the failure's description, when it failed
+    bool gone = false; // it failed because no file holds the workspace any more
+    bool done = true; // false: the write found nothing to do (updateLastRestored answered no)
+};
 
 struct AppModel::Impl : std::enable_shared_from_this<Impl> {
     Impl(AppModel& q, async::Executor& executor, const platform::SystemServices& services,
@@ -54,6 +66,18 @@ struct AppModel::Impl : std::enable_shared_from_this<Impl> {
     // LibraryLoading::afterFirstFrame until the first frame: a scan that ends meanwhile waits here.
     bool holdingLibrary = false;
     std::optional<WorkspaceScanResult> heldScan;
+
+    // The workspace writes the person asked for (delete, duplicate, rename, the clean-slate
+    // choice, import, a restore's time), one after another off this thread, each result applied
+    // here when it ends.
+    std::unique_ptr<async::SerialQueue> writes;
+    // The names that writes not ended yet give, by workspace (a rename, a duplicate, an import):
+    // a name chosen now is unique among them too, and the row's next operation starts from it.
+    struct NameInWriting {
+        std::string name;
+        int writes = 0;
+    };
+    std::unordered_map<Uuid, NameInWriting> namesInWriting;
 
     bool accessibilityGranted = false;
     bool capturing = false;
@@ -110,7 +134,18 @@ struct AppModel::Impl : std::enable_shared_from_this<Impl> {
     void applyScan(WorkspaceScanResult result);
     void setLibraryReady(bool ready);
     static async::Task<void> rescanTask(std::weak_ptr<Impl> self);
+    // The names of the listed workspaces (as the writes not ended yet leave them) and of those
+    // being written, except the workspace `id`.
     std::vector<std::string> namesExcept(const std::optional<Uuid>& id) const;
+    // The name a write not ended yet gives workspace `id`.
+    std::optional<std::string> nameInWriting(const Uuid& id) const;
+    // Queues a write: `work` runs on the write queue's thread (owning what it uses), `apply` gets
+    // its outcome on this thread once it has ended. `naming`: the workspace and the name it gets.
+    // The library generation counts the write when it is asked for and when it has ended.
+    void write(std::function<WriteOutcome()> work, std::function<void(Impl&, WriteOutcome)> apply,
+        std::optional<std::pair<Uuid, std::string>> naming = std::nullopt);
+    // Runs a write's body on the queue's thread; what it throws becomes the outcome's error.
+    static WriteOutcome attempt(const std::function<void(WriteOutcome&)>& body);
     void restore(Workspace workspace, std::optional<CleanSlateMode> cleanSlate);
     bool captureSession(OnceCompletion done);
 

@@ -28,6 +28,11 @@ QString describe(const std::exception& error)
     return QString::fromUtf8(error.what());
 }
 
+QString fromUtf8(const std::string& value)
+{
+    return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
+}
+
 // Whether the operation failed because no file holds the workspace any more: it was removed
 // from the folder behind the program's back.
 bool isGone(const std::exception& error)
@@ -38,25 +43,43 @@ bool isGone(const std::exception& error)
 
 } // namespace
 
+WriteOutcome AppModel::Impl::attempt(const std::function<void(WriteOutcome&)>& body)
+{
+    WriteOutcome outcome;
+    try {
+        body(outcome);
+    } catch (const std::exception& error) {
+        outcome.saved.reset();
+        outcome.error = error.what();
+        outcome.gone = isGone(error);
+    }
+    return outcome;
+}
+
+// Each operation settles on this thread what depends on the list (the unique name against the
+// list and the names still being written), leaves the disk work to the write queue, and applies
+// the outcome here when the write has ended. The writes of one workspace run in the order asked
+// for, each reading the stored record that the one before left.
+
 void AppModel::deleteWorkspace(const WorkspaceRef& workspace)
 {
     if (!workspace.valid())
         return;
     const Uuid id = workspace.get().id();
-    try {
-        d->store.deleteWorkspace(id);
-    } catch (const std::exception& error) {
-        if (isGone(error)) {
+    const QString name = text(workspace.get().name);
+    auto work = [store = d->store, id] { return Impl::attempt([&](WriteOutcome&) { store.deleteWorkspace(id); }); };
+    d->write(std::move(work), [id, name](Impl& self, WriteOutcome outcome) {
+        if (outcome.gone) {
             // What the person asked for has happened already; the list catches up with the folder.
-            d->unlisted(id);
-            show(text(workspace.get().name) + QStringLiteral(" was already removed from the workspaces folder"));
-            rescan();
-            return;
+            self.unlisted(id);
+            self.q.show(name + QStringLiteral(" was already removed from the workspaces folder"));
+            self.q.rescan();
+        } else if (outcome.error) {
+            self.q.show(QStringLiteral("Couldn't delete ") + name + QStringLiteral(": ") + fromUtf8(*outcome.error));
+        } else {
+            self.unlisted(id);
         }
-        show(QStringLiteral("Couldn't delete ") + text(workspace.get().name) + QStringLiteral(": ") + describe(error));
-        return;
-    }
-    d->unlisted(id);
+    });
 }
 
 void AppModel::duplicate(const WorkspaceRef& workspace)
@@ -64,17 +87,38 @@ void AppModel::duplicate(const WorkspaceRef& workspace)
     if (!workspace.valid())
         return;
     const Workspace& source = workspace.get();
-    const auto name = WorkspaceNames::uniqueName(source.name + " copy", d->namesExcept(std::nullopt));
+    const auto name = WorkspaceNames::uniqueName(
+        d->nameInWriting(source.id()).value_or(source.name) + " copy", d->namesExcept(std::nullopt));
     Workspace copy(Uuid::random(), name, source.icon, source.color, source.snapshot);
     copy.cleanSlate = source.cleanSlate;
-    try {
-        d->store.save(copy);
-    } catch (const std::exception& error) {
-        show(QStringLiteral("Couldn't duplicate ") + text(source.name) + QStringLiteral(": ") + describe(error));
-        return;
-    }
-    d->listed(std::move(copy));
-    show(QStringLiteral("Duplicated ") + text(name));
+    const Uuid copyID = copy.id();
+    const QString sourceName = text(source.name);
+    auto work = [store = d->store, sourceID = source.id(), copy = std::move(copy)]() mutable {
+        return Impl::attempt([&](WriteOutcome& outcome) {
+            // The source as the writes before this one left it, when its own file holds it.
+            if (auto stored = store.loadOwnFile(sourceID)) {
+                copy.icon = std::move(stored->icon);
+                copy.color = std::move(stored->color);
+                copy.snapshot = std::move(stored->snapshot);
+                copy.cleanSlate = stored->cleanSlate;
+            }
+            store.save(copy);
+            outcome.saved = std::move(copy);
+        });
+    };
+    d->write(
+        std::move(work),
+        [sourceName](Impl& self, WriteOutcome outcome) {
+            if (!outcome.saved) {
+                self.q.show(QStringLiteral("Couldn't duplicate ") + sourceName + QStringLiteral(": ")
+                    + fromUtf8(outcome.error.value_or(std::string())));
+                return;
+            }
+            const QString shown = text(outcome.saved->name);
+            self.listed(std::move(*outcome.saved));
+            self.q.show(QStringLiteral("Duplicated ") + shown);
+        },
+        std::pair(copyID, name));
 }
 
 void AppModel::rename(const WorkspaceRef& workspace, const QString& newName)
@@ -82,51 +126,70 @@ void AppModel::rename(const WorkspaceRef& workspace, const QString& newName)
     if (!workspace.valid())
         return;
     const Workspace& given = workspace.get();
+    const Uuid id = given.id();
     const auto trimmed = WorkspaceNames::trimmed(newName.toStdString());
-    if (trimmed.empty() || trimmed == given.name)
+    if (trimmed.empty() || trimmed == d->nameInWriting(id).value_or(given.name))
         return;
-    try {
-        // The stored record, so that what was saved since the caller read the workspace stays:
-        // its own file alone when that holds it (one read, however large the library).
-        auto own = d->store.loadOwnFile(given.id());
-        Workspace stored = own ? std::move(*own) : d->store.load(given.id());
-        // The workspace itself is no collision: "Work" renamed "work" stays "work".
-        stored.name = WorkspaceNames::uniqueName(trimmed, d->namesExcept(given.id()));
-        stored.updatedAt = Timestamp::now();
-        d->store.save(stored);
-        d->listed(std::move(stored));
-    } catch (const std::exception& error) {
-        if (isGone(error)) {
-            d->unlisted(given.id());
-            show(QStringLiteral("Couldn't rename ") + text(given.name)
-                + QStringLiteral(": it was removed from the workspaces folder"));
-            rescan();
-            return;
-        }
-        show(QStringLiteral("Couldn't rename ") + text(given.name) + QStringLiteral(": ") + describe(error));
-        return;
-    }
+    // The workspace itself is no collision: "Work" renamed "work" stays "work".
+    const auto name = WorkspaceNames::uniqueName(trimmed, d->namesExcept(id));
+    const auto time = Timestamp::now();
+    const QString shown = text(given.name);
+    auto work = [store = d->store, id, name, time] {
+        return Impl::attempt([&](WriteOutcome& outcome) {
+            // The stored record, so that what was saved since the caller read the workspace stays:
+            // its own file alone when that holds it (one read, however large the library).
+            auto own = store.loadOwnFile(id);
+            Workspace stored = own ? std::move(*own) : store.load(id);
+            stored.name = name;
+            stored.updatedAt = time;
+            store.save(stored);
+            outcome.saved = std::move(stored);
+        });
+    };
+    d->write(
+        std::move(work),
+        [id, shown](Impl& self, WriteOutcome outcome) {
+            if (outcome.saved) {
+                self.listed(std::move(*outcome.saved));
+            } else if (outcome.gone) {
+                self.unlisted(id);
+                self.q.show(QStringLiteral("Couldn't rename ") + shown
+                    + QStringLiteral(": it was removed from the workspaces folder"));
+                self.q.rescan();
+            } else {
+                self.q.show(QStringLiteral("Couldn't rename ") + shown + QStringLiteral(": ")
+                    + fromUtf8(outcome.error.value_or(std::string())));
+            }
+        },
+        std::pair(id, name));
 }
 
 void AppModel::setCleanSlate(const WorkspaceRef& workspace, const QString& cleanSlate)
 {
     if (!workspace.valid())
         return;
-    try {
-        auto own = d->store.loadOwnFile(workspace.get().id());
-        Workspace stored = own ? std::move(*own) : d->store.load(workspace.get().id());
-        stored.cleanSlate = cleanSlate.isEmpty() ? std::nullopt : parseCleanSlateMode(cleanSlate.toStdString());
-        d->store.save(stored);
-        d->listed(std::move(stored));
-    } catch (const std::exception& error) {
-        // The detail sheet's picker keeps the choice; the store keeps the workspace as it was.
-        show(QStringLiteral("Couldn't save restore preference"));
-        if (isGone(error)) {
-            d->unlisted(workspace.get().id());
-            rescan();
+    const Uuid id = workspace.get().id();
+    auto work = [store = d->store, id, choice = cleanSlate.toStdString()] {
+        return Impl::attempt([&](WriteOutcome& outcome) {
+            auto own = store.loadOwnFile(id);
+            Workspace stored = own ? std::move(*own) : store.load(id);
+            stored.cleanSlate = choice.empty() ? std::nullopt : parseCleanSlateMode(choice);
+            store.save(stored);
+            outcome.saved = std::move(stored);
+        });
+    };
+    d->write(std::move(work), [id](Impl& self, WriteOutcome outcome) {
+        if (outcome.saved) {
+            self.listed(std::move(*outcome.saved));
+            return;
         }
-        return;
-    }
+        // The detail sheet's picker keeps the choice; the store keeps the workspace as it was.
+        self.q.show(QStringLiteral("Couldn't save restore preference"));
+        if (outcome.gone) {
+            self.unlisted(id);
+            self.q.rescan();
+        }
+    });
 }
 
 void AppModel::exportWorkspace(const WorkspaceRef& workspace)
@@ -165,15 +228,27 @@ void AppModel::importWorkspace()
         show(QStringLiteral("Couldn't import workspace: ") + describe(error));
         return;
     }
-    try {
-        d->store.save(*imported);
-    } catch (const std::exception& error) {
-        show(QStringLiteral("Couldn't import workspace: ") + describe(error));
-        return;
-    }
-    const QString name = text(imported->name);
-    d->listed(std::move(*imported));
-    show(QStringLiteral("Imported ") + name);
+    const Uuid id = imported->id();
+    std::string name = imported->name;
+    auto work = [store = d->store, imported = std::move(*imported)] {
+        return Impl::attempt([&](WriteOutcome& outcome) {
+            store.save(imported);
+            outcome.saved = imported;
+        });
+    };
+    d->write(
+        std::move(work),
+        [](Impl& self, WriteOutcome outcome) {
+            if (!outcome.saved) {
+                self.q.show(
+                    QStringLiteral("Couldn't import workspace: ") + fromUtf8(outcome.error.value_or(std::string())));
+                return;
+            }
+            const QString shown = text(outcome.saved->name);
+            self.listed(std::move(*outcome.saved));
+            self.q.show(QStringLiteral("Imported ") + shown);
+        },
+        std::pair(id, std::move(name)));
 }
 
 void AppModel::showWorkspaceFolder()
@@ -185,23 +260,29 @@ void AppModel::showWorkspaceFolder()
 
 void AppModel::deleteAllData()
 {
+    // The writes asked for before end first, so that none of them brings a workspace back.
+    d->writes->finish();
     d->setDraft(nullptr);
     auto settings = d->settings;
     settings.autoSnapshotMinutes = 0;
     d->assignSettings(std::move(settings));
     deleteSessionHistory();
-    for (const auto& workspace : d->workspaces->items()) {
-        try {
-            d->store.deleteWorkspace(workspace.get().id());
-        } catch (const std::exception&) {
+    {
+        // No repair of a background scan comes between (nor brings a file back after).
+        const auto writing = d->store.lockForWriting();
+        for (const auto& workspace : d->workspaces->items()) {
+            try {
+                d->store.deleteWorkspace(workspace.get().id());
+            } catch (const std::exception&) {
+            }
         }
-    }
-    // Only this program's own folder: the resolved path under the data folder, and a link found
-    // there is removed itself, never followed.
-    const auto folder = d->store.directory();
-    if (folder.parent_path() == d->dataFolder && folder.filename() == "workspaces") {
-        std::error_code error;
-        std::filesystem::remove_all(folder, error);
+        // Only this program's own folder: the resolved path under the data folder, and a link
+        // found there is removed itself, never followed.
+        const auto folder = d->store.directory();
+        if (folder.parent_path() == d->dataFolder && folder.filename() == "workspaces") {
+            std::error_code error;
+            std::filesystem::remove_all(folder, error);
+        }
     }
     reload();
 }

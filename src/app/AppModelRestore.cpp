@@ -84,22 +84,23 @@ async::Task<void> AppModel::Impl::restoreTask(
     const bool clean = !cancelled && report.failed() == 0 && report.skipped() == 0;
     run->finish(std::move(report));
     if (!cancelled) {
-        try {
-            const auto time = Timestamp::now();
-            if (self->store.updateLastRestored(id, time)) {
+        // The time is written by the write queue, after the writes asked for before.
+        const auto time = Timestamp::now();
+        auto work = [store = self->store, id, time] {
+            return attempt([&](WriteOutcome& outcome) { outcome.done = store.updateLastRestored(id, time); });
+        };
+        self->write(std::move(work), [id, time](Impl& impl, WriteOutcome outcome) {
+            if (outcome.error) {
+                impl.q.show(QStringLiteral("Restored, but couldn't update last-used time"));
+            } else if (!outcome.done) {
+                impl.q.rescan();
+            } else if (const int row = impl.workspaces->rowOf(id); row >= 0) {
                 // The listed record with its new time (a rename meanwhile is listed already).
-                const int row = self->workspaces->rowOf(id);
-                if (row >= 0) {
-                    Workspace restored = self->workspaces->at(row).get();
-                    restored.lastRestoredAt = time;
-                    self->listed(std::move(restored));
-                }
-            } else {
-                self->q.rescan();
+                Workspace restored = impl.workspaces->at(row).get();
+                restored.lastRestoredAt = time;
+                impl.listed(std::move(restored));
             }
-        } catch (const std::exception&) {
-            self->q.show(QStringLiteral("Restored, but couldn't update last-used time"));
-        }
+        });
     }
     self->start(closeRestorePanel(weak, run, clean));
 }

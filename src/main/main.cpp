@@ -294,6 +294,9 @@ int main(int argc, char** argv)
     shell.setModel(model.get());
     reportLibrary(*model, started, startReport);
     QObject::connect(&instance, &ui::SingleInstance::openRequested, model.get(), &app::AppModel::openMain);
+    // Nothing the person asked for is lost: the workspace writes still queued end before the
+    // program does (their rows and toasts applied while the windows are still there).
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, model.get(), [&model] { model->finishWrites(); });
 
     // The tray icon; without a tray the main window is the way in.
     std::unique_ptr<ui::TrayIcon> tray;

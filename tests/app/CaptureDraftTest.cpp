@@ -124,7 +124,9 @@ TEST_F(CaptureDraftTest, AnUpdateKeepsWhatChangedInTheStoreWhileTheDraftWasOpen)
 
     // Meanwhile: a rename, a clean-slate choice and a restore time.
     model.rename(listed("Work"), "Focus");
+    finishWrites();
     model.setCleanSlate(listed("Focus"), "hide");
+    finishWrites();
     store().updateLastRestored(original.id(), Timestamp::now());
     runFor(1min);
     draft.setIcon("star");
@@ -169,6 +171,7 @@ TEST_F(CaptureDraftTest, AnUpdateOfAWorkspaceDeletedMeanwhileIsSavedAsANewOne)
     auto& model = startModel();
     auto& draft = capture(listed("Work"));
     model.deleteWorkspace(listed("Work"));
+    finishWrites();
     ASSERT_EQ(model.workspaces()->count(), 0);
     model.commit(&draft);
     ASSERT_EQ(model.workspaces()->count(), 1);

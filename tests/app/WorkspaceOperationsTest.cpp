@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include <sys/stat.h>
@@ -30,6 +31,14 @@ public:
     {
         hooks.openAnswers.push_back(path);
         model->importWorkspace();
+        finishWrites();
+    }
+
+    std::vector<std::string> sortedNames() const
+    {
+        auto out = names();
+        std::sort(out.begin(), out.end());
+        return out;
     }
 
     TemporaryFolder files; // the person's own files, outside the program's folder
@@ -45,6 +54,7 @@ TEST_F(WorkspaceOperationsTest, DeleteAndItsFailure)
     const auto work = listed("Work");
     const auto play = listed("Play");
     model.deleteWorkspace(work);
+    finishWrites();
     EXPECT_EQ(model.workspaces()->count(), 1);
     EXPECT_EQ(model.toast(), "");
     EXPECT_EQ(model.workspaces()->at(0), play); // the other row is left as it was
@@ -53,13 +63,14 @@ TEST_F(WorkspaceOperationsTest, DeleteAndItsFailure)
     std::filesystem::remove(store().url(play.get().id()));
     std::filesystem::create_directory(store().url(play.get().id()));
     model.deleteWorkspace(play);
+    finishWrites();
     EXPECT_TRUE(model.toast().startsWith("Couldn't delete Play: ")) << model.toast().toStdString();
     EXPECT_TRUE(listed("Play").valid());
 }
 
 // A workspace whose file was removed behind the program's back: the operation says what happened,
-// its row goes at once, and the folder is read again (off this thread) for whatever else changed
-// there.
+// its row goes when its write ends, and the folder is read again (off this thread) for whatever
+// else changed there.
 TEST_F(WorkspaceOperationsTest, AnOperationOnAWorkspaceRemovedBehindItsBackSaysSoAndCatchesUp)
 {
     struct Case {
@@ -86,6 +97,7 @@ TEST_F(WorkspaceOperationsTest, AnOperationOnAWorkspaceRemovedBehindItsBackSaysS
         saveWorkspace(added);
 
         c.act(model, listedWork);
+        finishWrites();
         EXPECT_EQ(model.toast(), c.toast) << c.operation;
         EXPECT_FALSE(listed("Work").valid()) << c.operation;
         EXPECT_FALSE(listed("Play").valid()) << c.operation; // nothing written
@@ -103,8 +115,10 @@ TEST_F(WorkspaceOperationsTest, DuplicateGivesACopyWithANewIdentity)
     store().save(original);
     auto& model = startModel();
     model.duplicate(listed("Work"));
+    finishWrites();
     EXPECT_EQ(model.toast(), "Duplicated Work copy");
     model.duplicate(listed("Work"));
+    finishWrites();
     const auto copy = listed("Work copy");
     ASSERT_TRUE(copy.valid());
     EXPECT_TRUE(listed("Work copy 2").valid());
@@ -115,6 +129,7 @@ TEST_F(WorkspaceOperationsTest, DuplicateGivesACopyWithANewIdentity)
     std::filesystem::remove_all(data / "workspaces");
     std::ofstream(data / "workspaces") << "in the way";
     model.duplicate(copy);
+    finishWrites();
     EXPECT_TRUE(model.toast().startsWith("Couldn't duplicate Work copy: "));
 }
 
@@ -130,19 +145,25 @@ TEST_F(WorkspaceOperationsTest, RenameKeepsTheStoredRecordAndTheWorkspacesOwnNam
     }
     // A clean-slate choice saved since the caller read the workspace survives.
     model.setCleanSlate(work, "quit");
+    finishWrites();
     model.rename(work, "  work ");
+    finishWrites();
     ASSERT_TRUE(listed("work").valid()); // its own name in other case is no collision
     EXPECT_EQ(listed("work").get().cleanSlate, CleanSlateMode::quit);
     model.rename(listed("work"), "play");
+    finishWrites();
     EXPECT_TRUE(listed("play 2").valid());
     EXPECT_EQ(model.workspaces()->count(), 2);
 
     // A workspace deleted since the caller read it.
     model.rename(work, "Gone");
+    finishWrites();
     const auto gone = listed("Gone");
     ASSERT_TRUE(gone.valid());
     model.deleteWorkspace(gone);
+    finishWrites();
     model.rename(gone, "Back");
+    finishWrites();
     EXPECT_TRUE(model.toast().startsWith("Couldn't rename Gone: "));
 }
 
@@ -350,6 +371,7 @@ TEST_F(WorkspaceOperationsTest, TheCleanSlateChoiceIsStoredAloneAndAFailureSaysS
     auto& model = startModel();
     runFor(1min);
     model.setCleanSlate(listed("Work"), "hide");
+    finishWrites();
     const auto& stored = listed("Work").get();
     EXPECT_EQ(stored.cleanSlate, CleanSlateMode::hide);
     EXPECT_EQ(stored.updatedAt, original.updatedAt);
@@ -357,5 +379,82 @@ TEST_F(WorkspaceOperationsTest, TheCleanSlateChoiceIsStoredAloneAndAFailureSaysS
 
     std::filesystem::remove_all(data / "workspaces");
     model.setCleanSlate(listed("Work"), "quit");
+    finishWrites();
     EXPECT_EQ(model.toast(), "Couldn't save restore preference");
+}
+
+// The operations' writes run off the main thread, one after another in the order asked for; each
+// row changes when its write has ended. Operations asked for before the earlier ones ended work
+// on their results, and names chosen meanwhile are unique among the names still being written.
+TEST_F(WorkspaceOperationsTest, OperationsAskedForBeforeTheEarlierOnesEndedFollowThemInOrder)
+{
+    saveWorkspace("Work");
+    saveWorkspace("Play");
+    auto& model = startModel();
+    const auto work = listed("Work");
+    const auto play = listed("Play");
+
+    model.rename(work, "Focus");
+    model.setCleanSlate(work, "quit"); // on the renamed record
+    model.duplicate(work); // a copy of what the writes before leave
+    model.rename(play, "Focus"); // the name the first rename is writing is taken
+    model.rename(work, "Focus"); // already its name (once written): nothing to do
+    model.rename(work, "Deep focus");
+    EXPECT_TRUE(listed("Work").valid()); // nothing applied before its write ended
+    finishWrites();
+
+    EXPECT_EQ(sortedNames(), (std::vector<std::string> { "Deep focus", "Focus 2", "Focus copy" }));
+    const auto stored = store().load(work.get().id());
+    EXPECT_EQ(stored.name, "Deep focus");
+    EXPECT_EQ(stored.cleanSlate, CleanSlateMode::quit);
+    EXPECT_EQ(listed("Deep focus").get().cleanSlate, CleanSlateMode::quit);
+    EXPECT_EQ(listed("Focus copy").get().cleanSlate, CleanSlateMode::quit);
+    EXPECT_EQ(store().load(play.get().id()).name, "Focus 2");
+    EXPECT_EQ(model.toast(), "Duplicated Focus copy");
+
+    // Two copies asked for at once get two names; a deletion asked for behind them removes what
+    // they wrote first.
+    model.duplicate(listed("Focus 2"));
+    model.duplicate(listed("Focus 2"));
+    model.deleteWorkspace(listed("Focus copy"));
+    finishWrites();
+    EXPECT_EQ(sortedNames(), (std::vector<std::string> { "Deep focus", "Focus 2", "Focus 2 copy", "Focus 2 copy 2" }));
+}
+
+// A background scan begun before an operation ended does not list the folder as it was before
+// the operation: it reads the folder again.
+TEST_F(WorkspaceOperationsTest, AScanBegunBeforeAnOperationEndedIsReadAgain)
+{
+    saveWorkspace("Work");
+    auto& model = startModel();
+    model.rescan();
+    settle(); // the scan has begun
+    model.rename(listed("Work"), "Focus");
+    runFor(100ms);
+    EXPECT_EQ(names(), std::vector<std::string> { "Focus" });
+
+    model.deleteWorkspace(listed("Focus"));
+    model.rescan();
+    settle();
+    runFor(100ms);
+    EXPECT_TRUE(names().empty());
+}
+
+// The model's end (the program quitting) waits for the writes asked for.
+TEST_F(WorkspaceOperationsTest, WritesAskedForBeforeTheModelEndsAreFinished)
+{
+    const auto work = saveWorkspace("Work");
+    const auto play = saveWorkspace("Play");
+    auto& model = startModel();
+    model.rename(listed("Work"), "Focus");
+    model.deleteWorkspace(listed("Play"));
+    model.duplicate(listed("Work"));
+    this->model.reset();
+    EXPECT_EQ(store().load(work.id()).name, "Focus");
+    EXPECT_FALSE(std::filesystem::exists(store().url(play.id())));
+    std::vector<std::string> stored;
+    for (const auto& w : store().scan().workspaces)
+        stored.push_back(w.name);
+    std::sort(stored.begin(), stored.end());
+    EXPECT_EQ(stored, (std::vector<std::string> { "Focus", "Focus copy" }));
 }

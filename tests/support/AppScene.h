@@ -41,6 +41,15 @@ public:
     void runFor(std::chrono::nanoseconds duration) { executor.runFor(duration); }
     // Runs the work that is ready now, without moving the clock.
     void settle() { executor.runReady(); }
+    // Lets the model's workspace writes end and runs their results as the executor delivers them,
+    // until none is left, without moving the clock.
+    void finishWrites()
+    {
+        do {
+            model->waitForWrites();
+            executor.runReady();
+        } while (model->writing());
+    }
 
     // Runs until the restore run has its report (at most `limit`); gives the instant it arrived.
     MonotonicTime runUntilReported(app::RestoreRun& run, std::chrono::nanoseconds limit = std::chrono::minutes(5))

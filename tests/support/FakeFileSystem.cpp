@@ -93,7 +93,18 @@ std::string FakeFileSystem::readAll(const Path& file) const
     const auto found = m_files.find(file.string());
     if (found == m_files.end())
         fail(ENOENT, file);
-    return found->second;
+    std::string bytes = found->second;
+    if (const auto hook = m_afterRead.find(file.filename().string()); hook != m_afterRead.end()) {
+        const auto then = std::move(hook->second);
+        m_afterRead.erase(hook);
+        then();
+    }
+    return bytes;
+}
+
+void FakeFileSystem::afterNextRead(std::string fileName, std::function<void()> then)
+{
+    m_afterRead[std::move(fileName)] = std::move(then);
 }
 
 void FakeFileSystem::writeAtomically(const Path& file, std::string_view bytes)

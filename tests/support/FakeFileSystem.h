@@ -58,6 +58,11 @@ public:
     void failWhenNameEndsWith(Op op, std::string suffix, int errnoValue = EIO, int times = -1);
     void clearFailures();
 
+    // Calls `then` once, right after the next read of a file named `fileName` took its bytes and
+    // before the reader sees them: what `then` does lands between a reader's read and what it
+    // does next.
+    void afterNextRead(std::string fileName, std::function<void()> then);
+
     // After `count` more changing operations succeed, the next call of any kind crashes.
     void crashAfter(int count);
     bool hasCrashed() const { return m_crashed; }
@@ -104,6 +109,7 @@ private:
     mutable std::vector<Rule> m_rules;
     std::vector<std::string> m_log;
     std::optional<int> m_changesBeforeCrash;
+    mutable std::map<std::string, std::function<void()>> m_afterRead; // by file name
     bool m_crashed = false;
 };
 

@@ -89,6 +89,9 @@ std::vector<Workspace> SessionHistory::list() const
 
 bool SessionHistory::save(const WorkspaceSnapshot& snapshot) const
 {
+    // What is read decides what is written (the archive, the prunes): no other write of this
+    // process to the folder comes between.
+    const auto writing = m_store.lockForWriting();
     refuseNewerLatestRecord();
     const std::vector<Workspace> before = m_store.scan().workspaces;
     const auto former = std::find_if(
@@ -174,6 +177,7 @@ void SessionHistory::refuseNewerLatestRecord() const
 
 void SessionHistory::deleteAll() const
 {
+    const auto writing = m_store.lockForWriting();
     m_store.fileSystem().removeRecursively(m_store.directory());
 }
 

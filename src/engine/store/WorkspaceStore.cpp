@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <map>
+#include <mutex>
 #include <new>
 #include <set>
 #include <unordered_map>
@@ -137,6 +139,30 @@ bool holdsAWorkspace(const FileSystem& fileSystem, const Path& backup)
     return read.workspace || read.newerSchema;
 }
 
+// The write lock of the folder at `directory`, shared by every store of this process made for it
+// (the same absolute, normal path) while one of them lives.
+std::shared_ptr<std::recursive_mutex> writeLockOf(const Path& directory)
+{
+    static std::mutex mutex;
+    static std::map<std::string, std::weak_ptr<std::recursive_mutex>> locks;
+    std::error_code error;
+    Path absolute = std::filesystem::absolute(directory, error);
+    if (error)
+        absolute = directory;
+    const std::string key = absolute.lexically_normal().string();
+
+    const std::lock_guard guard(mutex);
+    if (const auto it = locks.find(key); it != locks.end()) {
+        if (auto lock = it->second.lock())
+            return lock;
+    }
+    // Forget the folders no store is made for any more.
+    std::erase_if(locks, [](const auto& entry) { return entry.second.expired(); });
+    auto lock = std::make_shared<std::recursive_mutex>();
+    locks[key] = lock;
+    return lock;
+}
+
 void removeQuietly(FileSystem& fileSystem, const Path& file)
 {
     try {
@@ -181,7 +207,13 @@ struct WorkspaceStore::Pass {
 WorkspaceStore::WorkspaceStore(Path directory, FileSystem& fileSystem)
     : m_directory(std::move(directory))
     , m_fileSystem(&fileSystem)
+    , m_writing(writeLockOf(m_directory))
 {
+}
+
+std::unique_lock<std::recursive_mutex> WorkspaceStore::lockForWriting() const
+{
+    return std::unique_lock(*m_writing);
 }
 
 WorkspaceStore::Path WorkspaceStore::url(const Uuid& id) const
@@ -212,8 +244,10 @@ std::set<std::string> WorkspaceStore::candidateNames(const std::optional<Uuid>& 
     }
 
     // A scan also clears what stopped saves left behind.
-    if (!wanted)
+    if (!wanted) {
+        const auto writing = lockForWriting();
         Temporaries::removeStale(*m_fileSystem, m_directory, names);
+    }
 
     std::set<std::string> candidates;
     for (const auto& name : names) {
@@ -292,6 +326,14 @@ std::optional<WorkspaceStore::Copy> WorkspaceStore::readForResolution(
     return Copy { std::move(*read.workspace), false };
 }
 
+std::optional<WorkspaceStore::Copy> WorkspaceStore::readAgainForRepair(const std::string& name, Pass& pass) const
+{
+    const Path file = m_directory / name;
+    if (!m_fileSystem->exists(file) && !m_fileSystem->exists(withBackupExtension(file)))
+        return std::nullopt; // deleted since the scan read it
+    return readForScan(name, pass);
+}
+
 void WorkspaceStore::repairFromBackup(const Path& file, const Workspace& workspace, Pass& pass) const
 {
     const std::string shownName = Utf8::repaired(file.filename().string());
@@ -337,18 +379,26 @@ WorkspaceStore::Pass WorkspaceStore::run(const std::optional<Uuid>& wanted) cons
         if (movedHere.contains(name))
             continue;
         std::optional<Copy> copy = wanted ? readForResolution(name, *wanted, pass) : readForScan(name, pass);
+        const Path file = m_directory / name;
+        if (copy && copy->fromBackup && repair) {
+            // The repair's reason is checked again under the write lock just before it writes: a
+            // save since the read has made the file good (it is listed as it is now), a deletion
+            // has removed it (nothing comes back).
+            const auto writing = lockForWriting();
+            copy = readAgainForRepair(name, pass);
+            if (copy && copy->fromBackup)
+                repairFromBackup(file, copy->workspace, pass);
+        }
         if (!copy)
             continue;
-        const Path file = m_directory / name;
-        if (copy->fromBackup && repair)
-            repairFromBackup(file, copy->workspace, pass);
         if (wanted)
             pass.files.push_back(file);
 
         // A file under another name moves to its identifier's name when that is free; from then
         // on the copy counts as being in its identifier's file.
         std::vector<WorkspaceLoadIssue> migrationIssues;
-        const bool moved = repair && migrateLegacyFileIfNeeded(file, copy->workspace, migrationIssues);
+        const bool moved
+            = repair && migrateLegacyFileIfNeeded(file, copy->workspace, copy->fromBackup, migrationIssues);
         if (moved)
             movedHere.insert(canonicalName(copy->workspace.id()));
         const bool inIdentifierFile = moved || name == canonicalName(copy->workspace.id());
@@ -359,13 +409,29 @@ WorkspaceStore::Pass WorkspaceStore::run(const std::optional<Uuid>& wanted) cons
 }
 
 bool WorkspaceStore::migrateLegacyFileIfNeeded(
-    const Path& file, const Workspace& workspace, std::vector<WorkspaceLoadIssue>& issues) const
+    const Path& file, Workspace& workspace, bool fromBackup, std::vector<WorkspaceLoadIssue>& issues) const
 {
     const Path target = url(workspace.id());
     if (file.filename() == target.filename())
         return false;
+    // The check and the move as one step against this process's other writes.
+    const auto writing = lockForWriting();
     if (m_fileSystem->exists(target) || holdsAWorkspace(*m_fileSystem, withBackupExtension(target)))
         return false;
+    // The file as it is now: still holding the workspace (a newer version of it moves), or still
+    // unreadable for a copy read from its backup. Gone, or holding another workspace: it stays.
+    std::optional<Error> error;
+    const auto bytes = readBytes(*m_fileSystem, file, &error);
+    if (!bytes)
+        return false;
+    Read now = decodeBytes(*bytes, file);
+    if (now.workspace) {
+        if (now.workspace->id() != workspace.id())
+            return false;
+        workspace = std::move(*now.workspace);
+    } else if (!fromBackup || now.newerSchema) {
+        return false;
+    }
     try {
         save(workspace);
         m_fileSystem->remove(file);
@@ -395,6 +461,7 @@ void WorkspaceStore::save(const Workspace& workspace) const
 {
     FileSystem& fileSystem = *m_fileSystem;
     const std::string bytes = Store::encode(workspace);
+    const auto writing = lockForWriting();
     fileSystem.createDirectories(m_directory);
 
     const Path file = url(workspace.id());
@@ -477,6 +544,8 @@ void WorkspaceStore::deleteWorkspace(const Uuid& id) const
 {
     FileSystem& fileSystem = *m_fileSystem;
     const Path file = url(id);
+    // What the resolution found is what is removed: no write of this process comes between.
+    const auto writing = lockForWriting();
     const Pass pass = run(id);
     // Something other than a file under the identifier's name is not removed, and neither is
     // anything else then.
@@ -501,6 +570,8 @@ void WorkspaceStore::deleteWorkspace(const Uuid& id) const
 
 bool WorkspaceStore::updateLastRestored(const Uuid& id, Timestamp time) const
 {
+    // The read and the save as one step: a save in between would be undone.
+    const auto writing = lockForWriting();
     std::optional<Workspace> workspace;
     try {
         workspace = load(id);

@@ -9,6 +9,8 @@
 #include "engine/store/WorkspaceScanResult.h"
 
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -25,8 +27,17 @@ namespace kavelo {
 // identifier's (a legacy name); a scan moves it to its identifier's name when that is free.
 //
 // The store is a value holding its folder and the file system it works through; every operation
-// goes to the disk when called (no cache, no index, no lock). File names are only ever built from
-// the identifier a file parsed to, never from other text inside a file.
+// goes to the disk when called (no cache, no index). File names are only ever built from the
+// identifier a file parsed to, never from other text inside a file.
+//
+// Threads. Every write of this process to one folder is serialised by the folder's write lock,
+// which every store made for that folder shares (copies included, on any thread): a save, a
+// deletion, updateLastRestored and a scan's repairs (a file rewritten from its backup, a legacy
+// file moved, stopped saves' temporaries removed). A scan reads without the lock and takes it for
+// each repair, reading the file again under it just before writing: a repair happens only when
+// its reason still holds (the file still cannot be read; the legacy file is still there holding
+// the workspace and its identifier's name is still free), so that a save, a rename or a deletion
+// that landed since the scan's read is never undone by it.
 //
 // Which copy of a workspace counts. Two files can hold one identifier (a legacy file beside the
 // identifier's own file, a copy made by hand). The scan lists the copy with the later updatedAt;
@@ -48,6 +59,11 @@ public:
 
     const Path& directory() const { return m_directory; }
     FileSystem& fileSystem() const { return *m_fileSystem; }
+
+    // Holds the folder's write lock (see above) while it lives, for a caller whose several
+    // operations must not interleave with another thread's writes (read, decide, then write).
+    // Recursive: the store's own operations take it again inside.
+    [[nodiscard]] std::unique_lock<std::recursive_mutex> lockForWriting() const;
 
     // directory / "<lower-case id>.json".
     Path url(const Uuid& id) const;
@@ -119,19 +135,25 @@ private:
     // A resolution's reading of one name: the file only, and only when it holds `wanted`; notes
     // why the identifier's own file could not be read, or that it holds another workspace.
     std::optional<Copy> readForResolution(const std::string& name, const Uuid& wanted, Pass& pass) const;
+    // A damaged file read again under the write lock, just before its repair: what readForScan
+    // gives now, or none without an issue when the file and its backup have both gone since.
+    std::optional<Copy> readAgainForRepair(const std::string& name, Pass& pass) const;
     // Writes a workspace read from its backup back to `file`, with an issue either way.
     void repairFromBackup(const Path& file, const Workspace& workspace, Pass& pass) const;
     // Adds a copy to the pass, or settles which of two copies of one identifier counts.
     static void keep(Pass& pass, Workspace workspace, bool inIdentifierFile, const std::string& shownName);
     // Moves the workspace read from `file` to its identifier's name when the file bears another
-    // name and that name is free: no file there, and no backup there that holds a workspace. True
-    // when it was moved.
+    // name and that name is free: no file there, and no backup there that holds a workspace.
+    // Under the write lock, `file` is read again first: it must still hold the workspace (then
+    // what it holds now is moved, and `workspace` becomes that), or, for a copy read from its
+    // backup, still be there unreadable. True when it was moved.
     bool migrateLegacyFileIfNeeded(
-        const Path& file, const Workspace& workspace, std::vector<WorkspaceLoadIssue>& issues) const;
+        const Path& file, Workspace& workspace, bool fromBackup, std::vector<WorkspaceLoadIssue>& issues) const;
     Path temporaryURL(const Uuid& id) const;
 
     Path m_directory;
     FileSystem* m_fileSystem;
+    std::shared_ptr<std::recursive_mutex> m_writing; // the folder's write lock
 };
 
 } // namespace kavelo

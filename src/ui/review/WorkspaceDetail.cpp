@@ -48,6 +48,8 @@ void WorkspaceDetail::setModel(app::AppModel* model)
             connect(list, &QAbstractItemModel::rowsInserted, this, changed),
             connect(list, &QAbstractItemModel::rowsRemoved, this, changed),
             connect(list, &QAbstractItemModel::dataChanged, this, changed),
+            // A rename asked for shows its name before its write has ended.
+            connect(model, &app::AppModel::writesChanged, this, changed),
         };
     }
     emit modelChanged();
@@ -89,7 +91,9 @@ app::WorkspaceRef WorkspaceDetail::current() const
 QString WorkspaceDetail::storedName() const
 {
     const auto workspace = current();
-    return workspace.valid() ? workspace.name() : QString();
+    if (!workspace.valid())
+        return {};
+    return m_model ? m_model->nameOf(workspace) : workspace.name();
 }
 
 QDateTime WorkspaceDetail::capturedAt() const

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 using namespace kavelo;
@@ -770,4 +771,60 @@ TEST_F(WorkspaceStoreTest, UpdatingTheLastRestoredTime)
     // A failed save is thrown.
     fs.failWhenNameEndsWith(Op::writeAtomically, ".next");
     EXPECT_THROW((void)store.updateLastRestored(workspaceID, at("2025-03-06T07:00:00Z")), Error);
+}
+
+// A scan repairs what it read, but a write of this process may land between its read and its
+// repair (another store of the folder, as the model's operations use on their own thread): the
+// repair then checks its reason again and leaves what that write did. Nothing saved since is
+// overwritten, and nothing deleted since comes back.
+TEST_F(WorkspaceStoreTest, AScanNeverUndoesAWriteThatLandedAfterItsRead)
+{
+    const Workspace before = workspace("Before", "2025-03-04T08:00:00Z");
+    const Workspace after = workspace("After", "2025-03-04T09:00:00Z");
+    struct Case {
+        const char* what;
+        std::string readFirst; // the file whose read the write follows
+        std::function<void(FakeFileSystem&)> plant;
+        std::function<void(const WorkspaceStore&)> write;
+        std::vector<std::string> files; // the folder afterwards
+        std::string inPrimary; // the name the identifier's file holds then ("" none)
+        std::vector<std::string> listed; // "-": not checked
+    };
+    const auto damagedWithBackup = [&](FakeFileSystem& disk) {
+        disk.put(folder / primaryName, "{ damaged");
+        disk.put(folder / backupName, Store::encode(before));
+    };
+    const auto legacy = [&](FakeFileSystem& disk) { disk.put(folder / "Writing.json", Store::encode(before)); };
+    const std::vector<Case> cases {
+        { "a save over a damaged file", primaryName, damagedWithBackup,
+            [&](const WorkspaceStore& other) { other.save(after); }, { primaryName, backupName }, "After",
+            { "After" } },
+        { "a deletion of a damaged file", primaryName, damagedWithBackup,
+            [&](const WorkspaceStore& other) { other.deleteWorkspace(workspaceID); }, {}, "", {} },
+        { "a deletion of a legacy file", "Writing.json", legacy,
+            [&](const WorkspaceStore& other) { other.deleteWorkspace(workspaceID); }, {}, "", { "-" } },
+        { "a save of a legacy file's workspace", "Writing.json", legacy,
+            [&](const WorkspaceStore& other) { other.save(after); }, { primaryName, "Writing.json" }, "After",
+            { "-" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeFileSystem disk;
+        c.plant(disk);
+        const WorkspaceStore scanning(folder, disk);
+        const WorkspaceStore other(folder, disk);
+        disk.afterNextRead(c.readFirst, [&] { c.write(other); });
+        const WorkspaceScanResult result = scanning.scan();
+        EXPECT_EQ(disk.fileNames(folder), c.files);
+        const auto bytes = disk.contents(folder / primaryName);
+        EXPECT_EQ(bytes ? Store::decode(*bytes).name : "", c.inPrimary);
+        if (c.listed != std::vector<std::string> { "-" }) {
+            std::vector<std::string> listed;
+            for (const auto& w : result.workspaces)
+                listed.push_back(w.name);
+            EXPECT_EQ(listed, c.listed);
+        }
+        for (const auto& issue : result.issues)
+            EXPECT_NE(issue.kind, Kind::recoveredBackup) << issue.message;
+    }
 }

@@ -248,6 +248,7 @@ TEST_F(LibraryViewTest, TypingAndARenameKeepTheCardsThatStay)
     const QPointer<QQuickItem> notes = cardOf("Notes");
     ASSERT_TRUE(notes);
     model->rename(listed("Music"), "Songs");
+    finishWrites();
     harness->wait(100);
     EXPECT_NE(cardOf("Songs"), nullptr);
     EXPECT_EQ(cardOf("Design review"), review.data());

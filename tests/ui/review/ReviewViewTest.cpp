@@ -264,6 +264,8 @@ TEST_F(SheetsTest, DetailRenameWithReturnThenDoneRenamesOnce)
 
     typeInto("detailName", "Play");
     harness.key(Qt::Key_Return);
+    EXPECT_EQ(text("detailName"), "Play 2"); // the name being written
+    finishWrites();
     EXPECT_TRUE(listed("Play 2").valid());
     EXPECT_EQ(text("detailName"), "Play 2");
     EXPECT_EQ(closed.count(), 0);
@@ -272,6 +274,7 @@ TEST_F(SheetsTest, DetailRenameWithReturnThenDoneRenamesOnce)
 
     runFor(1min);
     harness.key(Qt::Key_Escape); // Done
+    finishWrites();
     EXPECT_EQ(closed.count(), 1);
     EXPECT_EQ(names().size(), 2u);
     EXPECT_EQ(stored("Play 2").updatedAt, renamedAt);
@@ -285,6 +288,7 @@ TEST_F(SheetsTest, DetailClosingWithAnEditedNameRenamesIt)
     auto* view = detail(listed("Work"));
     typeInto("detailName", "  Deep work ");
     harness.click(find("detailDone"));
+    finishWrites();
     EXPECT_TRUE(listed("Deep work").valid());
     Q_UNUSED(view);
 
@@ -294,6 +298,7 @@ TEST_F(SheetsTest, DetailClosingWithAnEditedNameRenamesIt)
     const auto before = stored("Deep work").updatedAt;
     runFor(1min);
     harness.click(find("detailDone"));
+    finishWrites();
     EXPECT_EQ(stored("Deep work").updatedAt, before);
 }
 
@@ -304,9 +309,11 @@ TEST_F(SheetsTest, DetailCleanSlateIsStoredAtOnceAndShownOnReopening)
     detail(listed("Work"));
     EXPECT_EQ(find("cleanSlate_keep")->property("chosen").toBool(), true);
     harness.click(find("cleanSlate_keep")); // already chosen: nothing written
+    finishWrites();
     EXPECT_FALSE(stored("Work").cleanSlate.has_value());
 
     harness.click(find("cleanSlate_hide"));
+    finishWrites();
     EXPECT_EQ(stored("Work").cleanSlate, CleanSlateMode::hide);
     const auto updated = stored("Work").updatedAt;
 
@@ -318,6 +325,7 @@ TEST_F(SheetsTest, DetailCleanSlateIsStoredAtOnceAndShownOnReopening)
     // A failing write-back.
     std::filesystem::remove_all(data.path() / "workspaces");
     harness.click(find("cleanSlate_quit"));
+    finishWrites();
     EXPECT_EQ(model->toast(), "Couldn't save restore preference");
     EXPECT_TRUE(find("cleanSlate_quit")->property("chosen").toBool());
 }

@@ -98,6 +98,7 @@ TEST_F(SwitcherViewTest, SwitcherSelectionFollowsTheListAndActsAfterItsViewIsGon
     EXPECT_EQ(state->index(), 2);
     model->deleteWorkspace(listed("Night"));
     model->deleteWorkspace(listed("Evening"));
+    finishWrites();
     EXPECT_EQ(state->count(), 1);
     EXPECT_EQ(state->index(), 1); // the save row, not past it
     state->setIndex(0);
