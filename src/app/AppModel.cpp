@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace kavelo::app {
@@ -17,6 +18,19 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr auto permissionPollInterval = 1s;
+// A change to the workspaces folder is read once no other has come for this long (a sync tool
+// writing many files in a row causes one read), but never later than `longestSettling` after the
+// first one.
+constexpr auto quietAfterChange = 300ms;
+constexpr auto longestSettling = 2s;
+
+// Whether two readings of a workspace show the same in the list and its cards.
+bool sameRecord(const Workspace& a, const Workspace& b)
+{
+    return a.updatedAt == b.updatedAt && a.lastRestoredAt == b.lastRestoredAt && a.name == b.name && a.icon == b.icon
+        && a.color == b.color && a.cleanSlate == b.cleanSlate && a.createdAt == b.createdAt
+        && a.snapshot.capturedAt == b.snapshot.capturedAt;
+}
 
 std::filesystem::path resolved(const std::filesystem::path& folder)
 {
@@ -166,6 +180,11 @@ AppModel::AppModel(async::Executor& executor, const platform::SystemServices& se
         });
     d->updates = new UpdateController(d->services.updater, executor, this);
 
+    d->services.folders.setHandler([weak = std::weak_ptr<Impl>(d)](const std::filesystem::path& folder) {
+        if (auto self = weak.lock())
+            self->folderChanged(folder);
+    });
+    d->watchFolders();
     if (loading == LibraryLoading::atOnce) {
         reload();
     } else {
@@ -209,6 +228,8 @@ AppModel::AppModel(async::Executor& executor, const platform::SystemServices& se
 AppModel::~AppModel()
 {
     d->services.power.setHandler({});
+    d->services.folders.setHandler({});
+    d->services.folders.watch({});
     d->hotKeys.reset();
     d->toasts.reset();
     for (auto& task : d->tasks)
@@ -450,13 +471,18 @@ void AppModel::show(const QString& text)
 void AppModel::reload()
 {
     ++d->libraryGeneration;
-    d->applyScan(d->store.scan());
+    // Every file read, whatever the last scan found.
+    auto result = d->store.scan(nullptr);
+    d->scanFiles = result.files;
+    d->applyScan(std::move(result));
 }
 
 void AppModel::rescan()
 {
-    if (d->rescanning)
+    if (d->rescanning) {
+        d->rescanAgain = true;
         return;
+    }
     d->rescanning = true;
     d->start(Impl::rescanTask(d));
 }
@@ -466,53 +492,91 @@ bool AppModel::libraryReady() const
     return d->libraryReady;
 }
 
+// The folder is read on a thread of its own; only the files changed since the last scan are read
+// and decoded (WorkspaceStore::scan given the last scan's readings).
 async::Task<void> AppModel::Impl::rescanTask(std::weak_ptr<Impl> weak)
 {
     while (true) {
         std::optional<WorkspaceStore> store;
+        std::shared_ptr<const WorkspaceScanFiles> previous;
         std::uint64_t generation = 0;
         if (auto self = weak.lock()) {
             store = self->store;
+            previous = self->scanFiles;
             generation = self->libraryGeneration;
+            self->rescanAgain = false;
         } else {
             co_return;
         }
-        auto work = [store = *store] { return store.scan(); };
-        WorkspaceScanResult result = co_await async::runOnBackgroundThread(std::move(work));
+        auto work = [store = *store, previous] { return store.scan(previous.get()); };
+        WorkspaceLibraryScan result = co_await async::runOnBackgroundThread(std::move(work));
         auto self = weak.lock();
         if (!self)
             co_return;
+        // What it read stands whatever happened since: a file written meanwhile has another
+        // identity, so the next scan reads it.
+        self->scanFiles = result.files;
         // An operation changed the list while the folder was read: read it again.
         if (self->libraryGeneration != generation)
             continue;
-        self->rescanning = false;
         self->applyScan(std::move(result));
+        // The folder changed again while it was read.
+        if (self->rescanAgain)
+            continue;
+        self->rescanning = false;
         co_return;
     }
 }
 
-void AppModel::Impl::applyScan(WorkspaceScanResult result)
+void AppModel::Impl::applyScan(WorkspaceLibraryScan result)
 {
-    // A record read again unchanged keeps its reference, so the views keep its row as it is.
+    // A record read again unchanged keeps its reference, so the views keep its row as it is; the
+    // rows of the workspaces that changed, came or went change one by one, so that the views
+    // keep the cards of all the others. A list made anew (the first scan, or most of the folder
+    // changed) is one reset.
+    const auto& items = workspaces->items();
     std::unordered_map<Uuid, const WorkspaceRef*> current;
-    current.reserve(workspaces->items().size());
-    for (const auto& item : workspaces->items())
+    current.reserve(items.size());
+    for (const auto& item : items)
         current.emplace(item.get().id(), &item);
-    const auto same = [](const Workspace& a, const Workspace& b) {
-        return a.updatedAt == b.updatedAt && a.lastRestoredAt == b.lastRestoredAt && a.name == b.name
-            && a.icon == b.icon && a.color == b.color && a.cleanSlate == b.cleanSlate;
-    };
     std::vector<WorkspaceRef> refs;
+    std::vector<WorkspaceRef> changed;
     refs.reserve(result.workspaces.size());
+    std::size_t stillListed = 0; // rows whose workspace the scan found again
     for (auto& workspace : result.workspaces) {
-        const auto found = current.find(workspace.id());
-        if (found != current.end() && same(found->second->get(), workspace))
+        const auto found = current.find(workspace->id());
+        if (found != current.end())
+            ++stillListed;
+        if (found != current.end()
+            && (found->second->shared() == workspace || sameRecord(found->second->get(), *workspace))) {
             refs.push_back(*found->second);
-        else
-            refs.push_back(WorkspaceRef::of(std::move(workspace)));
+            continue;
+        }
+        refs.emplace_back(std::move(workspace));
+        changed.push_back(refs.back());
     }
-    if (refs != workspaces->items())
-        workspaces->reset(std::move(refs));
+    std::vector<Uuid> removed;
+    if (stillListed != items.size()) {
+        std::unordered_set<Uuid> listed;
+        listed.reserve(refs.size());
+        for (const auto& ref : refs)
+            listed.insert(ref.get().id());
+        for (const auto& item : items) {
+            if (!listed.contains(item.get().id()))
+                removed.push_back(item.get().id());
+        }
+    }
+    const std::size_t changes = changed.size() + removed.size();
+    const bool wholeList = items.empty() || (changes > 256 && changes > items.size() / 8);
+    if (wholeList) {
+        if (refs != items)
+            workspaces->reset(std::move(refs));
+    } else {
+        for (const auto& id : removed)
+            workspaces->remove(id);
+        for (const auto& ref : changed)
+            workspaces->put(ref);
+    }
     QStringList issues;
     for (const auto& issue : result.issues)
         issues.push_back(QString::fromStdString(issue.message));
@@ -535,6 +599,60 @@ void AppModel::Impl::listed(Workspace workspace)
 {
     ++libraryGeneration;
     workspaces->put(WorkspaceRef::of(std::move(workspace)));
+    // The save may have made the folder.
+    if (!watchingLibraryFolder)
+        watchFolders();
+}
+
+void AppModel::Impl::watchFolders()
+{
+    std::error_code error;
+    watchingLibraryFolder = std::filesystem::is_directory(store.directory(), error);
+    services.folders.watch({ dataFolder, store.directory() });
+}
+
+void AppModel::Impl::folderChanged(const std::filesystem::path& folder)
+{
+    // In the data folder: the workspaces folder may have come or gone, or been made again.
+    if (folder == dataFolder) {
+        std::error_code error;
+        const bool exists = std::filesystem::is_directory(store.directory(), error);
+        if (!exists && !watchingLibraryFolder)
+            return; // something else changed there
+        watchFolders();
+    }
+    lastChangeAt = executor.now();
+    if (settling)
+        return;
+    settling = true;
+    firstChangeAt = lastChangeAt;
+    start(settleChanges(weak_from_this()));
+}
+
+async::Task<void> AppModel::Impl::settleChanges(std::weak_ptr<Impl> weak)
+{
+    while (true) {
+        MonotonicTime due;
+        if (auto self = weak.lock())
+            due = std::min(self->lastChangeAt + quietAfterChange, self->firstChangeAt + longestSettling);
+        else
+            co_return;
+        try {
+            co_await async::sleepUntil(due);
+        } catch (const async::CancelledError&) {
+            co_return;
+        }
+        auto self = weak.lock();
+        if (!self)
+            co_return;
+        // Another change came meanwhile: wait for the quiet after it.
+        const auto now = self->executor.now();
+        if (now < std::min(self->lastChangeAt + quietAfterChange, self->firstChangeAt + longestSettling))
+            continue;
+        self->settling = false;
+        self->q.rescan();
+        co_return;
+    }
 }
 
 void AppModel::Impl::unlisted(const Uuid& id)

@@ -51,6 +51,18 @@ struct AppModel::Impl : std::enable_shared_from_this<Impl> {
     // is out of date when it ends.
     std::uint64_t libraryGeneration = 0;
     bool rescanning = false;
+    // A rescan was asked for while one ran: it runs again when it ends.
+    bool rescanAgain = false;
+    // What the last scan read, file by file: the next one reads only the files changed since.
+    std::shared_ptr<const WorkspaceScanFiles> scanFiles;
+
+    // Changes to the workspaces folder behind the program's back. The folder is watched when it
+    // exists, and the data folder always, for the workspaces folder coming or going. A burst of
+    // changes is let settle before the folder is read again (see settleChanges).
+    bool watchingLibraryFolder = false;
+    bool settling = false;
+    MonotonicTime firstChangeAt;
+    MonotonicTime lastChangeAt;
 
     bool accessibilityGranted = false;
     bool capturing = false;
@@ -104,9 +116,14 @@ struct AppModel::Impl : std::enable_shared_from_this<Impl> {
     void listed(Workspace workspace);
     void unlisted(const Uuid& id);
     // A scan's result as the list (rows whose record did not change keep their reference).
-    void applyScan(WorkspaceScanResult result);
+    void applyScan(WorkspaceLibraryScan result);
     void setLibraryReady(bool ready);
     static async::Task<void> rescanTask(std::weak_ptr<Impl> self);
+    // Watches the workspaces folder (when it exists) and the data folder.
+    void watchFolders();
+    void folderChanged(const std::filesystem::path& folder);
+    // Waits until the folder's changes have settled, then reads it again.
+    static async::Task<void> settleChanges(std::weak_ptr<Impl> self);
     std::vector<std::string> namesExcept(const std::optional<Uuid>& id) const;
     void restore(Workspace workspace, std::optional<CleanSlateMode> cleanSlate);
     bool captureSession(OnceCompletion done);
