@@ -502,13 +502,19 @@ async::Task<void> AppModel::Impl::rescanTask(std::weak_ptr<Impl> weak)
         std::uint64_t generation = 0;
         if (auto self = weak.lock()) {
             store = self->store;
-            previous = self->scanFiles;
+            // Handed over, so that the background thread lets go of it (10,000 names take a few
+            // milliseconds to free) and the main thread does not.
+            previous = std::move(self->scanFiles);
             generation = self->libraryGeneration;
             self->rescanAgain = false;
         } else {
             co_return;
         }
-        auto work = [store = *store, previous] { return store.scan(previous.get()); };
+        auto work = [store = *store, previous = std::move(previous)]() mutable {
+            WorkspaceLibraryScan scan = store.scan(previous.get());
+            previous.reset();
+            return scan;
+        };
         WorkspaceLibraryScan result = co_await async::runOnBackgroundThread(std::move(work));
         auto self = weak.lock();
         if (!self)
@@ -535,21 +541,30 @@ void AppModel::Impl::applyScan(WorkspaceLibraryScan result)
     // keep the cards of all the others. A list made anew (the first scan, or most of the folder
     // changed) is one reset.
     const auto& items = workspaces->items();
+    // The row listing a workspace: mostly the one at the same place, else looked up (the index
+    // made once, when first needed).
     std::unordered_map<Uuid, const WorkspaceRef*> current;
-    current.reserve(items.size());
-    for (const auto& item : items)
-        current.emplace(item.get().id(), &item);
+    const auto listing = [&](std::size_t row, const Uuid& id) -> const WorkspaceRef* {
+        if (row < items.size() && items[row].get().id() == id)
+            return &items[row];
+        if (current.empty() && !items.empty()) {
+            current.reserve(items.size());
+            for (const auto& item : items)
+                current.emplace(item.get().id(), &item);
+        }
+        const auto found = current.find(id);
+        return found != current.end() ? found->second : nullptr;
+    };
     std::vector<WorkspaceRef> refs;
     std::vector<WorkspaceRef> changed;
     refs.reserve(result.workspaces.size());
     std::size_t stillListed = 0; // rows whose workspace the scan found again
     for (auto& workspace : result.workspaces) {
-        const auto found = current.find(workspace->id());
-        if (found != current.end())
+        const WorkspaceRef* found = listing(refs.size(), workspace->id());
+        if (found)
             ++stillListed;
-        if (found != current.end()
-            && (found->second->shared() == workspace || sameRecord(found->second->get(), *workspace))) {
-            refs.push_back(*found->second);
+        if (found && (found->shared() == workspace || sameRecord(found->get(), *workspace))) {
+            refs.push_back(*found);
             continue;
         }
         refs.emplace_back(std::move(workspace));
@@ -604,23 +619,35 @@ void AppModel::Impl::listed(Workspace workspace)
         watchFolders();
 }
 
+namespace {
+
+std::optional<std::pair<std::uint64_t, std::uint64_t>> folderIdentity(const WorkspaceStore& store)
+{
+    const auto identity = store.fileSystem().identify(store.directory());
+    if (!identity)
+        return std::nullopt;
+    return std::pair { identity->device, identity->inode };
+}
+
+} // namespace
+
 void AppModel::Impl::watchFolders()
 {
-    std::error_code error;
-    watchingLibraryFolder = std::filesystem::is_directory(store.directory(), error);
+    watchedLibraryFolder = folderIdentity(store);
+    watchingLibraryFolder = watchedLibraryFolder.has_value();
     services.folders.watch({ dataFolder, store.directory() });
 }
 
 void AppModel::Impl::folderChanged(const std::filesystem::path& folder)
 {
-    // In the data folder: the workspaces folder may have come or gone, or been made again.
-    if (folder == dataFolder) {
-        std::error_code error;
-        const bool exists = std::filesystem::is_directory(store.directory(), error);
-        if (!exists && !watchingLibraryFolder)
-            return; // something else changed there
-        watchFolders();
-    }
+    // Watched again at every change: a folder made again since is followed (the watcher looks the
+    // paths up anew). In the data folder, only the workspaces folder coming, going or made again
+    // counts; a folder removed and made again at once under the same inode tells of its removal
+    // itself.
+    const bool sameFolder = folderIdentity(store) == watchedLibraryFolder;
+    watchFolders();
+    if (folder == dataFolder && sameFolder)
+        return;
     lastChangeAt = executor.now();
     if (settling)
         return;

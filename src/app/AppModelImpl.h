@@ -26,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace kavelo::app {
 
@@ -60,6 +61,9 @@ struct AppModel::Impl : std::enable_shared_from_this<Impl> {
     // exists, and the data folder always, for the workspaces folder coming or going. A burst of
     // changes is let settle before the folder is read again (see settleChanges).
     bool watchingLibraryFolder = false;
+    // The workspaces folder as last watched (device and inode; none: missing), to tell it made
+    // again from other changes in the data folder.
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> watchedLibraryFolder;
     bool settling = false;
     MonotonicTime firstChangeAt;
     MonotonicTime lastChangeAt;

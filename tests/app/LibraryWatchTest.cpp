@@ -179,16 +179,25 @@ TEST_F(LibraryWatchTest, TheFolderIsFollowedAsItComesAndGoes)
     EXPECT_TRUE(system.folders.watches(model->workspaceFolder()));
 
     // Anything else in the data folder is no reason to read the library.
-    const auto reads = system.folders.watchCalls();
-    std::filesystem::create_directories(data / "elsewhere");
-    std::filesystem::remove_all(folder());
+    std::filesystem::create_directories(data / "sessions");
+    std::filesystem::remove(store().url(listed("Back again").get().id())); // not told
     system.folders.change(dataFolder());
-    EXPECT_EQ(system.folders.watchCalls(), reads + 1);
-    system.folders.change(dataFolder()); // the folder is gone, and was known gone
-    EXPECT_EQ(system.folders.watchCalls(), reads + 1);
+    runFor(1s);
+    EXPECT_EQ(names(), std::vector<std::string> { "Back again" });
+    // The folder made again at once: followed anew.
+    std::filesystem::remove_all(folder());
+    saveWorkspace("Made anew");
+    changed();
+    system.folders.change(dataFolder());
+    runFor(1s);
+    EXPECT_EQ(names(), std::vector<std::string> { "Made anew" });
+    EXPECT_TRUE(system.folders.watches(model->workspaceFolder()));
 
     // A folder made by the program's own save is watched from then on.
-    model->importWorkspace(); // nothing chosen: nothing happens
+    std::filesystem::remove_all(folder());
+    changed();
+    runFor(1s);
+    EXPECT_TRUE(names().empty());
     EXPECT_FALSE(system.folders.watches(model->workspaceFolder()));
     model->duplicate(app::WorkspaceRef::of(Workspace(Uuid::random(), "Source", "star", "teal", {})));
     EXPECT_TRUE(system.folders.watches(model->workspaceFolder()));
