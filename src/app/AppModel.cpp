@@ -564,6 +564,14 @@ void AppModel::Impl::applyScan(WorkspaceLibraryScan result)
         if (found)
             ++stillListed;
         if (found && (found->shared() == workspace || sameRecord(found->get(), *workspace))) {
+            // Read again unchanged (after a save of the program's own, or a file written anew
+            // with the same content): the next scans take the listed record, so that the two
+            // copies do not both stay in memory.
+            if (found->shared() != workspace && result.files) {
+                const auto entry = result.files->files.find(workspace->id().toLowerString() + ".json");
+                if (entry != result.files->files.end() && entry->second.workspace == workspace)
+                    entry->second.workspace = found->shared();
+            }
             refs.push_back(*found);
             continue;
         }

@@ -22,7 +22,7 @@ struct WorkspaceScanResult {
 
 // What a scan read from each file of its folder. Handed to the next scan of the same folder, it
 // spares that scan every file whose identity (see FileIdentity) has not changed since. Never
-// changed once made, so scans on other threads may share it.
+// changed once handed to a scan, so scans on other threads may share it.
 struct WorkspaceScanFiles {
     // The reading of one name: the identity of its file (none: no file) and, when the file gave no
     // workspace and its backup was read, the backup's; what the reading gave (a workspace, or
@@ -42,7 +42,9 @@ struct WorkspaceScanFiles {
 struct WorkspaceLibraryScan {
     std::vector<std::shared_ptr<const Workspace>> workspaces; // most recently updated first
     std::vector<WorkspaceLoadIssue> issues;
-    std::shared_ptr<const WorkspaceScanFiles> files;
+    // The scan's caller may change it before it hands it to the next scan (to let an entry share a
+    // record it holds already, equal to the one read).
+    std::shared_ptr<WorkspaceScanFiles> files;
     // How many names were read and decoded; the others' records are the previous scan's.
     std::size_t filesRead = 0;
 };
