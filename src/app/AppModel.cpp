@@ -541,26 +541,30 @@ void AppModel::Impl::applyScan(WorkspaceLibraryScan result)
     // keep the cards of all the others. A list made anew (the first scan, or most of the folder
     // changed) is one reset.
     const auto& items = workspaces->items();
-    // The row listing a workspace: mostly the one at the same place, else looked up (the index
-    // made once, when first needed).
-    std::unordered_map<Uuid, const WorkspaceRef*> current;
-    const auto listing = [&](std::size_t row, const Uuid& id) -> const WorkspaceRef* {
-        if (row < items.size() && items[row].get().id() == id)
-            return &items[row];
+    // The row listing a workspace: mostly the one after the row found last (the scan lists in the
+    // list's order), else looked up (the index made once, when first needed).
+    std::unordered_map<Uuid, std::size_t> current;
+    std::size_t next = 0;
+    const auto listing = [&](const Uuid& id) -> const WorkspaceRef* {
+        if (next < items.size() && items[next].get().id() == id)
+            return &items[next++];
         if (current.empty() && !items.empty()) {
             current.reserve(items.size());
-            for (const auto& item : items)
-                current.emplace(item.get().id(), &item);
+            for (std::size_t row = 0; row < items.size(); ++row)
+                current.emplace(items[row].get().id(), row);
         }
         const auto found = current.find(id);
-        return found != current.end() ? found->second : nullptr;
+        if (found == current.end())
+            return nullptr;
+        next = found->second + 1;
+        return &items[found->second];
     };
     std::vector<WorkspaceRef> refs;
     std::vector<WorkspaceRef> changed;
     refs.reserve(result.workspaces.size());
     std::size_t stillListed = 0; // rows whose workspace the scan found again
     for (auto& workspace : result.workspaces) {
-        const WorkspaceRef* found = listing(refs.size(), workspace->id());
+        const WorkspaceRef* found = listing(workspace->id());
         if (found)
             ++stillListed;
         if (found && (found->shared() == workspace || sameRecord(found->get(), *workspace))) {
