@@ -8,6 +8,13 @@
 // that calls it (the main thread in the program): the stored record read, written, and the one
 // row of the list updated (target: 5 ms or less). Real time per rename, the writes' waits for
 // the disk included.
+//
+// BM_ChangeBehindTheBackAt10000: in the same library, one workspace's file saved by another
+// program, then the model's rescan (what its folder watcher starts once the change has settled)
+// until the list shows it: the background scan (only the changed file read and decoded, the
+// others' identities looked at) and the main thread's work applying it (the one row changed).
+// Real time per change as the benchmark's time; the scan's CPU (the process's CPU time less the
+// main thread's) and the main thread's CPU as counters with their lowest and highest iteration.
 
 #include "app/AppModel.h"
 #include "app/AppSettingsCodec.h"
@@ -21,12 +28,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace kavelo;
 
@@ -101,9 +112,15 @@ struct LargeLibrary : bench::ModelLibrary {
     }
 };
 
+LargeLibrary& largeLibrary()
+{
+    static LargeLibrary instance;
+    return instance;
+}
+
 void BM_RenameAt10000(benchmark::State& state)
 {
-    static LargeLibrary lib;
+    auto& lib = largeLibrary();
     auto& model = *lib.model;
     if (model.workspaces()->count() != 10000) {
         state.SkipWithError("the model did not list the folder");
@@ -117,6 +134,74 @@ void BM_RenameAt10000(benchmark::State& state)
     }
     if (model.workspaces()->count() != 10000 || !model.toast().isEmpty())
         state.SkipWithError("the rename did not keep the list");
+}
+
+double cpuSeconds(clockid_t clock)
+{
+    timespec time {};
+    ::clock_gettime(clock, &time);
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
+}
+
+void BM_ChangeBehindTheBackAt10000(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    auto& lib = largeLibrary();
+    auto& model = *lib.model;
+    if (model.workspaces()->count() != 10000) {
+        state.SkipWithError("the model did not list the folder");
+        return;
+    }
+    // A file changed within the last second is always read again (its time could hide a second
+    // change): let the library's files settle, then let one rescan note them all.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    const auto rescanUntil = [&](auto shown) {
+        model.rescan();
+        while (!shown())
+            lib.executor.runFor(std::chrono::milliseconds(1));
+    };
+    rescanUntil([] { return true; });
+    lib.executor.runFor(std::chrono::milliseconds(1));
+
+    // The full read it replaces, for comparison: every file read and decoded.
+    const WorkspaceStore store(lib.data / "workspaces");
+    const double fullStart = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    benchmark::DoNotOptimize(store.scan(nullptr));
+    const double fullScan = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - fullStart;
+
+    const app::WorkspaceRef target = model.workspaces()->at(5000);
+    Workspace changed = target.get();
+    std::vector<double> scanTimes;
+    std::vector<double> mainTimes;
+    int i = 0;
+    for (auto _ : state) {
+        changed.name = "Changed elsewhere " + std::to_string(i++);
+        store.save(changed);
+        const auto start = Clock::now();
+        const double processStart = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        const double mainStart = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        rescanUntil([&] { return model.workspaces()->at(5000).get().name == changed.name; });
+        const double main = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - mainStart;
+        const double process = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processStart;
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        mainTimes.push_back(main);
+        scanTimes.push_back(process - main);
+        // The scan's task ends after the list is updated.
+        lib.executor.runFor(std::chrono::milliseconds(1));
+    }
+    if (model.workspaces()->count() != 10000)
+        state.SkipWithError("the change did not keep the list");
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    state.counters["scan_cpu_ms"] = median(scanTimes) * 1e3;
+    state.counters["scan_cpu_ms_min"] = *std::min_element(scanTimes.begin(), scanTimes.end()) * 1e3;
+    state.counters["scan_cpu_ms_max"] = *std::max_element(scanTimes.begin(), scanTimes.end()) * 1e3;
+    state.counters["main_cpu_ms"] = median(mainTimes) * 1e3;
+    state.counters["main_cpu_ms_min"] = *std::min_element(mainTimes.begin(), mainTimes.end()) * 1e3;
+    state.counters["main_cpu_ms_max"] = *std::max_element(mainTimes.begin(), mainTimes.end()) * 1e3;
+    state.counters["full_scan_cpu_ms"] = fullScan * 1e3;
 }
 
 } // namespace
@@ -134,6 +219,7 @@ void BM_SaveSettingsWithManyShortcuts(benchmark::State& state)
 }
 
 BENCHMARK(BM_RenameAt10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChangeBehindTheBackAt10000)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreScan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ModelReload)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReloadToScan)->Unit(benchmark::kMillisecond);
