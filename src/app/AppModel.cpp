@@ -534,6 +534,87 @@ async::Task<void> AppModel::Impl::rescanTask(std::weak_ptr<Impl> weak)
     }
 }
 
+namespace {
+
+// The row listing a workspace: mostly the one after the row found last (a scan lists in the
+// list's order), else looked up (the index made once, when first needed).
+class RowFinder {
+public:
+    explicit RowFinder(const std::vector<WorkspaceRef>& items)
+        : m_items(items)
+    {
+    }
+
+    const WorkspaceRef* find(const Uuid& id)
+    {
+        if (m_next < m_items.size() && m_items[m_next].get().id() == id)
+            return &m_items[m_next++];
+        if (m_index.empty() && !m_items.empty()) {
+            m_index.reserve(m_items.size());
+            for (std::size_t row = 0; row < m_items.size(); ++row)
+                m_index.emplace(m_items[row].get().id(), row);
+        }
+        const auto found = m_index.find(id);
+        if (found == m_index.end())
+            return nullptr;
+        m_next = found->second + 1;
+        return &m_items[found->second];
+    }
+
+private:
+    const std::vector<WorkspaceRef>& m_items;
+    std::unordered_map<Uuid, std::size_t> m_index;
+    std::size_t m_next = 0;
+};
+
+// A scan's list against the rows listed: the list as the scan has it (`refs`, the listed
+// reference of every record read back unchanged), the workspaces that changed or came, and the
+// identifiers of those that went.
+struct RowChanges {
+    std::vector<WorkspaceRef> refs;
+    std::vector<WorkspaceRef> changed;
+    std::vector<Uuid> removed;
+};
+
+RowChanges compareRows(const std::vector<WorkspaceRef>& items, WorkspaceLibraryScan& result)
+{
+    RowChanges rows;
+    RowFinder finder(items);
+    rows.refs.reserve(result.workspaces.size());
+    std::size_t stillListed = 0; // rows whose workspace the scan found again
+    for (auto& workspace : result.workspaces) {
+        const WorkspaceRef* found = finder.find(workspace->id());
+        stillListed += found ? 1 : 0;
+        if (!found || (found->shared() != workspace && !sameRecord(found->get(), *workspace))) {
+            rows.refs.emplace_back(std::move(workspace));
+            rows.changed.push_back(rows.refs.back());
+            continue;
+        }
+        // Read again unchanged (after a save of the program's own, or a file written anew with the
+        // same content): the next scans take the listed record, so that the two copies do not
+        // both stay in memory.
+        if (found->shared() != workspace && result.files) {
+            const auto entry = result.files->files.find(workspace->id().toLowerString() + ".json");
+            if (entry != result.files->files.end() && entry->second.workspace == workspace)
+                entry->second.workspace = found->shared();
+        }
+        rows.refs.push_back(*found);
+    }
+    if (stillListed == items.size())
+        return rows;
+    std::unordered_set<Uuid> listed;
+    listed.reserve(rows.refs.size());
+    for (const auto& ref : rows.refs)
+        listed.insert(ref.get().id());
+    for (const auto& item : items) {
+        if (!listed.contains(item.get().id()))
+            rows.removed.push_back(item.get().id());
+    }
+    return rows;
+}
+
+} // namespace
+
 void AppModel::Impl::applyScan(WorkspaceLibraryScan result)
 {
     // A record read again unchanged keeps its reference, so the views keep its row as it is; the
@@ -541,67 +622,15 @@ void AppModel::Impl::applyScan(WorkspaceLibraryScan result)
     // keep the cards of all the others. A list made anew (the first scan, or most of the folder
     // changed) is one reset.
     const auto& items = workspaces->items();
-    // The row listing a workspace: mostly the one after the row found last (the scan lists in the
-    // list's order), else looked up (the index made once, when first needed).
-    std::unordered_map<Uuid, std::size_t> current;
-    std::size_t next = 0;
-    const auto listing = [&](const Uuid& id) -> const WorkspaceRef* {
-        if (next < items.size() && items[next].get().id() == id)
-            return &items[next++];
-        if (current.empty() && !items.empty()) {
-            current.reserve(items.size());
-            for (std::size_t row = 0; row < items.size(); ++row)
-                current.emplace(items[row].get().id(), row);
-        }
-        const auto found = current.find(id);
-        if (found == current.end())
-            return nullptr;
-        next = found->second + 1;
-        return &items[found->second];
-    };
-    std::vector<WorkspaceRef> refs;
-    std::vector<WorkspaceRef> changed;
-    refs.reserve(result.workspaces.size());
-    std::size_t stillListed = 0; // rows whose workspace the scan found again
-    for (auto& workspace : result.workspaces) {
-        const WorkspaceRef* found = listing(workspace->id());
-        if (found)
-            ++stillListed;
-        if (found && (found->shared() == workspace || sameRecord(found->get(), *workspace))) {
-            // Read again unchanged (after a save of the program's own, or a file written anew
-            // with the same content): the next scans take the listed record, so that the two
-            // copies do not both stay in memory.
-            if (found->shared() != workspace && result.files) {
-                const auto entry = result.files->files.find(workspace->id().toLowerString() + ".json");
-                if (entry != result.files->files.end() && entry->second.workspace == workspace)
-                    entry->second.workspace = found->shared();
-            }
-            refs.push_back(*found);
-            continue;
-        }
-        refs.emplace_back(std::move(workspace));
-        changed.push_back(refs.back());
-    }
-    std::vector<Uuid> removed;
-    if (stillListed != items.size()) {
-        std::unordered_set<Uuid> listed;
-        listed.reserve(refs.size());
-        for (const auto& ref : refs)
-            listed.insert(ref.get().id());
-        for (const auto& item : items) {
-            if (!listed.contains(item.get().id()))
-                removed.push_back(item.get().id());
-        }
-    }
-    const std::size_t changes = changed.size() + removed.size();
-    const bool wholeList = items.empty() || (changes > 256 && changes > items.size() / 8);
-    if (wholeList) {
-        if (refs != items)
-            workspaces->reset(std::move(refs));
+    RowChanges rows = compareRows(items, result);
+    const std::size_t changes = rows.changed.size() + rows.removed.size();
+    if (items.empty() || (changes > 256 && changes > items.size() / 8)) {
+        if (rows.refs != items)
+            workspaces->reset(std::move(rows.refs));
     } else {
-        for (const auto& id : removed)
+        for (const auto& id : rows.removed)
             workspaces->remove(id);
-        for (const auto& ref : changed)
+        for (const auto& ref : rows.changed)
             workspaces->put(ref);
     }
     QStringList issues;
