@@ -11,6 +11,13 @@
 // itself (the stored record read, the save with its syncs) runs on the model's write queue;
 // "on_disk_ms" is the real time from the call until the rename is on disk. The reported time is
 // the main thread's mean; "main_p50_ms", "main_p90_ms" and "main_max_ms" give its spread.
+//
+// BM_ChangeBehindTheBackAt10000: in the same library, one workspace's file saved by another
+// program, then the model's rescan (what its folder watcher starts once the change has settled)
+// until the list shows it: the background scan (only the changed file read and decoded, the
+// others' identities looked at) and the main thread's work applying it (the one row changed).
+// Real time per change as the benchmark's time; the scan's CPU (the process's CPU time less the
+// main thread's) and the main thread's CPU as counters with their lowest and highest iteration.
 
 #include "app/AppModel.h"
 #include "app/AppSettingsCodec.h"
@@ -27,10 +34,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace kavelo;
@@ -117,9 +126,15 @@ struct LargeLibrary : bench::ModelLibrary {
     }
 };
 
+LargeLibrary& largeLibrary()
+{
+    static LargeLibrary instance;
+    return instance;
+}
+
 void BM_RenameAt10000(benchmark::State& state)
 {
-    static LargeLibrary lib;
+    auto& lib = largeLibrary();
     auto& model = *lib.model;
     if (model.workspaces()->count() != 10000) {
         state.SkipWithError("the model did not list the folder");
@@ -163,6 +178,74 @@ void BM_RenameAt10000(benchmark::State& state)
     state.counters["on_disk_ms"] = onDisk.count() / static_cast<double>(mainThread.size());
 }
 
+double cpuSeconds(clockid_t clock)
+{
+    timespec time {};
+    ::clock_gettime(clock, &time);
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
+}
+
+void BM_ChangeBehindTheBackAt10000(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    auto& lib = largeLibrary();
+    auto& model = *lib.model;
+    if (model.workspaces()->count() != 10000) {
+        state.SkipWithError("the model did not list the folder");
+        return;
+    }
+    // A file changed within the last second is always read again (its time could hide a second
+    // change): let the library's files settle, then let one rescan note them all.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    const auto rescanUntil = [&](auto shown) {
+        model.rescan();
+        while (!shown())
+            lib.executor.runFor(std::chrono::milliseconds(1));
+    };
+    rescanUntil([] { return true; });
+    lib.executor.runFor(std::chrono::milliseconds(1));
+
+    // The full read it replaces, for comparison: every file read and decoded.
+    const WorkspaceStore store(lib.data / "workspaces");
+    const double fullStart = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    benchmark::DoNotOptimize(store.scan(nullptr));
+    const double fullScan = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - fullStart;
+
+    const app::WorkspaceRef target = model.workspaces()->at(5000);
+    Workspace changed = target.get();
+    std::vector<double> scanTimes;
+    std::vector<double> mainTimes;
+    int i = 0;
+    for (auto _ : state) {
+        changed.name = "Changed elsewhere " + std::to_string(i++);
+        store.save(changed);
+        const auto start = Clock::now();
+        const double processStart = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        const double mainStart = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        rescanUntil([&] { return model.workspaces()->at(5000).get().name == changed.name; });
+        const double main = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - mainStart;
+        const double process = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processStart;
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        mainTimes.push_back(main);
+        scanTimes.push_back(process - main);
+        // The scan's task ends after the list is updated.
+        lib.executor.runFor(std::chrono::milliseconds(1));
+    }
+    if (model.workspaces()->count() != 10000)
+        state.SkipWithError("the change did not keep the list");
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    state.counters["scan_cpu_ms"] = median(scanTimes) * 1e3;
+    state.counters["scan_cpu_ms_min"] = *std::min_element(scanTimes.begin(), scanTimes.end()) * 1e3;
+    state.counters["scan_cpu_ms_max"] = *std::max_element(scanTimes.begin(), scanTimes.end()) * 1e3;
+    state.counters["main_cpu_ms"] = median(mainTimes) * 1e3;
+    state.counters["main_cpu_ms_min"] = *std::min_element(mainTimes.begin(), mainTimes.end()) * 1e3;
+    state.counters["main_cpu_ms_max"] = *std::max_element(mainTimes.begin(), mainTimes.end()) * 1e3;
+    state.counters["full_scan_cpu_ms"] = fullScan * 1e3;
+}
+
 } // namespace
 
 // Writing the settings record with many shortcut entries (as an old file could hold): linear in
@@ -178,6 +261,7 @@ void BM_SaveSettingsWithManyShortcuts(benchmark::State& state)
 }
 
 BENCHMARK(BM_RenameAt10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChangeBehindTheBackAt10000)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreScan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ModelReload)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReloadToScan)->Unit(benchmark::kMillisecond);

@@ -18,6 +18,19 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr auto permissionPollInterval = 1s;
+// A change to the workspaces folder is read once no other has come for this long (a sync tool
+// writing many files in a row causes one read), but never later than `longestSettling` after the
+// first one.
+constexpr auto quietAfterChange = 300ms;
+constexpr auto longestSettling = 2s;
+
+// Whether two readings of a workspace show the same in the list and its cards.
+bool sameRecord(const Workspace& a, const Workspace& b)
+{
+    return a.updatedAt == b.updatedAt && a.lastRestoredAt == b.lastRestoredAt && a.name == b.name && a.icon == b.icon
+        && a.color == b.color && a.cleanSlate == b.cleanSlate && a.createdAt == b.createdAt
+        && a.snapshot.capturedAt == b.snapshot.capturedAt;
+}
 
 std::filesystem::path resolved(const std::filesystem::path& folder)
 {
@@ -228,6 +241,11 @@ AppModel::AppModel(async::Executor& executor, const platform::SystemServices& se
         });
     d->updates = new UpdateController(d->services.updater, executor, this);
 
+    d->services.folders.setHandler([weak = std::weak_ptr<Impl>(d)](const std::filesystem::path& folder) {
+        if (auto self = weak.lock())
+            self->folderChanged(folder);
+    });
+    d->watchFolders();
     if (loading == LibraryLoading::atOnce) {
         reload();
     } else {
@@ -274,6 +292,8 @@ AppModel::~AppModel()
     // Nothing the person asked for is lost: the queued writes end first.
     d->writes->close();
     d->services.power.setHandler({});
+    d->services.folders.setHandler({});
+    d->services.folders.watch({});
     d->hotKeys.reset();
     d->toasts.reset();
     for (auto& task : d->tasks)
@@ -545,13 +565,18 @@ void AppModel::reload()
     ++d->libraryGeneration;
     d->holdingLibrary = false;
     d->heldScan.reset();
-    d->applyScan(d->store.scan());
+    // Every file read, whatever the last scan found.
+    auto result = d->store.scan(nullptr);
+    d->scanFiles = result.files;
+    d->applyScan(std::move(result));
 }
 
 void AppModel::rescan()
 {
-    if (d->rescanning)
+    if (d->rescanning) {
+        d->rescanAgain = true;
         return;
+    }
     d->rescanning = true;
     d->start(Impl::rescanTask(d));
 }
@@ -570,56 +595,150 @@ void AppModel::firstFrameShown()
         d->applyScan(std::move(*held));
 }
 
+// The folder is read on a thread of its own; only the files changed since the last scan are read
+// and decoded (WorkspaceStore::scan given the last scan's readings).
 async::Task<void> AppModel::Impl::rescanTask(std::weak_ptr<Impl> weak)
 {
     while (true) {
         std::optional<WorkspaceStore> store;
+        std::shared_ptr<const WorkspaceScanFiles> previous;
         std::uint64_t generation = 0;
         if (auto self = weak.lock()) {
             store = self->store;
+            // Handed over, so that the background thread lets go of it (10,000 names take a few
+            // milliseconds to free) and the main thread does not.
+            previous = std::move(self->scanFiles);
             generation = self->libraryGeneration;
+            self->rescanAgain = false;
         } else {
             co_return;
         }
-        auto work = [store = *store] { return store.scan(); };
-        WorkspaceScanResult result = co_await async::runOnBackgroundThread(std::move(work));
+        auto work = [store = *store, previous = std::move(previous)]() mutable {
+            WorkspaceLibraryScan scan = store.scan(previous.get());
+            previous.reset();
+            return scan;
+        };
+        WorkspaceLibraryScan result = co_await async::runOnBackgroundThread(std::move(work));
         auto self = weak.lock();
         if (!self)
             co_return;
+        // What it read stands whatever happened since: a file written meanwhile has another
+        // identity, so the next scan reads it.
+        self->scanFiles = result.files;
         // An operation changed the list while the folder was read: read it again.
         if (self->libraryGeneration != generation)
             continue;
-        self->rescanning = false;
         if (self->holdingLibrary)
             self->heldScan = std::move(result);
         else
             self->applyScan(std::move(result));
+        // The folder changed again while it was read.
+        if (self->rescanAgain)
+            continue;
+        self->rescanning = false;
         co_return;
     }
 }
 
-void AppModel::Impl::applyScan(WorkspaceScanResult result)
-{
-    // A record read again unchanged keeps its reference, so the views keep its row as it is.
-    std::unordered_map<Uuid, const WorkspaceRef*> current;
-    current.reserve(workspaces->items().size());
-    for (const auto& item : workspaces->items())
-        current.emplace(item.get().id(), &item);
-    const auto same = [](const Workspace& a, const Workspace& b) {
-        return a.updatedAt == b.updatedAt && a.lastRestoredAt == b.lastRestoredAt && a.name == b.name
-            && a.icon == b.icon && a.color == b.color && a.cleanSlate == b.cleanSlate;
-    };
-    std::vector<WorkspaceRef> refs;
-    refs.reserve(result.workspaces.size());
-    for (auto& workspace : result.workspaces) {
-        const auto found = current.find(workspace.id());
-        if (found != current.end() && same(found->second->get(), workspace))
-            refs.push_back(*found->second);
-        else
-            refs.push_back(WorkspaceRef::of(std::move(workspace)));
+namespace {
+
+// The row listing a workspace: mostly the one after the row found last (a scan lists in the
+// list's order), else looked up (the index made once, when first needed).
+class RowFinder {
+public:
+    explicit RowFinder(const std::vector<WorkspaceRef>& items)
+        : m_items(items)
+    {
     }
-    if (refs != workspaces->items())
-        workspaces->reset(std::move(refs));
+
+    const WorkspaceRef* find(const Uuid& id)
+    {
+        if (m_next < m_items.size() && m_items[m_next].get().id() == id)
+            return &m_items[m_next++];
+        if (m_index.empty() && !m_items.empty()) {
+            m_index.reserve(m_items.size());
+            for (std::size_t row = 0; row < m_items.size(); ++row)
+                m_index.emplace(m_items[row].get().id(), row);
+        }
+        const auto found = m_index.find(id);
+        if (found == m_index.end())
+            return nullptr;
+        m_next = found->second + 1;
+        return &m_items[found->second];
+    }
+
+private:
+    const std::vector<WorkspaceRef>& m_items;
+    std::unordered_map<Uuid, std::size_t> m_index;
+    std::size_t m_next = 0;
+};
+
+// A scan's list against the rows listed: the list as the scan has it (`refs`, the listed
+// reference of every record read back unchanged), the workspaces that changed or came, and the
+// identifiers of those that went.
+struct RowChanges {
+    std::vector<WorkspaceRef> refs;
+    std::vector<WorkspaceRef> changed;
+    std::vector<Uuid> removed;
+};
+
+RowChanges compareRows(const std::vector<WorkspaceRef>& items, WorkspaceLibraryScan& result)
+{
+    RowChanges rows;
+    RowFinder finder(items);
+    rows.refs.reserve(result.workspaces.size());
+    std::size_t stillListed = 0; // rows whose workspace the scan found again
+    for (auto& workspace : result.workspaces) {
+        const WorkspaceRef* found = finder.find(workspace->id());
+        stillListed += found ? 1 : 0;
+        if (!found || (found->shared() != workspace && !sameRecord(found->get(), *workspace))) {
+            rows.refs.emplace_back(std::move(workspace));
+            rows.changed.push_back(rows.refs.back());
+            continue;
+        }
+        // Read again unchanged (after a save of the program's own, or a file written anew with the
+        // same content): the next scans take the listed record, so that the two copies do not
+        // both stay in memory.
+        if (found->shared() != workspace && result.files) {
+            const auto entry = result.files->files.find(workspace->id().toLowerString() + ".json");
+            if (entry != result.files->files.end() && entry->second.workspace == workspace)
+                entry->second.workspace = found->shared();
+        }
+        rows.refs.push_back(*found);
+    }
+    if (stillListed == items.size())
+        return rows;
+    std::unordered_set<Uuid> listed;
+    listed.reserve(rows.refs.size());
+    for (const auto& ref : rows.refs)
+        listed.insert(ref.get().id());
+    for (const auto& item : items) {
+        if (!listed.contains(item.get().id()))
+            rows.removed.push_back(item.get().id());
+    }
+    return rows;
+}
+
+} // namespace
+
+void AppModel::Impl::applyScan(WorkspaceLibraryScan result)
+{
+    // A record read again unchanged keeps its reference, so the views keep its row as it is; the
+    // rows of the workspaces that changed, came or went change one by one, so that the views
+    // keep the cards of all the others. A list made anew (the first scan, or most of the folder
+    // changed) is one reset.
+    const auto& items = workspaces->items();
+    RowChanges rows = compareRows(items, result);
+    const std::size_t changes = rows.changed.size() + rows.removed.size();
+    if (items.empty() || (changes > 256 && changes > items.size() / 8)) {
+        if (rows.refs != items)
+            workspaces->reset(std::move(rows.refs));
+    } else {
+        for (const auto& id : rows.removed)
+            workspaces->remove(id);
+        for (const auto& ref : rows.changed)
+            workspaces->put(ref);
+    }
     QStringList issues;
     for (const auto& issue : result.issues)
         issues.push_back(QString::fromStdString(issue.message));
@@ -647,6 +766,72 @@ void AppModel::Impl::listed(Workspace workspace)
         q.rescan();
     }
     workspaces->put(WorkspaceRef::of(std::move(workspace)));
+    // The save may have made the folder.
+    if (!watchingLibraryFolder)
+        watchFolders();
+}
+
+namespace {
+
+std::optional<std::pair<std::uint64_t, std::uint64_t>> folderIdentity(const WorkspaceStore& store)
+{
+    const auto identity = store.fileSystem().identify(store.directory());
+    if (!identity)
+        return std::nullopt;
+    return std::pair { identity->device, identity->inode };
+}
+
+} // namespace
+
+void AppModel::Impl::watchFolders()
+{
+    watchedLibraryFolder = folderIdentity(store);
+    watchingLibraryFolder = watchedLibraryFolder.has_value();
+    services.folders.watch({ dataFolder, store.directory() });
+}
+
+void AppModel::Impl::folderChanged(const std::filesystem::path& folder)
+{
+    // Watched again at every change: a folder made again since is followed (the watcher looks the
+    // paths up anew). In the data folder, only the workspaces folder coming, going or made again
+    // counts; a folder removed and made again at once under the same inode tells of its removal
+    // itself.
+    const bool sameFolder = folderIdentity(store) == watchedLibraryFolder;
+    watchFolders();
+    if (folder == dataFolder && sameFolder)
+        return;
+    lastChangeAt = executor.now();
+    if (settling)
+        return;
+    settling = true;
+    firstChangeAt = lastChangeAt;
+    start(settleChanges(weak_from_this()));
+}
+
+async::Task<void> AppModel::Impl::settleChanges(std::weak_ptr<Impl> weak)
+{
+    while (true) {
+        MonotonicTime due;
+        if (auto self = weak.lock())
+            due = std::min(self->lastChangeAt + quietAfterChange, self->firstChangeAt + longestSettling);
+        else
+            co_return;
+        try {
+            co_await async::sleepUntil(due);
+        } catch (const async::CancelledError&) {
+            co_return;
+        }
+        auto self = weak.lock();
+        if (!self)
+            co_return;
+        // Another change came meanwhile: wait for the quiet after it.
+        const auto now = self->executor.now();
+        if (now < std::min(self->lastChangeAt + quietAfterChange, self->firstChangeAt + longestSettling))
+            continue;
+        self->settling = false;
+        self->q.rescan();
+        co_return;
+    }
 }
 
 void AppModel::Impl::unlisted(const Uuid& id)

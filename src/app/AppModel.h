@@ -122,9 +122,11 @@ public:
 
     // Workspace operations. Each one updates the one workspace it changed in `workspaces` once its
     // write has ended (see finishWrites). reload() reads the whole folder at once, on this thread,
-    // after the writes asked for; rescan() reads it on a thread of its own and then updates the
-    // list (the rows that changed), unless an operation was asked for or ended meanwhile (then it
-    // reads again).
+    // after the writes asked for; rescan() reads it on a thread of its own, only the files changed
+    // since the last scan, and then updates the list (the rows that changed), unless an operation
+    // was asked for or ended meanwhile (then it reads again); asked for while it runs, it runs
+    // again once it ends. The model watches the folder and rescans by itself shortly after a
+    // change made behind its back.
     Q_INVOKABLE void reload();
     Q_INVOKABLE void rescan();
     Q_INVOKABLE void deleteWorkspace(const kavelo::app::WorkspaceRef& workspace);

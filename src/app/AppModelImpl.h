@@ -65,7 +65,7 @@ struct AppModel::Impl : std::enable_shared_from_this<Impl> {
     bool rescanning = false;
     // LibraryLoading::afterFirstFrame until the first frame: a scan that ends meanwhile waits here.
     bool holdingLibrary = false;
-    std::optional<WorkspaceScanResult> heldScan;
+    std::optional<WorkspaceLibraryScan> heldScan;
 
     // The workspace writes the person asked for (delete, duplicate, rename, the clean-slate
     // choice, import, a restore's time), one after another off this thread, each result applied
@@ -78,6 +78,22 @@ struct AppModel::Impl : std::enable_shared_from_this<Impl> {
         int writes = 0;
     };
     std::unordered_map<Uuid, NameInWriting> namesInWriting;
+
+    // A rescan was asked for while one ran: it runs again when it ends.
+    bool rescanAgain = false;
+    // What the last scan read, file by file: the next one reads only the files changed since.
+    std::shared_ptr<const WorkspaceScanFiles> scanFiles;
+
+    // Changes to the workspaces folder behind the program's back. The folder is watched when it
+    // exists, and the data folder always, for the workspaces folder coming or going. A burst of
+    // changes is let settle before the folder is read again (see settleChanges).
+    bool watchingLibraryFolder = false;
+    // The workspaces folder as last watched (device and inode; none: missing), to tell it made
+    // again from other changes in the data folder.
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> watchedLibraryFolder;
+    bool settling = false;
+    MonotonicTime firstChangeAt;
+    MonotonicTime lastChangeAt;
 
     bool accessibilityGranted = false;
     bool capturing = false;
@@ -131,11 +147,16 @@ struct AppModel::Impl : std::enable_shared_from_this<Impl> {
     void listed(Workspace workspace);
     void unlisted(const Uuid& id);
     // A scan's result as the list (rows whose record did not change keep their reference).
-    void applyScan(WorkspaceScanResult result);
+    void applyScan(WorkspaceLibraryScan result);
     void setLibraryReady(bool ready);
     static async::Task<void> rescanTask(std::weak_ptr<Impl> self);
     // The names of the listed workspaces (as the writes not ended yet leave them) and of those
     // being written, except the workspace `id`.
+    // Watches the workspaces folder (when it exists) and the data folder.
+    void watchFolders();
+    void folderChanged(const std::filesystem::path& folder);
+    // Waits until the folder's changes have settled, then reads it again.
+    static async::Task<void> settleChanges(std::weak_ptr<Impl> self);
     std::vector<std::string> namesExcept(const std::optional<Uuid>& id) const;
     // The name a write not ended yet gives workspace `id`.
     std::optional<std::string> nameInWriting(const Uuid& id) const;

@@ -87,6 +87,7 @@ void FakeFileSystem::createDirectories(const Path& directory)
 
 std::string FakeFileSystem::readAll(const Path& file) const
 {
+    ++m_reads[file.string()];
     check(Op::readAll, file);
     if (m_directories.contains(file.string()))
         fail(EISDIR, file);
@@ -116,6 +117,7 @@ void FakeFileSystem::writeAtomically(const Path& file, std::string_view bytes)
         fail(EISDIR, file);
     m_files[file.string()] = std::string(bytes);
     m_ages.erase(file.string());
+    made(file);
     changed("write " + nameOf(file));
 }
 
@@ -141,6 +143,11 @@ void FakeFileSystem::relocate(Files::iterator file, const Path& to)
     } else {
         m_ages.erase(to.string());
     }
+    const auto identity = m_identities.find(file->first);
+    if (identity != m_identities.end()) {
+        m_identities[to.string()] = identity->second;
+        m_identities.erase(identity);
+    }
     m_files.erase(file);
     m_files[to.string()] = std::move(bytes);
 }
@@ -151,6 +158,7 @@ void FakeFileSystem::copy(const Path& from, const Path& to)
     const auto found = sourceOfTransfer(from, to);
     m_files[to.string()] = found->second;
     m_ages.erase(to.string());
+    made(to);
     changed("copy " + nameOf(from) + " -> " + nameOf(to));
 }
 
@@ -178,6 +186,7 @@ void FakeFileSystem::remove(const Path& path)
     check(Op::remove, path);
     if (m_files.erase(path.string()) == 0)
         fail(m_directories.contains(path.string()) ? EISDIR : ENOENT, path);
+    m_identities.erase(path.string());
     changed("remove " + nameOf(path));
 }
 
@@ -198,6 +207,7 @@ void FakeFileSystem::removeRecursively(const Path& path)
     const auto inside = [&](const std::string& p) { return p == path.string() || p.starts_with(prefix); };
     const auto before = m_files.size() + m_directories.size();
     std::erase_if(m_files, [&](const auto& entry) { return inside(entry.first); });
+    std::erase_if(m_identities, [&](const auto& entry) { return inside(entry.first); });
     std::erase_if(m_directories, inside);
     if (m_files.size() + m_directories.size() != before)
         changed("remove-all " + nameOf(path));
@@ -240,6 +250,48 @@ void FakeFileSystem::put(const Path& file, std::string bytes)
     }
     m_files[file.string()] = std::move(bytes);
     m_ages.erase(file.string());
+    made(file);
+}
+
+void FakeFileSystem::made(const Path& file)
+{
+    m_identities[file.string()] = { ++m_lastInode, ++m_tick };
+}
+
+std::optional<FileIdentity> FakeFileSystem::identify(const Path& path) const
+{
+    if (m_crashed)
+        throw SimulatedCrash {};
+    if (m_directories.contains(path.string()))
+        return FileIdentity { .device = 1, .inode = 0, .size = 0, .modifiedNs = 0, .recent = false };
+    const auto file = m_files.find(path.string());
+    if (file == m_files.end())
+        return std::nullopt;
+    const auto identity = m_identities.at(path.string());
+    return FileIdentity { .device = 1,
+        .inode = identity.inode,
+        .size = file->second.size(),
+        .modifiedNs = identity.modifiedNs,
+        .recent = false };
+}
+
+void FakeFileSystem::setIdentity(const Path& file, std::uint64_t inode, std::int64_t modifiedNs)
+{
+    m_identities.at(file.string()) = { inode, modifiedNs };
+}
+
+int FakeFileSystem::reads(const Path& file) const
+{
+    const auto found = m_reads.find(file.string());
+    return found != m_reads.end() ? found->second : 0;
+}
+
+int FakeFileSystem::totalReads() const
+{
+    int total = 0;
+    for (const auto& [file, count] : m_reads)
+        total += count;
+    return total;
 }
 
 std::optional<std::string> FakeFileSystem::contents(const Path& file) const

@@ -49,6 +49,9 @@ public:
     void remove(const Path& path) override;
     void removeRecursively(const Path& path) override;
     std::optional<std::chrono::seconds> age(const Path& path) const override;
+    // Each file made (written, put, copied) gets an inode of its own and a modification time one
+    // tick after the last one; a move or replacement keeps the moved file's. Never recent.
+    std::optional<FileIdentity> identify(const Path& path) const override;
 
     // Makes `op` fail with `errnoValue` when the path it acts on (the file written, copied to,
     // moved to, replaced, removed, read or listed) has a file name matching `match`; `times`
@@ -72,6 +75,13 @@ public:
     // Makes the file at `file` look last changed `age` ago; a file written since counts as new
     // (age 0), and a moved file keeps its age.
     void setAge(const Path& file, std::chrono::seconds age) { m_ages[file.string()] = age; }
+
+    // Gives the file at `file` this inode and modification time (its size stays its own), as a
+    // file replaced by a tool that keeps the time would have.
+    void setIdentity(const Path& file, std::uint64_t inode, std::int64_t modifiedNs);
+    // How often readAll read the file at `file` (failed reads included).
+    int reads(const Path& file) const;
+    int totalReads() const;
 
     // Direct access, never failing and not logged.
     void put(const Path& file, std::string bytes); // creates the parent folders
@@ -103,7 +113,19 @@ private:
     // Puts the file's bytes at `to` (replacing what is there) and removes it from its place.
     void relocate(Files::iterator file, const Path& to);
 
+    // A new inode and time for a file just made.
+    void made(const Path& file);
+
+    struct Identity {
+        std::uint64_t inode;
+        std::int64_t modifiedNs;
+    };
+
     Files m_files;
+    std::map<std::string, Identity> m_identities;
+    std::uint64_t m_lastInode = 0;
+    std::int64_t m_tick = 0;
+    mutable std::map<std::string, int> m_reads;
     std::map<std::string, std::chrono::seconds> m_ages; // files without an entry are new
     std::set<std::string> m_directories;
     mutable std::vector<Rule> m_rules;

@@ -12,6 +12,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace kavelo {
@@ -301,6 +302,25 @@ public:
         std::filesystem::remove_all(path, error);
         if (error && error.value() != ENOENT)
             fail(error.value(), "Could not remove", path);
+    }
+
+    std::optional<FileIdentity> identify(const Path& path) const override
+    {
+        struct stat info;
+        if (::stat(path.c_str(), &info) != 0)
+            return std::nullopt;
+        FileIdentity identity;
+        identity.device = static_cast<std::uint64_t>(info.st_dev);
+        identity.inode = static_cast<std::uint64_t>(info.st_ino);
+        identity.size = static_cast<std::uint64_t>(info.st_size);
+        identity.modifiedNs = std::int64_t { info.st_mtim.tv_sec } * 1'000'000'000 + info.st_mtim.tv_nsec;
+        // A file system's clock may tick in steps of milliseconds: a change within the second
+        // before now could be followed by another one under the same time.
+        struct timespec now;
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        const std::int64_t nowNs = std::int64_t { now.tv_sec } * 1'000'000'000 + now.tv_nsec;
+        identity.recent = nowNs - identity.modifiedNs < 1'000'000'000;
+        return identity;
     }
 
     std::optional<std::chrono::seconds> age(const Path& path) const override

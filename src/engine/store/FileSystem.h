@@ -30,6 +30,24 @@ private:
     std::size_t m_size = 0;
 };
 
+// What tells one version of a file from another without reading it: the file (device and inode),
+// its size and when its content last changed, to the nanosecond. Two equal identities stand for
+// the same bytes, unless the file changed again within the same tick of the file system's clock:
+// `recent` says its last change was too close to now to rule that out, so that a reader does not
+// trust it next time. Not part of the comparison.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modifiedNs = 0;
+    bool recent = false;
+
+    friend bool operator==(const FileIdentity& a, const FileIdentity& b)
+    {
+        return a.device == b.device && a.inode == b.inode && a.size == b.size && a.modifiedNs == b.modifiedNs;
+    }
+};
+
 // The file operations the workspace store and the session history use, one call per step, so that
 // a test can make any step fail or stop the program after it. Every failure is an Error (domain
 // Posix with the errno value, or File) whose description is the text to show the user: the
@@ -80,6 +98,9 @@ public:
     virtual void remove(const Path& path) = 0;
     // Removes `path` with everything in it; nothing when it does not exist.
     virtual void removeRecursively(const Path& path) = 0;
+    // The identity of what is at `path`, links followed (as a read follows them); none when nothing
+    // is there or it cannot be looked at. Never fails.
+    virtual std::optional<FileIdentity> identify(const Path& path) const = 0;
     // How long ago the regular file at `path` last changed (none for anything else, a link
     // included, and when nothing is there; never negative). Never fails.
     virtual std::optional<std::chrono::seconds> age(const Path& path) const = 0;

@@ -1,8 +1,14 @@
 #pragma once
 
 #include "engine/model/Workspace.h"
+#include "engine/store/FileSystem.h"
 #include "engine/store/WorkspaceLoadIssue.h"
 
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace kavelo {
@@ -12,6 +18,35 @@ namespace kavelo {
 struct WorkspaceScanResult {
     std::vector<Workspace> workspaces;
     std::vector<WorkspaceLoadIssue> issues;
+};
+
+// What a scan read from each file of its folder. Handed to the next scan of the same folder, it
+// spares that scan every file whose identity (see FileIdentity) has not changed since. Never
+// changed once handed to a scan, so scans on other threads may share it.
+struct WorkspaceScanFiles {
+    // The reading of one name: the identity of its file (none: no file) and, when the file gave no
+    // workspace and its backup was read, the backup's; what the reading gave (a workspace, or
+    // none with the issues that say why) and the issues it added.
+    struct File {
+        std::optional<FileIdentity> file;
+        bool backupRead = false;
+        std::optional<FileIdentity> backup;
+        std::shared_ptr<const Workspace> workspace;
+        bool fromBackup = false;
+        std::vector<WorkspaceLoadIssue> issues;
+    };
+    std::unordered_map<std::string, File> files; // by the name in the folder
+};
+
+// A scan whose workspaces are shared records, with what it read file by file for the next scan.
+struct WorkspaceLibraryScan {
+    std::vector<std::shared_ptr<const Workspace>> workspaces; // most recently updated first
+    std::vector<WorkspaceLoadIssue> issues;
+    // The scan's caller may change it before it hands it to the next scan (to let an entry share a
+    // record it holds already, equal to the one read).
+    std::shared_ptr<WorkspaceScanFiles> files;
+    // How many names were read and decoded; the others' records are the previous scan's.
+    std::size_t filesRead = 0;
 };
 
 } // namespace kavelo

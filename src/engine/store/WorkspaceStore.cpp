@@ -181,15 +181,42 @@ void removeIfPresent(FileSystem& fileSystem, const Path& file)
 
 } // namespace
 
+namespace {
+
+// A record a pass made (never shared yet, so it may be moved out), or one a previous scan made.
+using Record = std::shared_ptr<const Workspace>;
+
+Record recordOf(Workspace workspace)
+{
+    return std::make_shared<Workspace>(std::move(workspace));
+}
+
+// The record as a value: moved out when nothing else holds it. Every record is made as a
+// non-const Workspace (recordOf), so moving out of the only reference is sound.
+Workspace valueOf(Record record)
+{
+    if (record.use_count() == 1)
+        return std::move(const_cast<Workspace&>(*record));
+    return *record;
+}
+
+// Whether a previous reading's identity still stands for the same bytes.
+bool unchanged(const std::optional<FileIdentity>& before, const std::optional<FileIdentity>& now)
+{
+    return before == now && !(before && before->recent);
+}
+
+} // namespace
+
 // One workspace as a pass has settled it so far.
 struct WorkspaceStore::Found {
-    Workspace workspace;
+    Record workspace;
     bool inIdentifierFile; // read from (or moved to) the file bearing its identifier's name
 };
 
 // A workspace as read from one candidate's file, or from its backup.
 struct WorkspaceStore::Copy {
-    Workspace workspace;
+    Record workspace;
     bool fromBackup = false;
 };
 
@@ -197,6 +224,7 @@ struct WorkspaceStore::Pass {
     std::vector<Found> found; // in the order first found
     std::unordered_map<Uuid, std::size_t> index; // identifier -> position in `found`
     std::vector<WorkspaceLoadIssue> issues;
+    std::size_t filesRead = 0; // names read (not taken from a previous scan)
     // Resolution only: every file (a candidate location) whose copy holds the wanted identifier,
     // and why the identifier's own file could not be read.
     std::vector<Path> files;
@@ -262,7 +290,8 @@ std::set<std::string> WorkspaceStore::candidateNames(const std::optional<Uuid>& 
     return candidates;
 }
 
-std::optional<WorkspaceStore::Copy> WorkspaceStore::readForScan(const std::string& name, Pass& pass) const
+std::optional<WorkspaceStore::Copy> WorkspaceStore::readForScan(
+    const std::string& name, Pass& pass, WorkspaceScanFiles::File* entry) const
 {
     const Path file = m_directory / name;
     const std::string shownName = Utf8::repaired(name); // a file's name in an issue
@@ -279,13 +308,18 @@ std::optional<WorkspaceStore::Copy> WorkspaceStore::readForScan(const std::strin
 
     Read primary = bytes ? decodeBytes(*bytes, file) : Read { std::nullopt, fileError, false };
     if (primary.workspace)
-        return Copy { std::move(*primary.workspace), false };
+        return Copy { recordOf(std::move(*primary.workspace)), false };
     if (primary.newerSchema) {
         // Written by a newer build: never replaced from an older backup, never moved.
         pass.issues.push_back({ WorkspaceLoadIssue::Kind::unreadable, shownName, primary.error->description() });
         return std::nullopt;
     }
     const Path backup = withBackupExtension(file);
+    if (entry) {
+        // Before the read: a backup changed while it is read is read again next time.
+        entry->backupRead = true;
+        entry->backup = m_fileSystem->identify(backup);
+    }
     const auto backupBytes = readBytes(*m_fileSystem, backup, nullptr);
     Read fallback = backupBytes ? decodeBytes(*backupBytes, backup) : Read {};
     if (!fallback.workspace) {
@@ -293,7 +327,39 @@ std::optional<WorkspaceStore::Copy> WorkspaceStore::readForScan(const std::strin
             { WorkspaceLoadIssue::Kind::unreadable, shownName, "Could not read " + shownName + " or its backup." });
         return std::nullopt;
     }
-    return Copy { std::move(*fallback.workspace), true };
+    return Copy { recordOf(std::move(*fallback.workspace)), true };
+}
+
+std::optional<WorkspaceStore::Copy> WorkspaceStore::readRemembered(
+    const std::string& name, Pass& pass, const WorkspaceScanFiles* previous, WorkspaceScanFiles& record) const
+{
+    const Path file = m_directory / name;
+    WorkspaceScanFiles::File entry;
+    // Before the read: a file changed while it is read is read again next time.
+    entry.file = m_fileSystem->identify(file);
+    if (previous) {
+        const auto found = previous->files.find(name);
+        if (found != previous->files.end() && unchanged(found->second.file, entry.file)
+            && (!found->second.backupRead
+                || unchanged(found->second.backup, m_fileSystem->identify(withBackupExtension(file))))) {
+            const WorkspaceScanFiles::File& before = found->second;
+            pass.issues.insert(pass.issues.end(), before.issues.begin(), before.issues.end());
+            record.files.emplace(name, before);
+            if (!before.workspace)
+                return std::nullopt;
+            return Copy { before.workspace, before.fromBackup };
+        }
+    }
+    ++pass.filesRead;
+    const std::size_t issuesBefore = pass.issues.size();
+    std::optional<Copy> copy = readForScan(name, pass, &entry);
+    entry.issues.assign(pass.issues.begin() + static_cast<std::ptrdiff_t>(issuesBefore), pass.issues.end());
+    if (copy) {
+        entry.workspace = copy->workspace;
+        entry.fromBackup = copy->fromBackup;
+    }
+    record.files.emplace(name, std::move(entry));
+    return copy;
 }
 
 // By identifier only the files themselves count, never a backup: a damaged file of the identifier
@@ -323,7 +389,7 @@ std::optional<WorkspaceStore::Copy> WorkspaceStore::readForResolution(
         pass.ownFileHoldsAnother |= isWantedOwnFile;
         return std::nullopt;
     }
-    return Copy { std::move(*read.workspace), false };
+    return Copy { recordOf(std::move(*read.workspace)), false };
 }
 
 std::optional<WorkspaceStore::Copy> WorkspaceStore::readAgainForRepair(const std::string& name, Pass& pass) const
@@ -349,9 +415,9 @@ void WorkspaceStore::repairFromBackup(const Path& file, const Workspace& workspa
 
 // Identity: the later update wins; on equal times the copy in the identifier's own file, else the
 // one found first.
-void WorkspaceStore::keep(Pass& pass, Workspace workspace, bool inIdentifierFile, const std::string& shownName)
+void WorkspaceStore::keep(Pass& pass, Record workspace, bool inIdentifierFile, const std::string& shownName)
 {
-    const Uuid id = workspace.id();
+    const Uuid id = workspace->id();
     const auto it = pass.index.find(id);
     if (it == pass.index.end()) {
         pass.index.emplace(id, pass.found.size());
@@ -359,16 +425,17 @@ void WorkspaceStore::keep(Pass& pass, Workspace workspace, bool inIdentifierFile
         return;
     }
     pass.issues.push_back({ WorkspaceLoadIssue::Kind::duplicateIdentity, shownName,
-        "Found duplicate files for workspace " + workspace.name + "." });
+        "Found duplicate files for workspace " + workspace->name + "." });
     Found& kept = pass.found[it->second];
-    if (workspace.updatedAt > kept.workspace.updatedAt
-        || (workspace.updatedAt == kept.workspace.updatedAt && inIdentifierFile && !kept.inIdentifierFile))
+    if (workspace->updatedAt > kept.workspace->updatedAt
+        || (workspace->updatedAt == kept.workspace->updatedAt && inIdentifierFile && !kept.inIdentifierFile))
         kept = { std::move(workspace), inIdentifierFile };
 }
 
 // One pass over the folder that decides, per file, between primary, backup, legacy copy and
 // duplicate in one place, so that scans and reads by identifier resolve a workspace alike.
-WorkspaceStore::Pass WorkspaceStore::run(const std::optional<Uuid>& wanted) const
+WorkspaceStore::Pass WorkspaceStore::run(
+    const std::optional<Uuid>& wanted, const WorkspaceScanFiles* previous, WorkspaceScanFiles* record) const
 {
     const bool repair = !wanted;
     Pass pass;
@@ -378,7 +445,9 @@ WorkspaceStore::Pass WorkspaceStore::run(const std::optional<Uuid>& wanted) cons
         // already, under the name it was moved from.
         if (movedHere.contains(name))
             continue;
-        std::optional<Copy> copy = wanted ? readForResolution(name, *wanted, pass) : readForScan(name, pass);
+        std::optional<Copy> copy = wanted ? readForResolution(name, *wanted, pass)
+            : record                      ? readRemembered(name, pass, previous, *record)
+                                          : readForScan(name, pass);
         const Path file = m_directory / name;
         if (copy && copy->fromBackup && repair) {
             // The repair's reason is checked again under the write lock just before it writes: a
@@ -387,7 +456,7 @@ WorkspaceStore::Pass WorkspaceStore::run(const std::optional<Uuid>& wanted) cons
             const auto writing = lockForWriting();
             copy = readAgainForRepair(name, pass);
             if (copy && copy->fromBackup)
-                repairFromBackup(file, copy->workspace, pass);
+                repairFromBackup(file, *copy->workspace, pass);
         }
         if (!copy)
             continue;
@@ -400,8 +469,8 @@ WorkspaceStore::Pass WorkspaceStore::run(const std::optional<Uuid>& wanted) cons
         const bool moved
             = repair && migrateLegacyFileIfNeeded(file, copy->workspace, copy->fromBackup, migrationIssues);
         if (moved)
-            movedHere.insert(canonicalName(copy->workspace.id()));
-        const bool inIdentifierFile = moved || name == canonicalName(copy->workspace.id());
+            movedHere.insert(canonicalName(copy->workspace->id()));
+        const bool inIdentifierFile = moved || name == canonicalName(copy->workspace->id());
         keep(pass, std::move(copy->workspace), inIdentifierFile, Utf8::repaired(name));
         pass.issues.insert(pass.issues.end(), migrationIssues.begin(), migrationIssues.end());
     }
@@ -409,9 +478,9 @@ WorkspaceStore::Pass WorkspaceStore::run(const std::optional<Uuid>& wanted) cons
 }
 
 bool WorkspaceStore::migrateLegacyFileIfNeeded(
-    const Path& file, Workspace& workspace, bool fromBackup, std::vector<WorkspaceLoadIssue>& issues) const
+    const Path& file, Record& workspace, bool fromBackup, std::vector<WorkspaceLoadIssue>& issues) const
 {
-    const Path target = url(workspace.id());
+    const Path target = url(workspace->id());
     if (file.filename() == target.filename())
         return false;
     // The check and the move as one step against this process's other writes.
@@ -426,34 +495,61 @@ bool WorkspaceStore::migrateLegacyFileIfNeeded(
         return false;
     Read now = decodeBytes(*bytes, file);
     if (now.workspace) {
-        if (now.workspace->id() != workspace.id())
+        if (now.workspace->id() != workspace->id())
             return false;
-        workspace = std::move(*now.workspace);
+        workspace = recordOf(std::move(*now.workspace));
     } else if (!fromBackup || now.newerSchema) {
         return false;
     }
     try {
-        save(workspace);
+        save(*workspace);
         m_fileSystem->remove(file);
         removeIfPresent(*m_fileSystem, withBackupExtension(file));
         return true;
     } catch (const Error&) {
         issues.push_back({ WorkspaceLoadIssue::Kind::migrationFailed, Utf8::repaired(file.filename().string()),
-            "Could not migrate " + workspace.name + " to collision-safe storage." });
+            "Could not migrate " + workspace->name + " to collision-safe storage." });
         return false;
     }
 }
 
+namespace {
+
+// Most recently updated first; on equal times, in the order found.
+template <typename Found> void sortByUpdate(std::vector<Found>& found)
+{
+    std::stable_sort(found.begin(), found.end(),
+        [](const Found& a, const Found& b) { return a.workspace->updatedAt > b.workspace->updatedAt; });
+}
+
+} // namespace
+
 WorkspaceScanResult WorkspaceStore::scan() const
 {
     Pass pass = run(std::nullopt);
-    std::stable_sort(pass.found.begin(), pass.found.end(),
-        [](const Found& a, const Found& b) { return a.workspace.updatedAt > b.workspace.updatedAt; });
+    sortByUpdate(pass.found);
     WorkspaceScanResult result;
+    result.workspaces.reserve(pass.found.size());
+    for (auto& found : pass.found)
+        result.workspaces.push_back(valueOf(std::move(found.workspace)));
+    result.issues = std::move(pass.issues);
+    return result;
+}
+
+WorkspaceLibraryScan WorkspaceStore::scan(const WorkspaceScanFiles* previous) const
+{
+    auto record = std::make_shared<WorkspaceScanFiles>();
+    if (previous)
+        record->files.reserve(previous->files.size());
+    Pass pass = run(std::nullopt, previous, record.get());
+    sortByUpdate(pass.found);
+    WorkspaceLibraryScan result;
     result.workspaces.reserve(pass.found.size());
     for (auto& found : pass.found)
         result.workspaces.push_back(std::move(found.workspace));
     result.issues = std::move(pass.issues);
+    result.files = std::move(record);
+    result.filesRead = pass.filesRead;
     return result;
 }
 
@@ -514,7 +610,7 @@ Workspace WorkspaceStore::load(const Uuid& id) const
     if (pass.ownFileError)
         throw *pass.ownFileError;
     if (!pass.found.empty())
-        return std::move(pass.found.front().workspace);
+        return valueOf(std::move(pass.found.front().workspace));
     throw Error::fileNoSuchFile();
 }
 

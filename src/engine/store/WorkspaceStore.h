@@ -74,6 +74,13 @@ public:
     // listed gives an empty result, and every problem becomes an issue. Repairs as it goes:
     // rewrites a file from its backup and moves a legacy file to its identifier's name.
     WorkspaceScanResult scan() const;
+    // The same scan, with every rule above, as shared records and with what it read file by file
+    // (`files`), which the next scan of this folder can be given as `previous`. A name whose file
+    // has the identity it had then (and, where that scan read the backup, whose backup has too)
+    // is not read again: its record and its issues are the previous scan's, and the rules that
+    // look at more than one file (which copy counts, repairs from backup, legacy moves) apply to
+    // it as to a file just read. Without `previous`, every file is read.
+    WorkspaceLibraryScan scan(const WorkspaceScanFiles* previous) const;
 
     // Writes the workspace to its identifier's file. The encoding comes first, so a value that
     // cannot be written fails with nothing touched. Then, in this order: the folder is created;
@@ -124,14 +131,23 @@ private:
 
     // One pass over the folder: the scan (all workspaces, with repairs and issues) or, with
     // `wanted`, the resolution of one identifier (read-only).
-    Pass run(const std::optional<Uuid>& wanted) const;
+    // A scan given `record` notes there what it read (reusing `previous`'s readings where the files
+    // did not change).
+    Pass run(const std::optional<Uuid>& wanted, const WorkspaceScanFiles* previous = nullptr,
+        WorkspaceScanFiles* record = nullptr) const;
     // The names a pass reads, each once, in the byte order of the names: every "*.json" file, and
     // the file a backup stands for when that file is missing. None when the folder cannot be
     // listed, except the wanted identifier's own name for a resolution.
     std::set<std::string> candidateNames(const std::optional<Uuid>& wanted) const;
     // A scan's reading of one name: the file, else its backup (never for a file that is no regular
     // file or was written by a newer build); what cannot be read becomes an issue.
-    std::optional<Copy> readForScan(const std::string& name, Pass& pass) const;
+    // With `entry`, notes there the backup's identity when it reads the backup.
+    std::optional<Copy> readForScan(
+        const std::string& name, Pass& pass, WorkspaceScanFiles::File* entry = nullptr) const;
+    // readForScan, or the previous scan's reading of the name when its files did not change; the
+    // reading is noted in `record`.
+    std::optional<Copy> readRemembered(
+        const std::string& name, Pass& pass, const WorkspaceScanFiles* previous, WorkspaceScanFiles& record) const;
     // A resolution's reading of one name: the file only, and only when it holds `wanted`; notes
     // why the identifier's own file could not be read, or that it holds another workspace.
     std::optional<Copy> readForResolution(const std::string& name, const Uuid& wanted, Pass& pass) const;
@@ -141,14 +157,15 @@ private:
     // Writes a workspace read from its backup back to `file`, with an issue either way.
     void repairFromBackup(const Path& file, const Workspace& workspace, Pass& pass) const;
     // Adds a copy to the pass, or settles which of two copies of one identifier counts.
-    static void keep(Pass& pass, Workspace workspace, bool inIdentifierFile, const std::string& shownName);
+    static void keep(
+        Pass& pass, std::shared_ptr<const Workspace> workspace, bool inIdentifierFile, const std::string& shownName);
     // Moves the workspace read from `file` to its identifier's name when the file bears another
     // name and that name is free: no file there, and no backup there that holds a workspace.
     // Under the write lock, `file` is read again first: it must still hold the workspace (then
     // what it holds now is moved, and `workspace` becomes that), or, for a copy read from its
     // backup, still be there unreadable. True when it was moved.
-    bool migrateLegacyFileIfNeeded(
-        const Path& file, Workspace& workspace, bool fromBackup, std::vector<WorkspaceLoadIssue>& issues) const;
+    bool migrateLegacyFileIfNeeded(const Path& file, std::shared_ptr<const Workspace>& workspace, bool fromBackup,
+        std::vector<WorkspaceLoadIssue>& issues) const;
     Path temporaryURL(const Uuid& id) const;
 
     Path m_directory;

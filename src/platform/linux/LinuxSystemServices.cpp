@@ -1,6 +1,7 @@
 #include "platform/linux/LinuxSystemServices.h"
 
 #include "platform/linux/FeedSoftwareUpdater.h"
+#include "platform/linux/InotifyFolderWatcher.h"
 #include "platform/linux/LogindPowerEvents.h"
 #include "platform/linux/PortalAppearance.h"
 #include "platform/linux/QSettingsUserDefaults.h"
@@ -23,6 +24,7 @@ LinuxSystemServices::LinuxSystemServices()
     , m_random(std::make_unique<StdRandomSource>())
     , m_appearance(std::make_unique<PortalAppearance>())
     , m_windows(std::make_unique<X11WindowSystem>())
+    , m_folders(std::make_unique<InotifyFolderWatcher>())
 {
 }
 
@@ -31,7 +33,7 @@ LinuxSystemServices::~LinuxSystemServices() = default;
 SystemServices LinuxSystemServices::services()
 {
     return SystemServices { *m_defaults, *m_hotKeys, *m_loginItem, *m_updater, *m_power, *m_desktop, *m_random,
-        *m_windows };
+        *m_windows, *m_folders };
 }
 
 } // namespace kavelo::platform::linuxos

@@ -15,6 +15,7 @@ class QtDesktopServices;
 class StdRandomSource;
 class PortalAppearance;
 class X11WindowSystem;
+class InotifyFolderWatcher;
 
 // One of each of the program's own system facilities on this computer, for the application to
 // borrow through `services()`. Create it on the main thread after the QGuiApplication (the hot
@@ -43,6 +44,7 @@ private:
     std::unique_ptr<StdRandomSource> m_random;
     std::unique_ptr<PortalAppearance> m_appearance;
     std::unique_ptr<X11WindowSystem> m_windows;
+    std::unique_ptr<InotifyFolderWatcher> m_folders;
 };
 
 } // namespace kavelo::platform::linuxos

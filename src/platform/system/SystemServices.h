@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/system/DesktopServices.h"
+#include "platform/system/FolderWatcher.h"
 #include "platform/system/HotKeyService.h"
 #include "platform/system/LoginItemService.h"
 #include "platform/system/PowerEvents.h"
@@ -22,6 +23,7 @@ struct SystemServices {
     DesktopServices& desktop;
     RandomSource& random;
     WindowSystem& windows;
+    FolderWatcher& folders;
 };
 
 } // namespace kavelo::platform

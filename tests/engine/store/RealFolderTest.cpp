@@ -162,3 +162,26 @@ TEST_F(RealFolderTest, ASaveNeverGivesUpAGoodBackupForBytesThatDoNotDecode)
     EXPECT_EQ(read(primaryName), Store::encode(workspace("Renamed", "2025-03-05T08:00:00Z")));
     EXPECT_EQ(read(backupName), goodBackup);
 }
+
+// A file written again in place with the same size right after a scan read it may keep its
+// modification time (the file system's clock ticks in steps): a file changed within the last
+// second is never taken from the previous scan, so the change is seen.
+TEST_F(RealFolderTest, AFileChangedJustNowIsReadAgainWhateverItsTime)
+{
+    write(primaryName, Store::encode(workspace("Alpha", "2025-03-04T08:15:30Z")));
+    const WorkspaceStore store(folder);
+    const WorkspaceLibraryScan first = store.scan(nullptr);
+    ASSERT_EQ(first.workspaces.size(), 1u);
+    write(primaryName, Store::encode(workspace("Alphb", "2025-03-04T08:15:30Z")));
+    const WorkspaceLibraryScan second = store.scan(first.files.get());
+    ASSERT_EQ(second.workspaces.size(), 1u);
+    EXPECT_EQ(second.workspaces[0]->name, "Alphb");
+    EXPECT_EQ(second.filesRead, 1u);
+
+    // A file that has not changed for a while is taken as it was.
+    const auto settled = std::filesystem::last_write_time(folder / primaryName) - std::chrono::seconds(10);
+    std::filesystem::last_write_time(folder / primaryName, settled);
+    const WorkspaceLibraryScan third = store.scan(second.files.get());
+    EXPECT_EQ(third.filesRead, 1u); // its time changed
+    EXPECT_EQ(store.scan(third.files.get()).filesRead, 0u);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/sim/system/SimDesktopServices.h"
+#include "platform/sim/system/SimFolderWatcher.h"
 #include "platform/sim/system/SimHotKeyService.h"
 #include "platform/sim/system/SimLoginItem.h"
 #include "platform/sim/system/SimPowerEvents.h"
@@ -33,10 +34,11 @@ public:
     SimDesktopServices desktop;
     SimRandomSource random;
     SimWindowSystem windows;
+    SimFolderWatcher folders;
 
     platform::SystemServices services()
     {
-        return { defaults, hotKeys, loginItem, updater, power, desktop, random, windows };
+        return { defaults, hotKeys, loginItem, updater, power, desktop, random, windows, folders };
     }
 };
 

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/system/FolderWatcher.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+namespace kavelo::sim {
+
+// Folder changes told by the test. Like the real watcher, it leaves out the folders that do not
+// exist on disk when they are given, and tells only of changes in the folders it watches.
+class SimFolderWatcher final : public platform::FolderWatcher {
+public:
+    void setHandler(std::function<void(const std::filesystem::path&)> handler) override
+    {
+        m_handler = std::move(handler);
+    }
+    void watch(std::vector<std::filesystem::path> folders) override;
+
+    // Tells the handler that `folder` changed, as the system would after a change there; false
+    // (and nothing told) when the folder is not watched.
+    bool change(const std::filesystem::path& folder);
+
+    const std::vector<std::filesystem::path>& watched() const { return m_watched; }
+    bool watches(const std::filesystem::path& folder) const;
+    // How often watch() was called.
+    std::size_t watchCalls() const { return m_watchCalls; }
+
+private:
+    std::function<void(const std::filesystem::path&)> m_handler;
+    std::vector<std::filesystem::path> m_watched;
+    std::size_t m_watchCalls = 0;
+};
+
+} // namespace kavelo::sim

@@ -1,0 +1,228 @@
+// The library follows its folder: a change made behind the program's back (a person, another copy
+// of the program, a sync tool) shows shortly after, read off the main thread, and touches only the
+// rows it changed.
+#include "engine/store/Store.h"
+#include "support/AppScene.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+
+using namespace kavelo;
+using namespace kavelo::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+class LibraryWatchTest : public AppTest {
+public:
+    std::filesystem::path folder() const { return data / "workspaces"; }
+    // The data folder as the model names it (resolved).
+    std::filesystem::path dataFolder() const { return model->workspaceFolder().parent_path(); }
+    // Tells the model that its folder changed, as the system would.
+    bool changed() { return system.folders.change(model->workspaceFolder()); }
+
+    // Every change of the list's rows, in order ("reset", "insert 0", "remove 3", "change 1").
+    void recordRows()
+    {
+        auto* list = model->workspaces();
+        QObject::connect(list, &QAbstractItemModel::modelReset, [this] { rows.push_back("reset"); });
+        QObject::connect(list, &QAbstractItemModel::rowsInserted,
+            [this](const QModelIndex&, int first, int) { rows.push_back("insert " + std::to_string(first)); });
+        QObject::connect(list, &QAbstractItemModel::rowsRemoved,
+            [this](const QModelIndex&, int first, int) { rows.push_back("remove " + std::to_string(first)); });
+        QObject::connect(list, &QAbstractItemModel::dataChanged, [this](const QModelIndex& first, const QModelIndex&) {
+            rows.push_back("change " + std::to_string(first.row()));
+        });
+    }
+
+    std::vector<std::string> rows;
+};
+
+} // namespace
+
+TEST_F(LibraryWatchTest, AChangeBehindTheProgramsBackShowsShortlyAfterAndTouchesOnlyItsRow)
+{
+    struct Case {
+        const char* change;
+        std::function<void(LibraryWatchTest&, const Workspace& middle)> act;
+        std::vector<std::string> names; // the list afterwards
+    };
+    const std::vector<Case> cases {
+        { "a file added",
+            [](LibraryWatchTest& t, const Workspace&) {
+                Workspace added(Uuid::random(), "Added", "star", "sky", {});
+                added.updatedAt = *Timestamp::parseIso8601("2025-03-04T08:30:00Z");
+                t.store().save(added);
+            },
+            { "Newest", "Added", "Middle", "Oldest" } },
+        { "a file written again in place",
+            [](LibraryWatchTest& t, const Workspace& middle) {
+                Workspace edited = middle;
+                edited.name = "Middle edited by hand";
+                std::ofstream(t.store().url(middle.id()), std::ios::binary | std::ios::trunc) << Store::encode(edited);
+            },
+            { "Newest", "Middle edited by hand", "Oldest" } },
+        { "a file replaced (renamed over)",
+            [](LibraryWatchTest& t, const Workspace& middle) {
+                Workspace synced = middle;
+                synced.name = "Middle synced";
+                const auto temporary = t.folder() / ".sync-tool-part";
+                std::ofstream(temporary, std::ios::binary) << Store::encode(synced);
+                std::filesystem::rename(temporary, t.store().url(middle.id()));
+            },
+            { "Newest", "Middle synced", "Oldest" } },
+        { "a file removed",
+            [](LibraryWatchTest& t, const Workspace& middle) {
+                std::filesystem::remove(t.store().url(middle.id()));
+                std::filesystem::remove(t.store().backupURL(middle.id()));
+            },
+            { "Newest", "Oldest" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        std::filesystem::remove_all(folder());
+        const auto saved = [this](const char* name, const char* updated) {
+            Workspace workspace(Uuid::random(), name, "star", "teal", {});
+            workspace.updatedAt = *Timestamp::parseIso8601(updated);
+            store().save(workspace);
+            return workspace;
+        };
+        saved("Oldest", "2025-03-04T07:00:00Z");
+        const Workspace middle = saved("Middle", "2025-03-04T08:00:00Z");
+        saved("Newest", "2025-03-04T09:00:00Z");
+        auto& model = startModel();
+        ASSERT_EQ(names(), (std::vector<std::string> { "Newest", "Middle", "Oldest" }));
+        const auto newest = listed("Newest");
+        const auto oldest = listed("Oldest");
+        rows.clear();
+        recordRows();
+
+        c.act(*this, middle);
+        ASSERT_TRUE(changed());
+        runFor(250ms);
+        EXPECT_EQ(names().size(), 3u) << "read before the changes settled";
+        runFor(100ms);
+        EXPECT_EQ(names(), c.names);
+        EXPECT_EQ(listed("Newest"), newest); // the other rows keep their records, and their cards
+        EXPECT_EQ(listed("Oldest"), oldest);
+        EXPECT_EQ(rows.size(), 1u) << ::testing::PrintToString(rows);
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), "reset"), 0);
+        EXPECT_TRUE(model.storageIssues().isEmpty());
+        model.workspaces()->disconnect();
+        this->model.reset();
+    }
+}
+
+// A sync tool writing a hundred files, one every 10 ms: one read of the folder once they have
+// settled. Changes that never stop are read every two seconds all the same.
+TEST_F(LibraryWatchTest, ABurstOfChangesIsReadOnceItSettles)
+{
+    startModel();
+    std::vector<MonotonicTime> inserted;
+    QObject::connect(
+        model->workspaces(), &QAbstractItemModel::rowsInserted, [&] { inserted.push_back(clock.monotonicNow()); });
+    QObject::connect(
+        model->workspaces(), &QAbstractItemModel::modelReset, [&] { inserted.push_back(clock.monotonicNow()); });
+    for (int i = 0; i < 100; ++i) {
+        saveWorkspace("Synced " + std::to_string(i));
+        if (i == 0)
+            system.folders.change(dataFolder()); // the folder itself was made
+        changed();
+        runFor(10ms);
+    }
+    runFor(1s);
+    EXPECT_EQ(model->workspaces()->count(), 100);
+    ASSERT_FALSE(inserted.empty());
+    EXPECT_EQ(inserted.front(), inserted.back()) << "the list changed at more than one moment";
+
+    inserted.clear();
+    const auto start = clock.monotonicNow();
+    for (int i = 0; i < 50; ++i) {
+        saveWorkspace("Endless " + std::to_string(i));
+        changed();
+        runFor(100ms);
+    }
+    ASSERT_FALSE(inserted.empty());
+    EXPECT_LE(inserted.front() - start, 2100ms);
+    runFor(1s);
+    EXPECT_EQ(model->workspaces()->count(), 150);
+}
+
+// Until the workspaces folder exists its parent is watched; the folder appearing, going and
+// coming back is followed.
+TEST_F(LibraryWatchTest, TheFolderIsFollowedAsItComesAndGoes)
+{
+    startModel();
+    EXPECT_EQ(system.folders.watched(), std::vector<std::filesystem::path> { dataFolder() });
+    EXPECT_FALSE(changed());
+
+    saveWorkspace("Made elsewhere");
+    ASSERT_TRUE(system.folders.change(dataFolder()));
+    EXPECT_TRUE(system.folders.watches(model->workspaceFolder()));
+    runFor(1s);
+    EXPECT_EQ(names(), std::vector<std::string> { "Made elsewhere" });
+
+    std::filesystem::remove_all(folder());
+    changed();
+    system.folders.change(dataFolder());
+    runFor(1s);
+    EXPECT_TRUE(names().empty());
+    EXPECT_EQ(system.folders.watched(), std::vector<std::filesystem::path> { dataFolder() });
+
+    saveWorkspace("Back again");
+    system.folders.change(dataFolder());
+    runFor(1s);
+    EXPECT_EQ(names(), std::vector<std::string> { "Back again" });
+    EXPECT_TRUE(system.folders.watches(model->workspaceFolder()));
+
+    // Anything else in the data folder is no reason to read the library.
+    std::filesystem::create_directories(data / "sessions");
+    std::filesystem::remove(store().url(listed("Back again").get().id())); // not told
+    system.folders.change(dataFolder());
+    runFor(1s);
+    EXPECT_EQ(names(), std::vector<std::string> { "Back again" });
+    // The folder made again at once: followed anew.
+    std::filesystem::remove_all(folder());
+    saveWorkspace("Made anew");
+    changed();
+    system.folders.change(dataFolder());
+    runFor(1s);
+    EXPECT_EQ(names(), std::vector<std::string> { "Made anew" });
+    EXPECT_TRUE(system.folders.watches(model->workspaceFolder()));
+
+    // A folder made by the program's own save is watched from then on.
+    std::filesystem::remove_all(folder());
+    changed();
+    runFor(1s);
+    EXPECT_TRUE(names().empty());
+    EXPECT_FALSE(system.folders.watches(model->workspaceFolder()));
+    TemporaryFolder outside;
+    const auto file = outside.path() / "Source.json";
+    std::ofstream(file, std::ios::binary) << Store::encode(Workspace(Uuid::random(), "Source", "star", "teal", {}));
+    hooks.openAnswers.push_back(file);
+    model->importWorkspace();
+    finishWrites();
+    EXPECT_TRUE(system.folders.watches(model->workspaceFolder()));
+}
+
+// The program's own writes reach the watcher too: the read they cause changes no row.
+TEST_F(LibraryWatchTest, TheProgramsOwnChangesChangeNoRowWhenReadBack)
+{
+    saveWorkspace("Work");
+    saveWorkspace("Play");
+    auto& model = startModel();
+    model.rename(listed("Work"), "Job");
+    model.duplicate(listed("Play"));
+    model.setCleanSlate(listed("Play"), "quit");
+    finishWrites();
+    const auto before = model.workspaces()->items();
+    recordRows();
+    changed();
+    runFor(1s);
+    EXPECT_EQ(model.workspaces()->items(), before);
+    EXPECT_TRUE(rows.empty()) << ::testing::PrintToString(rows);
+}
