@@ -3,12 +3,17 @@
 #include "app/AppModelImpl.h"
 #include "app/AppSettingsCodec.h"
 #include "async/Background.h"
+#include "base/Error.h"
 #include "base/Url.h"
 #include "engine/windows/Accessibility.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <unordered_map>
 #include <utility>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace kavelo::app {
 
@@ -450,7 +455,7 @@ void AppModel::show(const QString& text)
 void AppModel::reload()
 {
     ++d->libraryGeneration;
-    d->applyScan(d->store.scan());
+    d->applyScan(listForm(d->store.scan()));
 }
 
 void AppModel::rescan()
@@ -477,8 +482,8 @@ async::Task<void> AppModel::Impl::rescanTask(std::weak_ptr<Impl> weak)
         } else {
             co_return;
         }
-        auto work = [store = *store] { return store.scan(); };
-        WorkspaceScanResult result = co_await async::runOnBackgroundThread(std::move(work));
+        auto work = [store = *store] { return listForm(store.scan()); };
+        ListedScan result = co_await async::runOnBackgroundThread(std::move(work));
         auto self = weak.lock();
         if (!self)
             co_return;
@@ -491,7 +496,24 @@ async::Task<void> AppModel::Impl::rescanTask(std::weak_ptr<Impl> weak)
     }
 }
 
-void AppModel::Impl::applyScan(WorkspaceScanResult result)
+ListedScan listForm(WorkspaceScanResult result)
+{
+    ListedScan listed;
+    listed.workspaces.reserve(result.workspaces.size());
+    for (const auto& workspace : result.workspaces)
+        listed.workspaces.push_back(WorkspaceRef::listForm(workspace));
+    listed.issues = std::move(result.issues);
+    // The whole records go only now, all together, so that the list forms, made beside them,
+    // share no memory page with them.
+    std::vector<Workspace>().swap(result.workspaces);
+#if defined(__GLIBC__)
+    // Give their pages back, which the allocator would keep for this thread.
+    malloc_trim(0);
+#endif
+    return listed;
+}
+
+void AppModel::Impl::applyScan(ListedScan result)
 {
     // A record read again unchanged keeps its reference, so the views keep its row as it is.
     std::unordered_map<Uuid, const WorkspaceRef*> current;
@@ -505,11 +527,11 @@ void AppModel::Impl::applyScan(WorkspaceScanResult result)
     std::vector<WorkspaceRef> refs;
     refs.reserve(result.workspaces.size());
     for (auto& workspace : result.workspaces) {
-        const auto found = current.find(workspace.id());
-        if (found != current.end() && same(found->second->get(), workspace))
+        const auto found = current.find(workspace.get().id());
+        if (found != current.end() && same(found->second->get(), workspace.get()))
             refs.push_back(*found->second);
         else
-            refs.push_back(WorkspaceRef::of(std::move(workspace)));
+            refs.push_back(std::move(workspace));
     }
     if (refs != workspaces->items())
         workspaces->reset(std::move(refs));
@@ -531,10 +553,51 @@ void AppModel::Impl::setLibraryReady(bool ready)
     emit q.libraryReadyChanged();
 }
 
-void AppModel::Impl::listed(Workspace workspace)
+void AppModel::Impl::listed(const Workspace& workspace)
+{
+    listed(WorkspaceRef::listForm(workspace));
+}
+
+void AppModel::Impl::listed(WorkspaceRef workspace)
 {
     ++libraryGeneration;
-    workspaces->put(WorkspaceRef::of(std::move(workspace)));
+    workspaces->put(std::move(workspace));
+}
+
+std::optional<Workspace> AppModel::Impl::wholeRecord(const WorkspaceRef& workspace, const QString& action)
+{
+    if (!workspace.valid())
+        return std::nullopt;
+    if (!workspace.isListForm())
+        return workspace.get();
+    const Uuid id = workspace.get().id();
+    const QString name = QString::fromStdString(workspace.get().name);
+    try {
+        // Its own file alone when that holds it (one read, however large the library).
+        if (auto own = store.loadOwnFile(id))
+            return own;
+        return store.load(id);
+    } catch (const std::exception& error) {
+        const auto* failure = dynamic_cast<const Error*>(&error);
+        if (failure && failure->is(Error::Domain::File, Error::fileNoSuchFileCode)) {
+            unlisted(id);
+            q.show(QStringLiteral("Couldn't ") + action + QLatin1Char(' ') + name
+                + QStringLiteral(": it was removed from the workspaces folder"));
+            q.rescan();
+        } else {
+            q.show(QStringLiteral("Couldn't ") + action + QLatin1Char(' ') + name + QStringLiteral(": ")
+                + QString::fromUtf8(error.what()));
+        }
+        return std::nullopt;
+    }
+}
+
+WorkspaceRef AppModel::wholeWorkspace(const WorkspaceRef& workspace)
+{
+    if (!workspace.isListForm())
+        return workspace;
+    auto whole = d->wholeRecord(workspace, QStringLiteral("open"));
+    return whole ? WorkspaceRef::of(std::move(*whole)) : WorkspaceRef();
 }
 
 void AppModel::Impl::unlisted(const Uuid& id)

@@ -26,8 +26,19 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace kavelo::app {
+
+// A scan's result as the list holds it: each workspace in its list form (WorkspaceRef::listForm).
+struct ListedScan {
+    std::vector<WorkspaceRef> workspaces;
+    std::vector<WorkspaceLoadIssue> issues;
+};
+
+// The list forms of a scan's workspaces, each whole record freed as its list form is made; run
+// where the scan ran, so that the whole records never reach the main thread together.
+ListedScan listForm(WorkspaceScanResult result);
 
 struct AppModel::Impl : std::enable_shared_from_this<Impl> {
     Impl(AppModel& q, async::Executor& executor, const platform::SystemServices& services,
@@ -100,11 +111,17 @@ struct AppModel::Impl : std::enable_shared_from_this<Impl> {
     void retryShortcuts();
     void startPermissionPolling();
     void reloadSessions();
-    // The list after an operation: the workspace as saved, or gone.
-    void listed(Workspace workspace);
+    // The list after an operation: the workspace as saved (its list form), or gone.
+    void listed(const Workspace& workspace);
+    void listed(WorkspaceRef workspace);
     void unlisted(const Uuid& id);
     // A scan's result as the list (rows whose record did not change keep their reference).
-    void applyScan(WorkspaceScanResult result);
+    void applyScan(ListedScan result);
+    // The whole record of a listed workspace (a session's or draft's reference is whole already),
+    // read from the store by identifier. None when it cannot be read: when its file was removed
+    // behind the program's back, `action` ("restore", "export", ...) says so in a toast, the row
+    // is dropped and the folder read again; any other failure says why.
+    std::optional<Workspace> wholeRecord(const WorkspaceRef& workspace, const QString& action);
     void setLibraryReady(bool ready);
     static async::Task<void> rescanTask(std::weak_ptr<Impl> self);
     std::vector<std::string> namesExcept(const std::optional<Uuid>& id) const;

@@ -61,9 +61,10 @@ void AppModel::deleteWorkspace(const WorkspaceRef& workspace)
 
 void AppModel::duplicate(const WorkspaceRef& workspace)
 {
-    if (!workspace.valid())
+    const auto whole = d->wholeRecord(workspace, QStringLiteral("duplicate"));
+    if (!whole)
         return;
-    const Workspace& source = workspace.get();
+    const Workspace& source = *whole;
     const auto name = WorkspaceNames::uniqueName(source.name + " copy", d->namesExcept(std::nullopt));
     Workspace copy(Uuid::random(), name, source.icon, source.color, source.snapshot);
     copy.cleanSlate = source.cleanSlate;
@@ -131,9 +132,10 @@ void AppModel::setCleanSlate(const WorkspaceRef& workspace, const QString& clean
 
 void AppModel::exportWorkspace(const WorkspaceRef& workspace)
 {
-    if (!workspace.valid())
+    const auto whole = d->wholeRecord(workspace, QStringLiteral("export"));
+    if (!whole)
         return;
-    const Workspace& record = workspace.get();
+    const Workspace& record = *whole;
     const auto location = d->hooks.chooseSaveLocation(WorkspaceNames::exportFileName(record.name));
     if (!location)
         return;

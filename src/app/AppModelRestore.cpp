@@ -30,9 +30,12 @@ std::optional<CleanSlateMode> cleanSlateFromText(const QString& text)
 
 void AppModel::restore(const WorkspaceRef& workspace, const QString& cleanSlate)
 {
-    if (!workspace.valid())
+    if (!workspace.valid() || d->verdict(Activity::restore) != Verdict::start)
         return;
-    d->restore(workspace.get(), cleanSlateFromText(cleanSlate));
+    // The list holds the workspace's list form: the restore reads the whole record.
+    auto whole = d->wholeRecord(workspace, QStringLiteral("restore"));
+    if (whole)
+        d->restore(std::move(*whole), cleanSlateFromText(cleanSlate));
 }
 
 void AppModel::Impl::restore(Workspace workspace, std::optional<CleanSlateMode> cleanSlate)
@@ -89,11 +92,8 @@ async::Task<void> AppModel::Impl::restoreTask(
             if (self->store.updateLastRestored(id, time)) {
                 // The listed record with its new time (a rename meanwhile is listed already).
                 const int row = self->workspaces->rowOf(id);
-                if (row >= 0) {
-                    Workspace restored = self->workspaces->at(row).get();
-                    restored.lastRestoredAt = time;
-                    self->listed(std::move(restored));
-                }
+                if (row >= 0)
+                    self->listed(self->workspaces->at(row).edited([time](Workspace& w) { w.lastRestoredAt = time; }));
             } else {
                 self->q.rescan();
             }

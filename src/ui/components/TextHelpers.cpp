@@ -27,7 +27,12 @@ void TextHelpers::setNow(const QDateTime& now)
 
 QString TextHelpers::summary(const kavelo::app::WorkspaceRef& workspace) const
 {
-    return workspace.valid() ? qt(Texts::summary(workspace.get().snapshot)) : QString();
+    if (!workspace.valid())
+        return {};
+    // A list row's record lacks its windows, tabs and folders; the reference counts them.
+    const WorkspaceSnapshot& snapshot = workspace.get().snapshot;
+    return qt(Texts::summary(static_cast<std::int64_t>(snapshot.applications.size()), workspace.windowCount(),
+        static_cast<std::int64_t>(snapshot.desktopCount()), workspace.tabCount(), workspace.folderCount()));
 }
 
 QString TextHelpers::snapshotSummary(const kavelo::app::SnapshotRef& snapshot) const
