@@ -27,6 +27,12 @@ struct ListedWindow {
     std::optional<bool> fullscreenConfirmed;
 };
 
+// One desktop of a list form; its display is an index into the list form's identifiers.
+struct ListedDesktop {
+    std::int64_t index = 0;
+    std::uint16_t displayID = 0;
+};
+
 struct ListedParts {
     std::int64_t windowCount = 0;
     std::int64_t tabs = 0;
@@ -34,6 +40,7 @@ struct ListedParts {
     // The display identifiers the windows name, each once.
     std::vector<std::string> identifiers;
     std::vector<ListedWindow> windows; // in the snapshot's order
+    std::optional<std::vector<ListedDesktop>> desktops;
     // The snapshot the views draw, while anything holds it.
     mutable std::mutex drawnLock;
     mutable std::weak_ptr<const WorkspaceSnapshot> drawn;
@@ -52,19 +59,13 @@ struct Listed {
     }
 };
 
-// The whole record's snapshot without its windows, tabs, context, notes and desktop identifiers.
+// The whole record's snapshot without its desktops, windows, tabs, context and notes.
 WorkspaceSnapshot listedSnapshot(const WorkspaceSnapshot& snapshot)
 {
     WorkspaceSnapshot out;
     out.capturedAt = snapshot.capturedAt;
     out.displays = snapshot.displays;
-    if (snapshot.desktops) {
-        std::vector<DesktopSnapshot> desktops;
-        desktops.reserve(snapshot.desktops->size());
-        for (const auto& desktop : *snapshot.desktops)
-            desktops.emplace_back(desktop.displayID, desktop.index, std::nullopt);
-        out.desktops = std::move(desktops);
-    }
+    out.desktops = std::nullopt;
     out.applications.reserve(snapshot.applications.size());
     for (const auto& application : snapshot.applications)
         out.applications.emplace_back(application.bundleIdentifier, application.name, application.applicationURL,
@@ -86,6 +87,13 @@ void fillParts(ListedParts& parts, const WorkspaceSnapshot& snapshot)
     parts.windowCount = static_cast<std::int64_t>(snapshot.windowCount());
     parts.tabs = static_cast<std::int64_t>(snapshot.tabCount());
     parts.folders = static_cast<std::int64_t>(snapshot.folderCount());
+    if (snapshot.desktops) {
+        std::vector<ListedDesktop> desktops;
+        desktops.reserve(snapshot.desktops->size());
+        for (const auto& desktop : *snapshot.desktops)
+            desktops.push_back(ListedDesktop { desktop.index, identifierIndex(parts.identifiers, desktop.displayID) });
+        parts.desktops = std::move(desktops);
+    }
     parts.windows.reserve(snapshot.windowCount());
     for (std::size_t a = 0; a < snapshot.applications.size(); ++a) {
         for (const auto& window : snapshot.applications[a].windows) {
@@ -111,13 +119,22 @@ void fillParts(ListedParts& parts, const WorkspaceSnapshot& snapshot)
 // Whether the compact form can hold the snapshot (indices in 16 bits).
 bool fitsListForm(const WorkspaceSnapshot& snapshot)
 {
-    return snapshot.applications.size() < ListedWindow::none && snapshot.windowCount() < ListedWindow::none;
+    // Every display identifier may be another: at most one per display, window and desktop.
+    const auto identifiers = snapshot.displays.size() + 2 * snapshot.windowCount() + snapshot.desktopCount();
+    return snapshot.applications.size() < ListedWindow::none && identifiers < ListedWindow::none;
 }
 
 // The snapshot the views draw, made from a list form.
 WorkspaceSnapshot drawnSnapshot(const Workspace& record, const ListedParts& parts)
 {
     WorkspaceSnapshot out = record.snapshot;
+    if (parts.desktops) {
+        std::vector<DesktopSnapshot> desktops;
+        desktops.reserve(parts.desktops->size());
+        for (const auto& desktop : *parts.desktops)
+            desktops.emplace_back(parts.identifiers[desktop.displayID], desktop.index, std::nullopt);
+        out.desktops = std::move(desktops);
+    }
     for (const auto& listed : parts.windows) {
         WindowSnapshot window;
         window.frame = listed.frame;
@@ -166,6 +183,7 @@ WorkspaceRef WorkspaceRef::edited(const std::function<void(Workspace&)>& edit) c
     listed->parts.folders = m_listed->folders;
     listed->parts.identifiers = m_listed->identifiers;
     listed->parts.windows = m_listed->windows;
+    listed->parts.desktops = m_listed->desktops;
     return WorkspaceRef(std::shared_ptr<const Workspace>(listed, &listed->workspace), &listed->parts);
 }
 

@@ -24,13 +24,13 @@ struct ListedParts;
 //
 // A reference holds either the whole record (what a restore needs) or, for the library's list,
 // its list form (`listForm`), which holds only what the list's views read: every field of the
-// workspace, the snapshot's time, displays, desktops (without their window-server identifiers)
-// and applications (bundle identifier, name, location) but no windows in `get()`; beside it,
-// each window's geometry and states in a compact form and the counts of the snapshot's tabs and
-// folders. `snapshot()` gives the views the snapshot they draw: the displays, desktops,
-// applications and windows with their frames, displays, desktops and states (no titles,
-// documents, tabs, context addresses or notes), made when first asked and shared while anything
-// holds it. What needs the whole record reads it from the store by identifier
+// workspace, the snapshot's time, displays and applications (bundle identifier, name, location)
+// but no desktops or windows in `get()`; beside it, the desktops and each window's geometry and
+// states in a compact form, and the counts of the snapshot's tabs and folders. `snapshot()`
+// gives the views the snapshot they draw: the displays, desktops, applications and windows with
+// their frames, displays, desktops and states (no titles, documents, tabs, context addresses,
+// notes or desktop identifiers of the window server), made when first asked and shared while
+// anything holds it. What needs the whole record reads it from the store by identifier
 // (AppModel::wholeWorkspace).
 class WorkspaceRef {
     Q_GADGET
@@ -54,7 +54,7 @@ public:
     WorkspaceRef edited(const std::function<void(Workspace&)>& edit) const;
 
     bool valid() const { return m_workspace != nullptr; }
-    // Whether this holds the list form: `get().snapshot` has no windows, and `snapshot()` only
+    // Whether this holds the list form: `get().snapshot` has no desktops or windows, `snapshot()` only
     // what the list's views read.
     bool isListForm() const { return m_listed != nullptr; }
     // Only when valid().

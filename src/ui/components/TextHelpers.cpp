@@ -29,10 +29,12 @@ QString TextHelpers::summary(const kavelo::app::WorkspaceRef& workspace) const
 {
     if (!workspace.valid())
         return {};
-    // A list row's record lacks its windows, tabs and folders; the reference counts them.
-    const WorkspaceSnapshot& snapshot = workspace.get().snapshot;
-    return qt(Texts::summary(static_cast<std::int64_t>(snapshot.applications.size()), workspace.windowCount(),
-        static_cast<std::int64_t>(snapshot.desktopCount()), workspace.tabCount(), workspace.folderCount()));
+    // A list row's record lacks its desktops, windows, tabs and folders; the reference counts
+    // them and draws its desktops.
+    const auto applications = static_cast<std::int64_t>(workspace.get().snapshot.applications.size());
+    const auto desktops = static_cast<std::int64_t>(workspace.snapshot().get().desktopCount());
+    return qt(
+        Texts::summary(applications, workspace.windowCount(), desktops, workspace.tabCount(), workspace.folderCount()));
 }
 
 QString TextHelpers::snapshotSummary(const kavelo::app::SnapshotRef& snapshot) const
