@@ -289,7 +289,7 @@ TEST_F(WorkspaceOperationsTest, AnImportedProgramIsNeverRunByARestore)
     auto& model = startModel();
     importFrom(writeFile("trap.kavelo.json", encoded(foreign)));
     ASSERT_TRUE(listed("Trap").valid());
-    const auto& imported = listed("Trap").get();
+    const Workspace imported = store().load(listed("Trap").get().id()); // whole, as stored
     EXPECT_EQ(imported.snapshot.applications[0].applicationURL,
         desk.launchServices().urlForApplication("com.apple.Terminal"));
     EXPECT_EQ(imported.snapshot.applications[0].windows[0].documentURL, programWindow.documentURL); // kept as data

@@ -286,7 +286,7 @@ TEST(Components, ContactSheetDrawsEachDesktopsWindowsInItsOwnCell)
 // drawings are the whole record's, pixel for pixel.
 TEST(Components, AListRowReadsAndDrawsAsItsWholeRecord)
 {
-    const Workspace whole(Uuid::random(), "Work", "star", "coral", testing::richSnapshot());
+    const Workspace whole(Uuid::random(), "Work", "star", "coral", kavelo::testing::richSnapshot());
     const auto row = app::WorkspaceRef::listForm(whole);
     ASSERT_TRUE(row.isListForm());
     EXPECT_EQ(row.get().snapshot.tabCount(), 0u);

@@ -115,12 +115,12 @@ protected:
     }
 
     // The workspace as the model lists it after its last reload (read from the store).
-    const Workspace& stored(const std::string& name)
+    // The listed workspace's whole record, as stored (the list holds its list form).
+    Workspace stored(const std::string& name)
     {
-        static const Workspace none(Uuid::random(), "", "", "", {});
         const auto ref = listed(name);
         EXPECT_TRUE(ref.valid()) << name;
-        return ref.valid() ? ref.get() : none;
+        return ref.valid() ? store().load(ref.get().id()) : Workspace(Uuid::random(), "", "", "", {});
     }
 };
 
@@ -284,7 +284,7 @@ TEST_F(SheetsTest, DetailRenameWithReturnThenDoneRenamesOnce)
 // window titles and addresses are there.
 TEST_F(SheetsTest, DetailShowsTheWholeRecordOfAListRow)
 {
-    store().save(Workspace(Uuid::random(), "Work", "star", "coral", testing::richSnapshot()));
+    store().save(Workspace(Uuid::random(), "Work", "star", "coral", kavelo::testing::richSnapshot()));
     startModel();
     ASSERT_TRUE(listed("Work").isListForm());
     detail(listed("Work"));
