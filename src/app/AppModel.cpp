@@ -9,6 +9,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <exception>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #if defined(__GLIBC__)
@@ -499,15 +501,26 @@ async::Task<void> AppModel::Impl::rescanTask(std::weak_ptr<Impl> weak)
 ListedScan listForm(WorkspaceScanResult result)
 {
     ListedScan listed;
-    listed.workspaces.reserve(result.workspaces.size());
-    for (const auto& workspace : result.workspaces)
-        listed.workspaces.push_back(WorkspaceRef::listForm(workspace));
+    // The list forms are made on a thread of their own, which the allocator serves from another
+    // arena than the scan's: no list form then shares a memory page with the whole records, which
+    // go only once all list forms are made, so their pages are given back whole (a few calls),
+    // instead of the allocator keeping them or giving them back between list forms (thousands of
+    // calls, each a flush of every processor's address cache).
+    std::exception_ptr failure;
+    std::thread([&] {
+        try {
+            listed.workspaces.reserve(result.workspaces.size());
+            for (const auto& workspace : result.workspaces)
+                listed.workspaces.push_back(WorkspaceRef::listForm(workspace));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }).join();
+    if (failure)
+        std::rethrow_exception(failure);
     listed.issues = std::move(result.issues);
-    // The whole records go only now, all together, so that the list forms, made beside them,
-    // share no memory page with them.
     std::vector<Workspace>().swap(result.workspaces);
 #if defined(__GLIBC__)
-    // Give their pages back, which the allocator would keep for this thread.
     malloc_trim(0);
 #endif
     return listed;
