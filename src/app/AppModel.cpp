@@ -571,10 +571,16 @@ void AppModel::Impl::listed(const Workspace& workspace)
     listed(WorkspaceRef::listForm(workspace));
 }
 
-void AppModel::Impl::listed(WorkspaceRef workspace)
+void AppModel::Impl::listed(Workspace&& workspace)
+{
+    const Workspace record = std::move(workspace);
+    listed(record);
+}
+
+void AppModel::Impl::listed(const WorkspaceRef& workspace)
 {
     ++libraryGeneration;
-    workspaces->put(std::move(workspace));
+    workspaces->put(workspace);
 }
 
 std::optional<Workspace> AppModel::Impl::wholeRecord(const WorkspaceRef& workspace, const QString& action)

@@ -113,7 +113,9 @@ struct AppModel::Impl : std::enable_shared_from_this<Impl> {
     void reloadSessions();
     // The list after an operation: the workspace as saved (its list form), or gone.
     void listed(const Workspace& workspace);
-    void listed(WorkspaceRef workspace);
+    // (A record handed over: the list form copies what it keeps, and the record goes here.)
+    void listed(Workspace&& workspace);
+    void listed(const WorkspaceRef& workspace);
     void unlisted(const Uuid& id);
     // A scan's result as the list (rows whose record did not change keep their reference).
     void applyScan(ListedScan result);
