@@ -55,8 +55,8 @@ inline WorkspaceSnapshot snapshot(const char* capturedAt = "2025-03-04T08:15:12Z
 // windows.
 inline WorkspaceSnapshot richSnapshot()
 {
-    const DisplaySnapshot main("MAIN-DISPLAY-0000-0000-000000000001", Rect(0, 0, 1600, 1000),
-        Rect(0, 25, 1600, 975), 2, true);
+    const DisplaySnapshot main(
+        "MAIN-DISPLAY-0000-0000-000000000001", Rect(0, 0, 1600, 1000), Rect(0, 25, 1600, 975), 2, true);
     const DisplaySnapshot side("2560x1440@1.0", Rect(1600, 0, 2560, 1440), Rect(1600, 0, 2560, 1440), 1, false);
     const DesktopSnapshot first(main.id, 0, "D0D0D0D0-1111-2222-3333-444444444444");
     const DesktopSnapshot second(side.id, 1, "D1D1D1D1-1111-2222-3333-444444444444");
@@ -68,22 +68,22 @@ inline WorkspaceSnapshot richSnapshot()
         Rect(), true, false, std::nullopt, 1);
     const WindowSnapshot fullscreen(std::nullopt, "AXStandardWindow", std::nullopt, Rect(1600, 0, 2560, 1440), side.id,
         second, Rect(), false, true, true, 2);
-    const WindowSnapshot unplaced(
-        "Floating", "AXDialog", std::nullopt, Rect(1700, 100, 400, 300), std::nullopt, std::nullopt, Rect(), false,
-        false, false, 3);
+    const WindowSnapshot unplaced("Floating", "AXDialog", std::nullopt, Rect(1700, 100, 400, 300), std::nullopt,
+        std::nullopt, Rect(), false, false, false, 3);
     ApplicationSnapshot editor("com.example.editor", "Editor", url("file:///Applications/Editor.app/"),
         { tabbed, minimized, fullscreen, unplaced }, std::nullopt);
     ApplicationSnapshot browser("com.google.Chrome", "Chrome", std::nullopt,
-        { WindowSnapshot("News", "AXStandardWindow", std::nullopt, Rect(0, 0, 1200, 900), main.id, first, Rect(),
-            false, false, true, 0) },
+        { WindowSnapshot("News", "AXStandardWindow", std::nullopt, Rect(0, 0, 1200, 900), main.id, first, Rect(), false,
+            false, true, 0) },
         AppContext("chromium",
-            { ContextWindow(0, 77, { url("https://example.com/"), url("https://news.example/"),
-                url("https://third.example/") }) }));
+            { ContextWindow(0, 77,
+                { url("https://example.com/"), url("https://news.example/"), url("https://third.example/") }) }));
     ApplicationSnapshot finder("com.apple.finder", "Finder", std::nullopt,
         { WindowSnapshot("Projects", "AXStandardWindow", std::nullopt, Rect(1800, 200, 700, 500), side.id, second,
             Rect(), false, false, true, 0) },
         AppContext("finder", { ContextWindow(0, 78, { url("file:///Users/p/Projects/") }) }));
-    WorkspaceSnapshot snapshot(at("2025-03-04T08:15:12Z"), { main, side }, { first, second }, { editor, browser, finder });
+    WorkspaceSnapshot snapshot(
+        at("2025-03-04T08:15:12Z"), { main, side }, { first, second }, { editor, browser, finder });
     snapshot.notes = std::vector<std::string> { "a note" };
     return snapshot;
 }
