@@ -3,13 +3,20 @@
 #include "app/AppModelImpl.h"
 #include "app/AppSettingsCodec.h"
 #include "async/Background.h"
+#include "base/Error.h"
 #include "base/Url.h"
 #include "engine/windows/Accessibility.h"
 
 #include <chrono>
+#include <cstdlib>
+#include <exception>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace kavelo::app {
 
@@ -566,9 +573,9 @@ void AppModel::reload()
     d->holdingLibrary = false;
     d->heldScan.reset();
     // Every file read, whatever the last scan found.
-    auto result = d->store.scan(nullptr);
-    d->scanFiles = result.files;
-    d->applyScan(std::move(result));
+    ListedScan listed = listForm(d->store.scan(nullptr), d->store, {}, {});
+    d->scanFiles = listed.files;
+    d->applyScan(std::move(listed));
 }
 
 void AppModel::rescan()
@@ -602,9 +609,15 @@ async::Task<void> AppModel::Impl::rescanTask(std::weak_ptr<Impl> weak)
     while (true) {
         std::optional<WorkspaceStore> store;
         std::shared_ptr<const WorkspaceScanFiles> previous;
+        // The rows as listed now, by record: a file unchanged since the last scan gives its row
+        // back (see listForm).
+        std::unordered_map<const Workspace*, WorkspaceRef> rows;
         std::uint64_t generation = 0;
         if (auto self = weak.lock()) {
             store = self->store;
+            rows.reserve(self->workspaces->items().size());
+            for (const auto& row : self->workspaces->items())
+                rows.emplace(row.shared().get(), row);
             // Handed over, so that the background thread lets go of it (10,000 names take a few
             // milliseconds to free) and the main thread does not.
             previous = std::move(self->scanFiles);
@@ -613,12 +626,19 @@ async::Task<void> AppModel::Impl::rescanTask(std::weak_ptr<Impl> weak)
         } else {
             co_return;
         }
-        auto work = [store = *store, previous = std::move(previous)]() mutable {
+        auto work = [store = *store, previous = std::move(previous), rows = std::move(rows)]() mutable {
+            // The records of the last readings: each is a listed row's (see listForm).
+            std::unordered_set<const Workspace*> lastRecords;
+            if (previous) {
+                lastRecords.reserve(previous->files.size());
+                for (const auto& [name, file] : previous->files)
+                    lastRecords.insert(file.workspace.get());
+            }
             WorkspaceLibraryScan scan = store.scan(previous.get());
             previous.reset();
-            return scan;
+            return listForm(std::move(scan), store, rows, lastRecords);
         };
-        WorkspaceLibraryScan result = co_await async::runOnBackgroundThread(std::move(work));
+        ListedScan result = co_await async::runOnBackgroundThread(std::move(work));
         auto self = weak.lock();
         if (!self)
             co_return;
@@ -638,6 +658,65 @@ async::Task<void> AppModel::Impl::rescanTask(std::weak_ptr<Impl> weak)
         self->rescanning = false;
         co_return;
     }
+}
+
+ListedScan listForm(WorkspaceLibraryScan scan, const WorkspaceStore& store,
+    const std::unordered_map<const Workspace*, WorkspaceRef>& rows,
+    const std::unordered_set<const Workspace*>& lastRecords)
+{
+    ListedScan listed;
+    listed.issues = std::move(scan.issues);
+    listed.workspaces.resize(scan.workspaces.size());
+    // The records read now, by place; the others are listed rows already.
+    std::vector<std::size_t> fresh;
+    for (std::size_t i = 0; i < scan.workspaces.size(); ++i) {
+        const Workspace* record = scan.workspaces[i].get();
+        if (const auto row = rows.find(record); row != rows.end()) {
+            listed.workspaces[i] = row->second;
+            continue;
+        }
+        // A record of the last readings that no row lists any more (its row went meanwhile) is
+        // a list form: it cannot make one. The folder is read anew, whole.
+        if (lastRecords.contains(record))
+            return listForm(store.scan(nullptr), store, {}, {});
+        fresh.push_back(i);
+    }
+    // The list forms are made on a thread of their own, which the allocator serves from another
+    // arena than the scan's: no list form then shares a memory page with the whole records, which
+    // go only once all list forms are made, so their pages are given back whole (a few calls),
+    // instead of the allocator keeping them or giving them back between list forms (thousands of
+    // calls, each a flush of every processor's address cache).
+    std::exception_ptr failure;
+    std::thread([&] {
+        try {
+            for (const std::size_t i : fresh)
+                listed.workspaces[i] = WorkspaceRef::listForm(*scan.workspaces[i]);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }).join();
+    if (failure)
+        std::rethrow_exception(failure);
+    // The readings hold the list forms' records from now on, so that the next scan gives a listed
+    // row back for a file unchanged since, and no whole record stays.
+    if (scan.files) {
+        std::unordered_map<const Workspace*, std::shared_ptr<const Workspace>> listedRecord;
+        listedRecord.reserve(fresh.size());
+        for (const std::size_t i : fresh)
+            listedRecord.emplace(scan.workspaces[i].get(), listed.workspaces[i].shared());
+        for (auto& [name, file] : scan.files->files) {
+            if (const auto found = listedRecord.find(file.workspace.get()); found != listedRecord.end())
+                file.workspace = found->second;
+        }
+    }
+    listed.files = std::move(scan.files);
+    const bool freed = !fresh.empty();
+    std::vector<std::shared_ptr<const Workspace>>().swap(scan.workspaces);
+#if defined(__GLIBC__)
+    if (freed)
+        malloc_trim(0);
+#endif
+    return listed;
 }
 
 namespace {
@@ -682,26 +761,26 @@ struct RowChanges {
     std::vector<Uuid> removed;
 };
 
-RowChanges compareRows(const std::vector<WorkspaceRef>& items, WorkspaceLibraryScan& result)
+RowChanges compareRows(const std::vector<WorkspaceRef>& items, ListedScan& result)
 {
     RowChanges rows;
     RowFinder finder(items);
     rows.refs.reserve(result.workspaces.size());
     std::size_t stillListed = 0; // rows whose workspace the scan found again
     for (auto& workspace : result.workspaces) {
-        const WorkspaceRef* found = finder.find(workspace->id());
+        const WorkspaceRef* found = finder.find(workspace.get().id());
         stillListed += found ? 1 : 0;
-        if (!found || (found->shared() != workspace && !sameRecord(found->get(), *workspace))) {
-            rows.refs.emplace_back(std::move(workspace));
+        if (!found || (found->shared() != workspace.shared() && !sameRecord(found->get(), workspace.get()))) {
+            rows.refs.push_back(std::move(workspace));
             rows.changed.push_back(rows.refs.back());
             continue;
         }
         // Read again unchanged (after a save of the program's own, or a file written anew with the
         // same content): the next scans take the listed record, so that the two copies do not
         // both stay in memory.
-        if (found->shared() != workspace && result.files) {
-            const auto entry = result.files->files.find(workspace->id().toLowerString() + ".json");
-            if (entry != result.files->files.end() && entry->second.workspace == workspace)
+        if (found->shared() != workspace.shared() && result.files) {
+            const auto entry = result.files->files.find(workspace.get().id().toLowerString() + ".json");
+            if (entry != result.files->files.end() && entry->second.workspace == workspace.shared())
                 entry->second.workspace = found->shared();
         }
         rows.refs.push_back(*found);
@@ -721,7 +800,7 @@ RowChanges compareRows(const std::vector<WorkspaceRef>& items, WorkspaceLibraryS
 
 } // namespace
 
-void AppModel::Impl::applyScan(WorkspaceLibraryScan result)
+void AppModel::Impl::applyScan(ListedScan result)
 {
     // A record read again unchanged keeps its reference, so the views keep its row as it is; the
     // rows of the workspaces that changed, came or went change one by one, so that the views
@@ -757,7 +836,18 @@ void AppModel::Impl::setLibraryReady(bool ready)
     emit q.libraryReadyChanged();
 }
 
-void AppModel::Impl::listed(Workspace workspace)
+void AppModel::Impl::listed(const Workspace& workspace)
+{
+    listed(WorkspaceRef::listForm(workspace));
+}
+
+void AppModel::Impl::listed(Workspace&& workspace)
+{
+    const Workspace record = std::move(workspace);
+    listed(record);
+}
+
+void AppModel::Impl::listed(const WorkspaceRef& workspace)
 {
     ++libraryGeneration;
     // A scan held for the first frame predates this change: the folder is read again instead.
@@ -765,7 +855,7 @@ void AppModel::Impl::listed(Workspace workspace)
         heldScan.reset();
         q.rescan();
     }
-    workspaces->put(WorkspaceRef::of(std::move(workspace)));
+    workspaces->put(workspace);
     // The save may have made the folder.
     if (!watchingLibraryFolder)
         watchFolders();
@@ -832,6 +922,42 @@ async::Task<void> AppModel::Impl::settleChanges(std::weak_ptr<Impl> weak)
         self->q.rescan();
         co_return;
     }
+}
+
+std::optional<Workspace> AppModel::Impl::wholeRecord(const WorkspaceRef& workspace, const QString& action)
+{
+    if (!workspace.valid())
+        return std::nullopt;
+    if (!workspace.isListForm())
+        return workspace.get();
+    const Uuid id = workspace.get().id();
+    const QString name = QString::fromStdString(workspace.get().name);
+    try {
+        // Its own file alone when that holds it (one read, however large the library).
+        if (auto own = store.loadOwnFile(id))
+            return own;
+        return store.load(id);
+    } catch (const std::exception& error) {
+        const auto* failure = dynamic_cast<const Error*>(&error);
+        if (failure && failure->is(Error::Domain::File, Error::fileNoSuchFileCode)) {
+            unlisted(id);
+            q.show(QStringLiteral("Couldn't ") + action + QLatin1Char(' ') + name
+                + QStringLiteral(": it was removed from the workspaces folder"));
+            q.rescan();
+        } else {
+            q.show(QStringLiteral("Couldn't ") + action + QLatin1Char(' ') + name + QStringLiteral(": ")
+                + QString::fromUtf8(error.what()));
+        }
+        return std::nullopt;
+    }
+}
+
+WorkspaceRef AppModel::wholeWorkspace(const WorkspaceRef& workspace)
+{
+    if (!workspace.isListForm())
+        return workspace;
+    auto whole = d->wholeRecord(workspace, QStringLiteral("open"));
+    return whole ? WorkspaceRef::of(std::move(*whole)) : WorkspaceRef();
 }
 
 void AppModel::Impl::unlisted(const Uuid& id)

@@ -129,6 +129,12 @@ public:
     // change made behind its back.
     Q_INVOKABLE void reload();
     Q_INVOKABLE void rescan();
+    // `workspaces` holds each workspace's list form (WorkspaceRef::listForm); this is its whole
+    // record, read from the store (a whole reference, a session's, is given back as it is). An
+    // invalid reference when it cannot be read: a file removed behind the program's back is said
+    // in a toast, its row dropped and the folder read again. Restore, export and duplicate read
+    // the whole record the same way.
+    Q_INVOKABLE kavelo::app::WorkspaceRef wholeWorkspace(const kavelo::app::WorkspaceRef& workspace);
     Q_INVOKABLE void deleteWorkspace(const kavelo::app::WorkspaceRef& workspace);
     Q_INVOKABLE void duplicate(const kavelo::app::WorkspaceRef& workspace);
     Q_INVOKABLE void rename(const kavelo::app::WorkspaceRef& workspace, const QString& name);

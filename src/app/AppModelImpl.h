@@ -29,7 +29,9 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 namespace kavelo::app {
 
@@ -40,6 +42,24 @@ struct WriteOutcome {
     bool gone = false; // it failed because no file holds the workspace any more
     bool done = true; // false: the write found nothing to do (updateLastRestored answered no)
 };
+
+// A scan's result as the list holds it: each workspace in its list form (WorkspaceRef::listForm),
+// the issues, and what the scan read, file by file.
+struct ListedScan {
+    std::vector<WorkspaceRef> workspaces;
+    std::vector<WorkspaceLoadIssue> issues;
+    std::shared_ptr<WorkspaceScanFiles> files;
+};
+
+// The list forms of a scan's workspaces, made where the scan ran, so that the whole records never
+// reach the main thread together: for a record the scan took from the last readings (a file
+// unchanged since), the row `rows` lists for it; for a record read now, a list form made here.
+// The whole records are freed once every list form is made, and the readings then hold the list
+// forms' records, so that no whole record stays. A record of the last readings (`lastRecords`)
+// that no row lists any more makes the folder read anew, whole, with `store`.
+ListedScan listForm(WorkspaceLibraryScan scan, const WorkspaceStore& store,
+    const std::unordered_map<const Workspace*, WorkspaceRef>& rows,
+    const std::unordered_set<const Workspace*>& lastRecords);
 
 struct AppModel::Impl : std::enable_shared_from_this<Impl> {
     Impl(AppModel& q, async::Executor& executor, const platform::SystemServices& services,
@@ -65,7 +85,7 @@ struct AppModel::Impl : std::enable_shared_from_this<Impl> {
     bool rescanning = false;
     // LibraryLoading::afterFirstFrame until the first frame: a scan that ends meanwhile waits here.
     bool holdingLibrary = false;
-    std::optional<WorkspaceLibraryScan> heldScan;
+    std::optional<ListedScan> heldScan;
 
     // The workspace writes the person asked for (delete, duplicate, rename, the clean-slate
     // choice, import, a restore's time), one after another off this thread, each result applied
@@ -143,11 +163,19 @@ struct AppModel::Impl : std::enable_shared_from_this<Impl> {
     void retryShortcuts();
     void startPermissionPolling();
     void reloadSessions();
-    // The list after an operation: the workspace as saved, or gone.
-    void listed(Workspace workspace);
+    // The list after an operation: the workspace as saved (its list form), or gone.
+    void listed(const Workspace& workspace);
+    // (A record handed over: the list form copies what it keeps, and the record goes here.)
+    void listed(Workspace&& workspace);
+    void listed(const WorkspaceRef& workspace);
     void unlisted(const Uuid& id);
     // A scan's result as the list (rows whose record did not change keep their reference).
-    void applyScan(WorkspaceLibraryScan result);
+    void applyScan(ListedScan result);
+    // The whole record of a listed workspace (a session's or draft's reference is whole already),
+    // read from the store by identifier. None when it cannot be read: when its file was removed
+    // behind the program's back, `action` ("restore", "export", ...) says so in a toast, the row
+    // is dropped and the folder read again; any other failure says why.
+    std::optional<Workspace> wholeRecord(const WorkspaceRef& workspace, const QString& action);
     void setLibraryReady(bool ready);
     static async::Task<void> rescanTask(std::weak_ptr<Impl> self);
     // The names of the listed workspaces (as the writes not ended yet leave them) and of those

@@ -84,9 +84,10 @@ void AppModel::deleteWorkspace(const WorkspaceRef& workspace)
 
 void AppModel::duplicate(const WorkspaceRef& workspace)
 {
-    if (!workspace.valid())
+    const auto whole = d->wholeRecord(workspace, QStringLiteral("duplicate"));
+    if (!whole)
         return;
-    const Workspace& source = workspace.get();
+    const Workspace& source = *whole;
     const auto name = WorkspaceNames::uniqueName(
         d->nameInWriting(source.id()).value_or(source.name) + " copy", d->namesExcept(std::nullopt));
     Workspace copy(Uuid::random(), name, source.icon, source.color, source.snapshot);
@@ -194,9 +195,10 @@ void AppModel::setCleanSlate(const WorkspaceRef& workspace, const QString& clean
 
 void AppModel::exportWorkspace(const WorkspaceRef& workspace)
 {
-    if (!workspace.valid())
+    const auto whole = d->wholeRecord(workspace, QStringLiteral("export"));
+    if (!whole)
         return;
-    const Workspace& record = workspace.get();
+    const Workspace& record = *whole;
     const auto location = d->hooks.chooseSaveLocation(WorkspaceNames::exportFileName(record.name));
     if (!location)
         return;

@@ -30,9 +30,12 @@ std::optional<CleanSlateMode> cleanSlateFromText(const QString& text)
 
 void AppModel::restore(const WorkspaceRef& workspace, const QString& cleanSlate)
 {
-    if (!workspace.valid())
+    if (!workspace.valid() || d->verdict(Activity::restore) != Verdict::start)
         return;
-    d->restore(workspace.get(), cleanSlateFromText(cleanSlate));
+    // The list holds the workspace's list form: the restore reads the whole record.
+    auto whole = d->wholeRecord(workspace, QStringLiteral("restore"));
+    if (whole)
+        d->restore(std::move(*whole), cleanSlateFromText(cleanSlate));
 }
 
 void AppModel::Impl::restore(Workspace workspace, std::optional<CleanSlateMode> cleanSlate)
@@ -96,9 +99,7 @@ async::Task<void> AppModel::Impl::restoreTask(
                 impl.q.rescan();
             } else if (const int row = impl.workspaces->rowOf(id); row >= 0) {
                 // The listed record with its new time (a rename meanwhile is listed already).
-                Workspace restored = impl.workspaces->at(row).get();
-                restored.lastRestoredAt = time;
-                impl.listed(std::move(restored));
+                impl.listed(impl.workspaces->at(row).edited([time](Workspace& w) { w.lastRestoredAt = time; }));
             }
         });
     }

@@ -85,6 +85,15 @@ TEST_F(WorkspaceOperationsTest, AnOperationOnAWorkspaceRemovedBehindItsBackSaysS
             "Couldn't rename Work: it was removed from the workspaces folder" },
         { "clean slate", [](app::AppModel& m, const app::WorkspaceRef& w) { m.setCleanSlate(w, "quit"); },
             "Couldn't save restore preference" },
+        // These read the whole record, which the list does not hold.
+        { "restore", [](app::AppModel& m, const app::WorkspaceRef& w) { m.restore(w); },
+            "Couldn't restore Work: it was removed from the workspaces folder" },
+        { "export", [](app::AppModel& m, const app::WorkspaceRef& w) { m.exportWorkspace(w); },
+            "Couldn't export Work: it was removed from the workspaces folder" },
+        { "duplicate", [](app::AppModel& m, const app::WorkspaceRef& w) { m.duplicate(w); },
+            "Couldn't duplicate Work: it was removed from the workspaces folder" },
+        { "detail", [](app::AppModel& m, const app::WorkspaceRef& w) { EXPECT_FALSE(m.wholeWorkspace(w).valid()); },
+            "Couldn't open Work: it was removed from the workspaces folder" },
     };
     auto& model = startModel();
     for (const auto& c : cases) {
@@ -101,10 +110,13 @@ TEST_F(WorkspaceOperationsTest, AnOperationOnAWorkspaceRemovedBehindItsBackSaysS
         EXPECT_EQ(model.toast(), c.toast) << c.operation;
         EXPECT_FALSE(listed("Work").valid()) << c.operation;
         EXPECT_FALSE(listed("Play").valid()) << c.operation; // nothing written
+        EXPECT_FALSE(listed("Work copy").valid()) << c.operation;
+        EXPECT_FALSE(model.restoreRun()) << c.operation;
         runFor(100ms);
         EXPECT_TRUE(listed(added).valid()) << c.operation;
         EXPECT_FALSE(std::filesystem::exists(store().url(work.id()))) << c.operation;
     }
+    EXPECT_TRUE(hooks.proposedNames.empty()); // no export asked where to write
 }
 
 TEST_F(WorkspaceOperationsTest, DuplicateGivesACopyWithANewIdentity)
@@ -298,7 +310,7 @@ TEST_F(WorkspaceOperationsTest, AnImportedProgramIsNeverRunByARestore)
     auto& model = startModel();
     importFrom(writeFile("trap.kavelo.json", encoded(foreign)));
     ASSERT_TRUE(listed("Trap").valid());
-    const auto& imported = listed("Trap").get();
+    const Workspace imported = store().load(listed("Trap").get().id()); // whole, as stored
     EXPECT_EQ(imported.snapshot.applications[0].applicationURL,
         desk.launchServices().urlForApplication("com.apple.Terminal"));
     EXPECT_EQ(imported.snapshot.applications[0].windows[0].documentURL, programWindow.documentURL); // kept as data

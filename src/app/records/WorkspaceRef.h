@@ -5,6 +5,8 @@
 #include <QMetaType>
 #include <QObject>
 #include <QString>
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace kavelo {
@@ -13,9 +15,23 @@ class Workspace;
 
 namespace kavelo::app {
 
+// A list form's own parts beside its record (Refs.cpp).
+struct ListedParts;
+
 // One saved workspace handed to the views by value: a shared, immutable record as the model read
 // it from the store. The model hands out new references when the list is reloaded; a view that
 // acts on a workspace passes its reference back to the model, which works on the identifier.
+//
+// A reference holds either the whole record (what a restore needs) or, for the library's list,
+// its list form (`listForm`), which holds only what the list's views read: every field of the
+// workspace, the snapshot's time, displays and applications (bundle identifier, name, location)
+// but no desktops or windows in `get()`; beside it, the desktops and each window's geometry and
+// states in a compact form, and the counts of the snapshot's tabs and folders. `snapshot()`
+// gives the views the snapshot they draw: the displays, desktops, applications and windows with
+// their frames, displays, desktops and states (no titles, documents, tabs, context addresses,
+// notes or desktop identifiers of the window server), made when first asked and shared while
+// anything holds it. What needs the whole record reads it from the store by identifier
+// (AppModel::wholeWorkspace).
 class WorkspaceRef {
     Q_GADGET
     Q_PROPERTY(bool valid READ valid CONSTANT)
@@ -31,8 +47,16 @@ public:
     {
     }
     static WorkspaceRef of(Workspace workspace);
+    // The list form of the whole record `workspace` (see above).
+    static WorkspaceRef listForm(const Workspace& workspace);
+    // A copy of this reference's record with `edit` applied, in the same form (a list form keeps
+    // its counts).
+    WorkspaceRef edited(const std::function<void(Workspace&)>& edit) const;
 
     bool valid() const { return m_workspace != nullptr; }
+    // Whether this holds the list form: `get().snapshot` has no desktops or windows, `snapshot()` only
+    // what the list's views read.
+    bool isListForm() const { return m_listed != nullptr; }
     // Only when valid().
     const Workspace& get() const { return *m_workspace; }
     const std::shared_ptr<const Workspace>& shared() const { return m_workspace; }
@@ -41,13 +65,26 @@ public:
     QString name() const;
     QString icon() const;
     QString color() const;
-    // Shares the workspace's own snapshot (no copy).
+    // Shares the workspace's own snapshot (no copy); in the list form, the snapshot the list's
+    // views draw (see above).
     SnapshotRef snapshot() const;
+    // The snapshot's windows, tabs and folders, counted in the whole record (0 when invalid).
+    std::int64_t windowCount() const;
+    std::int64_t tabCount() const;
+    std::int64_t folderCount() const;
 
     friend bool operator==(const WorkspaceRef& a, const WorkspaceRef& b) { return a.m_workspace == b.m_workspace; }
 
 private:
+    WorkspaceRef(std::shared_ptr<const Workspace> workspace, const ListedParts* listed)
+        : m_workspace(std::move(workspace))
+        , m_listed(listed)
+    {
+    }
     std::shared_ptr<const Workspace> m_workspace;
+    // In the list form: its own parts, which live beside the record (m_workspace shares their
+    // owner).
+    const ListedParts* m_listed = nullptr;
 };
 
 } // namespace kavelo::app

@@ -27,7 +27,14 @@ void TextHelpers::setNow(const QDateTime& now)
 
 QString TextHelpers::summary(const kavelo::app::WorkspaceRef& workspace) const
 {
-    return workspace.valid() ? qt(Texts::summary(workspace.get().snapshot)) : QString();
+    if (!workspace.valid())
+        return {};
+    // A list row's record lacks its desktops, windows, tabs and folders; the reference counts
+    // them and draws its desktops.
+    const auto applications = static_cast<std::int64_t>(workspace.get().snapshot.applications.size());
+    const auto desktops = static_cast<std::int64_t>(workspace.snapshot().get().desktopCount());
+    return qt(
+        Texts::summary(applications, workspace.windowCount(), desktops, workspace.tabCount(), workspace.folderCount()));
 }
 
 QString TextHelpers::snapshotSummary(const kavelo::app::SnapshotRef& snapshot) const

@@ -43,14 +43,20 @@ std::string count(std::int64_t number, std::string_view word)
 
 std::string summary(const WorkspaceSnapshot& snapshot)
 {
-    std::vector<std::string> parts { count(asCount(snapshot.applications.size()), "app"),
-        count(asCount(snapshot.windowCount()), "window") };
-    if (const auto desktops = snapshot.desktopCount(); desktops > 0)
-        parts.push_back(count(asCount(desktops), "desktop"));
-    if (const auto tabs = snapshot.tabCount(); tabs > 0)
-        parts.push_back(count(asCount(tabs), "tab"));
-    if (const auto folders = snapshot.folderCount(); folders > 0)
-        parts.push_back(count(asCount(folders), "folder"));
+    return summary(asCount(snapshot.applications.size()), asCount(snapshot.windowCount()),
+        asCount(snapshot.desktopCount()), asCount(snapshot.tabCount()), asCount(snapshot.folderCount()));
+}
+
+std::string summary(
+    std::int64_t applications, std::int64_t windows, std::int64_t desktops, std::int64_t tabs, std::int64_t folders)
+{
+    std::vector<std::string> parts { count(applications, "app"), count(windows, "window") };
+    if (desktops > 0)
+        parts.push_back(count(desktops, "desktop"));
+    if (tabs > 0)
+        parts.push_back(count(tabs, "tab"));
+    if (folders > 0)
+        parts.push_back(count(folders, "folder"));
     return joined(parts);
 }
 

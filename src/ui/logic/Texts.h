@@ -23,6 +23,9 @@ std::string count(std::int64_t number, std::string_view word);
 // A saved workspace's counts: apps and windows always, then desktops, tabs and folders when above
 // zero ("2 apps · 5 windows · 3 desktops · 1 tab").
 std::string summary(const WorkspaceSnapshot& snapshot);
+// The same from the counts (a list row's, whose record counts what its snapshot lacks).
+std::string summary(
+    std::int64_t applications, std::int64_t windows, std::int64_t desktops, std::int64_t tabs, std::int64_t folders);
 
 // The live card's counts: apps and windows, then desktops when above zero.
 std::string liveSummary(const WorkspaceSnapshot& snapshot);

@@ -54,6 +54,7 @@ void WorkspaceDetail::setModel(app::AppModel* model)
     }
     emit modelChanged();
     emit currentChanged();
+    readRecord();
 }
 
 void WorkspaceDetail::setWorkspace(const app::WorkspaceRef& workspace)
@@ -64,6 +65,15 @@ void WorkspaceDetail::setWorkspace(const app::WorkspaceRef& workspace)
     resetCleanSlate();
     emit workspaceChanged();
     emit currentChanged();
+    readRecord();
+}
+
+void WorkspaceDetail::readRecord()
+{
+    const auto before = record();
+    m_record = m_workspace.isListForm() && m_model ? m_model->wholeWorkspace(m_workspace) : app::WorkspaceRef();
+    if (!(record() == before))
+        emit recordChanged();
 }
 
 void WorkspaceDetail::resetCleanSlate()
@@ -113,25 +123,27 @@ QDateTime WorkspaceDetail::lastRestoredAt() const
 
 QString WorkspaceDetail::applicationsText() const
 {
-    const auto n = m_workspace.valid() ? m_workspace.get().snapshot.applications.size() : 0;
+    const auto workspace = record();
+    const auto n = workspace.valid() ? workspace.get().snapshot.applications.size() : 0;
     return qt(Texts::count(static_cast<std::int64_t>(n), "app"));
 }
 
 QString WorkspaceDetail::windowsText() const
 {
-    const auto n = m_workspace.valid() ? m_workspace.get().snapshot.windowCount() : 0;
-    return qt(Texts::count(static_cast<std::int64_t>(n), "window"));
+    return qt(Texts::count(record().windowCount(), "window"));
 }
 
 QString WorkspaceDetail::displaysText() const
 {
-    const auto n = m_workspace.valid() ? m_workspace.get().snapshot.displays.size() : 0;
+    const auto workspace = record();
+    const auto n = workspace.valid() ? workspace.get().snapshot.displays.size() : 0;
     return qt(Texts::count(static_cast<std::int64_t>(n), "display"));
 }
 
 QString WorkspaceDetail::desktopsText() const
 {
-    const auto n = m_workspace.valid() ? static_cast<std::int64_t>(m_workspace.get().snapshot.desktopCount()) : 0;
+    const auto workspace = record();
+    const auto n = workspace.valid() ? static_cast<std::int64_t>(workspace.snapshot().get().desktopCount()) : 0;
     return n >= 2 ? qt(Texts::count(n, "desktop")) : QString();
 }
 

@@ -27,6 +27,10 @@ class WorkspaceDetail : public QObject {
     Q_PROPERTY(kavelo::app::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
     Q_PROPERTY(kavelo::app::WorkspaceRef workspace READ workspace WRITE setWorkspace NOTIFY workspaceChanged)
     Q_PROPERTY(kavelo::app::WorkspaceRef current READ current NOTIFY currentChanged)
+    // The workspace's whole record, with what its list form leaves out (window titles, tabs,
+    // addresses): read from the store through the model once the sheet has both; the given
+    // workspace when it is whole already or cannot be read (the model says why).
+    Q_PROPERTY(kavelo::app::WorkspaceRef record READ record NOTIFY recordChanged)
     Q_PROPERTY(QString storedName READ storedName NOTIFY currentChanged)
     // The picker's choice: "keep", "hide" or "quit"; starts as the workspace's own, else "keep".
     Q_PROPERTY(QString cleanSlate READ cleanSlate NOTIFY cleanSlateChanged)
@@ -47,6 +51,7 @@ public:
     app::WorkspaceRef workspace() const { return m_workspace; }
     void setWorkspace(const app::WorkspaceRef& workspace);
     app::WorkspaceRef current() const;
+    app::WorkspaceRef record() const { return m_record.valid() ? m_record : m_workspace; }
     QString storedName() const;
     QString cleanSlate() const { return m_cleanSlate; }
     QDateTime capturedAt() const;
@@ -70,13 +75,16 @@ signals:
     void workspaceChanged();
     void currentChanged();
     void cleanSlateChanged();
+    void recordChanged();
 
 private:
     void resetCleanSlate();
+    void readRecord();
 
     QPointer<app::AppModel> m_model;
     std::vector<QMetaObject::Connection> m_listConnections;
     app::WorkspaceRef m_workspace;
+    app::WorkspaceRef m_record;
     QString m_cleanSlate = QStringLiteral("keep");
 };
 

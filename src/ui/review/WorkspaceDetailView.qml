@@ -189,7 +189,7 @@ FocusScope {
                     LayoutThumbnail {
                         anchors.fill: parent
                         anchors.margins: 20
-                        snapshot: view.workspace.snapshot
+                        snapshot: detail.record.snapshot
                         tint: Theme.color(view.workspace.color)
                         iconSize: 20
                     }
@@ -359,7 +359,7 @@ FocusScope {
                             x: 14
                             y: 14
                             width: parent.width - 28
-                            snapshot: view.workspace.snapshot
+                            snapshot: detail.record.snapshot
                         }
                     }
                 }

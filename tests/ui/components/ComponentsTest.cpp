@@ -1,10 +1,13 @@
 #include "app/records/SnapshotRef.h"
+#include "app/records/WorkspaceRef.h"
 #include "base/JsonReader.h"
 #include "engine/model/WorkspaceSnapshot.h"
 #include "platform/Launching.h"
 #include "platform/sim/Scene.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimScriptHost.h"
+#include "support/StoreSamples.h"
+#include "ui/components/TextHelpers.h"
 #include "ui/images/AppIconProvider.h"
 #include "ui/images/SymbolImageProvider.h"
 #include "ui/support/QmlHarness.h"
@@ -277,6 +280,39 @@ TEST(Components, ContactSheetDrawsEachDesktopsWindowsInItsOwnCell)
     EXPECT_EQ(QColor(image.pixel(108 + 10 + 25, 25)), QColor(0, 0, 255));
     EXPECT_EQ(QColor(image.pixel(10 + 25, 25)), QColor(0, 255, 0));
     EXPECT_EQ(QColor(image.pixel(10 + 25, 58 + 25)), QColor(0, 255, 0));
+}
+
+// A list row holds its workspace's list form (no titles, addresses or tabs): its summary and its
+// drawings are the whole record's, pixel for pixel.
+TEST(Components, AListRowReadsAndDrawsAsItsWholeRecord)
+{
+    const Workspace whole(Uuid::random(), "Work", "star", "coral", kavelo::testing::richSnapshot());
+    const auto row = app::WorkspaceRef::listForm(whole);
+    ASSERT_TRUE(row.isListForm());
+    EXPECT_EQ(row.get().snapshot.tabCount(), 0u);
+    const ui::TextHelpers texts;
+    EXPECT_EQ(texts.summary(row).toStdString(), "3 apps · 6 windows · 2 desktops · 5 tabs · 1 folder");
+    EXPECT_EQ(texts.summary(row), texts.summary(app::WorkspaceRef::of(whole)));
+
+    const auto picture = [](const char* type, const SnapshotRef& snapshot, QVariantMap more) {
+        QmlHarness harness;
+        more["snapshot"] = QVariant::fromValue(snapshot);
+        more["tint"] = QColor(255, 0, 0);
+        more["surfaceColor"] = QColor(0, 0, 255);
+        more["canvasColor"] = QColor(0, 255, 0);
+        EXPECT_NE(harness.load("Kavelo.Components", type, more, QSize(240, 150)), nullptr);
+        return harness.grab();
+    };
+    const auto wholeSnapshot = SnapshotRef::of(whole.snapshot);
+    for (const char* type : { "DisplayMiniature", "DesktopContactSheet" }) {
+        const QImage drawn = picture(type, row.snapshot(), {});
+        EXPECT_EQ(drawn, picture(type, wholeSnapshot, {})) << type;
+        EXPECT_FALSE(drawn.isNull()) << type;
+    }
+    for (int desktop : { 0, 1 })
+        EXPECT_EQ(picture("DisplayMiniature", row.snapshot(), { { "desktopIndex", desktop } }),
+            picture("DisplayMiniature", wholeSnapshot, { { "desktopIndex", desktop } }))
+            << desktop;
 }
 
 TEST(Components, StripTreeAndRowBehaviour)

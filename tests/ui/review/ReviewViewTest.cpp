@@ -5,6 +5,7 @@
 #include "platform/sim/Scene.h"
 #include "platform/sim/SimScriptHost.h"
 #include "support/AppScene.h"
+#include "support/StoreSamples.h"
 #include "ui/support/QmlHarness.h"
 #include "ui/theme/Theme.h"
 
@@ -13,6 +14,7 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <QtQml/qqmlextensionplugin.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
@@ -113,12 +115,12 @@ protected:
     }
 
     // The workspace as the model lists it after its last reload (read from the store).
-    const Workspace& stored(const std::string& name)
+    // The listed workspace's whole record, as stored (the list holds its list form).
+    Workspace stored(const std::string& name)
     {
-        static const Workspace none(Uuid::random(), "", "", "", {});
         const auto ref = listed(name);
         EXPECT_TRUE(ref.valid()) << name;
-        return ref.valid() ? ref.get() : none;
+        return ref.valid() ? store().load(ref.get().id()) : Workspace(Uuid::random(), "", "", "", {});
     }
 };
 
@@ -279,6 +281,32 @@ TEST_F(SheetsTest, DetailRenameWithReturnThenDoneRenamesOnce)
     EXPECT_EQ(names().size(), 2u);
     EXPECT_EQ(stored("Play 2").updatedAt, renamedAt);
     EXPECT_TRUE(hooks.restorePanels.empty());
+}
+
+// The list holds a lighter form of each workspace; the sheet reads the whole record, so its
+// window titles and addresses are there.
+TEST_F(SheetsTest, DetailShowsTheWholeRecordOfAListRow)
+{
+    store().save(Workspace(Uuid::random(), "Work", "star", "coral", kavelo::testing::richSnapshot()));
+    startModel();
+    ASSERT_TRUE(listed("Work").isListForm());
+    detail(listed("Work"));
+    QStringList texts;
+    app::SnapshotRef shown;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+        if (QByteArray(item->metaObject()->className()).startsWith("QQuickText") && item->isVisible())
+            texts.push_back(item->property("text").toString());
+        if (QByteArray(item->metaObject()->className()).startsWith("SnapshotTree_QMLTYPE"))
+            shown = item->property("snapshot").value<app::SnapshotRef>();
+        for (auto* child : item->childItems())
+            walk(child);
+    };
+    walk(harness.window()->contentItem());
+    EXPECT_TRUE(texts.contains("Notes · 2 tabs")) << texts.join(" | ").toStdString();
+    ASSERT_TRUE(shown.valid());
+    EXPECT_EQ(shown.get().tabCount(), 5u);
+    EXPECT_EQ(shown.get().applications[1].context->windows[0].urls.size(), 3u);
+    EXPECT_TRUE(harness.messages().isEmpty());
 }
 
 TEST_F(SheetsTest, DetailClosingWithAnEditedNameRenamesIt)
