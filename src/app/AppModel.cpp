@@ -686,31 +686,33 @@ ListedScan listForm(WorkspaceLibraryScan scan, const WorkspaceStore& store,
     // go only once all list forms are made, so their pages are given back whole (a few calls),
     // instead of the allocator keeping them or giving them back between list forms (thousands of
     // calls, each a flush of every processor's address cache).
+    // The scan's readings are copied there too, each record in them the list form's own from now
+    // on, so that the next scan gives a listed row back for a file unchanged since and no whole
+    // record stays (the copy, unlike the scan's own, shares no page with them either).
     std::exception_ptr failure;
     std::thread([&] {
         try {
             for (const std::size_t i : fresh)
                 listed.workspaces[i] = WorkspaceRef::listForm(*scan.workspaces[i]);
+            if (scan.files) {
+                std::unordered_map<const Workspace*, std::shared_ptr<const Workspace>> listedRecord;
+                listedRecord.reserve(fresh.size());
+                for (const std::size_t i : fresh)
+                    listedRecord.emplace(scan.workspaces[i].get(), listed.workspaces[i].shared());
+                listed.files = std::make_shared<WorkspaceScanFiles>(*scan.files);
+                for (auto& [name, file] : listed.files->files) {
+                    if (const auto found = listedRecord.find(file.workspace.get()); found != listedRecord.end())
+                        file.workspace = found->second;
+                }
+            }
         } catch (...) {
             failure = std::current_exception();
         }
     }).join();
     if (failure)
         std::rethrow_exception(failure);
-    // The readings hold the list forms' records from now on, so that the next scan gives a listed
-    // row back for a file unchanged since, and no whole record stays.
-    if (scan.files) {
-        std::unordered_map<const Workspace*, std::shared_ptr<const Workspace>> listedRecord;
-        listedRecord.reserve(fresh.size());
-        for (const std::size_t i : fresh)
-            listedRecord.emplace(scan.workspaces[i].get(), listed.workspaces[i].shared());
-        for (auto& [name, file] : scan.files->files) {
-            if (const auto found = listedRecord.find(file.workspace.get()); found != listedRecord.end())
-                file.workspace = found->second;
-        }
-    }
-    listed.files = std::move(scan.files);
     const bool freed = !fresh.empty();
+    scan.files.reset();
     std::vector<std::shared_ptr<const Workspace>>().swap(scan.workspaces);
 #if defined(__GLIBC__)
     if (freed)
