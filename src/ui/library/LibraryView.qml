@@ -294,11 +294,19 @@ Rectangle {
                     visible: active
                     sourceComponent: banner
                 }
-                EmptyLibrary {
+                // Made only while the library is empty: its illustration costs the window's first
+                // frame as much as the rest of the library.
+                Loader {
                     width: parent.width
                     height: Math.max(320, library.height - emptyColumn.y - 28
                         - (view.model.storageIssues.length > 0 ? 40 + library.spacing : 0))
-                    model: view.model
+                    active: view.model.workspaces.count === 0 && view.model.libraryReady
+                    visible: active
+                    // qmllint disable unqualified
+                    sourceComponent: EmptyLibrary {
+                        model: view.model
+                    }
+                    // qmllint enable unqualified
                 }
             }
 
