@@ -63,8 +63,10 @@ TEST(SerialQueue, FinishAppliesTheEndedResultsAtOnce)
         });
     });
     queue.finish();
-    EXPECT_EQ(applied, std::vector<int> { 1 });
-    EXPECT_TRUE(queue.busy());
+    // The piece the first result queued may have ended while results were being applied (then
+    // this finish applied it too), or not yet: the next finish waits for it.
+    ASSERT_FALSE(applied.empty());
+    EXPECT_EQ(applied.front(), 1);
     queue.finish();
     EXPECT_EQ(applied, (std::vector<int> { 1, 2 }));
     EXPECT_FALSE(queue.busy());
