@@ -44,11 +44,9 @@ TEST_F(QtExecutorTest, RunsTasksTimersAndBackgroundWorkOnTheEventLoop)
         const MonotonicTime start = async::now();
         spawn(second());
         order.push_back("first");
-        // Long enough that the other task's two steps come first even on a loaded machine under
-        // ThreadSanitizer, where 5 ms left little room.
-        co_await sleep(50ms);
+        co_await sleep(5ms);
         order.push_back("slept");
-        EXPECT_GE(async::now() - start, 50ms);
+        EXPECT_GE(async::now() - start, 5ms);
         auto work = [mainThread] { return std::this_thread::get_id() != mainThread ? 7 : -1; };
         const int value = co_await runOnBackgroundThread(std::move(work));
         EXPECT_EQ(std::this_thread::get_id(), mainThread);
