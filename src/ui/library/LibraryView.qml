@@ -342,134 +342,142 @@ Rectangle {
                 // Qt 6.4 has no bound components: the header, the footer and the cards read the
                 // view's ids, which the linter cannot follow.
                 // qmllint disable unqualified
-                header: Column {
-                    id: headerColumn
+                // Made once the grid has cards: not for a first frame that waits for the library,
+                // nor for an empty library, which shows its invitation instead.
+                header: view.model.workspaces.count > 0 ? gridHeader : null
 
-                    width: library.contentWidth
-                    // A header that grows (the banner, the strip's first reading) stays in view
-                    // while the grid has not been scrolled.
-                    onHeightChanged: headerGrew.restart()
-                    topPadding: view.compactLayout ? 16 : 22
-                    bottomPadding: 16
-                    spacing: library.spacing
+                Component {
+                    id: gridHeader
 
-                    Loader {
-                        width: parent.width
-                        active: view.model.storageIssues.length > 0
-                        visible: active
-                        sourceComponent: banner
-                    }
-                    CurrentDesktopStrip {
-                        width: parent.width
-                        model: view.model
-                        compact: view.compactLayout
-                    }
-                    // The header: title, count and the sort menu (pulled 6 closer to the grid).
-                    Item {
-                        width: parent.width
-                        height: title.implicitHeight - 6
+                    Column {
+                        id: headerColumn
 
-                        Text {
-                            id: title
+                        width: library.contentWidth
+                        // A header that grows (the banner, the strip's first reading) stays in view
+                        // while the grid has not been scrolled.
+                        onHeightChanged: headerGrew.restart()
+                        topPadding: view.compactLayout ? 16 : 22
+                        bottomPadding: 16
+                        spacing: library.spacing
 
-                            objectName: "libraryTitle"
-                            anchors.left: parent.left
-                            anchors.top: parent.top
-                            width: Math.min(implicitWidth, parent.width - count.width - sortButton.width - 24)
-                            text: results.title
-                            elide: Text.ElideRight
-                            maximumLineCount: 1
-                            font: {
-                                const f = Theme.font(view.compactLayout ? 20 : 24, Font.DemiBold);
-                                f.letterSpacing = -0.5;
-                                return f;
+                        Loader {
+                            width: parent.width
+                            active: view.model.storageIssues.length > 0
+                            visible: active
+                            sourceComponent: banner
+                        }
+                        CurrentDesktopStrip {
+                            width: parent.width
+                            model: view.model
+                            compact: view.compactLayout
+                        }
+                        // The header: title, count and the sort menu (pulled 6 closer to the grid).
+                        Item {
+                            width: parent.width
+                            height: title.implicitHeight - 6
+
+                            Text {
+                                id: title
+
+                                objectName: "libraryTitle"
+                                anchors.left: parent.left
+                                anchors.top: parent.top
+                                width: Math.min(implicitWidth, parent.width - count.width - sortButton.width - 24)
+                                text: results.title
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                font: {
+                                    const f = Theme.font(view.compactLayout ? 20 : 24, Font.DemiBold);
+                                    f.letterSpacing = -0.5;
+                                    return f;
+                                }
+                                color: Theme.fg
+                                textFormat: Text.PlainText
                             }
-                            color: Theme.fg
-                            textFormat: Text.PlainText
-                        }
-                        Text {
-                            id: count
+                            Text {
+                                id: count
 
-                            objectName: "libraryCount"
-                            anchors.left: title.right
-                            anchors.leftMargin: 8
-                            anchors.baseline: title.baseline
-                            text: String(results.count)
-                            font: Theme.meta
-                            color: Theme.fgMuted
-                            textFormat: Text.PlainText
-                        }
-                        ToolbarIconButton {
-                            id: sortButton
+                                objectName: "libraryCount"
+                                anchors.left: title.right
+                                anchors.leftMargin: 8
+                                anchors.baseline: title.baseline
+                                text: String(results.count)
+                                font: Theme.meta
+                                color: Theme.fgMuted
+                                textFormat: Text.PlainText
+                            }
+                            ToolbarIconButton {
+                                id: sortButton
 
-                            objectName: "sortButton"
-                            anchors.right: parent.right
-                            anchors.verticalCenter: title.verticalCenter
-                            text: results.orderLabel
-                            symbol: "chevron.down"
-                            symbolSize: 9
-                            symbolTrailing: true
-                            font: Theme.font(12, Font.Medium)
-                            Accessible.name: qsTr("Sort workspaces")
-                            onClicked: sortMenu.popup(sortButton, 0, sortButton.height)
+                                objectName: "sortButton"
+                                anchors.right: parent.right
+                                anchors.verticalCenter: title.verticalCenter
+                                text: results.orderLabel
+                                symbol: "chevron.down"
+                                symbolSize: 9
+                                symbolTrailing: true
+                                font: Theme.font(12, Font.Medium)
+                                Accessible.name: qsTr("Sort workspaces")
+                                onClicked: sortMenu.popup(sortButton, 0, sortButton.height)
 
-                            ThemedMenu {
-                                id: sortMenu
+                                ThemedMenu {
+                                    id: sortMenu
 
-                                objectName: "sortMenu"
-                                title: qsTr("Sort")
+                                    objectName: "sortMenu"
+                                    title: qsTr("Sort")
 
-                                Repeater {
-                                    model: results.orderLabels
+                                    Repeater {
+                                        model: results.orderLabels
 
-                                    ThemedMenuItem {
-                                        required property int index
-                                        required property string modelData
+                                        ThemedMenuItem {
+                                            required property int index
+                                            required property string modelData
 
-                                        objectName: "sortOrder" + index
-                                        text: modelData
-                                        checkable: true
-                                        checked: results.order === index
-                                        onTriggered: results.order = index
+                                            objectName: "sortOrder" + index
+                                            text: modelData
+                                            checkable: true
+                                            checked: results.order === index
+                                            onTriggered: results.order = index
+                                        }
                                     }
                                 }
                             }
                         }
-                    }
-                    // The query matched nothing.
-                    Column {
-                        objectName: "noResults"
-                        visible: results.count === 0
-                        width: parent.width
-                        topPadding: 36
-                        bottomPadding: 36
-                        spacing: 10
+                        // The query matched nothing.
+                        Column {
+                            objectName: "noResults"
+                            visible: results.count === 0
+                            width: parent.width
+                            topPadding: 36
+                            bottomPadding: 36
+                            spacing: 10
 
-                        SymbolImage {
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            name: "magnifyingglass"
-                            tint: Theme.fgMuted
-                            size: 25
-                        }
-                        Text {
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            text: qsTr("No matching workspaces")
-                            font: Theme.font(16, Font.DemiBold)
-                            color: Theme.fg
-                            textFormat: Text.PlainText
-                        }
-                        Text {
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            text: qsTr("Try a workspace name or an app, like Safari or Xcode.")
-                            font: Theme.font(12, Font.Normal)
-                            color: Theme.fgMuted
-                            textFormat: Text.PlainText
-                        }
-                        SecondaryButton {
-                            objectName: "clearSearchButton"
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            text: qsTr("Clear search")
-                            onClicked: search.text = ""
+                            SymbolImage {
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                name: "magnifyingglass"
+                                tint: Theme.fgMuted
+                                size: 25
+                            }
+                            Text {
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                text: qsTr("No matching workspaces")
+                                font: Theme.font(16, Font.DemiBold)
+                                color: Theme.fg
+                                textFormat: Text.PlainText
+                            }
+                            Text {
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                text: qsTr("Try a workspace name or an app, like Safari or Xcode.")
+                                font: Theme.font(12, Font.Normal)
+                                color: Theme.fgMuted
+                                textFormat: Text.PlainText
+                            }
+                            SecondaryButton {
+                                objectName: "clearSearchButton"
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                text: qsTr("Clear search")
+                                onClicked: search.text = ""
+                            }
                         }
                     }
                 }
