@@ -396,14 +396,15 @@ TEST_F(EndToEndTest, SaveScrambleRestoreFromTheSwitcherAndSaveAgainGiveTheSameDe
     environment.insert("XDG_DATA_HOME", QString::fromStdString((home.path() / "share").string()));
     // Full stacks for the leak check, so that its suppressions name the frames that own what Qt
     // keeps at exit (lsan-program.supp) rather than whole libraries.
-    if (environment.contains("ASAN_OPTIONS"))
-        environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":fast_unwind_on_malloc=0");
-    if (environment.contains("LSAN_OPTIONS")) {
-        environment.insert("LSAN_OPTIONS",
-            environment.value("LSAN_OPTIONS")
-                .replace(QRegularExpression("(^|:)suppressions=[^:]*"),
-                    QStringLiteral("\\1suppressions=" KAVELO_PROGRAM_LEAKS)));
-    }
+    // Also when the test is run without the preset's options (ctest --test-dir): without full
+    // stacks the suppressions name no frame and Qt's blocks are reported as leaks.
+    environment.insert("ASAN_OPTIONS",
+        environment.value("ASAN_OPTIONS", QStringLiteral("detect_leaks=1")) + ":fast_unwind_on_malloc=0");
+    QString leaks = environment.value("LSAN_OPTIONS");
+    leaks.remove(QRegularExpression("(^|:)suppressions=[^:]*"));
+    if (!leaks.isEmpty())
+        leaks += QLatin1Char(':');
+    environment.insert("LSAN_OPTIONS", leaks + QStringLiteral("suppressions=" KAVELO_PROGRAM_LEAKS));
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     program.start(QStringLiteral(KAVELO_PROGRAM), { "--show-desktop" });
