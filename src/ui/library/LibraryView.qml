@@ -1,12 +1,10 @@
 import QtQuick
 import QtQuick.Window
-import QtQuick.Controls.Basic as C
+import QtQuick.Templates as T
 import Kavelo.Theme
 import Kavelo.Model
 import Kavelo.Components
 import Kavelo.Library
-import Kavelo.Review
-import Kavelo.Settings
 
 // The workspace library, the main window's content once onboarding is done: the toolbar, then
 // either the settings screen or the library proper (storage-issue banner, current-desktop strip,
@@ -26,14 +24,37 @@ Rectangle {
     // The workspace whose detail sheet is shown; none while `detailOpen` is false.
     property workspaceRef selected
     property bool detailOpen: false
+    // The workspaces the card menu and the delete confirmation act on.
+    property workspaceRef menuWorkspace
+    property workspaceRef deleting
 
     // The toolbar's menu button asks for the main window's menu below `anchor`.
     signal mainMenuRequested(Item anchor)
 
     // Shows the detail sheet of `workspace`.
     function openDetail(workspace) {
+        detailHost.setSource("../Review/WorkspaceDetailSheet.qml", {
+            transientParent: view.Window.window,
+            model: view.model,
+            workspace: workspace,
+            visible: true
+        });
         view.selected = workspace;
         view.detailOpen = true;
+    }
+
+    // Opens the card menu of `workspace` at `at` in `item`.
+    function openCardMenu(workspace, item, at) {
+        view.menuWorkspace = workspace;
+        cardMenuHost.active = true;
+        (cardMenuHost.item as ThemedMenu).popup(item, at.x, at.y);
+    }
+
+    // Asks whether to delete `workspace`.
+    function askDelete(workspace) {
+        view.deleting = workspace;
+        deleteHost.active = true;
+        (deleteHost.item as ThemedDialog).open();
     }
 
     objectName: "libraryView"
@@ -230,7 +251,8 @@ Rectangle {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
 
-        // The settings screen, made anew each time it is shown.
+        // The settings screen, made anew each time it is shown. It is named by its file, so that its
+        // module is read the first time it is shown, never for the window's first frame.
         Loader {
             id: settings
 
@@ -247,11 +269,9 @@ Rectangle {
                     focusSink.forceActiveFocus();
                 }
             }
-            // qmllint disable unqualified
-            sourceComponent: SettingsView {
+            Component.onCompleted: settings.setSource("../Settings/SettingsView.qml", {
                 model: view.model
-            }
-            // qmllint enable unqualified
+            })
 
             Behavior on opacity {
                 NumberAnimation {
@@ -337,7 +357,7 @@ Rectangle {
                 cacheBuffer: 0
                 currentIndex: -1
                 keyNavigationEnabled: false
-                C.ScrollBar.vertical: scrollBar
+                T.ScrollBar.vertical: scrollBar
 
                 // Qt 6.4 has no bound components: the header, the footer and the cards read the
                 // view's ids, which the linter cannot follow.
@@ -506,20 +526,20 @@ Rectangle {
                         compact: view.compactLayout
                         selected: view.searching && cell.index === results.cursor
                         onOpen: view.openDetail(cell.workspace)
-                        onMenuRequested: at => cardMenu.openFor(cell.workspace, card, at)
+                        onMenuRequested: at => view.openCardMenu(cell.workspace, card, at)
                     }
                 }
                 // qmllint enable unqualified
             }
 
-            C.ScrollBar {
+            ThemedScrollBar {
                 id: scrollBar
 
                 objectName: "libraryScrollBar"
                 anchors.right: parent.right
                 anchors.top: parent.top
                 anchors.bottom: parent.bottom
-                policy: C.ScrollBar.AsNeeded
+                policy: T.ScrollBar.AsNeeded
             }
         }
 
@@ -560,9 +580,11 @@ Rectangle {
                     textFormat: Text.PlainText
                 }
             }
-            C.AbstractButton {
+            T.AbstractButton {
                 id: importButton
 
+                implicitWidth: importButton.implicitContentWidth
+                implicitHeight: importButton.implicitContentHeight
                 objectName: "importButton"
                 anchors.right: parent.right
                 anchors.rightMargin: 28
@@ -623,9 +645,11 @@ Rectangle {
                 font: Theme.font(12, Font.Normal)
                 color: Theme.fgMuted
             }
-            C.AbstractButton {
+            T.AbstractButton {
                 id: showFiles
 
+                implicitWidth: showFiles.implicitContentWidth
+                implicitHeight: showFiles.implicitContentHeight
                 objectName: "showFilesButton"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
@@ -653,89 +677,87 @@ Rectangle {
     }
     // qmllint enable unqualified
 
-    // A card's context menu, shared by every card.
-    ThemedMenu {
-        id: cardMenu
+    // A card's context menu, shared by every card: made the first time a card asks for it, not
+    // with the window.
+    Loader {
+        id: cardMenuHost
 
-        property workspaceRef workspace
+        active: false
 
-        function openFor(workspace, item, at) {
-            cardMenu.workspace = workspace;
-            cardMenu.popup(item, at.x, at.y);
-        }
+        // qmllint disable unqualified
+        sourceComponent: ThemedMenu {
+            objectName: "cardMenu"
 
-        objectName: "cardMenu"
-
-        ThemedMenuItem {
-            objectName: "menuRestore"
-            text: qsTr("Kavelo")
-            enabled: !view.model.restoreRunning
-            onTriggered: view.model.restore(cardMenu.workspace)
+            ThemedMenuItem {
+                objectName: "menuRestore"
+                text: qsTr("Kavelo")
+                enabled: !view.model.restoreRunning
+                onTriggered: view.model.restore(view.menuWorkspace)
+            }
+            ThemedMenuItem {
+                objectName: "menuPreview"
+                text: qsTr("Preview")
+                onTriggered: view.openDetail(view.menuWorkspace)
+            }
+            ThemedMenuSeparator {}
+            ThemedMenuItem {
+                objectName: "menuUpdate"
+                text: qsTr("Update from Current Desktop")
+                onTriggered: view.model.beginCapture(view.menuWorkspace)
+            }
+            ThemedMenuItem {
+                objectName: "menuDuplicate"
+                text: qsTr("Duplicate")
+                onTriggered: view.model.duplicate(view.menuWorkspace)
+            }
+            ThemedMenuItem {
+                objectName: "menuExport"
+                text: qsTr("Export…")
+                onTriggered: view.model.exportWorkspace(view.menuWorkspace)
+            }
+            ThemedMenuSeparator {}
+            ThemedMenuItem {
+                objectName: "menuDelete"
+                text: qsTr("Delete…")
+                onTriggered: view.askDelete(view.menuWorkspace)
+            }
         }
-        ThemedMenuItem {
-            objectName: "menuPreview"
-            text: qsTr("Preview")
-            onTriggered: view.openDetail(cardMenu.workspace)
-        }
-        ThemedMenuSeparator {}
-        ThemedMenuItem {
-            objectName: "menuUpdate"
-            text: qsTr("Update from Current Desktop")
-            onTriggered: view.model.beginCapture(cardMenu.workspace)
-        }
-        ThemedMenuItem {
-            objectName: "menuDuplicate"
-            text: qsTr("Duplicate")
-            onTriggered: view.model.duplicate(cardMenu.workspace)
-        }
-        ThemedMenuItem {
-            objectName: "menuExport"
-            text: qsTr("Export…")
-            onTriggered: view.model.exportWorkspace(cardMenu.workspace)
-        }
-        ThemedMenuSeparator {}
-        ThemedMenuItem {
-            objectName: "menuDelete"
-            text: qsTr("Delete…")
-            onTriggered: deleteConfirmation.ask(cardMenu.workspace)
-        }
+        // qmllint enable unqualified
     }
 
-    // The delete confirmation: only its "Delete" deletes.
-    ThemedDialog {
-        id: deleteConfirmation
+    // The delete confirmation, made as the card menu is: only its "Delete" deletes.
+    Loader {
+        id: deleteHost
 
-        property workspaceRef workspace
+        active: false
 
-        function ask(workspace) {
-            deleteConfirmation.workspace = workspace;
-            deleteConfirmation.open();
+        // qmllint disable unqualified
+        sourceComponent: ThemedDialog {
+            objectName: "deleteConfirmation"
+            title: LibraryLogic.deleteTitle(view.deleting.name)
+            message: qsTr("This removes the saved workspace. Your apps and files are not affected.")
+            actionText: qsTr("Delete")
+            onConfirmed: view.model.deleteWorkspace(view.deleting)
         }
-
-        objectName: "deleteConfirmation"
-        title: LibraryLogic.deleteTitle(deleteConfirmation.workspace.name)
-        message: qsTr("This removes the saved workspace. Your apps and files are not affected.")
-        actionText: qsTr("Delete")
-        onConfirmed: view.model.deleteWorkspace(deleteConfirmation.workspace)
+        // qmllint enable unqualified
     }
 
     // The detail sheet of the opened workspace, from the review module: a window-modal window over
-    // the main window, made afresh for the workspace of the moment it opens and destroyed when it
-    // closes (Done, a restore, an update or the window's own close).
+    // the main window, made afresh for the workspace of the moment it opens (`openDetail`) and
+    // destroyed when it closes (Done, a restore, an update or the window's own close). Named by its
+    // file, as the settings screen is.
     Loader {
         id: detailHost
 
         objectName: "detailHost"
         active: view.detailOpen && view.selected.valid
+    }
+    Connections {
+        target: detailHost.item
+        ignoreUnknownSignals: true
 
-        // qmllint disable unqualified
-        sourceComponent: WorkspaceDetailSheet {
-            transientParent: view.Window.window
-            model: view.model
-            workspace: view.selected
-            visible: true
-            onClosed: view.detailOpen = false
+        function onClosed() {
+            view.detailOpen = false;
         }
-        // qmllint enable unqualified
     }
 }

@@ -44,7 +44,8 @@ T.AbstractButton {
 
         SymbolImage {
             anchors.verticalCenter: parent.verticalCenter
-            name: control.symbol
+            // Drawn once the button is shown (the back button is hidden until the settings open).
+            name: control.visible ? control.symbol : ""
             tint: control.foreground
             size: control.symbolSize
         }

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic as Basic
+import QtQuick.Templates as T
 import Kavelo.Theme
 import Kavelo.Model
 import Kavelo.Components
@@ -172,8 +172,8 @@ Rectangle {
             boundsBehavior: Flickable.StopAtBounds
             model: view.model.workspaces
 
-            Basic.ScrollBar.vertical: Basic.ScrollBar {
-                policy: Basic.ScrollBar.AlwaysOn
+            T.ScrollBar.vertical: ThemedScrollBar {
+                policy: T.ScrollBar.AlwaysOn
                 visible: shelf.contentHeight > shelf.height
             }
 

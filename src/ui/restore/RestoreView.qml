@@ -1,7 +1,7 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Controls.Basic as Basic
+import QtQuick.Templates as T
 import Kavelo.Restore
 import Kavelo.Theme
 import Kavelo.Model
@@ -257,9 +257,9 @@ Rectangle {
                     items.followsEnd = items.contentY + items.height >= items.originY + items.contentHeight - 1;
             }
 
-            Basic.ScrollBar.vertical: Basic.ScrollBar {
+            T.ScrollBar.vertical: ThemedScrollBar {
                 objectName: "restoreItemsScrollBar"
-                policy: Basic.ScrollBar.AlwaysOn
+                policy: T.ScrollBar.AlwaysOn
                 visible: items.contentHeight > items.height
             }
 

@@ -2,8 +2,6 @@ import QtQuick
 import Kavelo.Theme
 import Kavelo.Model
 import Kavelo.Library
-import Kavelo.Onboarding
-import Kavelo.Review
 
 // The main window's content: the onboarding until it is done and the permission granted, then
 // the library; the review sheet while a capture draft exists; the toast at the bottom edge.
@@ -18,12 +16,22 @@ Item {
 
     objectName: "rootView"
 
+    // The onboarding is named by its file, so that its module is read only when it is shown.
     Loader {
         id: content
 
+        function follow() {
+            if (root.needsOnboarding)
+                content.setSource("../Onboarding/OnboardingView.qml", {
+                    model: root.model
+                });
+            else
+                content.sourceComponent = library;
+        }
+
         objectName: "rootContent"
         anchors.fill: parent
-        sourceComponent: root.needsOnboarding ? onboarding : library
+        Component.onCompleted: content.follow()
 
         NumberAnimation on opacity {
             id: reveal
@@ -36,7 +44,10 @@ Item {
         }
     }
 
-    onNeedsOnboardingChanged: reveal.restart()
+    onNeedsOnboardingChanged: {
+        content.follow();
+        reveal.restart();
+    }
 
     // The views below are made by the loaders inside this file, so they reach the root by its id,
     // which the lint cannot follow into a component.
@@ -50,22 +61,6 @@ Item {
         }
     }
 
-    Component {
-        id: onboarding
-
-        OnboardingView {
-            model: root.model
-        }
-    }
-
-    Component {
-        id: review
-
-        CaptureReviewView {
-            model: root.model
-            draft: root.model.draft
-        }
-    }
     // qmllint enable unqualified
 
     ToastView {
@@ -95,14 +90,31 @@ Item {
 
         onClosing: root.model.discardDraft()
 
+        // Made afresh for each draft, and named by its file as the onboarding is.
         Loader {
             id: reviewContent
+
+            function follow() {
+                if (root.model.draft === null)
+                    reviewContent.source = "";
+                else
+                    reviewContent.setSource("../Review/CaptureReviewView.qml", {
+                        model: root.model,
+                        draft: root.model.draft
+                    });
+            }
 
             objectName: "reviewContent"
 
             anchors.fill: parent
-            active: root.model.draft !== null
-            sourceComponent: review
+            Component.onCompleted: reviewContent.follow()
+        }
+        Connections {
+            target: root.model
+
+            function onDraftChanged() {
+                reviewContent.follow();
+            }
         }
     }
 }

@@ -122,7 +122,7 @@ Rectangle {
             clip: true
             boundsBehavior: Flickable.StopAtBounds
 
-            Basic.ScrollBar.vertical: Basic.ScrollBar {
+            Basic.ScrollBar.vertical: ThemedScrollBar {
                 policy: list.contentHeight > list.height ? Basic.ScrollBar.AlwaysOn : Basic.ScrollBar.AsNeeded
             }
 

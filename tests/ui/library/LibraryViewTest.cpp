@@ -653,7 +653,7 @@ TEST_F(LibraryViewTest, EveryPopupIsThemedAndInsideTheWindow)
             EXPECT_EQ(object->property("delay").toInt(), 500);
         }
     }
-    EXPECT_GT(tips, 3); // the toolbar's and the icons' of the cards
+    EXPECT_GE(tips, 2); // the toolbar tip made by the hover, and the icons' of the cards
     EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
 }
 
