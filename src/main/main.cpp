@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontDatabase>
 #include <QPalette>
 #include <QQmlApplicationEngine>
 #include <QQuickImageProvider>
@@ -39,6 +40,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -254,6 +256,11 @@ int main(int argc, char** argv)
     if (!instance.listen())
         std::cerr << "kavelo: a second start will not find this one: " << instance.errorString().toStdString() << '\n';
 
+    // While the program starts, threads of their own read the font database (fontconfig's
+    // configuration and caches) and the main window's QML, which the window would otherwise wait
+    // for when it is made.
+    const std::jthread fontDatabase([] { (void)QFontDatabase::families(); });
+
     // The desktop being managed.
     sim::SimDesktop desktop;
     sim::SimScriptHost scripts(desktop);
@@ -266,14 +273,15 @@ int main(int argc, char** argv)
     platform::ScopedPlatform platform(desktop);
     // The script host answers the integrations' scripts: it installed itself on the desktop.
 
-    // The program's own facilities, the views and the model.
-    async::QtExecutor executor;
-    platform::linuxos::LinuxSystemServices system;
-    system.updater().setAnswerPresenter(showUpdateAnswer);
+    // The views, then the program's own facilities and the model.
     QQmlApplicationEngine engine;
     ui::prepareShellEngine(engine, &desktop.launching());
     ui::DockPresence dock;
     ui::Shell shell(engine, dock);
+    shell.prepareMainWindow();
+    async::QtExecutor executor;
+    platform::linuxos::LinuxSystemServices system;
+    system.updater().setAnswerPresenter(showUpdateAnswer);
     auto& appearance = system.appearance();
     const auto followDesktop = [&shell, &appearance] {
         shell.setSystemDark(appearance.prefersDark());
@@ -312,6 +320,8 @@ int main(int argc, char** argv)
         tray->show();
     }
     const bool needsOnboarding = !(model->settingsRecord().onboarded && model->accessibilityGranted());
+    if (needsOnboarding)
+        shell.prepareOnboarding();
     if (!tray || needsOnboarding || !qEnvironmentVariableIsEmpty("KAVELO_FIRST_FRAME")
         || !qEnvironmentVariableIsEmpty("KAVELO_SCREENSHOT_DIR"))
         model->openMain();

@@ -145,13 +145,15 @@ TEST_F(ShellViewsTest, EveryViewLoadsWithTheRealModel)
 
 // The main window: found by its objectName, its sizes, the onboarding until the person is
 // onboarded with the permission, then the library.
-// The program's start: the main window's first frame is not made to wait for the cards or for its
-// menu; the library, read meanwhile, and the menu come right after it.
+// The program's start: the main window's QML is read ahead while the rest starts, and the window
+// made while it is still being read waits for it; its first frame is not made to wait for the
+// cards or for its menu; the library, read meanwhile, and the menu come right after it.
 TEST_F(ShellViewsTest, TheLibraryAndTheMenuFollowTheMainWindowsFirstFrame)
 {
     onboard();
     saveWorkspace("Work");
     auto& model = startShell(app::AppModel::LibraryLoading::afterFirstFrame);
+    shell->prepareMainWindow();
     runFor(100ms); // the scan ends
     EXPECT_FALSE(model.libraryReady());
     EXPECT_EQ(model.workspaces()->count(), 0);
@@ -169,6 +171,8 @@ TEST_F(ShellViewsTest, MainWindowShowsOnboardingThenLibrary)
 {
     desk.setTrusted(false);
     auto& model = startShell();
+    shell->prepareMainWindow(); // as the program does, with what the window shows first
+    shell->prepareOnboarding();
     EXPECT_FALSE(shell->openMainWindow()); // none yet: a new one opens
     QQuickWindow* window = shell->mainWindow();
     ASSERT_NE(window, nullptr);
@@ -335,6 +339,14 @@ TEST_F(ShellViewsTest, ReviewSheetLivesAsLongAsTheDraft)
     sheet->close();
     EXPECT_EQ(model->draft(), nullptr);
     EXPECT_FALSE(sheet->isVisible());
+
+    // The next draft gets a review of its own.
+    app::CaptureDraft* next = capture();
+    ASSERT_NE(next, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    auto* review = sheet->findChild<QQuickItem*>("captureReviewView");
+    ASSERT_NE(review, nullptr);
+    EXPECT_EQ(review->property("draft").value<QObject*>(), next);
 }
 
 // Toasts float at the bottom of the main window; a new one replaces the text in place.

@@ -45,6 +45,12 @@ Motion* motionOf(QQmlEngine& engine)
     return engine.singletonInstance<Motion*>(id);
 }
 
+// The QML file of a window of the shell module.
+QUrl shellFile(const QString& type)
+{
+    return QUrl(QStringLiteral("qrc:/qt/qml/Kavelo/Shell/%1.qml").arg(type));
+}
+
 // Brings a shown window to the front, where the platform can (offscreen cannot).
 void bringToFront(QWindow& window)
 {
@@ -95,9 +101,8 @@ void Shell::closeAll()
 
 QQuickWindow* Shell::create(const QString& type, const QVariantMap& properties)
 {
-    QQmlComponent component(&m_engine);
-    component.setData(QStringLiteral("import Kavelo.Shell\n%1 {}\n").arg(type).toUtf8(),
-        QUrl(QStringLiteral("kavelo-shell-%1.qml").arg(type)));
+    // Read at once, or, after prepareMainWindow(), once the loader thread has read it.
+    QQmlComponent component(&m_engine, shellFile(type));
     QObject* made = component.isReady() ? component.createWithInitialProperties(properties) : nullptr;
     auto* window = qobject_cast<QQuickWindow*>(made);
     if (!window) {
@@ -113,6 +118,24 @@ QQuickWindow* Shell::create(const QString& type, const QVariantMap& properties)
     });
     emit windowCreated(window);
     return window;
+}
+
+void Shell::prepareMainWindow()
+{
+    readAhead(shellFile(QStringLiteral("MainWindow")));
+}
+
+void Shell::prepareOnboarding()
+{
+    // The file the main window's content loads while onboarding.
+    readAhead(QUrl(QStringLiteral("qrc:/qt/qml/Kavelo/Onboarding/OnboardingView.qml")));
+}
+
+void Shell::readAhead(const QUrl& file)
+{
+    // Whoever makes it next (a window, a loader) waits for what is left of the reading.
+    if (!m_readAhead.contains(file))
+        m_readAhead.emplace(file, new QQmlComponent(&m_engine, file, QQmlComponent::Asynchronous, this));
 }
 
 QQuickWindow* Shell::mainWindow() const

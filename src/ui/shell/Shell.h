@@ -10,10 +10,12 @@
 #include <QQuickWindow>
 #include <QRect>
 #include <QString>
+#include <QUrl>
 #include <QVariantMap>
 #include <functional>
 #include <map>
 
+class QQmlComponent;
 class QQmlEngine;
 
 namespace kavelo::app {
@@ -35,6 +37,11 @@ public:
     ~Shell() override;
 
     void setModel(app::AppModel* model);
+    // Start reading the main window's QML, or the onboarding's that it shows until onboarding is
+    // done, on the engine's loader thread, so that the program's start goes on meanwhile; the
+    // window, when it is made, waits for what is left of the reading.
+    void prepareMainWindow();
+    void prepareOnboarding();
     // Closes and deletes every window.
     void closeAll();
 
@@ -86,6 +93,7 @@ private:
     // system; nothing before the model is set).
     void putOnEveryDesktop(QWindow& window);
     void windowHidden();
+    void readAhead(const QUrl& file);
     void hideIfOnlyPanelsRemain();
 
     QQmlEngine& m_engine;
@@ -100,6 +108,8 @@ private:
     std::function<bool()> m_compositing;
     // The folder of the last file chosen in an export or import dialog.
     QString m_lastFolder;
+    // The files being read ahead, by their address; held until the shell goes.
+    std::map<QUrl, QPointer<QQmlComponent>> m_readAhead;
 };
 
 // The folder the export and import dialogs open in: the last one used while it still exists, else
