@@ -210,8 +210,11 @@ Rectangle {
                 enabled: !view.model.capturing
                 hoverEnabled: true
                 onClicked: view.model.beginCapture()
+                onPressed: saveHelp.dismissed = true
 
                 HelpTip {
+                    id: saveHelp
+
                     objectName: "saveHelp"
                     text: "Save workspace · Ctrl+S (" + view.model.settings.saveShortcutLabel + " from anywhere)"
                     shown: saveButton.hovered

@@ -64,7 +64,11 @@ T.AbstractButton {
         color: control.active ? Theme.accentSoft : (control.hovered ? Theme.muted : "transparent")
     }
 
+    onPressed: tip.dismissed = true
+
     HelpTip {
+        id: tip
+
         text: control.helpText
         shown: control.hovered
     }

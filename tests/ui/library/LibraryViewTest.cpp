@@ -654,6 +654,22 @@ TEST_F(LibraryViewTest, EveryPopupIsThemedAndInsideTheWindow)
         }
     }
     EXPECT_GE(tips, 2); // the toolbar tip made by the hover, and the icons' of the cards
+
+    // A button pressed before its tip came (the person went straight for it) shows no tip while
+    // the pointer rests on it, over what the press opened; once the pointer has left, resting on
+    // the button shows it again.
+    const QPointF onButton
+        = settingsButton->mapToScene(QPointF(settingsButton->width() / 2, settingsButton->height() / 2));
+    harness->moveMouse(QPointF(4, 300));
+    QTRY_VERIFY_WITH_TIMEOUT(!tip->property("visible").toBool(), 1000);
+    harness->moveMouse(onButton);
+    harness->click(settingsButton);
+    harness->wait(800);
+    EXPECT_FALSE(tip->property("visible").toBool());
+    harness->moveMouse(QPointF(4, 300));
+    harness->wait(50);
+    harness->moveMouse(onButton);
+    QTRY_VERIFY_WITH_TIMEOUT(tip->property("opened").toBool(), 3000);
     EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
 }
 
