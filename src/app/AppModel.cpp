@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -926,19 +927,52 @@ async::Task<void> AppModel::Impl::settleChanges(std::weak_ptr<Impl> weak)
     }
 }
 
-std::optional<Workspace> AppModel::Impl::wholeRecord(const WorkspaceRef& workspace, const QString& action)
+std::optional<Workspace> AppModel::Impl::wholeRecord(
+    const WorkspaceRef& workspace, const QString& action, bool afterWrites)
 {
     if (!workspace.valid())
         return std::nullopt;
     if (!workspace.isListForm())
         return workspace.get();
     const Uuid id = workspace.get().id();
-    const QString name = QString::fromStdString(workspace.get().name);
+    QString name = QString::fromStdString(workspace.get().name);
+    // Its own file alone when that holds it (one read, however large the library).
+    const auto read = [id](const WorkspaceStore& from) -> Workspace {
+        if (auto own = from.loadOwnFile(id))
+            return std::move(*own);
+        return from.load(id);
+    };
+    struct Read {
+        std::optional<Workspace> whole;
+        std::exception_ptr failure;
+    };
+    std::shared_ptr<Read> behind;
+    if (afterWrites && writes->busy()) {
+        // The read as one more piece of the write queue, in order behind the writes asked for
+        // (a rename, a clean-slate choice); their outcomes are applied here first.
+        const bool wasListed = workspaces->rowOf(id) >= 0;
+        behind = std::make_shared<Read>();
+        writes->push([store = store, read, behind]() -> std::function<void()> {
+            try {
+                behind->whole = read(store);
+            } catch (...) {
+                behind->failure = std::current_exception();
+            }
+            return {};
+        });
+        writes->finish();
+        const int row = workspaces->rowOf(id);
+        if (wasListed && row < 0)
+            return std::nullopt;
+        if (row >= 0)
+            name = QString::fromStdString(workspaces->at(row).get().name);
+    }
     try {
-        // Its own file alone when that holds it (one read, however large the library).
-        if (auto own = store.loadOwnFile(id))
-            return own;
-        return store.load(id);
+        if (!behind)
+            return read(store);
+        if (behind->failure)
+            std::rethrow_exception(behind->failure);
+        return std::move(behind->whole);
     } catch (const std::exception& error) {
         const auto* failure = dynamic_cast<const Error*>(&error);
         if (failure && failure->is(Error::Domain::File, Error::fileNoSuchFileCode)) {

@@ -133,7 +133,9 @@ public:
     // record, read from the store (a whole reference, a session's, is given back as it is). An
     // invalid reference when it cannot be read: a file removed behind the program's back is said
     // in a toast, its row dropped and the folder read again. Restore, export and duplicate read
-    // the whole record the same way.
+    // the whole record the same way; restore and export read it as the writes asked for before
+    // leave it (waiting for them when they have not ended), so that a rename or a clean-slate
+    // choice asked for just before is what they carry.
     Q_INVOKABLE kavelo::app::WorkspaceRef wholeWorkspace(const kavelo::app::WorkspaceRef& workspace);
     Q_INVOKABLE void deleteWorkspace(const kavelo::app::WorkspaceRef& workspace);
     Q_INVOKABLE void duplicate(const kavelo::app::WorkspaceRef& workspace);

@@ -175,7 +175,13 @@ struct AppModel::Impl : std::enable_shared_from_this<Impl> {
     // read from the store by identifier. None when it cannot be read: when its file was removed
     // behind the program's back, `action` ("restore", "export", ...) says so in a toast, the row
     // is dropped and the folder read again; any other failure says why.
-    std::optional<Workspace> wholeRecord(const WorkspaceRef& workspace, const QString& action);
+    // `afterWrites`: for what carries the record on whole (an export, a restore), the record as
+    // the writes asked for before leave it (a rename's name, a clean-slate choice). While writes
+    // are queued, the read is queued behind them and this thread waits for it, applying their
+    // outcomes first; none, without a toast, when one of them removed the row (its own outcome
+    // said what happened).
+    std::optional<Workspace> wholeRecord(
+        const WorkspaceRef& workspace, const QString& action, bool afterWrites = false);
     void setLibraryReady(bool ready);
     static async::Task<void> rescanTask(std::weak_ptr<Impl> self);
     // The names of the listed workspaces (as the writes not ended yet leave them) and of those

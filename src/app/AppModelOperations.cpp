@@ -195,7 +195,9 @@ void AppModel::setCleanSlate(const WorkspaceRef& workspace, const QString& clean
 
 void AppModel::exportWorkspace(const WorkspaceRef& workspace)
 {
-    const auto whole = d->wholeRecord(workspace, QStringLiteral("export"));
+    // What the writes asked for before leave (a rename not ended yet: the new name, in the file
+    // and in the file name proposed).
+    const auto whole = d->wholeRecord(workspace, QStringLiteral("export"), true);
     if (!whole)
         return;
     const Workspace& record = *whole;

@@ -32,8 +32,9 @@ void AppModel::restore(const WorkspaceRef& workspace, const QString& cleanSlate)
 {
     if (!workspace.valid() || d->verdict(Activity::restore) != Verdict::start)
         return;
-    // The list holds the workspace's list form: the restore reads the whole record.
-    auto whole = d->wholeRecord(workspace, QStringLiteral("restore"));
+    // The list holds the workspace's list form: the restore reads the whole record, as the writes
+    // asked for before leave it (its clean-slate choice, its name on the panel).
+    auto whole = d->wholeRecord(workspace, QStringLiteral("restore"), true);
     if (whole)
         d->restore(std::move(*whole), cleanSlateFromText(cleanSlate));
 }

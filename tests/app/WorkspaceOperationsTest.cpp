@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstddef>
 #include <functional>
+#include <future>
+#include <limits>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -42,6 +47,45 @@ public:
     }
 
     TemporaryFolder files; // the person's own files, outside the program's folder
+};
+
+// Keeps the model's writes from ending: holds the workspaces folder's write lock, which every
+// save and deletion takes, on a thread of its own. Once queued() has counted the outside work
+// outstanding on the executor (the writes held), more of it (a read queued behind them) lets them
+// go; so does the end of the scope.
+class HeldWrites {
+public:
+    HeldWrites(const std::filesystem::path& folder, async::VirtualExecutor& executor)
+        : m_executor(executor)
+    {
+        std::promise<void> held;
+        auto taken = held.get_future();
+        m_thread = std::thread([this, store = WorkspaceStore(folder), &held] {
+            const auto lock = store.lockForWriting();
+            held.set_value();
+            // Never for ever: a read that does not come lets the writes go after a while.
+            const auto latest = std::chrono::steady_clock::now() + 30s;
+            while (!m_released && m_executor.outstandingExternalWork() <= m_base
+                && std::chrono::steady_clock::now() < latest)
+                std::this_thread::yield();
+        });
+        taken.wait();
+    }
+    ~HeldWrites()
+    {
+        m_released = true;
+        m_thread.join();
+    }
+    HeldWrites(const HeldWrites&) = delete;
+    HeldWrites& operator=(const HeldWrites&) = delete;
+
+    void queued() { m_base = m_executor.outstandingExternalWork(); }
+
+private:
+    async::VirtualExecutor& m_executor;
+    std::atomic<bool> m_released = false;
+    std::atomic<std::size_t> m_base = std::numeric_limits<std::size_t>::max();
+    std::thread m_thread;
 };
 
 } // namespace
@@ -198,6 +242,60 @@ TEST_F(WorkspaceOperationsTest, ExportWritesTheStoredFormWhereThePersonChose)
     hooks.saveAnswers.push_back(files / "missing" / "folder" / "Work.kavelo.json");
     model.exportWorkspace(listed("Work"));
     EXPECT_TRUE(model.toast().startsWith("Export failed: "));
+}
+
+// An export or a restore asked for before the writes asked for ahead of it have ended carries
+// what they write: a rename's name (in the file name proposed too) and a clean-slate choice. One
+// asked for behind the workspace's deletion has nothing to carry and adds nothing to say.
+TEST_F(WorkspaceOperationsTest, ExportAndRestoreCarryWhatTheWritesAskedForBeforeThemWrite)
+{
+    saveWorkspace("Work");
+    auto& model = startModel();
+    runFor(1s);
+    const auto target = files / "Focus.kavelo.json";
+    hooks.saveAnswers.push_back(target);
+    {
+        HeldWrites held(model.workspaceFolder(), executor);
+        model.rename(listed("Work"), "Focus");
+        model.setCleanSlate(listed("Work"), "hide");
+        held.queued();
+        model.exportWorkspace(listed("Work"));
+    }
+    EXPECT_EQ(hooks.proposedNames, std::vector<std::string> { "Focus.kavelo.json" });
+    EXPECT_EQ(model.toast().toStdString(), "Exported Focus");
+    std::ifstream in(target, std::ios::binary);
+    const auto exported = Store::decode(std::string((std::istreambuf_iterator<char>(in)), {}));
+    EXPECT_EQ(exported.name, "Focus");
+    EXPECT_EQ(exported.cleanSlate, CleanSlateMode::hide);
+    finishWrites();
+    ASSERT_EQ(names(), std::vector<std::string> { "Focus" });
+
+    {
+        HeldWrites held(model.workspaceFolder(), executor);
+        model.rename(listed("Focus"), "Deep focus");
+        model.setCleanSlate(listed("Focus"), "keep");
+        held.queued();
+        model.restore(listed("Focus"));
+    }
+    auto* run = model.restoreRun();
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->workspace().get().name, "Deep focus");
+    EXPECT_EQ(run->workspace().get().cleanSlate, CleanSlateMode::keep);
+    runUntilReported(*run);
+    finishWrites();
+    ASSERT_EQ(names(), std::vector<std::string> { "Deep focus" });
+
+    const auto toastBefore = model.toast();
+    {
+        HeldWrites held(model.workspaceFolder(), executor);
+        model.deleteWorkspace(listed("Deep focus"));
+        held.queued();
+        model.exportWorkspace(listed("Deep focus"));
+    }
+    finishWrites();
+    EXPECT_EQ(hooks.proposedNames.size(), 1u); // no export asked where to write
+    EXPECT_EQ(model.toast(), toastBefore);
+    EXPECT_TRUE(names().empty());
 }
 
 // A name that reads as a path is proposed as one file name, written into the folder the person
