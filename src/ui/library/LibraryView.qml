@@ -353,7 +353,15 @@ Rectangle {
                         grid.pinnedToTop = grid.contentY - grid.originY < 1;
                 }
                 // A new layout (the compact one left or taken, the window resized) keeps the top too.
-                onOriginYChanged: headerGrew.restart()
+                // The grid follows its origin at once: the header's height settles only in the
+                // frame's own layout pass (its column and the strip's row are laid out there), after
+                // the grid has placed itself, and the next turn of the event loop can come frames
+                // later, so a maximised window drew, or kept, the top of its header hidden.
+                onOriginYChanged: {
+                    if (grid.pinnedToTop && !grid.moving)
+                        grid.contentY = grid.originY;
+                    headerGrew.restart();
+                }
                 onCellHeightChanged: headerGrew.restart()
                 onHeightChanged: headerGrew.restart()
                 boundsBehavior: Flickable.StopAtBounds
