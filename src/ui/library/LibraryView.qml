@@ -93,8 +93,9 @@ Rectangle {
         running: true
         onTriggered: focusSink.forceActiveFocus()
     }
-    // After the grid's header changed its height (outside the grid's own layout pass): a grid the
-    // person has not scrolled away from the top stays at the top, however much the header grew.
+    // After the grid's header changed its height (outside the grid's own layout pass), or its
+    // layout changed: a grid the person has not scrolled away from the top stays at the top, however
+    // much the header grew. (The grid follows a moved origin at once too, see `onOriginYChanged`.)
     Timer {
         id: headerGrew
 
@@ -353,7 +354,16 @@ Rectangle {
                         grid.pinnedToTop = grid.contentY - grid.originY < 1;
                 }
                 // A new layout (the compact one left or taken, the window resized) keeps the top too.
-                onOriginYChanged: headerGrew.restart()
+                // The grid follows its origin at once: the header's height settles only in the
+                // frame's own layout pass (its column and the strip's row are laid out there), after
+                // the grid has placed itself, and the timer (which runs on the animation clock) acts
+                // a frame or more later: a maximised window drew the top of its header hidden, and
+                // could stay so.
+                onOriginYChanged: {
+                    if (grid.pinnedToTop && !grid.moving)
+                        grid.contentY = grid.originY;
+                    headerGrew.restart();
+                }
                 onCellHeightChanged: headerGrew.restart()
                 onHeightChanged: headerGrew.restart()
                 boundsBehavior: Flickable.StopAtBounds

@@ -304,6 +304,74 @@ TEST_F(LibraryViewTest, TheWindowOpensAtTheTop)
     EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
 }
 
+// A grid the person has not scrolled stays at its top, the "Right now" strip wholly in view, as the
+// window opened at its default size (the compact layout) is maximised and restored, and as it is
+// resized in small steps across the compact layout's edge: in every frame drawn, not only once
+// things have settled. A grid the person scrolled keeps its place through the same.
+TEST_F(LibraryViewTest, AnUnscrolledGridStaysAtItsTopThroughResizes)
+{
+    start();
+    runningApplication("com.apple.Safari", "Safari", Rect(40, 60, 820, 640));
+    for (int i = 0; i < 15; ++i)
+        saveWorkspace("Workspace " + std::to_string(i));
+    model->reload();
+    QQuickItem* view = open(QSize(820, 576));
+    ASSERT_NE(view, nullptr);
+    runFor(5s); // the strip reads the desktop
+    harness->wait(50);
+    auto* grid = find("workspaceGrid");
+    ASSERT_NE(grid, nullptr);
+    const auto offset = [grid] { return grid->property("contentY").toDouble() - grid->property("originY").toDouble(); };
+    // The strip's top below the grid's top (its padding above it shown too).
+    const auto stripTop = [&] {
+        auto* strip = find("currentDesktopStrip");
+        return strip ? strip->mapToItem(grid, QPointF(0, 0)).y() : -1.0;
+    };
+    // The offsets of the frames drawn since the last resize, and where it ended.
+    std::vector<double> drawn;
+    QObject::connect(harness->window(), &QQuickWindow::frameSwapped, grid, [&] { drawn.push_back(offset()); });
+    const auto resize = [&](QSize size) {
+        drawn.clear();
+        harness->window()->resize(size);
+        view->setSize(QSizeF(size));
+        harness->wait(100);
+        drawn.push_back(offset());
+    };
+    ASSERT_TRUE(view->property("compactLayout").toBool());
+    ASSERT_EQ(offset(), 0);
+    const double compactTop = stripTop();
+    EXPECT_GT(compactTop, 0);
+
+    const QSize sizes[] = { { 1400, 900 }, { 820, 576 }, { 1400, 900 }, { 820, 576 }, { 820, 640 }, { 820, 600 },
+        { 1000, 620 }, { 1000, 619 }, { 1000, 700 }, { 820, 576 } };
+    for (const QSize& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        resize(size);
+        EXPECT_EQ(view->property("compactLayout").toBool(), size.height() < 620);
+        EXPECT_THAT(drawn, ::testing::Each(0.0)); // not one frame drawn scrolled
+        EXPECT_EQ(stripTop(), view->property("compactLayout").toBool() ? compactTop : compactTop + 6);
+        if (&size == &sizes[0])
+            picture("library-maximised.png"); // the first maximise, the one that was drawn scrolled
+    }
+
+    // Scrolled by the person to the middle: the same distance from the first row through each
+    // layout (which keeps the row it showed in view), and back where it was with the size it had.
+    QMetaObject::invokeMethod(grid, "flick", Q_ARG(qreal, 0), Q_ARG(qreal, -1200));
+    QTRY_VERIFY_WITH_TIMEOUT(!grid->property("moving").toBool(), 5000);
+    harness->wait(50);
+    const double scrolled = offset();
+    const double fromFirstRow = grid->property("contentY").toDouble();
+    ASSERT_GT(fromFirstRow, 100);
+    ASSERT_LT(offset(), grid->property("contentHeight").toDouble() - grid->height() - 100);
+    for (const QSize size : { QSize(1000, 700), QSize(820, 576), QSize(1400, 900), QSize(820, 576) }) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        resize(size);
+        EXPECT_EQ(grid->property("contentY").toDouble(), fromFirstRow);
+    }
+    EXPECT_EQ(offset(), scrolled);
+    EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
+}
+
 TEST_F(LibraryViewTest, DeleteThroughTheContextMenuAndItsConfirmation)
 {
     start();
