@@ -301,6 +301,11 @@ int main(int argc, char** argv)
     QTimer::singleShot(1000, model.get(), &app::AppModel::firstFrameShown);
     shell.setModel(model.get());
     reportLibrary(*model, started, startReport);
+    // Once the library is in, the panels' QML is read ahead too: the first switcher, menu-bar
+    // window or restore panel does not wait for it.
+    QObject::connect(
+        model.get(), &app::AppModel::libraryReadyChanged, &shell, [&shell] { shell.preparePanels(); },
+        Qt::SingleShotConnection);
     QObject::connect(&instance, &ui::SingleInstance::openRequested, model.get(), &app::AppModel::openMain);
     // Nothing the person asked for is lost: the workspace writes still queued end before the
     // program does (their rows and toasts applied while the windows are still there).

@@ -386,6 +386,7 @@ TEST_F(ShellViewsTest, PanelsFloatInTheirPlaces)
     auto& model = startShell();
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
 
+    shell->preparePanels(); // as the program does once its library is in: asked for at once, they wait
     model.toggleSwitcher();
     QQuickWindow* switcher = shell->panel("switcher");
     ASSERT_NE(switcher, nullptr);

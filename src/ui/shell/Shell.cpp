@@ -131,6 +131,12 @@ void Shell::prepareOnboarding()
     readAhead(QUrl(QStringLiteral("qrc:/qt/qml/Kavelo/Onboarding/OnboardingView.qml")));
 }
 
+void Shell::preparePanels()
+{
+    for (const char* type : { "SwitcherPanel", "MenuBarWindow", "RestorePanel" })
+        readAhead(shellFile(QLatin1String(type)));
+}
+
 void Shell::readAhead(const QUrl& file)
 {
     // Whoever makes it next (a window, a loader) waits for what is left of the reading.

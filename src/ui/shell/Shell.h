@@ -42,6 +42,9 @@ public:
     // window, when it is made, waits for what is left of the reading.
     void prepareMainWindow();
     void prepareOnboarding();
+    // The same for the switcher, the menu-bar window and the restore panel, which a global key or
+    // the tray can ask for at any moment.
+    void preparePanels();
     // Closes and deletes every window.
     void closeAll();
 

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic as Basic
+import QtQuick.Templates as T
 import Kavelo.Theme
 import Kavelo.Model
 import Kavelo.Components
@@ -61,22 +61,23 @@ Rectangle {
                 opacity: 0.7
             }
 
-            Basic.TextField {
+            TextInput {
                 id: search
 
                 objectName: "switcherSearch"
                 anchors.left: glass.right
-                anchors.leftMargin: 10
+                anchors.leftMargin: 14
                 anchors.right: parent.right
                 anchors.rightMargin: 14
                 anchors.verticalCenter: parent.verticalCenter
-                placeholderText: qsTr("Kavelo a workspace…")
-                placeholderTextColor: Theme.fgMuted
+                clip: true
                 color: Theme.fg
+                selectionColor: Theme.accentSoft
+                selectedTextColor: Theme.fg
+                selectByMouse: true
                 font: Theme.font(17, Font.Normal)
-                background: null
-                padding: 0
                 focus: true
+                Accessible.role: Accessible.EditableText
                 Accessible.name: qsTr("Search workspaces")
                 // The panel's keys, ahead of the field, so they act while it holds the focus.
                 Keys.priority: Keys.BeforeItem
@@ -97,6 +98,17 @@ Rectangle {
                         switcher.pick();
                         event.accepted = true;
                     }
+                }
+
+                Text {
+                    anchors.fill: parent
+                    verticalAlignment: Text.AlignVCenter
+                    visible: search.text.length === 0
+                    text: qsTr("Kavelo a workspace…")
+                    font: search.font
+                    color: Theme.fgMuted
+                    elide: Text.ElideRight
+                    textFormat: Text.PlainText
                 }
             }
         }
@@ -122,8 +134,8 @@ Rectangle {
             clip: true
             boundsBehavior: Flickable.StopAtBounds
 
-            Basic.ScrollBar.vertical: ThemedScrollBar {
-                policy: list.contentHeight > list.height ? Basic.ScrollBar.AlwaysOn : Basic.ScrollBar.AsNeeded
+            T.ScrollBar.vertical: ThemedScrollBar {
+                policy: list.contentHeight > list.height ? T.ScrollBar.AlwaysOn : T.ScrollBar.AsNeeded
             }
 
             Column {
