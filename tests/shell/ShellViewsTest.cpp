@@ -362,20 +362,18 @@ TEST_F(ShellViewsTest, ToastShowsTheModelsText)
     EXPECT_FALSE(toast->isVisible());
 
     model.show("Saved “Morning”");
-    QTest::qWait(400);
-    EXPECT_TRUE(toast->isVisible());
-    EXPECT_DOUBLE_EQ(toast->opacity(), 1.0);
+    // The fade-in ends when the animation does, however loaded the machine is.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return toast->isVisible() && toast->opacity() == 1.0; }, 5000));
     const QPointF place = toast->mapToScene(QPointF(toast->width() / 2, toast->height()));
     EXPECT_NEAR(place.x(), window->width() / 2.0, 1);
     EXPECT_NEAR(place.y(), window->height() - 16, 1);
 
     model.show("Deleted “Morning”");
-    QTest::qWait(400);
-    EXPECT_EQ(findItem(*window, "toastView")->property("shown").toString(), "Deleted “Morning”");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return findItem(*window, "toastView")->property("shown").toString() == "Deleted “Morning”"; }, 5000));
 
     runFor(2600ms);
-    QTest::qWait(400);
-    EXPECT_FALSE(toast->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !toast->isVisible(); }, 5000));
 }
 
 // The floating panels: the switcher centred and raised, taking the focus, toggled; the restore
