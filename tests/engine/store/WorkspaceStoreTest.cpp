@@ -1007,3 +1007,21 @@ TEST_F(WorkspaceStoreTest, ASaveRacingAnOutsideReplaceKeepsTheOutsideVersion)
         EXPECT_EQ(disk.fileNames(folder), (std::vector<std::string> { primaryName, backupName }));
     }
 }
+
+// A damaged file under a legacy name whose repair failed stays where it is, with its backup: it is
+// not moved to its identifier's name at the cost of its bytes.
+TEST_F(WorkspaceStoreTest, ADamagedLegacyFileThatCouldNotBeRepairedStays)
+{
+    plant("Writing.json", "{ damaged");
+    fs.setAge(folder / "Writing.json", std::chrono::minutes(10));
+    plant("Writing.json.bak", workspace("Writing", "2025-03-04T08:15:30Z"));
+    fs.failWhenNameEndsWith(Op::replace, "Writing.json", EACCES);
+
+    const WorkspaceScanResult result = store.scan();
+    EXPECT_EQ(names(), std::vector<std::string> { "Writing" });
+    EXPECT_EQ(result.issues,
+        (std::vector<WorkspaceLoadIssue> { { Kind::recoveredBackup, "Writing.json",
+            "Read Writing from its previous valid backup, but could not repair its file." } }));
+    EXPECT_EQ(fs.fileNames(folder), (std::vector<std::string> { "Writing.json", "Writing.json.bak" }));
+    EXPECT_EQ(file("Writing.json"), "{ damaged");
+}
