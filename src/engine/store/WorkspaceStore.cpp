@@ -317,14 +317,13 @@ std::optional<WorkspaceStore::Copy> WorkspaceStore::readForScan(
         return std::nullopt;
     }
     if (fileError && !(isMissing(fileError) && pass.standIns.contains(name))) {
-        // A file that could not be read (no permission, an I/O error, a link loop, gone since the
-        // folder was listed) may hold a newer version than its backup: it is reported and left
-        // alone, and read again by the next scan.
+        // A file that could not be read (no permission, an I/O error, a link loop or to nothing,
+        // gone since the folder was listed) may hold a newer version than its backup: it is
+        // reported and left alone, and read again by the next scan.
         if (entry)
             entry->readAgain = true;
         pass.issues.push_back({ WorkspaceLoadIssue::Kind::unreadable, shownName,
-            isMissing(fileError) ? shownName + " was removed while it was read."
-                                 : fileError->description() + ". The file was left as it is." });
+            fileError->description() + ". The file was left as it is." });
         return std::nullopt;
     }
 

@@ -852,7 +852,9 @@ TEST_F(WorkspaceStoreTest, AFileThatCouldNotBeReadIsReportedAndNeverReplacedFrom
         { ELOOP,
             "Could not access \u201C" + primaryName
                 + "\u201D: Too many levels of symbolic links. The file was left as it is." },
-        { ENOENT, primaryName + " was removed while it was read." },
+        { ENOENT,
+            "Could not access \u201C" + primaryName
+                + "\u201D: No such file or directory. The file was left as it is." },
     };
     const std::string newer = Store::encode(workspace("Newer", "2025-03-04T09:00:00Z"));
     const std::string older = Store::encode(workspace("Older", "2025-03-04T08:00:00Z"));
