@@ -51,10 +51,11 @@ namespace kavelo {
 // only while the file is still that version. Everything else is reported and left alone: a file
 // that could not be read (no permission, an I/O error, a link loop, gone), one written by a newer
 // build (or with a version that is no whole number), and anything that is not a regular file (a
-// folder, a pipe, a device) or is larger than FileSystem::maxFileSize, never opened further. Operations by identifier (load, updateLastRestored, deleteWorkspace) settle the
-// same question by reading the folder without changing it, but never from a backup: the
-// identifier's own file counts as it is, and when it cannot be read they fail rather than act on
-// an older version. Saves always write the identifier's own file.
+// folder, a pipe, a device) or is larger than FileSystem::maxFileSize, never opened further.
+// Operations by identifier (load, updateLastRestored, deleteWorkspace) settle the same question by
+// reading the folder without changing it, but never from a backup: the identifier's own file
+// counts as it is, and when it cannot be read they fail rather than act on an older version. Saves
+// always write the identifier's own file.
 class WorkspaceStore {
 public:
     using Path = std::filesystem::path;
