@@ -153,7 +153,8 @@ TEST_F(RealFolderTest, EndlessAndOutsizedFilesAreUnreadableEntries)
         "Could not read \u201Cgone\uFFFD.json\u201D: No such file or directory");
 }
 
-// A save over a file that holds no workspace keeps the good backup, on the real disk too.
+// A save over a file that holds no workspace keeps the good backup, on the real disk too, and the
+// bytes it replaced beside the file.
 TEST_F(RealFolderTest, ASaveNeverGivesUpAGoodBackupForBytesThatDoNotDecode)
 {
     write(primaryName, "{ damaged");
@@ -162,6 +163,8 @@ TEST_F(RealFolderTest, ASaveNeverGivesUpAGoodBackupForBytesThatDoNotDecode)
     workspaces.save(workspace("Renamed", "2025-03-05T08:00:00Z"));
     EXPECT_EQ(read(primaryName), Store::encode(workspace("Renamed", "2025-03-05T08:00:00Z")));
     EXPECT_EQ(read(backupName), goodBackup);
+    EXPECT_EQ(read(primaryName + ".damaged"), "{ damaged");
+    EXPECT_EQ(workspaces.scan().issues, std::vector<WorkspaceLoadIssue> {});
 }
 
 // A file written again in place with the same size right after a scan read it may keep its
