@@ -24,6 +24,11 @@ void FakeFileSystem::check(Op op, const Path& path) const
 {
     if (m_crashed)
         throw SimulatedCrash {};
+    if (const auto hook = m_before.find({ op, nameOf(path) }); hook != m_before.end()) {
+        const auto then = std::move(hook->second);
+        m_before.erase(hook);
+        then();
+    }
     for (auto& rule : m_rules) {
         if (rule.op == op && rule.times != 0 && rule.match(nameOf(path))) {
             if (rule.times > 0)
@@ -106,6 +111,11 @@ std::string FakeFileSystem::readAll(const Path& file) const
 void FakeFileSystem::afterNextRead(std::string fileName, std::function<void()> then)
 {
     m_afterRead[std::move(fileName)] = std::move(then);
+}
+
+void FakeFileSystem::beforeNext(Op op, std::string fileName, std::function<void()> then)
+{
+    m_before[{ op, std::move(fileName) }] = std::move(then);
 }
 
 void FakeFileSystem::writeAtomically(const Path& file, std::string_view bytes)
@@ -255,7 +265,8 @@ void FakeFileSystem::put(const Path& file, std::string bytes)
 
 void FakeFileSystem::made(const Path& file)
 {
-    m_identities[file.string()] = { ++m_lastInode, ++m_tick };
+    ++m_tick;
+    m_identities[file.string()] = { ++m_lastInode, m_tick, m_tick };
 }
 
 std::optional<FileIdentity> FakeFileSystem::identify(const Path& path) const
@@ -263,21 +274,26 @@ std::optional<FileIdentity> FakeFileSystem::identify(const Path& path) const
     if (m_crashed)
         throw SimulatedCrash {};
     if (m_directories.contains(path.string()))
-        return FileIdentity { .device = 1, .inode = 0, .size = 0, .modifiedNs = 0, .recent = false };
+        return FileIdentity {
+            .device = 1, .inode = 0, .size = 0, .modifiedNs = 0, .changedNs = 0, .recent = false, .settled = true
+        };
     const auto file = m_files.find(path.string());
     if (file == m_files.end())
         return std::nullopt;
     const auto identity = m_identities.at(path.string());
+    const auto age = m_ages.find(path.string());
     return FileIdentity { .device = 1,
         .inode = identity.inode,
         .size = file->second.size(),
         .modifiedNs = identity.modifiedNs,
-        .recent = false };
+        .changedNs = identity.changedNs,
+        .recent = false,
+        .settled = age != m_ages.end() && age->second >= FileIdentity::settleTime };
 }
 
 void FakeFileSystem::setIdentity(const Path& file, std::uint64_t inode, std::int64_t modifiedNs)
 {
-    m_identities.at(file.string()) = { inode, modifiedNs };
+    m_identities.at(file.string()) = { inode, modifiedNs, ++m_tick };
 }
 
 int FakeFileSystem::reads(const Path& file) const

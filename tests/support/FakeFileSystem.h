@@ -49,8 +49,9 @@ public:
     void remove(const Path& path) override;
     void removeRecursively(const Path& path) override;
     std::optional<std::chrono::seconds> age(const Path& path) const override;
-    // Each file made (written, put, copied) gets an inode of its own and a modification time one
-    // tick after the last one; a move or replacement keeps the moved file's. Never recent.
+    // Each file made (written, put, copied) gets an inode of its own and a modification and change
+    // time one tick after the last one; a move or replacement keeps the moved file's. Never recent;
+    // settled once its age (setAge) is FileIdentity::settleTime or more, so a file just made is not.
     std::optional<FileIdentity> identify(const Path& path) const override;
 
     // Makes `op` fail with `errnoValue` when the path it acts on (the file written, copied to,
@@ -65,6 +66,9 @@ public:
     // before the reader sees them: what `then` does lands between a reader's read and what it
     // does next.
     void afterNextRead(std::string fileName, std::function<void()> then);
+    // Calls `then` once, at the start of the next `op` whose path (as for failWhen) is named
+    // `fileName`, before it acts: what `then` does lands just before that step.
+    void beforeNext(Op op, std::string fileName, std::function<void()> then);
 
     // After `count` more changing operations succeed, the next call of any kind crashes.
     void crashAfter(int count);
@@ -77,7 +81,7 @@ public:
     void setAge(const Path& file, std::chrono::seconds age) { m_ages[file.string()] = age; }
 
     // Gives the file at `file` this inode and modification time (its size stays its own), as a
-    // file replaced by a tool that keeps the time would have.
+    // file replaced by a tool that keeps the time would have; its change time is new.
     void setIdentity(const Path& file, std::uint64_t inode, std::int64_t modifiedNs);
     // How often readAll read the file at `file` (failed reads included).
     int reads(const Path& file) const;
@@ -119,6 +123,7 @@ private:
     struct Identity {
         std::uint64_t inode;
         std::int64_t modifiedNs;
+        std::int64_t changedNs;
     };
 
     Files m_files;
@@ -132,6 +137,7 @@ private:
     std::vector<std::string> m_log;
     std::optional<int> m_changesBeforeCrash;
     mutable std::map<std::string, std::function<void()>> m_afterRead; // by file name
+    mutable std::map<std::pair<Op, std::string>, std::function<void()>> m_before; // by step and file name
     bool m_crashed = false;
 };
 

@@ -314,12 +314,15 @@ public:
         identity.inode = static_cast<std::uint64_t>(info.st_ino);
         identity.size = static_cast<std::uint64_t>(info.st_size);
         identity.modifiedNs = std::int64_t { info.st_mtim.tv_sec } * 1'000'000'000 + info.st_mtim.tv_nsec;
+        identity.changedNs = std::int64_t { info.st_ctim.tv_sec } * 1'000'000'000 + info.st_ctim.tv_nsec;
         // A file system's clock may tick in steps of milliseconds: a change within the second
         // before now could be followed by another one under the same time.
         struct timespec now;
         ::clock_gettime(CLOCK_REALTIME, &now);
         const std::int64_t nowNs = std::int64_t { now.tv_sec } * 1'000'000'000 + now.tv_nsec;
-        identity.recent = nowNs - identity.modifiedNs < 1'000'000'000;
+        const std::int64_t lastChangeNs = std::max(identity.modifiedNs, identity.changedNs);
+        identity.recent = nowNs - lastChangeNs < 1'000'000'000;
+        identity.settled = nowNs - lastChangeNs >= std::chrono::nanoseconds(FileIdentity::settleTime).count();
         return identity;
     }
 

@@ -31,20 +31,30 @@ private:
 };
 
 // What tells one version of a file from another without reading it: the file (device and inode),
-// its size and when its content last changed, to the nanosecond. Two equal identities stand for
-// the same bytes, unless the file changed again within the same tick of the file system's clock:
-// `recent` says its last change was too close to now to rule that out, so that a reader does not
-// trust it next time. Not part of the comparison.
+// its size, when its content last changed and when the file last changed at all (its status change
+// time, which every write, rename and change of owner or mode sets and no tool can set back), each
+// to the nanosecond. Two equal identities stand for the same bytes, unless the file changed again
+// within the same tick of the file system's clock: `recent` says its last change was too close to
+// now to rule that out, so that a reader does not trust it next time. `settled` says it has not
+// changed for settleTime, so that a program writing it in steps is most likely done. Neither is
+// part of the comparison.
 struct FileIdentity {
+    // How long a file must have stayed as it is before bytes in it that do not decode count as
+    // damage rather than a write in progress.
+    static constexpr std::chrono::seconds settleTime { 5 };
+
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::uint64_t size = 0;
     std::int64_t modifiedNs = 0;
+    std::int64_t changedNs = 0;
     bool recent = false;
+    bool settled = false;
 
     friend bool operator==(const FileIdentity& a, const FileIdentity& b)
     {
-        return a.device == b.device && a.inode == b.inode && a.size == b.size && a.modifiedNs == b.modifiedNs;
+        return a.device == b.device && a.inode == b.inode && a.size == b.size && a.modifiedNs == b.modifiedNs
+            && a.changedNs == b.changedNs;
     }
 };
 
@@ -87,7 +97,7 @@ public:
     virtual void writeAtomically(const Path& file, std::string_view bytes) = 0;
     // Copies the file `from` to `to`. Fails when something exists at `to`.
     virtual void copy(const Path& from, const Path& to) = 0;
-    // Renames `from` to `to`. Fails when something exists at `to`.
+    // Renames `from` to `to`. Fails when something exists at `to` (the error EEXIST).
     virtual void move(const Path& from, const Path& to) = 0;
     // Renames `replacement` over `target` in one step: `target` holds either its old content or
     // the replacement's, and `replacement` no longer exists afterwards. Fails when something other

@@ -26,7 +26,9 @@ struct WorkspaceScanResult {
 struct WorkspaceScanFiles {
     // The reading of one name: the identity of its file (none: no file) and, when the file gave no
     // workspace and its backup was read, the backup's; what the reading gave (a workspace, or
-    // none with the issues that say why) and the issues it added.
+    // none with the issues that say why) and the issues it added. `readAgain`: what the reading
+    // gave may change without the identities changing (the file could not be read, or was still
+    // being written), so the next scan reads the name again whatever its identities.
     struct File {
         std::optional<FileIdentity> file;
         bool backupRead = false;
@@ -34,6 +36,7 @@ struct WorkspaceScanFiles {
         std::shared_ptr<const Workspace> workspace;
         bool fromBackup = false;
         std::vector<WorkspaceLoadIssue> issues;
+        bool readAgain = false;
     };
     std::unordered_map<std::string, File> files; // by the name in the folder
 };
@@ -47,6 +50,10 @@ struct WorkspaceLibraryScan {
     std::shared_ptr<WorkspaceScanFiles> files;
     // How many names were read and decoded; the others' records are the previous scan's.
     std::size_t filesRead = 0;
+    // A file was left alone because it was still being written: a scan once it has stayed as it is
+    // for FileIdentity::settleTime reads it again (and repairs it from its backup if it still does
+    // not decode).
+    bool settling = false;
 };
 
 } // namespace kavelo

@@ -214,10 +214,13 @@ struct WorkspaceStore::Found {
     bool inIdentifierFile; // read from (or moved to) the file bearing its identifier's name
 };
 
-// A workspace as read from one candidate's file, or from its backup.
+// A workspace as read from one candidate's file, or from its backup. For a copy from the backup,
+// `damaged` is the identity of the file whose bytes did not decode (none when there was no file):
+// a repair replaces that version and no other.
 struct WorkspaceStore::Copy {
     Record workspace;
     bool fromBackup = false;
+    std::optional<FileIdentity> damaged;
 };
 
 struct WorkspaceStore::Pass {
@@ -225,6 +228,8 @@ struct WorkspaceStore::Pass {
     std::unordered_map<Uuid, std::size_t> index; // identifier -> position in `found`
     std::vector<WorkspaceLoadIssue> issues;
     std::size_t filesRead = 0; // names read (not taken from a previous scan)
+    std::set<std::string> standIns; // names a lone backup stands for (no file was listed there)
+    bool settling = false; // a file was left because it was still being written
     // Resolution only: every file (a candidate location) whose copy holds the wanted identifier,
     // and why the identifier's own file could not be read.
     std::vector<Path> files;
@@ -259,7 +264,8 @@ WorkspaceStore::Path WorkspaceStore::temporaryURL(const Uuid& id) const
     return m_directory / ("." + id.toLowerString() + "." + Uuid::random().toString() + ".next");
 }
 
-std::set<std::string> WorkspaceStore::candidateNames(const std::optional<Uuid>& wanted) const
+std::set<std::string> WorkspaceStore::candidateNames(
+    const std::optional<Uuid>& wanted, std::set<std::string>* standIns) const
 {
     std::vector<std::string> names;
     try {
@@ -284,17 +290,22 @@ std::set<std::string> WorkspaceStore::candidateNames(const std::optional<Uuid>& 
     }
     for (const auto& name : names) {
         // A backup whose file is missing stands for that file.
-        if (const auto backedUp = backedUpName(name); backedUp && !m_fileSystem->exists(m_directory / *backedUp))
+        if (const auto backedUp = backedUpName(name); backedUp && !m_fileSystem->exists(m_directory / *backedUp)) {
             candidates.insert(backedUp->string());
+            if (standIns)
+                standIns->insert(backedUp->string());
+        }
     }
     return candidates;
 }
 
 std::optional<WorkspaceStore::Copy> WorkspaceStore::readForScan(
-    const std::string& name, Pass& pass, WorkspaceScanFiles::File* entry) const
+    const std::string& name, Pass& pass, WorkspaceScanFiles::File* entry, bool again) const
 {
     const Path file = m_directory / name;
     const std::string shownName = Utf8::repaired(name); // a file's name in an issue
+    // Before the read: the file must be the same after it for its bytes to be taken as damaged.
+    const std::optional<FileIdentity> before = entry ? entry->file : m_fileSystem->identify(file);
     std::optional<Error> fileError;
     const std::optional<std::string_view> bytes = readBytes(*m_fileSystem, file, &fileError);
     if (fileError && FileSystem::isNotAFile(*fileError)) {
@@ -305,10 +316,20 @@ std::optional<WorkspaceStore::Copy> WorkspaceStore::readForScan(
             tooLarge ? fileError->description() : "Could not read " + shownName + " or its backup." });
         return std::nullopt;
     }
+    if (fileError && !(isMissing(fileError) && pass.standIns.contains(name))) {
+        // A file that could not be read (no permission, an I/O error, a link loop or to nothing,
+        // gone since the folder was listed) may hold a newer version than its backup: it is
+        // reported and left alone, and read again by the next scan.
+        if (entry)
+            entry->readAgain = true;
+        pass.issues.push_back({ WorkspaceLoadIssue::Kind::unreadable, shownName,
+            fileError->description() + ". The file was left as it is." });
+        return std::nullopt;
+    }
 
     Read primary = bytes ? decodeBytes(*bytes, file) : Read { std::nullopt, fileError, false };
     if (primary.workspace)
-        return Copy { recordOf(std::move(*primary.workspace)), false };
+        return Copy { recordOf(std::move(*primary.workspace)), false, std::nullopt };
     if (primary.newerSchema) {
         // Written by a newer build: never replaced from an older backup, never moved.
         pass.issues.push_back({ WorkspaceLoadIssue::Kind::unreadable, shownName, primary.error->description() });
@@ -327,7 +348,32 @@ std::optional<WorkspaceStore::Copy> WorkspaceStore::readForScan(
             { WorkspaceLoadIssue::Kind::unreadable, shownName, "Could not read " + shownName + " or its backup." });
         return std::nullopt;
     }
-    return Copy { recordOf(std::move(*fallback.workspace)), true };
+    if (bytes) {
+        // Bytes that do not decode are damage only when they are the whole file as it has stayed
+        // for a while: a file changed during the read, or lately, is most likely being written
+        // in place by another program. It is left alone and read again once it has settled.
+        const std::optional<FileIdentity> after = m_fileSystem->identify(file);
+        if (after != before && again) {
+            // Written during the read (a save of this process may have landed): read once more.
+            if (entry) {
+                entry->file = after;
+                entry->backupRead = false;
+                entry->backup.reset();
+            }
+            return readForScan(name, pass, entry, false);
+        }
+        if (!after || after != before || !after->settled) {
+            if (entry)
+                entry->readAgain = true;
+            pass.settling = true;
+            pass.issues.push_back({ WorkspaceLoadIssue::Kind::unreadable, shownName,
+                "Could not read " + shownName
+                    + " while another program changes it; it will be read again once it "
+                      "settles." });
+            return std::nullopt;
+        }
+    }
+    return Copy { recordOf(std::move(*fallback.workspace)), true, bytes ? before : std::nullopt };
 }
 
 std::optional<WorkspaceStore::Copy> WorkspaceStore::readRemembered(
@@ -339,7 +385,7 @@ std::optional<WorkspaceStore::Copy> WorkspaceStore::readRemembered(
     entry.file = m_fileSystem->identify(file);
     if (previous) {
         const auto found = previous->files.find(name);
-        if (found != previous->files.end() && unchanged(found->second.file, entry.file)
+        if (found != previous->files.end() && !found->second.readAgain && unchanged(found->second.file, entry.file)
             && (!found->second.backupRead
                 || unchanged(found->second.backup, m_fileSystem->identify(withBackupExtension(file))))) {
             const WorkspaceScanFiles::File& before = found->second;
@@ -347,7 +393,7 @@ std::optional<WorkspaceStore::Copy> WorkspaceStore::readRemembered(
             record.files.emplace(name, before);
             if (!before.workspace)
                 return std::nullopt;
-            return Copy { before.workspace, before.fromBackup };
+            return Copy { before.workspace, before.fromBackup, before.file };
         }
     }
     ++pass.filesRead;
@@ -389,7 +435,7 @@ std::optional<WorkspaceStore::Copy> WorkspaceStore::readForResolution(
         pass.ownFileHoldsAnother |= isWantedOwnFile;
         return std::nullopt;
     }
-    return Copy { recordOf(std::move(*read.workspace)), false };
+    return Copy { recordOf(std::move(*read.workspace)), false, std::nullopt };
 }
 
 std::optional<WorkspaceStore::Copy> WorkspaceStore::readAgainForRepair(const std::string& name, Pass& pass) const
@@ -400,17 +446,72 @@ std::optional<WorkspaceStore::Copy> WorkspaceStore::readAgainForRepair(const std
     return readForScan(name, pass);
 }
 
-void WorkspaceStore::repairFromBackup(const Path& file, const Workspace& workspace, Pass& pass) const
+std::optional<WorkspaceStore::Path> WorkspaceStore::keepDamaged(const Path& file, const FileIdentity& identity) const
 {
+    for (int attempt = 1; attempt <= 100; ++attempt) {
+        Path kept = file;
+        kept += attempt == 1 ? std::string(".damaged") : "." + std::to_string(attempt) + ".damaged";
+        if (m_fileSystem->exists(kept))
+            continue;
+        try {
+            m_fileSystem->copy(file, kept);
+        } catch (const Error& error) {
+            if (error.is(Error::Domain::Posix, EEXIST))
+                continue;
+            return std::nullopt;
+        }
+        // The copy holds the version checked only when the file is still that version.
+        if (m_fileSystem->identify(file) == identity)
+            return kept;
+        removeQuietly(*m_fileSystem, kept);
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void WorkspaceStore::repairFromBackup(const Path& file, const Copy& copy, Pass& pass) const
+{
+    const Workspace& workspace = *copy.workspace;
     const std::string shownName = Utf8::repaired(file.filename().string());
-    try {
-        m_fileSystem->writeAtomically(file, Store::encode(workspace));
-        pass.issues.push_back({ WorkspaceLoadIssue::Kind::recoveredBackup, shownName,
-            "Recovered " + workspace.name + " from its previous valid backup." });
-    } catch (const Error&) {
+    const auto notRepaired = [&] {
         pass.issues.push_back({ WorkspaceLoadIssue::Kind::recoveredBackup, shownName,
             "Read " + workspace.name + " from its previous valid backup, but could not repair its file." });
+    };
+    // Only the version that was read and found damaged is replaced, once its bytes are kept
+    // beside it; a lone backup's file must still be missing.
+    if (m_fileSystem->identify(file) != copy.damaged) {
+        notRepaired();
+        return;
     }
+    std::optional<Path> kept;
+    if (copy.damaged) {
+        kept = keepDamaged(file, *copy.damaged);
+        if (!kept) {
+            notRepaired();
+            return;
+        }
+    }
+    const Path temporary = temporaryURL(workspace.id());
+    const Temporaries::InUse temporaryInUse(temporary);
+    try {
+        m_fileSystem->writeAtomically(temporary, Store::encode(workspace));
+        if (m_fileSystem->identify(file) != copy.damaged)
+            throw Error::fileSystem(EBUSY);
+        if (copy.damaged)
+            m_fileSystem->replace(file, temporary);
+        else
+            m_fileSystem->move(temporary, file); // fails when a file took the name meanwhile
+    } catch (const Error&) {
+        removeQuietly(*m_fileSystem, temporary);
+        if (kept)
+            removeQuietly(*m_fileSystem, *kept); // the file itself is still there
+        notRepaired();
+        return;
+    }
+    std::string message = "Recovered " + workspace.name + " from its previous valid backup.";
+    if (kept)
+        message += " The damaged file was kept as " + Utf8::repaired(kept->filename().string()) + ".";
+    pass.issues.push_back({ WorkspaceLoadIssue::Kind::recoveredBackup, shownName, std::move(message) });
 }
 
 // Identity: the later update wins; on equal times the copy in the identifier's own file, else the
@@ -440,7 +541,7 @@ WorkspaceStore::Pass WorkspaceStore::run(
     const bool repair = !wanted;
     Pass pass;
     std::set<std::string> movedHere; // names this pass moved a legacy file to
-    for (const auto& name : candidateNames(wanted)) {
+    for (const auto& name : candidateNames(wanted, &pass.standIns)) {
         // A lone backup's location that a move has filled since: what it holds now was read
         // already, under the name it was moved from.
         if (movedHere.contains(name))
@@ -456,7 +557,7 @@ WorkspaceStore::Pass WorkspaceStore::run(
             const auto writing = lockForWriting();
             copy = readAgainForRepair(name, pass);
             if (copy && copy->fromBackup)
-                repairFromBackup(file, *copy->workspace, pass);
+                repairFromBackup(file, *copy, pass);
         }
         if (!copy)
             continue;
@@ -466,8 +567,7 @@ WorkspaceStore::Pass WorkspaceStore::run(
         // A file under another name moves to its identifier's name when that is free; from then
         // on the copy counts as being in its identifier's file.
         std::vector<WorkspaceLoadIssue> migrationIssues;
-        const bool moved
-            = repair && migrateLegacyFileIfNeeded(file, copy->workspace, copy->fromBackup, migrationIssues);
+        const bool moved = repair && migrateLegacyFileIfNeeded(file, copy->workspace, migrationIssues);
         if (moved)
             movedHere.insert(canonicalName(copy->workspace->id()));
         const bool inIdentifierFile = moved || name == canonicalName(copy->workspace->id());
@@ -478,7 +578,7 @@ WorkspaceStore::Pass WorkspaceStore::run(
 }
 
 bool WorkspaceStore::migrateLegacyFileIfNeeded(
-    const Path& file, Record& workspace, bool fromBackup, std::vector<WorkspaceLoadIssue>& issues) const
+    const Path& file, Record& workspace, std::vector<WorkspaceLoadIssue>& issues) const
 {
     const Path target = url(workspace->id());
     if (file.filename() == target.filename())
@@ -487,20 +587,16 @@ bool WorkspaceStore::migrateLegacyFileIfNeeded(
     const auto writing = lockForWriting();
     if (m_fileSystem->exists(target) || holdsAWorkspace(*m_fileSystem, withBackupExtension(target)))
         return false;
-    // The file as it is now: still holding the workspace (a newer version of it moves), or still
-    // unreadable for a copy read from its backup. Gone, or holding another workspace: it stays.
-    std::optional<Error> error;
-    const auto bytes = readBytes(*m_fileSystem, file, &error);
+    // The file as it is now must still hold the workspace (a newer version of it moves). Gone,
+    // holding another workspace, or not decoding (a damaged file its backup could not repair):
+    // it stays.
+    const auto bytes = readBytes(*m_fileSystem, file, nullptr);
     if (!bytes)
         return false;
     Read now = decodeBytes(*bytes, file);
-    if (now.workspace) {
-        if (now.workspace->id() != workspace->id())
-            return false;
-        workspace = recordOf(std::move(*now.workspace));
-    } else if (!fromBackup || now.newerSchema) {
+    if (!now.workspace || now.workspace->id() != workspace->id())
         return false;
-    }
+    workspace = recordOf(std::move(*now.workspace));
     try {
         save(*workspace);
         m_fileSystem->remove(file);
@@ -550,6 +646,7 @@ WorkspaceLibraryScan WorkspaceStore::scan(const WorkspaceScanFiles* previous) co
     result.issues = std::move(pass.issues);
     result.files = std::move(record);
     result.filesRead = pass.filesRead;
+    result.settling = pass.settling;
     return result;
 }
 
@@ -563,43 +660,73 @@ void WorkspaceStore::save(const Workspace& workspace) const
     const Path file = url(workspace.id());
     const Path backup = backupURL(workspace.id());
     // What is there now becomes the backup, unless it holds no workspace while the backup does:
-    // a good backup is never given up for bytes that do not decode. Something other than a
-    // file under the name fails the save before anything is written.
+    // a good backup is never given up for bytes that do not decode, and those bytes are kept
+    // beside the file instead (keepDamaged). Something other than a file under the name, or a file
+    // that cannot be read (it may hold a version the backup does not), fails the save before
+    // anything is written.
+    bool existed = fileSystem.exists(file);
+    std::optional<FileIdentity> replaced; // the version the save replaces, as it was looked at
     bool replacesBackup = false;
-    if (fileSystem.exists(file)) {
+    bool keepsDamaged = false;
+    if (existed) {
+        replaced = fileSystem.identify(file);
         std::optional<Error> error;
         const auto current = readBytes(fileSystem, file, &error);
-        if (error && FileSystem::isNotAFile(*error))
-            throw *error;
         if (current) {
             const Read read = decodeBytes(*current, file);
             replacesBackup = read.workspace || read.newerSchema || !holdsAWorkspace(fileSystem, backup);
+            keepsDamaged = !replacesBackup;
+        } else if (isMissing(error)) {
+            existed = false;
+            replaced.reset();
         } else {
-            replacesBackup = !holdsAWorkspace(fileSystem, backup);
+            throw *error;
         }
     }
 
+    // The version looked at must still be there: one another program put in its place meanwhile
+    // is kept, and the save fails saying so.
+    const auto requireUnchanged = [&] {
+        if (fileSystem.identify(file) != replaced)
+            throw Error(Error::Domain::Posix, EBUSY,
+                "Could not write \u201C" + Utf8::repaired(file.filename().string())
+                    + "\u201D: another program changed it during the save, and its version was kept.");
+    };
     const Path temporary = temporaryURL(workspace.id());
     const Temporaries::InUse temporaryInUse(temporary);
     std::optional<Path> backupTemporary;
     std::optional<Temporaries::InUse> backupTemporaryInUse;
+    std::optional<Path> kept; // the copy of damaged bytes the save replaces
     try {
         fileSystem.writeAtomically(temporary, bytes);
-        if (fileSystem.exists(file)) {
+        if (existed) {
             if (replacesBackup) {
                 backupTemporary = temporaryURL(workspace.id());
                 backupTemporaryInUse.emplace(*backupTemporary);
                 fileSystem.copy(file, *backupTemporary);
+                // The backup is the version looked at, and no other.
+                requireUnchanged();
                 fileSystem.replace(backup, *backupTemporary);
+            }
+            requireUnchanged();
+            if (keepsDamaged) {
+                kept = replaced ? keepDamaged(file, *replaced) : std::nullopt;
+                if (!kept)
+                    throw Error(Error::Domain::Posix, EBUSY,
+                        "Could not write \u201C" + Utf8::repaired(file.filename().string())
+                            + "\u201D: its damaged content could not be kept beside it.");
             }
             fileSystem.replace(file, temporary);
         } else {
+            // Fails when another program made the file meanwhile: its version stays.
             fileSystem.move(temporary, file);
         }
     } catch (const Error&) {
         removeQuietly(fileSystem, temporary);
         if (backupTemporary)
             removeQuietly(fileSystem, *backupTemporary);
+        if (kept)
+            removeQuietly(fileSystem, *kept); // the file is still there
         throw;
     }
 }

@@ -22,6 +22,8 @@ namespace kavelo {
 // Workspaces kept in one folder: one JSON file per workspace named after its identifier
 // ("<lower-case id>.json"), one backup holding the version before the last save
 // ("<lower-case id>.json.bak"), and hidden temporary files ending in ".next" while a save runs.
+// Bytes that a repair or a save replaced because they did not decode are kept beside their file
+// as "<name>.damaged" ("<name>.2.damaged", ... when that is taken), which nothing reads or removes.
 // A scan removes the temporary files that stopped saves left behind (see Temporaries.h).
 // Any other "*.json" file in the folder is read too, as a workspace under a name that is not its
 // identifier's (a legacy name); a scan moves it to its identifier's name when that is free.
@@ -35,21 +37,25 @@ namespace kavelo {
 // deletion, updateLastRestored and a scan's repairs (a file rewritten from its backup, a legacy
 // file moved, stopped saves' temporaries removed). A scan reads without the lock and takes it for
 // each repair, reading the file again under it just before writing: a repair happens only when
-// its reason still holds (the file still cannot be read; the legacy file is still there holding
+// its reason still holds (the file still does not decode; the legacy file is still there holding
 // the workspace and its identifier's name is still free), so that a save, a rename or a deletion
 // that landed since the scan's read is never undone by it.
 //
 // Which copy of a workspace counts. Two files can hold one identifier (a legacy file beside the
 // identifier's own file, a copy made by hand). The scan lists the copy with the later updatedAt;
 // on equal times, the copy in the file bearing the identifier's name; otherwise the first found
-// (files are read in the byte order of their names). A scan replaces a file that cannot be read
-// by its backup, except one written by a newer build (or with a version that is no whole number),
-// which is reported and left alone, and anything that is not a regular file (a folder, a pipe, a
-// device) or is larger than FileSystem::maxFileSize, which is reported as unreadable and never
-// opened further. Operations by identifier (load, updateLastRestored, deleteWorkspace) settle the
-// same question by reading the folder without changing it, but never from a backup: the
-// identifier's own file counts as it is, and when it cannot be read they fail rather than act on
-// an older version. Saves always write the identifier's own file.
+// (files are read in the byte order of their names). A scan replaces a file by its backup only
+// when the file was read whole, does not decode, and has neither changed during the read nor within
+// FileIdentity::settleTime (else another program is most likely writing it: it is reported, and
+// read again by a later scan); the damaged bytes are kept beside it, and the replacement happens
+// only while the file is still that version. Everything else is reported and left alone: a file
+// that could not be read (no permission, an I/O error, a link loop, gone), one written by a newer
+// build (or with a version that is no whole number), and anything that is not a regular file (a
+// folder, a pipe, a device) or is larger than FileSystem::maxFileSize, never opened further.
+// Operations by identifier (load, updateLastRestored, deleteWorkspace) settle the same question by
+// reading the folder without changing it, but never from a backup: the identifier's own file
+// counts as it is, and when it cannot be read they fail rather than act on an older version. Saves
+// always write the identifier's own file.
 class WorkspaceStore {
 public:
     using Path = std::filesystem::path;
@@ -89,9 +95,12 @@ public:
     // renamed over the file in one step (else it is moved to the file's name). At every moment
     // the file and the backup each hold a complete version, and the backup is only ever replaced
     // by the version the save replaces; a file that holds no workspace does not replace a backup
-    // that does. Something other than a regular file under the name fails the save before
-    // anything is written. Fails with the underlying error; temporary files are removed on
-    // failure.
+    // that does (its bytes are kept as "<name>.damaged" instead). Something other than a regular
+    // file under the name, or a file that cannot be read, fails the save before anything is
+    // written. When another program puts a version of its own in place during the save (the file
+    // is no longer the one copied to the backup, checked just before each replace), that version
+    // stays and the save fails saying so. Fails with the underlying error; temporary files are
+    // removed on failure.
     void save(const Workspace& workspace) const;
 
     // The workspace from its identifier's file, or from another file holding the identifier by
@@ -138,12 +147,16 @@ private:
     // The names a pass reads, each once, in the byte order of the names: every "*.json" file, and
     // the file a backup stands for when that file is missing. None when the folder cannot be
     // listed, except the wanted identifier's own name for a resolution.
-    std::set<std::string> candidateNames(const std::optional<Uuid>& wanted) const;
-    // A scan's reading of one name: the file, else its backup (never for a file that is no regular
-    // file or was written by a newer build); what cannot be read becomes an issue.
-    // With `entry`, notes there the backup's identity when it reads the backup.
+    // With `standIns`, notes there the names that only a lone backup stands for.
+    std::set<std::string> candidateNames(
+        const std::optional<Uuid>& wanted, std::set<std::string>* standIns = nullptr) const;
+    // A scan's reading of one name: the file, else its backup (only for a file that was read whole
+    // and does not decode, unchanged during the read and settled, or for a lone backup); what cannot
+    // be read becomes an issue. With `entry` (whose file identity was taken before the read), notes
+    // there the backup's identity when it reads the backup, and whether to read the name again.
+    // A file that changed during the read is read once more when `again`.
     std::optional<Copy> readForScan(
-        const std::string& name, Pass& pass, WorkspaceScanFiles::File* entry = nullptr) const;
+        const std::string& name, Pass& pass, WorkspaceScanFiles::File* entry = nullptr, bool again = true) const;
     // readForScan, or the previous scan's reading of the name when its files did not change; the
     // reading is noted in `record`.
     std::optional<Copy> readRemembered(
@@ -154,18 +167,23 @@ private:
     // A damaged file read again under the write lock, just before its repair: what readForScan
     // gives now, or none without an issue when the file and its backup have both gone since.
     std::optional<Copy> readAgainForRepair(const std::string& name, Pass& pass) const;
-    // Writes a workspace read from its backup back to `file`, with an issue either way.
-    void repairFromBackup(const Path& file, const Workspace& workspace, Pass& pass) const;
+    // Writes a workspace read from its backup back to `file`, with an issue either way: only while
+    // `file` is still the damaged version read (or still missing), whose bytes are kept (keepDamaged).
+    void repairFromBackup(const Path& file, const Copy& copy, Pass& pass) const;
+    // Copies `file` to the first free name of "<name>.damaged", "<name>.2.damaged", ... (names no
+    // scan reads or removes), and gives that path when the file still has `identity` after the
+    // copy; none (and no copy left) when it could not.
+    std::optional<Path> keepDamaged(const Path& file, const FileIdentity& identity) const;
     // Adds a copy to the pass, or settles which of two copies of one identifier counts.
     static void keep(
         Pass& pass, std::shared_ptr<const Workspace> workspace, bool inIdentifierFile, const std::string& shownName);
     // Moves the workspace read from `file` to its identifier's name when the file bears another
     // name and that name is free: no file there, and no backup there that holds a workspace.
     // Under the write lock, `file` is read again first: it must still hold the workspace (then
-    // what it holds now is moved, and `workspace` becomes that), or, for a copy read from its
-    // backup, still be there unreadable. True when it was moved.
-    bool migrateLegacyFileIfNeeded(const Path& file, std::shared_ptr<const Workspace>& workspace, bool fromBackup,
-        std::vector<WorkspaceLoadIssue>& issues) const;
+    // what it holds now is moved, and `workspace` becomes that); a file that does not decode stays.
+    // True when it was moved.
+    bool migrateLegacyFileIfNeeded(
+        const Path& file, std::shared_ptr<const Workspace>& workspace, std::vector<WorkspaceLoadIssue>& issues) const;
     Path temporaryURL(const Uuid& id) const;
 
     Path m_directory;

@@ -4,6 +4,7 @@
 #include "engine/store/WorkspaceStore.h"
 
 #include "engine/store/Store.h"
+#include "support/SteeredFileSystem.h"
 #include "support/StoreSamples.h"
 #include "support/TemporaryFolder.h"
 
@@ -152,7 +153,8 @@ TEST_F(RealFolderTest, EndlessAndOutsizedFilesAreUnreadableEntries)
         "Could not read \u201Cgone\uFFFD.json\u201D: No such file or directory");
 }
 
-// A save over a file that holds no workspace keeps the good backup, on the real disk too.
+// A save over a file that holds no workspace keeps the good backup, on the real disk too, and the
+// bytes it replaced beside the file.
 TEST_F(RealFolderTest, ASaveNeverGivesUpAGoodBackupForBytesThatDoNotDecode)
 {
     write(primaryName, "{ damaged");
@@ -161,6 +163,8 @@ TEST_F(RealFolderTest, ASaveNeverGivesUpAGoodBackupForBytesThatDoNotDecode)
     workspaces.save(workspace("Renamed", "2025-03-05T08:00:00Z"));
     EXPECT_EQ(read(primaryName), Store::encode(workspace("Renamed", "2025-03-05T08:00:00Z")));
     EXPECT_EQ(read(backupName), goodBackup);
+    EXPECT_EQ(read(primaryName + ".damaged"), "{ damaged");
+    EXPECT_EQ(workspaces.scan().issues, std::vector<WorkspaceLoadIssue> {});
 }
 
 // A file written again in place with the same size right after a scan read it may keep its
@@ -178,10 +182,152 @@ TEST_F(RealFolderTest, AFileChangedJustNowIsReadAgainWhateverItsTime)
     EXPECT_EQ(second.workspaces[0]->name, "Alphb");
     EXPECT_EQ(second.filesRead, 1u);
 
-    // A file that has not changed for a while is taken as it was.
-    const auto settled = std::filesystem::last_write_time(folder / primaryName) - std::chrono::seconds(10);
-    std::filesystem::last_write_time(folder / primaryName, settled);
-    const WorkspaceLibraryScan third = store.scan(second.files.get());
-    EXPECT_EQ(third.filesRead, 1u); // its time changed
-    EXPECT_EQ(store.scan(third.files.get()).filesRead, 0u);
+    // A file that has not changed for a while is taken as it was (seen two seconds from now).
+    SteeredFileSystem later;
+    later.later = std::chrono::seconds(2);
+    const WorkspaceStore laterStore(folder, later);
+    const WorkspaceLibraryScan third = laterStore.scan(second.files.get());
+    EXPECT_EQ(third.filesRead, 1u); // it was recent then
+    EXPECT_EQ(laterStore.scan(third.files.get()).filesRead, 0u);
+}
+
+// An outside edit that keeps the file, its size and its modification time (a tool that puts the
+// old time back) still changes the file's change time, which nothing sets back: the rescan sees it.
+TEST_F(RealFolderTest, AnEditThatPutsTheOldTimeBackIsSeen)
+{
+    write(primaryName, Store::encode(workspace("Alpha", "2025-03-04T08:15:30Z")));
+    struct stat before;
+    ASSERT_EQ(::stat((folder / primaryName).c_str(), &before), 0);
+    // Seen later, so that no file counts as changed just now and read again for that alone.
+    SteeredFileSystem later;
+    later.later = std::chrono::seconds(10);
+    const WorkspaceStore store(folder, later);
+    const WorkspaceLibraryScan first = store.scan(nullptr);
+    ASSERT_EQ(first.workspaces.size(), 1u);
+    EXPECT_EQ(store.scan(first.files.get()).filesRead, 0u);
+
+    write(primaryName, Store::encode(workspace("Alphb", "2025-03-04T08:15:30Z"))); // in place, same size
+    const timespec times[2] = { before.st_atim, before.st_mtim };
+    ASSERT_EQ(::utimensat(AT_FDCWD, (folder / primaryName).c_str(), times, 0), 0);
+    struct stat after;
+    ASSERT_EQ(::stat((folder / primaryName).c_str(), &after), 0);
+    ASSERT_EQ(after.st_ino, before.st_ino);
+    ASSERT_EQ(after.st_size, before.st_size);
+    ASSERT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+
+    const WorkspaceLibraryScan second = store.scan(first.files.get());
+    EXPECT_EQ(second.filesRead, 1u);
+    ASSERT_EQ(second.workspaces.size(), 1u);
+    EXPECT_EQ(second.workspaces[0]->name, "Alphb");
+}
+
+// Another program rewrites a workspace file in place (truncate, write half, pause, write the rest)
+// while scans run: a scan in the pause leaves the half-written file and the older backup alone;
+// the scan after the write lists the new version. A file left half-written repairs from its
+// backup only once it has stayed so for a few seconds, and its bytes are kept beside it.
+TEST_F(RealFolderTest, AFileRewrittenInPlaceIsNeverReplacedByItsOlderBackup)
+{
+    const std::string older = Store::encode(workspace("Older", "2025-03-04T08:00:00Z"));
+    const std::string newer = Store::encode(workspace("Newer", "2025-03-04T09:00:00Z"));
+    write(primaryName, older);
+    write(backupName, older);
+    const WorkspaceStore store = makeStore();
+    const WorkspaceLibraryScan first = store.scan(nullptr);
+    ASSERT_EQ(first.workspaces.size(), 1u);
+
+    {
+        std::ofstream out(folder / primaryName, std::ios::binary | std::ios::trunc);
+        out << newer.substr(0, newer.size() / 2) << std::flush;
+        const WorkspaceLibraryScan during = store.scan(first.files.get());
+        EXPECT_TRUE(during.workspaces.empty());
+        EXPECT_TRUE(during.settling);
+        ASSERT_EQ(during.issues.size(), 1u);
+        EXPECT_EQ(during.issues[0].message,
+            "Could not read " + primaryName
+                + " while another program changes it; it will be read again once it settles.");
+        EXPECT_EQ(read(primaryName), newer.substr(0, newer.size() / 2));
+        out << newer.substr(newer.size() / 2);
+    }
+    const WorkspaceLibraryScan after = store.scan(first.files.get());
+    ASSERT_EQ(after.workspaces.size(), 1u);
+    EXPECT_EQ(after.workspaces[0]->name, "Newer");
+    EXPECT_TRUE(after.issues.empty());
+    EXPECT_EQ(read(primaryName), newer);
+    EXPECT_EQ(read(backupName), older);
+
+    // Left half-written: a few seconds later, the backup is put back and the half kept.
+    write(primaryName, newer.substr(0, newer.size() / 2));
+    SteeredFileSystem later;
+    later.later = FileIdentity::settleTime;
+    const WorkspaceScanResult settled = WorkspaceStore(folder, later).scan();
+    ASSERT_EQ(settled.workspaces.size(), 1u);
+    EXPECT_EQ(settled.workspaces[0].name, "Older");
+    EXPECT_EQ(read(primaryName), older);
+    EXPECT_EQ(read(primaryName + ".damaged"), newer.substr(0, newer.size() / 2));
+}
+
+// A newer file that cannot be read beside an older backup (the user may not read it, the disk
+// fails, a link loops) is reported with the system's reason and left as it is, however long it
+// has not changed; a save over it fails and writes nothing.
+TEST_F(RealFolderTest, AFileThatCannotBeReadIsLeftAsItIs)
+{
+    const std::string older = Store::encode(workspace("Older", "2025-03-04T08:00:00Z"));
+    const std::string newer = Store::encode(workspace("Newer", "2025-03-04T09:00:00Z"));
+    struct Case {
+        int error; // injected; 0: a link to itself
+        const char* reason;
+    };
+    for (const Case c : { Case { EACCES, "Permission denied" }, Case { EIO, "Input/output error" },
+             Case { 0, "Too many levels of symbolic links" } }) {
+        SCOPED_TRACE(c.reason);
+        std::filesystem::remove(folder / primaryName);
+        SteeredFileSystem later;
+        later.later = std::chrono::minutes(10);
+        if (c.error != 0) {
+            write(primaryName, newer);
+            later.readErrors[primaryName] = c.error;
+        } else {
+            std::filesystem::create_symlink(primaryName, folder / primaryName);
+        }
+        write(backupName, older);
+        const WorkspaceStore store(folder, later);
+
+        const WorkspaceScanResult result = store.scan();
+        EXPECT_TRUE(result.workspaces.empty());
+        EXPECT_EQ(result.issues,
+            (std::vector<WorkspaceLoadIssue> { { Kind::unreadable, primaryName,
+                "Could not read \u201C" + primaryName + "\u201D: " + c.reason + ". The file was left as it is." } }));
+        EXPECT_THROW(store.save(workspace("Saved", "2025-03-04T10:00:00Z")), Error);
+        EXPECT_EQ(typeOf(primaryName),
+            c.error != 0 ? std::filesystem::file_type::regular : std::filesystem::file_type::symlink);
+        if (c.error != 0) {
+            EXPECT_EQ(read(primaryName), newer);
+        }
+        EXPECT_EQ(read(backupName), older);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2);
+    }
+}
+
+// A save racing another program that puts its version of the file in place just after the save
+// copied the file to the backup: the other program's version stays in the file, the backup holds
+// the version the save copied, and the save fails saying so.
+TEST_F(RealFolderTest, ASaveRacingAnOutsideReplaceKeepsTheOutsideVersion)
+{
+    SteeredFileSystem steered;
+    const WorkspaceStore store(folder, steered);
+    store.save(workspace("First", "2025-03-04T08:00:00Z"));
+    const std::string outside = Store::encode(workspace("Outside", "2025-03-04T09:30:00Z"));
+    steered.beforeNextReplace = [&](const std::filesystem::path& target) {
+        EXPECT_EQ(target.filename(), backupName);
+        write(".outside", outside);
+        std::filesystem::rename(folder / ".outside", folder / primaryName);
+    };
+    const Error error = errorOf([&] { store.save(workspace("Second", "2025-03-04T10:00:00Z")); });
+    EXPECT_EQ(error.description(),
+        "Could not write \u201C" + primaryName
+            + "\u201D: another program changed it during the save, and its version was kept.");
+    EXPECT_EQ(read(primaryName), outside);
+    EXPECT_EQ(read(backupName), Store::encode(workspace("First", "2025-03-04T08:00:00Z")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2);
 }

@@ -1,5 +1,6 @@
 #include "engine/store/Store.h"
 #include "engine/store/WorkspaceStore.h"
+#include "support/SteeredFileSystem.h"
 #include "support/StoreSamples.h"
 #include "support/TemporaryFolder.h"
 
@@ -14,9 +15,10 @@
 using namespace kavelo;
 using namespace kavelo::testing;
 
-// A scan on one thread (repairing damaged files from their backups as it goes) while another
-// thread saves the same workspaces, on a real folder: the stores share the folder's write lock,
-// and every workspace ends as its last save left it.
+// A scan on one thread (repairing damaged files from their backups as it goes: it sees the folder
+// as it will be once the damage has settled) while another thread saves the same workspaces, on a
+// real folder: the stores share the folder's write lock, and every workspace ends as its last save
+// left it.
 TEST(StoreThreadsTest, AScanOnOneThreadAndSavesOnAnotherLoseNoSave)
 {
     TemporaryFolder data;
@@ -31,9 +33,11 @@ TEST(StoreThreadsTest, AScanOnOneThreadAndSavesOnAnotherLoseNoSave)
     }
 
     std::atomic<bool> saving = true;
-    std::thread scanning([copy = store, &saving] {
+    SteeredFileSystem later;
+    later.later = FileIdentity::settleTime;
+    std::thread scanning([scanner = WorkspaceStore(data / "workspaces", later), &saving] {
         do
-            (void)copy.scan();
+            (void)scanner.scan();
         while (saving);
     });
     const WorkspaceStore saver(data / "workspaces");

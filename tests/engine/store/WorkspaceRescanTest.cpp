@@ -92,7 +92,8 @@ TEST_F(WorkspaceRescanTest, OnlyTheFilesThatChangedAreReadAgain)
 }
 
 // A file is read again when anything of its identity differs: a file put in its place (another
-// inode) with the same size and time, the same file with another time, or with another size.
+// inode) with the same size and time, the same file with another time, or with another size, or
+// with all of these as they were but its change time (a tool that puts the old time back).
 TEST_F(WorkspaceRescanTest, AFileWhoseIdentityDiffersInAnyWayIsReadAgain)
 {
     struct Case {
@@ -106,7 +107,7 @@ TEST_F(WorkspaceRescanTest, AFileWhoseIdentityDiffersInAnyWayIsReadAgain)
         { "another inode, same size and time", "Alphb", true, false, true },
         { "same inode, another time", "Alphb", false, true, true },
         { "same inode and time, another size", "Alpha longer", false, false, true },
-        { "nothing (a change that keeps the identity is not seen)", "Alphb", false, false, false },
+        { "same inode, time and size: the change time differs", "Alphb", false, false, true },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.change);
@@ -132,8 +133,9 @@ TEST_F(WorkspaceRescanTest, RepairsFromBackupStillHappen)
 {
     const std::string primary = fileName(alphaID);
     fs.put(path(alphaID), "{ damaged");
+    fs.setAge(path(alphaID), std::chrono::minutes(1));
     fs.put(folder / (primary + ".bak"), Store::encode(workspace("Alpha", "2025-03-04T08:00:00Z", alphaID)));
-    fs.failWhenNameEndsWith(Op::writeAtomically, primary, EACCES);
+    fs.failWhenNameEndsWith(Op::replace, primary, EACCES);
 
     const WorkspaceLibraryScan first = store.scan(nullptr);
     ASSERT_EQ(names(first), std::vector<std::string> { "Alpha" });
@@ -155,8 +157,9 @@ TEST_F(WorkspaceRescanTest, RepairsFromBackupStillHappen)
     EXPECT_EQ(third.filesRead, 0u);
     EXPECT_EQ(fs.totalReads(), reads + 2);
     EXPECT_EQ(third.issues,
-        (std::vector<WorkspaceLoadIssue> {
-            { Kind::recoveredBackup, primary, "Recovered Alpha before from its previous valid backup." } }));
+        (std::vector<WorkspaceLoadIssue> { { Kind::recoveredBackup, primary,
+            "Recovered Alpha before from its previous valid backup. The damaged file was kept as " + primary
+                + ".damaged." } }));
     EXPECT_EQ(Store::decode(*fs.contents(path(alphaID))).name, "Alpha before");
 
     // The repaired file is another file now: read once, and no more issues.

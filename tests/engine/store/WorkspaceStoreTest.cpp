@@ -319,6 +319,7 @@ TEST_F(WorkspaceStoreTest, ADamagedFileIsRecoveredFromItsBackup)
         FakeFileSystem disk;
         WorkspaceStore workspaces(folder, disk);
         disk.put(folder / primaryName, damaged);
+        disk.setAge(folder / primaryName, std::chrono::minutes(1));
         const std::string backupBytes = Store::encode(workspace("Writing", "2025-03-04T08:15:30Z"));
         disk.put(folder / backupName, backupBytes);
 
@@ -326,10 +327,15 @@ TEST_F(WorkspaceStoreTest, ADamagedFileIsRecoveredFromItsBackup)
         ASSERT_EQ(result.workspaces.size(), 1u);
         EXPECT_EQ(result.workspaces[0].name, "Writing");
         EXPECT_EQ(result.issues,
-            (std::vector<WorkspaceLoadIssue> {
-                { Kind::recoveredBackup, primaryName, "Recovered Writing from its previous valid backup." } }));
+            (std::vector<WorkspaceLoadIssue> { { Kind::recoveredBackup, primaryName,
+                "Recovered Writing from its previous valid backup. The damaged file was kept as " + primaryName
+                    + ".damaged." } }));
         EXPECT_EQ(disk.contents(folder / primaryName), backupBytes);
         EXPECT_EQ(disk.contents(folder / backupName), backupBytes);
+        // The damaged bytes are kept beside it, where no scan reads or removes them.
+        EXPECT_EQ(disk.contents(folder / (primaryName + ".damaged")), damaged);
+        EXPECT_EQ(workspaces.scan().issues, std::vector<WorkspaceLoadIssue> {});
+        EXPECT_EQ(disk.contents(folder / (primaryName + ".damaged")), damaged);
     }
 }
 
@@ -338,9 +344,10 @@ TEST_F(WorkspaceStoreTest, ADamagedFileIsRecoveredFromItsBackup)
 TEST_F(WorkspaceStoreTest, ARepairThatFailsIsReportedAndReadsByIdentifierFail)
 {
     plant(primaryName, "{ damaged");
+    fs.setAge(folder / primaryName, std::chrono::minutes(1));
     const std::string backupBytes = Store::encode(workspace("Writing", "2025-03-04T08:15:30Z"));
     plant(backupName, backupBytes);
-    fs.failWhenNameEndsWith(Op::writeAtomically, primaryName, EACCES);
+    fs.failWhenNameEndsWith(Op::replace, primaryName, EACCES);
 
     const WorkspaceScanResult result = store.scan();
     ASSERT_EQ(result.workspaces.size(), 1u);
@@ -792,13 +799,14 @@ TEST_F(WorkspaceStoreTest, AScanNeverUndoesAWriteThatLandedAfterItsRead)
     };
     const auto damagedWithBackup = [&](FakeFileSystem& disk) {
         disk.put(folder / primaryName, "{ damaged");
+        disk.setAge(folder / primaryName, std::chrono::minutes(1));
         disk.put(folder / backupName, Store::encode(before));
     };
     const auto legacy = [&](FakeFileSystem& disk) { disk.put(folder / "Writing.json", Store::encode(before)); };
     const std::vector<Case> cases {
         { "a save over a damaged file", primaryName, damagedWithBackup,
-            [&](const WorkspaceStore& other) { other.save(after); }, { primaryName, backupName }, "After",
-            { "After" } },
+            [&](const WorkspaceStore& other) { other.save(after); },
+            { primaryName, backupName, primaryName + ".damaged" }, "After", { "After" } },
         { "a deletion of a damaged file", primaryName, damagedWithBackup,
             [&](const WorkspaceStore& other) { other.deleteWorkspace(workspaceID); }, {}, "", {} },
         { "a deletion of a legacy file", "Writing.json", legacy,
@@ -827,4 +835,195 @@ TEST_F(WorkspaceStoreTest, AScanNeverUndoesAWriteThatLandedAfterItsRead)
         for (const auto& issue : result.issues)
             EXPECT_NE(issue.kind, Kind::recoveredBackup) << issue.message;
     }
+}
+
+// A file that could not be read may hold a newer version than its backup (the user may not read
+// it, the disk failed, a link loops, it went away): the scan reports it, lists nothing for it and
+// replaces nothing, a save over it fails rather than lose it, and the next scan reads it again.
+TEST_F(WorkspaceStoreTest, AFileThatCouldNotBeReadIsReportedAndNeverReplacedFromItsBackup)
+{
+    struct Case {
+        int error;
+        std::string message;
+    };
+    const std::vector<Case> cases {
+        { EACCES, "Could not access \u201C" + primaryName + "\u201D: Permission denied. The file was left as it is." },
+        { EIO, "Could not access \u201C" + primaryName + "\u201D: Input/output error. The file was left as it is." },
+        { ELOOP,
+            "Could not access \u201C" + primaryName
+                + "\u201D: Too many levels of symbolic links. The file was left as it is." },
+        { ENOENT,
+            "Could not access \u201C" + primaryName
+                + "\u201D: No such file or directory. The file was left as it is." },
+    };
+    const std::string newer = Store::encode(workspace("Newer", "2025-03-04T09:00:00Z"));
+    const std::string older = Store::encode(workspace("Older", "2025-03-04T08:00:00Z"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        FakeFileSystem disk;
+        const WorkspaceStore workspaces(folder, disk);
+        disk.put(folder / primaryName, newer);
+        disk.setAge(folder / primaryName, std::chrono::minutes(10));
+        disk.put(folder / backupName, older);
+        disk.failWhenNameEndsWith(Op::readAll, primaryName, c.error);
+
+        const WorkspaceLibraryScan first = workspaces.scan(nullptr);
+        EXPECT_TRUE(first.workspaces.empty());
+        EXPECT_EQ(first.issues, (std::vector<WorkspaceLoadIssue> { { Kind::unreadable, primaryName, c.message } }));
+        // (A file that went away is no file to keep: a save makes it anew.)
+        if (c.error != ENOENT) {
+            EXPECT_EQ(errorOf([&] { workspaces.save(workspace("Saved", "2025-03-04T10:00:00Z")); }).code(), c.error);
+            EXPECT_TRUE(disk.log().empty());
+        }
+        EXPECT_EQ(disk.contents(folder / primaryName), newer);
+        EXPECT_EQ(disk.contents(folder / backupName), older);
+
+        // Readable again, unchanged: the next scan reads it and lists it.
+        disk.clearFailures();
+        const WorkspaceLibraryScan second = workspaces.scan(first.files.get());
+        EXPECT_EQ(second.filesRead, 1u);
+        ASSERT_EQ(second.workspaces.size(), 1u);
+        EXPECT_EQ(second.workspaces[0]->name, "Newer");
+        EXPECT_TRUE(second.issues.empty());
+    }
+}
+
+// Bytes that do not decode in a file changed within the last few seconds are most likely a write
+// in progress by another program: the file is left alone and listed as an issue, and the scan
+// says to look again. Once written whole, the next scan lists it; once it has stayed damaged long
+// enough, the next scan (its identity unchanged) repairs it from the backup.
+TEST_F(WorkspaceStoreTest, AFileStillBeingWrittenIsLeftAloneUntilItSettles)
+{
+    const std::string full = Store::encode(workspace("Newer", "2025-03-04T09:00:00Z"));
+    const std::string half = full.substr(0, full.size() / 2);
+    const std::string older = Store::encode(workspace("Older", "2025-03-04T08:00:00Z"));
+    for (const bool finished : { true, false }) {
+        SCOPED_TRACE(finished ? "the writer finishes" : "the writer stopped half-way");
+        FakeFileSystem disk;
+        const WorkspaceStore workspaces(folder, disk);
+        disk.put(folder / primaryName, half);
+        disk.put(folder / backupName, older);
+
+        const WorkspaceLibraryScan first = workspaces.scan(nullptr);
+        EXPECT_TRUE(first.workspaces.empty());
+        EXPECT_EQ(first.issues,
+            (std::vector<WorkspaceLoadIssue> { { Kind::unreadable, primaryName,
+                "Could not read " + primaryName
+                    + " while another program changes it; it will be read again once it settles." } }));
+        EXPECT_TRUE(first.settling);
+        EXPECT_TRUE(disk.log().empty());
+        EXPECT_EQ(disk.contents(folder / primaryName), half);
+
+        if (finished) {
+            disk.put(folder / primaryName, full);
+        } else {
+            disk.setAge(folder / primaryName, FileIdentity::settleTime - std::chrono::seconds(1));
+            EXPECT_TRUE(workspaces.scan(first.files.get()).workspaces.empty());
+            EXPECT_TRUE(disk.log().empty());
+            disk.setAge(folder / primaryName, FileIdentity::settleTime);
+        }
+        const WorkspaceLibraryScan second = workspaces.scan(first.files.get());
+        EXPECT_FALSE(second.settling);
+        ASSERT_EQ(second.workspaces.size(), 1u);
+        EXPECT_EQ(second.workspaces[0]->name, finished ? "Newer" : "Older");
+        EXPECT_EQ(disk.contents(folder / primaryName), finished ? full : older);
+        EXPECT_EQ(disk.contents(folder / backupName), older);
+        EXPECT_EQ(disk.contents(folder / (primaryName + ".damaged")),
+            finished ? std::nullopt : std::optional<std::string>(half));
+    }
+}
+
+// Another program writes the file between the scan's read and its repair: its version is never
+// replaced, and no copy of it is left beside it.
+TEST_F(WorkspaceStoreTest, ARepairReplacesOnlyTheDamagedVersionItRead)
+{
+    const std::string outside = Store::encode(workspace("Outside", "2025-03-04T09:00:00Z"));
+    const std::string older = Store::encode(workspace("Older", "2025-03-04T08:00:00Z"));
+    struct Case {
+        const char* moment;
+        std::function<void(FakeFileSystem&, std::function<void()>)> at;
+        std::vector<std::string> listed;
+    };
+    const std::vector<Case> cases {
+        { "right after the scan's read",
+            [](FakeFileSystem& disk, std::function<void()> write) { disk.afterNextRead(primaryName, write); },
+            { "Outside" } },
+        { "while its damaged bytes are copied aside",
+            [](FakeFileSystem& disk, std::function<void()> write) {
+                disk.beforeNext(Op::copy, primaryName + ".damaged", write);
+            },
+            { "Older" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.moment);
+        FakeFileSystem disk;
+        const WorkspaceStore workspaces(folder, disk);
+        disk.put(folder / primaryName, "{ damaged");
+        disk.setAge(folder / primaryName, std::chrono::minutes(10));
+        disk.put(folder / backupName, older);
+        c.at(disk, [&] { disk.put(folder / primaryName, outside); });
+
+        std::vector<std::string> listed;
+        for (const auto& w : workspaces.scan().workspaces)
+            listed.push_back(w.name);
+        EXPECT_EQ(listed, c.listed);
+        EXPECT_EQ(disk.contents(folder / primaryName), outside);
+        EXPECT_EQ(disk.contents(folder / backupName), older);
+        EXPECT_EQ(disk.fileNames(folder), (std::vector<std::string> { primaryName, backupName }));
+    }
+}
+
+// Another program puts its version of the file in place while a save runs: just before the save
+// replaces the file, it finds the file is not the version it copied to the backup, keeps the other
+// program's version and fails saying so. No version is lost, and no temporary is left.
+TEST_F(WorkspaceStoreTest, ASaveRacingAnOutsideReplaceKeepsTheOutsideVersion)
+{
+    const std::string outside = Store::encode(workspace("Outside", "2025-03-04T09:30:00Z"));
+    struct Case {
+        const char* moment;
+        std::function<void(FakeFileSystem&, std::function<void()>)> at;
+        const char* backupAfter;
+    };
+    const std::vector<Case> cases {
+        { "after the save looked at the file",
+            [](FakeFileSystem& disk, std::function<void()> write) { disk.afterNextRead(primaryName, write); },
+            "First" },
+        { "after the backup's copy was made",
+            [](FakeFileSystem& disk, std::function<void()> write) { disk.beforeNext(Op::replace, backupName, write); },
+            "Second" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.moment);
+        FakeFileSystem disk;
+        const WorkspaceStore workspaces(folder, disk);
+        workspaces.save(workspace("First", "2025-03-04T08:00:00Z"));
+        workspaces.save(workspace("Second", "2025-03-04T09:00:00Z"));
+        c.at(disk, [&] { disk.put(folder / primaryName, outside); });
+
+        const Error error = errorOf([&] { workspaces.save(workspace("Third", "2025-03-04T10:00:00Z")); });
+        EXPECT_EQ(error.description(),
+            "Could not write \u201C" + primaryName
+                + "\u201D: another program changed it during the save, and its version was kept.");
+        EXPECT_EQ(disk.contents(folder / primaryName), outside);
+        EXPECT_EQ(Store::decode(*disk.contents(folder / backupName)).name, c.backupAfter);
+        EXPECT_EQ(disk.fileNames(folder), (std::vector<std::string> { primaryName, backupName }));
+    }
+}
+
+// A damaged file under a legacy name whose repair failed stays where it is, with its backup: it is
+// not moved to its identifier's name at the cost of its bytes.
+TEST_F(WorkspaceStoreTest, ADamagedLegacyFileThatCouldNotBeRepairedStays)
+{
+    plant("Writing.json", "{ damaged");
+    fs.setAge(folder / "Writing.json", std::chrono::minutes(10));
+    plant("Writing.json.bak", workspace("Writing", "2025-03-04T08:15:30Z"));
+    fs.failWhenNameEndsWith(Op::replace, "Writing.json", EACCES);
+
+    const WorkspaceScanResult result = store.scan();
+    EXPECT_EQ(names(), std::vector<std::string> { "Writing" });
+    EXPECT_EQ(result.issues,
+        (std::vector<WorkspaceLoadIssue> { { Kind::recoveredBackup, "Writing.json",
+            "Read Writing from its previous valid backup, but could not repair its file." } }));
+    EXPECT_EQ(fs.fileNames(folder), (std::vector<std::string> { "Writing.json", "Writing.json.bak" }));
+    EXPECT_EQ(file("Writing.json"), "{ damaged");
 }

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "base/Error.h"
+#include "engine/store/FileSystem.h"
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kavelo::testing {
+
+// The computer's own file system, steered by a test of the store on real files: it tells the
+// identities and ages of files as they will be `later` from now (so that a test needs no wait for
+// a file to settle), makes reads of chosen files fail with an errno value (what a file that the
+// user may not read or a failing disk gives, which root, running the tests, never sees), and calls
+// a test's function once just before the next replace of a file, so that another program's change
+// lands at that moment. Everything else is the real file system's.
+class SteeredFileSystem final : public FileSystem {
+public:
+    std::chrono::seconds later { 0 };
+    std::map<std::string, int> readErrors; // by file name
+    std::function<void(const Path& target)> beforeNextReplace;
+
+    std::vector<std::string> list(const Path& directory) const override { return real().list(directory); }
+    bool exists(const Path& path) const override { return real().exists(path); }
+    void createDirectories(const Path& directory) override { real().createDirectories(directory); }
+    std::string readAll(const Path& file) const override
+    {
+        failIfAsked(file);
+        return real().readAll(file);
+    }
+    std::string_view readInto(const Path& file, ReadBuffer& buffer) const override
+    {
+        failIfAsked(file);
+        return real().readInto(file, buffer);
+    }
+    void writeAtomically(const Path& file, std::string_view bytes) override { real().writeAtomically(file, bytes); }
+    void copy(const Path& from, const Path& to) override { real().copy(from, to); }
+    void move(const Path& from, const Path& to) override { real().move(from, to); }
+    void replace(const Path& target, const Path& replacement) override
+    {
+        if (auto then = std::exchange(beforeNextReplace, nullptr))
+            then(target);
+        real().replace(target, replacement);
+    }
+    void remove(const Path& path) override { real().remove(path); }
+    void removeRecursively(const Path& path) override { real().removeRecursively(path); }
+    std::optional<FileIdentity> identify(const Path& path) const override
+    {
+        std::optional<FileIdentity> identity = real().identify(path);
+        if (!identity)
+            return identity;
+        using std::chrono::nanoseconds;
+        const std::int64_t nowNs
+            = std::chrono::duration_cast<nanoseconds>(std::chrono::system_clock::now().time_since_epoch() + later)
+                  .count();
+        const std::int64_t sinceNs = nowNs - std::max(identity->modifiedNs, identity->changedNs);
+        identity->recent = sinceNs < nanoseconds(std::chrono::seconds(1)).count();
+        identity->settled = sinceNs >= nanoseconds(FileIdentity::settleTime).count();
+        return identity;
+    }
+    std::optional<std::chrono::seconds> age(const Path& path) const override
+    {
+        const auto age = real().age(path);
+        return age ? std::optional(*age + later) : std::nullopt;
+    }
+
+private:
+    void failIfAsked(const Path& file) const
+    {
+        if (const auto found = readErrors.find(file.filename().string()); found != readErrors.end())
+            throw Error::fileSystem(found->second, "Could not read \u201C" + file.filename().string() + "\u201D");
+    }
+};
+
+} // namespace kavelo::testing
