@@ -66,6 +66,11 @@ public:
     // does next.
     void afterNextRead(std::string fileName, std::function<void()> then);
 
+    // Reads refuse files larger than `bytes` (as the real one refuses above maxFileSize), and
+    // largestFile() says so.
+    void setLargestFile(std::uint64_t bytes) { m_largestFile = bytes; }
+    std::uint64_t largestFile() const override { return m_largestFile; }
+
     // After `count` more changing operations succeed, the next call of any kind crashes.
     void crashAfter(int count);
     bool hasCrashed() const { return m_crashed; }
@@ -104,6 +109,8 @@ private:
     };
 
     using Files = std::map<std::string, std::string>;
+
+    std::uint64_t m_largestFile = maxFileSize;
 
     void check(Op op, const Path& path) const; // crash state and failure rules
     void changed(std::string entry); // counts towards a crash

@@ -172,6 +172,21 @@ void removeQuietly(FileSystem& fileSystem, const Path& file)
     }
 }
 
+// The workspace's name for a message.
+std::string quotedName(const Workspace& workspace)
+{
+    return "\u201C" + Utf8::repaired(workspace.name) + "\u201D";
+}
+
+// A write's failure told in the workspace's name: the files a save writes (temporaries, the
+// identifier's file) are names the person never saw.
+Error savingFailure(const Error& error, const Workspace& workspace)
+{
+    if (error.domain() != Error::Domain::Posix)
+        return error;
+    return Error::fileSystem(error.code(), "Could not save " + quotedName(workspace));
+}
+
 // Removes `file` when it exists; a failure is thrown.
 void removeIfPresent(FileSystem& fileSystem, const Path& file)
 {
@@ -557,6 +572,11 @@ void WorkspaceStore::save(const Workspace& workspace) const
 {
     FileSystem& fileSystem = *m_fileSystem;
     const std::string bytes = Store::encode(workspace);
+    // What is written must read back: no file larger than a read takes.
+    if (const std::uint64_t largest = m_fileSystem->largestFile(); bytes.size() > largest)
+        throw Error(Error::Domain::Encoding, Error::encodingTooLargeCode,
+            "Could not save " + quotedName(workspace) + ": its file would be larger than "
+                + std::to_string(largest >> 20) + " MB.");
     const auto writing = lockForWriting();
     fileSystem.createDirectories(m_directory);
 
@@ -596,11 +616,11 @@ void WorkspaceStore::save(const Workspace& workspace) const
         } else {
             fileSystem.move(temporary, file);
         }
-    } catch (const Error&) {
+    } catch (const Error& error) {
         removeQuietly(fileSystem, temporary);
         if (backupTemporary)
             removeQuietly(fileSystem, *backupTemporary);
-        throw;
+        throw savingFailure(error, workspace);
     }
 }
 
