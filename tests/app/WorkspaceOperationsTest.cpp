@@ -318,6 +318,43 @@ TEST_F(WorkspaceOperationsTest, ExportProposesAFileNameNeverAPath)
     EXPECT_TRUE(listed("../../escape").valid());
 }
 
+// The longest file name an export proposes (255 bytes, in any script) is written as proposed:
+// accepting it leaves that one file in the folder and nothing beside it.
+TEST_F(WorkspaceOperationsTest, AnExportUnderTheLongestProposedNameWritesThatOneFile)
+{
+    const struct {
+        const char* kind;
+        std::string name;
+    } cases[] {
+        { "CJK",
+            [] {
+                std::string name;
+                for (int i = 0; i < 100; ++i)
+                    name += "\u6F22";
+                return name;
+            }() },
+        { "ASCII", std::string(300, 'w') },
+    };
+    for (const auto& c : cases)
+        saveWorkspace(c.name);
+    auto& model = startModel();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const auto folder = files / c.kind;
+        std::filesystem::create_directories(folder);
+        hooks.saveAnswerInFolder = folder;
+        model.exportWorkspace(listed(c.name));
+        EXPECT_EQ(model.toast().toStdString(), "Exported " + c.name);
+        ASSERT_FALSE(hooks.proposedNames.empty());
+        const std::string proposed = hooks.proposedNames.back();
+        EXPECT_GT(proposed.size(), 240u);
+        std::vector<std::string> written;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            written.push_back(entry.path().filename().string());
+        EXPECT_EQ(written, std::vector<std::string> { proposed });
+    }
+}
+
 TEST_F(WorkspaceOperationsTest, ImportStoresACleanCopyUnderAFreeName)
 {
     saveWorkspace("Work");
