@@ -132,3 +132,32 @@ TEST(AtomicWrite, AWriteThatFailsOrIsKilledHalfWayLeavesNothingBehind)
     EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
     EXPECT_EQ(entries(folder.path()), (std::map<std::string, std::string> { { "Work.kavelo.json", "older" } }));
 }
+
+// An ordinary user (no privilege to link a descriptor itself) writes the same way: a new file and
+// one over an older file, nothing beside them.
+TEST(AtomicWrite, AnOrdinaryUserWritesTheSameWay)
+{
+    TemporaryFolder folder;
+    std::filesystem::permissions(folder.path(), std::filesystem::perms::all);
+    FileSystem::real().writeAtomically(folder / "older.json", "older");
+    std::filesystem::permissions(folder / "older.json", std::filesystem::perms::all);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(2);
+        try {
+            FileSystem::real().writeAtomically(folder / "new.json", "new");
+            FileSystem::real().writeAtomically(folder / "older.json", "newer");
+        } catch (...) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(entries(folder.path()),
+        (std::map<std::string, std::string> { { "new.json", "new" }, { "older.json", "newer" } }));
+}
