@@ -1,6 +1,7 @@
 #include "engine/store/Store.h"
 #include "platform/sim/SimLaunchServices.h"
 #include "support/AppScene.h"
+#include "support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -187,6 +188,26 @@ TEST_F(WorkspaceOperationsTest, DuplicateGivesACopyWithANewIdentity)
     model.duplicate(copy);
     finishWrites();
     EXPECT_TRUE(model.toast().startsWith("Couldn't duplicate Work copy: "));
+}
+
+// A write that fails half-way (here: files this process writes may not grow past 64 bytes) is
+// told in the workspace's name, never a hidden temporary's, and leaves nothing behind.
+TEST_F(WorkspaceOperationsTest, AFailedWriteIsToldInTheWorkspacesName)
+{
+    saveWorkspace("Work");
+    auto& model = startModel();
+    {
+        const FileSizeLimit limit(64);
+        model.duplicate(listed("Work"));
+        finishWrites();
+    }
+    EXPECT_EQ(
+        model.toast().toStdString(), "Couldn't duplicate Work: Could not save \u201CWork copy\u201D: File too large");
+    EXPECT_EQ(names(), std::vector<std::string> { "Work" });
+    std::vector<std::string> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(model.workspaceFolder()))
+        entries.push_back(entry.path().filename().string());
+    EXPECT_EQ(entries.size(), 1u) << ::testing::PrintToString(entries);
 }
 
 TEST_F(WorkspaceOperationsTest, RenameKeepsTheStoredRecordAndTheWorkspacesOwnName)
