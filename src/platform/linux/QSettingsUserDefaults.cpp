@@ -94,8 +94,13 @@ QVariant QSettingsUserDefaults::value(std::string_view key) const
 
 bool QSettingsUserDefaults::fileStillUsable()
 {
-    if (!m_settings)
+    if (!m_settings) {
+        // Refused at the start: the first change made once someone listens is where the
+        // person learns it.
+        if (!m_problemTold)
+            m_problemTold = writeFailed(m_problem.toStdString());
         return false;
+    }
     const QString reason = refusal(m_path);
     if (reason.isEmpty())
         return true;
@@ -107,7 +112,7 @@ bool QSettingsUserDefaults::fileStillUsable()
     m_problem = QStringLiteral("The settings file %1 is no longer used: %2. Changes are kept until Kavelo quits.")
                     .arg(m_path, reason);
     std::fprintf(stderr, "kavelo: %s\n", m_problem.toLocal8Bit().constData());
-    writeFailed(m_problem.toStdString());
+    m_problemTold = writeFailed(m_problem.toStdString());
     return false;
 }
 

@@ -21,9 +21,10 @@ namespace kavelo::platform::linuxos {
 // the memory. The check runs at the start and again before every write's sync. When it fails at
 // the start, the defaults start empty; when it fails later, they keep the values of the run so
 // far. Either way they are kept in memory for this run and never written over what is there,
-// and the reason is said once on the standard error stream (see problem()); a later refusal is
-// also told to the write-failure handler, and so is a write QSettings could not make (a full
-// disk, a folder that cannot be written).
+// and the reason is said once on the standard error stream (see problem()) and once to the
+// write-failure handler (at the refusal, or at the first write after a refusal at the start; when
+// no handler is set yet, at the first write once one is), as
+// is every write QSettings could not make (a full disk, a folder that cannot be written).
 class QSettingsUserDefaults final : public UserDefaults {
 public:
     static constexpr std::int64_t maxFileSize = std::int64_t { 8 } << 20;
@@ -62,6 +63,7 @@ private:
     QString m_path;
     QString m_problem;
     bool m_lastWriteFailed = false; // the last sync could not write the file
+    bool m_problemTold = false; // the write-failure handler knows why the file is not used
     std::unique_ptr<QSettings> m_settings; // none when the file is not used
     QVariantMap m_memory; // the values of this run when the file is not used
 };

@@ -31,10 +31,13 @@ public:
     void setWriteFailureHandler(WriteFailureHandler handler) { m_writeFailed = std::move(handler); }
 
 protected:
-    void writeFailed(const std::string& reason) const
+    // Tells the handler; false when none is set.
+    bool writeFailed(const std::string& reason) const
     {
-        if (m_writeFailed)
-            m_writeFailed(reason);
+        if (!m_writeFailed)
+            return false;
+        m_writeFailed(reason);
+        return true;
     }
 
 private:

@@ -106,11 +106,17 @@ TEST_F(UserDefaultsTest, AFileThatIsNoRegularFileOrTooLargeIsNeitherReadNorRepla
         std::filesystem::remove_all(name + ".pipe");
         c.make();
         QSettingsUserDefaults defaults(path());
+        defaults.setBoolean("before anyone listens", true);
+        std::vector<std::string> told;
+        defaults.setWriteFailureHandler([&](const std::string& reason) { told.push_back(reason); });
         EXPECT_FALSE(defaults.problem().isEmpty());
         EXPECT_TRUE(defaults.problem().contains(path()));
         EXPECT_EQ(defaults.data("settings"), std::nullopt);
+        EXPECT_TRUE(told.empty()); // reading tells nothing
         defaults.setData("settings", "{}");
         defaults.setBoolean("flag", true);
+        // The first change tells why it is not kept beyond this run; the others add nothing.
+        EXPECT_EQ(told, std::vector<std::string> { defaults.problem().toStdString() });
         EXPECT_EQ(defaults.data("settings"), "{}");
         EXPECT_EQ(defaults.boolean("flag"), true);
         defaults.remove("flag");
