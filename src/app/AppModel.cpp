@@ -234,6 +234,10 @@ AppModel::AppModel(async::Executor& executor, const platform::SystemServices& se
     d->loginItem = new LoginItemController(d->services.defaults, d->services.loginItem, this);
     d->hotKeys = std::make_unique<HotKeys>(d->services.hotKeys, executor);
     d->toasts = std::make_unique<Toasts>(executor, [this] { emit toastChanged(); });
+    d->services.defaults.setWriteFailureHandler([weak = std::weak_ptr<Impl>(d)](const std::string& reason) {
+        if (auto self = weak.lock())
+            self->q.show(QStringLiteral("Couldn't save settings: ") + QString::fromStdString(reason));
+    });
     d->autoSnapshots = std::make_unique<AutoSnapshots>(executor, d->history,
         AutoSnapshots::Hooks {
             .mayStart =
@@ -300,6 +304,7 @@ AppModel::~AppModel()
     // Nothing the person asked for is lost: the queued writes end first.
     d->writes->close();
     d->services.power.setHandler({});
+    d->services.defaults.setWriteFailureHandler({});
     d->services.folders.setHandler({});
     d->services.folders.watch({});
     d->hotKeys.reset();

@@ -30,6 +30,7 @@ public:
 
     // Codes of the Encoding domain.
     static constexpr int encodingInvalidValueCode = 1;
+    static constexpr int encodingTooLargeCode = 2; // an encoding larger than a read takes
 
     Error(Domain domain, int code, std::string description);
 

@@ -186,6 +186,19 @@ TEST_F(AppModelTest, OpeningTheMainWindowMakesTheProgramRegular)
     EXPECT_FALSE(hooks.panelOpen("switcher"));
 }
 
+// A settings change that cannot be kept on disk (a full disk, a read-only folder) is told; the
+// change still holds for this run.
+TEST_F(AppModelTest, ASettingsChangeThatCannotBeKeptIsTold)
+{
+    auto& model = startModel();
+    system.defaults.failWrites("Could not write the settings file /home/demo/.config/Kavelo/Kavelo.conf.");
+    model.settings()->setAppearance("light");
+    EXPECT_EQ(model.toast(),
+        "Couldn't save settings: Could not write the settings file /home/demo/.config/Kavelo/Kavelo.conf.");
+    EXPECT_EQ(model.settings()->appearance(), "light");
+    EXPECT_EQ(hooks.appearances.back(), app::Appearance::light);
+}
+
 TEST_F(AppModelTest, EverySettingsChangeIsStoredAndApplied)
 {
     auto& model = startModel();

@@ -1,6 +1,7 @@
 #include "engine/store/Store.h"
 #include "platform/sim/SimLaunchServices.h"
 #include "support/AppScene.h"
+#include "support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -189,6 +190,26 @@ TEST_F(WorkspaceOperationsTest, DuplicateGivesACopyWithANewIdentity)
     EXPECT_TRUE(model.toast().startsWith("Couldn't duplicate Work copy: "));
 }
 
+// A write that fails half-way (here: files this process writes may not grow past 64 bytes) is
+// told in the workspace's name, never a hidden temporary's, and leaves nothing behind.
+TEST_F(WorkspaceOperationsTest, AFailedWriteIsToldInTheWorkspacesName)
+{
+    saveWorkspace("Work");
+    auto& model = startModel();
+    {
+        const FileSizeLimit limit(64);
+        model.duplicate(listed("Work"));
+        finishWrites();
+    }
+    EXPECT_EQ(
+        model.toast().toStdString(), "Couldn't duplicate Work: Could not save \u201CWork copy\u201D: File too large");
+    EXPECT_EQ(names(), std::vector<std::string> { "Work" });
+    std::vector<std::string> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(model.workspaceFolder()))
+        entries.push_back(entry.path().filename().string());
+    EXPECT_EQ(entries.size(), 1u) << ::testing::PrintToString(entries);
+}
+
 TEST_F(WorkspaceOperationsTest, RenameKeepsTheStoredRecordAndTheWorkspacesOwnName)
 {
     saveWorkspace("Work");
@@ -316,6 +337,43 @@ TEST_F(WorkspaceOperationsTest, ExportProposesAFileNameNeverAPath)
         written += entry.is_regular_file() ? 1 : 0;
     EXPECT_EQ(written, 1u);
     EXPECT_TRUE(listed("../../escape").valid());
+}
+
+// The longest file name an export proposes (255 bytes, in any script) is written as proposed:
+// accepting it leaves that one file in the folder and nothing beside it.
+TEST_F(WorkspaceOperationsTest, AnExportUnderTheLongestProposedNameWritesThatOneFile)
+{
+    const struct {
+        const char* kind;
+        std::string name;
+    } cases[] {
+        { "CJK",
+            [] {
+                std::string name;
+                for (int i = 0; i < 100; ++i)
+                    name += "\u6F22";
+                return name;
+            }() },
+        { "ASCII", std::string(300, 'w') },
+    };
+    for (const auto& c : cases)
+        saveWorkspace(c.name);
+    auto& model = startModel();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const auto folder = files / c.kind;
+        std::filesystem::create_directories(folder);
+        hooks.saveAnswerInFolder = folder;
+        model.exportWorkspace(listed(c.name));
+        EXPECT_EQ(model.toast().toStdString(), "Exported " + c.name);
+        ASSERT_FALSE(hooks.proposedNames.empty());
+        const std::string proposed = hooks.proposedNames.back();
+        EXPECT_GT(proposed.size(), 240u);
+        std::vector<std::string> written;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            written.push_back(entry.path().filename().string());
+        EXPECT_EQ(written, std::vector<std::string> { proposed });
+    }
 }
 
 TEST_F(WorkspaceOperationsTest, ImportStoresACleanCopyUnderAFreeName)

@@ -99,6 +99,8 @@ std::string FakeFileSystem::readAll(const Path& file) const
     const auto found = m_files.find(file.string());
     if (found == m_files.end())
         fail(ENOENT, file);
+    if (found->second.size() > m_largestFile)
+        fail(EFBIG, file);
     std::string bytes = found->second;
     if (const auto hook = m_afterRead.find(file.filename().string()); hook != m_afterRead.end()) {
         const auto then = std::move(hook->second);

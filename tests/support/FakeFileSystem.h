@@ -70,6 +70,11 @@ public:
     // `fileName`, before it acts: what `then` does lands just before that step.
     void beforeNext(Op op, std::string fileName, std::function<void()> then);
 
+    // Reads refuse files larger than `bytes` (as the real one refuses above maxFileSize), and
+    // largestFile() says so.
+    void setLargestFile(std::uint64_t bytes) { m_largestFile = bytes; }
+    std::uint64_t largestFile() const override { return m_largestFile; }
+
     // After `count` more changing operations succeed, the next call of any kind crashes.
     void crashAfter(int count);
     bool hasCrashed() const { return m_crashed; }
@@ -108,6 +113,8 @@ private:
     };
 
     using Files = std::map<std::string, std::string>;
+
+    std::uint64_t m_largestFile = maxFileSize;
 
     void check(Op op, const Path& path) const; // crash state and failure rules
     void changed(std::string entry); // counts towards a crash

@@ -2,7 +2,6 @@
 
 #include "base/Error.h"
 #include "base/Utf8.h"
-#include "base/Uuid.h"
 #include "engine/store/Temporaries.h"
 
 #include <algorithm>
@@ -146,6 +145,33 @@ void createFile(const Path& path, std::string_view bytes, std::string_view what,
     }
 }
 
+// Gives the unnamed file open at `fd` the name `path`; false with errno set on failure (EEXIST when
+// something is there).
+bool linkDescriptor(int fd, const Path& path)
+{
+    if (::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0)
+        return true;
+    if (errno != ENOENT && errno != EPERM)
+        return false;
+    // Linking a descriptor itself takes a privilege; its entry in /proc does not.
+    const std::string entry = "/proc/self/fd/" + std::to_string(fd);
+    return ::linkat(AT_FDCWD, entry.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+// writeAtomically through a hidden temporary file beside `file`, removed on every failure.
+void writeThroughTemporaryName(const Path& file, std::string_view bytes)
+{
+    const Path temporary = Temporaries::pathBeside(file);
+    const Temporaries::InUse inUse(temporary);
+    createFile(temporary, bytes, "Could not write", file);
+    if (::rename(temporary.c_str(), file.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        fail(error, "Could not write", file);
+    }
+    syncFolder("Could not write", file);
+}
+
 class RealFileSystem final : public FileSystem {
 public:
     std::vector<std::string> list(const Path& directory) const override
@@ -231,13 +257,42 @@ public:
 
     void writeAtomically(const Path& file, std::string_view bytes) override
     {
-        // Hidden, and with an extension no reader of the folder picks up.
-        const Path temporary
-            = file.parent_path() / ("." + file.filename().string() + "." + Uuid::random().toString() + ".tmp");
-        const Temporaries::InUse inUse(temporary);
         requireFileOrNothing("Could not write", file);
-        createFile(temporary, bytes, "Could not write", file);
-        if (::rename(temporary.c_str(), file.c_str()) != 0) {
+        const Path folder = file.parent_path().empty() ? Path(".") : file.parent_path();
+        // Unnamed while it is written: a write that fails, or a process killed before the file is
+        // whole, leaves nothing in the folder.
+        Descriptor fd(openRetrying(folder.c_str(), O_TMPFILE | O_WRONLY, 0666));
+        if (fd.get() < 0) {
+            // A file system (or kernel) without unnamed files: a hidden temporary name instead.
+            if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
+                writeThroughTemporaryName(file, bytes);
+                return;
+            }
+            fail(errno, "Could not write", file);
+        }
+        if (!writeAll(fd.get(), bytes) || ::fsync(fd.get()) != 0)
+            fail(errno, "Could not write", file);
+        // Named once whole: the file's own name when nothing is there, else a temporary name
+        // renamed over the file, so that it holds its old content or all of the new one.
+        if (linkDescriptor(fd.get(), file)) {
+            if (fd.close() != 0)
+                fail(errno, "Could not write", file);
+            syncFolder("Could not write", file);
+            return;
+        }
+        if (errno != EEXIST) {
+            // Unnamed files that cannot be linked (no /proc): write again under a temporary name.
+            if (errno == ENOENT || errno == EPERM) {
+                writeThroughTemporaryName(file, bytes);
+                return;
+            }
+            fail(errno, "Could not write", file);
+        }
+        const Path temporary = Temporaries::pathBeside(file);
+        const Temporaries::InUse inUse(temporary);
+        if (!linkDescriptor(fd.get(), temporary))
+            fail(errno, "Could not write", file);
+        if (fd.close() != 0 || ::rename(temporary.c_str(), file.c_str()) != 0) {
             const int error = errno;
             ::unlink(temporary.c_str());
             fail(error, "Could not write", file);

@@ -78,6 +78,10 @@ public:
 
     virtual ~FileSystem() = default;
 
+    // The largest file readAll reads here: maxFileSize (a test's file system may take less). A
+    // writer that must read its file back writes nothing larger.
+    virtual std::uint64_t largestFile() const { return maxFileSize; }
+
     // The names of the entries of `directory` (not recursive, hidden entries included, without
     // "." and ".."), in no particular order. Fails when the folder is missing or cannot be read.
     virtual std::vector<std::string> list(const Path& directory) const = 0;
@@ -93,7 +97,10 @@ public:
     virtual std::string_view readInto(const Path& file, ReadBuffer& buffer) const;
     // Writes `bytes` to a temporary file beside `file` and renames it over `file` in one step, so
     // `file` holds either its old content or all of the new one. Fails when something other than a
-    // regular file is at `file`.
+    // regular file is at `file`; the error names `file`, never the temporary. The computer's own
+    // file system writes an unnamed file and names it only once it is whole, so a failed write or
+    // a killed process leaves nothing beside `file` (on a file system without unnamed files, a
+    // killed process may leave a hidden ".kavelo.<uuid>.tmp"; see Temporaries).
     virtual void writeAtomically(const Path& file, std::string_view bytes) = 0;
     // Copies the file `from` to `to`. Fails when something exists at `to`.
     virtual void copy(const Path& from, const Path& to) = 0;

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 
 namespace kavelo {
 
@@ -102,12 +103,16 @@ bool SessionHistory::save(const WorkspaceSnapshot& snapshot) const
     // Encoding first: a snapshot that cannot be written fails before anything is written.
     const std::string latestBytes = Store::encode(latest);
 
+    std::optional<Uuid> added; // the archive this save wrote
     if (former != before.end()) {
         // Compare like with like: the new snapshot in the form reading its file would give, as
         // the former one was read.
         const std::string formerSignature = signature(former->snapshot);
-        if (formerSignature == signature(Store::decode(latestBytes).snapshot))
+        if (formerSignature == signature(Store::decode(latestBytes).snapshot)) {
+            // Nothing to write; archives beyond four that an earlier save left still go.
+            pruneArchives(before, keptArchives);
             return false;
+        }
 
         // An archive of the former record may be there already, left by an attempt whose write of
         // the latest record failed: keep that one rather than adding another.
@@ -116,21 +121,36 @@ bool SessionHistory::save(const WorkspaceSnapshot& snapshot) const
                 && workspace.updatedAt == former->updatedAt && signature(workspace.snapshot) == formerSignature;
         });
         if (!archived) {
-            // Room first: the oldest archives beyond the three newest go before the former record
-            // joins them, so that the folder never holds more archives than it keeps, not even
-            // while a save runs or after one failed half-way.
-            pruneArchives(before, keptArchives - 1);
+            // No archive goes before the new record is written: a save that fails loses none.
             Workspace archive(Uuid::random(), archiveName(former->snapshot.capturedAt), "square.stack.3d.up", "sky",
                 former->snapshot);
             archive.createdAt = former->createdAt;
             archive.updatedAt = former->updatedAt;
             m_store.save(archive);
+            added = archive.id();
         }
     }
 
-    m_store.save(latest);
+    try {
+        m_store.save(latest);
+    } catch (const Error&) {
+        // The archive just added goes again while the latest record still holds the same
+        // session, so that the failed save changes nothing; otherwise it is all that keeps it.
+        if (added) {
+            try {
+                const auto current = m_store.loadOwnFile(latestID);
+                if (current && current->updatedAt == former->updatedAt
+                    && signature(current->snapshot) == signature(former->snapshot))
+                    m_store.deleteWorkspace(*added);
+            } catch (const Error&) {
+            }
+        }
+        throw;
+    }
 
-    // More may be there from an older build or a copy made by hand.
+    // The oldest archives beyond four go once the new record is there (a save stopped before
+    // this leaves a fifth, which the next one removes), and any more that an older build or a
+    // copy made by hand left.
     pruneArchives(m_store.scan().workspaces, keptArchives);
 
     try {

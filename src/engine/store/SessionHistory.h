@@ -40,15 +40,18 @@ public:
     std::vector<Workspace> list() const;
 
     // Records `snapshot` as the latest record. When the former latest record holds the same
-    // session (equal signatures, both taken from the form a file read gives), writes nothing and
-    // answers false. Otherwise archives the former latest record (unless an archive of it is
-    // already there, as a failed earlier attempt leaves it) after deleting the archives beyond the
-    // three newest, so that at no moment are there more than four; then writes the new latest
-    // record, deletes any archives beyond the four newest and removes the latest record's backup;
-    // answers true. Fails with the error of the encoding, of a write or of a deletion; the new
-    // record is encoded before anything is written, so a value that cannot be written changes
-    // nothing. A latest record written by a newer build is never replaced: the save fails with
-    // its unsupported-schema error and changes nothing.
+    // session (equal signatures, both taken from the form a file read gives), writes nothing,
+    // deletes any archives beyond the four newest and answers false. Otherwise archives the former
+    // latest record (unless an archive of it is already there, as a failed earlier attempt leaves
+    // it), writes the new latest record, then deletes any archives beyond the four newest and
+    // removes the latest record's backup; answers true. No archive is deleted before the new
+    // record is written: a write that fails changes nothing (the archive it added is removed
+    // again while the latest record still holds the former session), and a save stopped half-way
+    // leaves at most a fifth archive, which the next save removes. Fails with the error of the
+    // encoding, of a write or of a deletion; the new record is encoded before anything is
+    // written, so a value that cannot be written changes nothing. A latest record written by a
+    // newer build is never replaced: the save fails with its unsupported-schema error and
+    // changes nothing.
     bool save(const WorkspaceSnapshot& snapshot) const;
 
     // Removes the folder with everything in it; nothing when it does not exist.

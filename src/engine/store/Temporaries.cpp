@@ -41,6 +41,11 @@ bool isTemporaryName(std::string_view name)
     return Uuid::parse(name.substr(name.size() - uuidLength)).has_value();
 }
 
+FileSystem::Path pathBeside(const FileSystem::Path& file)
+{
+    return file.parent_path() / (".kavelo." + Uuid::random().toString() + ".tmp");
+}
+
 InUse::InUse(FileSystem::Path path)
     : m_path(std::move(path))
 {

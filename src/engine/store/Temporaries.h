@@ -8,9 +8,10 @@
 #include <vector>
 
 // The hidden temporary files the store's saves write beside their target: the store's own
-// ".<id>.<uuid>.next" and the file system's ".<name>.<uuid>.tmp". A save that is stopped (a kill,
-// a power loss) leaves its temporaries behind; a scan of the folder removes them once they are old
-// enough that no save can still be writing them, and never while a save of this process uses one.
+// ".<id>.<uuid>.next" and the file system's ".kavelo.<uuid>.tmp" (".<name>.<uuid>.tmp" from older
+// builds). A save that is stopped (a kill, a power loss) may leave its temporaries behind; a scan
+// of the folder removes them once they are old enough that no save can still be writing them, and
+// never while a save of this process uses one.
 namespace kavelo::Temporaries {
 
 // How old a temporary file must be before a scan removes it: longer than any save takes, so that
@@ -20,6 +21,11 @@ inline constexpr std::chrono::minutes staleAfter { 5 };
 // Whether `name` is a temporary file's name of a save: a dot, anything, a dot, a UUID, and ".next"
 // or ".tmp".
 bool isTemporaryName(std::string_view name);
+
+// A new temporary file's path for a write of `file`, in the same folder: ".kavelo.<uuid>.tmp",
+// whose length does not depend on the file's name, so that any name the file system takes for the
+// file leaves room for its temporary.
+FileSystem::Path pathBeside(const FileSystem::Path& file);
 
 // Marks a temporary file as used by a save of this process while it lives. Any thread.
 class InUse {

@@ -172,6 +172,21 @@ void removeQuietly(FileSystem& fileSystem, const Path& file)
     }
 }
 
+// The workspace's name for a message.
+std::string quotedName(const Workspace& workspace)
+{
+    return "\u201C" + Utf8::repaired(workspace.name) + "\u201D";
+}
+
+// A write's failure told in the workspace's name: the files a save writes (temporaries, the
+// identifier's file) are names the person never saw.
+Error savingFailure(const Error& error, const Workspace& workspace)
+{
+    if (error.domain() != Error::Domain::Posix)
+        return error;
+    return Error::fileSystem(error.code(), "Could not save " + quotedName(workspace));
+}
+
 // Removes `file` when it exists; a failure is thrown.
 void removeIfPresent(FileSystem& fileSystem, const Path& file)
 {
@@ -654,6 +669,11 @@ void WorkspaceStore::save(const Workspace& workspace) const
 {
     FileSystem& fileSystem = *m_fileSystem;
     const std::string bytes = Store::encode(workspace);
+    // What is written must read back: no file larger than a read takes.
+    if (const std::uint64_t largest = m_fileSystem->largestFile(); bytes.size() > largest)
+        throw Error(Error::Domain::Encoding, Error::encodingTooLargeCode,
+            "Could not save " + quotedName(workspace) + ": its file would be larger than "
+                + std::to_string(largest >> 20) + " MB.");
     const auto writing = lockForWriting();
     fileSystem.createDirectories(m_directory);
 
@@ -686,11 +706,14 @@ void WorkspaceStore::save(const Workspace& workspace) const
 
     // The version looked at must still be there: one another program put in its place meanwhile
     // is kept, and the save fails saying so.
+    bool told = false; // the failure below already names the workspace
     const auto requireUnchanged = [&] {
-        if (fileSystem.identify(file) != replaced)
+        if (fileSystem.identify(file) != replaced) {
+            told = true;
             throw Error(Error::Domain::Posix, EBUSY,
-                "Could not write \u201C" + Utf8::repaired(file.filename().string())
-                    + "\u201D: another program changed it during the save, and its version was kept.");
+                "Could not save " + quotedName(workspace)
+                    + ": another program changed its file during the save, and that version was kept.");
+        }
     };
     const Path temporary = temporaryURL(workspace.id());
     const Temporaries::InUse temporaryInUse(temporary);
@@ -711,23 +734,27 @@ void WorkspaceStore::save(const Workspace& workspace) const
             requireUnchanged();
             if (keepsDamaged) {
                 kept = replaced ? keepDamaged(file, *replaced) : std::nullopt;
-                if (!kept)
+                if (!kept) {
+                    told = true;
                     throw Error(Error::Domain::Posix, EBUSY,
-                        "Could not write \u201C" + Utf8::repaired(file.filename().string())
-                            + "\u201D: its damaged content could not be kept beside it.");
+                        "Could not save " + quotedName(workspace)
+                            + ": the damaged content of its file could not be kept beside it.");
+                }
             }
             fileSystem.replace(file, temporary);
         } else {
             // Fails when another program made the file meanwhile: its version stays.
             fileSystem.move(temporary, file);
         }
-    } catch (const Error&) {
+    } catch (const Error& error) {
         removeQuietly(fileSystem, temporary);
         if (backupTemporary)
             removeQuietly(fileSystem, *backupTemporary);
         if (kept)
             removeQuietly(fileSystem, *kept); // the file is still there
-        throw;
+        if (told)
+            throw;
+        throw savingFailure(error, workspace);
     }
 }
 

@@ -89,7 +89,8 @@ public:
     WorkspaceLibraryScan scan(const WorkspaceScanFiles* previous) const;
 
     // Writes the workspace to its identifier's file. The encoding comes first, so a value that
-    // cannot be written fails with nothing touched. Then, in this order: the folder is created;
+    // cannot be written, or whose file would be larger than a read takes (FileSystem::maxFileSize),
+    // fails with nothing touched and a text that names the workspace. Then, in this order: the folder is created;
     // the bytes go to a temporary file; when a file exists already, it is copied to a second
     // temporary file that is renamed over the backup in one step, and the first temporary file is
     // renamed over the file in one step (else it is moved to the file's name). At every moment
@@ -99,8 +100,8 @@ public:
     // file under the name, or a file that cannot be read, fails the save before anything is
     // written. When another program puts a version of its own in place during the save (the file
     // is no longer the one copied to the backup, checked just before each replace), that version
-    // stays and the save fails saying so. Fails with the underlying error; temporary files are
-    // removed on failure.
+    // stays and the save fails saying so. Fails with the underlying error, its text naming the
+    // workspace rather than a file the person never saw; temporary files are removed on failure.
     void save(const Workspace& workspace) const;
 
     // The workspace from its identifier's file, or from another file holding the identifier by

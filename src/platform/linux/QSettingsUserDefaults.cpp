@@ -1,6 +1,7 @@
 #include "platform/linux/QSettingsUserDefaults.h"
 
 #include <QByteArray>
+#include <QEvent>
 #include <QStandardPaths>
 #include <QVariant>
 
@@ -42,6 +43,21 @@ QString refusal(const QString& path)
     return {};
 }
 
+// QSettings without its own deferred sync: each write here is synced at once, after the file is
+// checked, and the sync QSettings posts for itself would read the file again unchecked.
+class CheckedSettings final : public QSettings {
+public:
+    using QSettings::QSettings;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::UpdateRequest)
+            return true;
+        return QSettings::event(event);
+    }
+};
+
 } // namespace
 
 QString QSettingsUserDefaults::standardFilePath()
@@ -56,10 +72,11 @@ QSettingsUserDefaults::QSettingsUserDefaults()
 }
 
 QSettingsUserDefaults::QSettingsUserDefaults(const QString& filePath)
+    : m_path(filePath)
 {
     const QString reason = refusal(filePath);
     if (reason.isEmpty()) {
-        m_settings = std::make_unique<QSettings>(filePath, QSettings::NativeFormat);
+        m_settings = std::make_unique<CheckedSettings>(filePath, QSettings::NativeFormat);
         return;
     }
     m_problem = QStringLiteral("The settings file %1 is not read: %2. Kavelo starts with its default settings, and "
@@ -75,14 +92,64 @@ QVariant QSettingsUserDefaults::value(std::string_view key) const
     return m_settings ? m_settings->value(settingsKey(key)) : m_memory.value(settingsKey(key));
 }
 
-void QSettingsUserDefaults::setValue(std::string_view key, const QVariant& value)
+bool QSettingsUserDefaults::fileStillUsable()
 {
     if (!m_settings) {
+        // Refused at the start: the first change made once someone listens is where the
+        // person learns it.
+        if (!m_problemTold)
+            m_problemTold = writeFailed(m_problem.toStdString());
+        return false;
+    }
+    const QString reason = refusal(m_path);
+    if (reason.isEmpty())
+        return true;
+    // The values read and written so far stay for this run; the file is left as it is.
+    const QSettings& settings = *m_settings;
+    for (const QString& key : settings.allKeys())
+        m_memory.insert(key, settings.value(key));
+    m_settings.reset();
+    m_problem = QStringLiteral("The settings file %1 is no longer used: %2. Changes are kept until Kavelo quits.")
+                    .arg(m_path, reason);
+    std::fprintf(stderr, "kavelo: %s\n", m_problem.toLocal8Bit().constData());
+    m_problemTold = writeFailed(m_problem.toStdString());
+    return false;
+}
+
+void QSettingsUserDefaults::renewAfterFailure()
+{
+    if (!m_lastWriteFailed)
+        return;
+    // QSettings keeps its first error for good: a new one, read from the file and given the
+    // values of this run, tells whether the next write is kept.
+    auto renewed = std::make_unique<CheckedSettings>(m_path, QSettings::NativeFormat);
+    const QStringList keys = m_settings->allKeys();
+    for (const QString& key : renewed->allKeys()) {
+        if (!keys.contains(key))
+            renewed->remove(key);
+    }
+    for (const QString& key : keys)
+        renewed->setValue(key, m_settings->value(key));
+    m_settings = std::move(renewed);
+}
+
+void QSettingsUserDefaults::sync()
+{
+    m_settings->sync();
+    m_lastWriteFailed = m_settings->status() == QSettings::AccessError;
+    if (m_lastWriteFailed)
+        writeFailed(QStringLiteral("Could not write the settings file %1.").arg(m_path).toStdString());
+}
+
+void QSettingsUserDefaults::setValue(std::string_view key, const QVariant& value)
+{
+    if (!fileStillUsable()) {
         m_memory.insert(settingsKey(key), value);
         return;
     }
+    renewAfterFailure();
     m_settings->setValue(settingsKey(key), value);
-    m_settings->sync();
+    sync();
 }
 
 std::optional<std::string> QSettingsUserDefaults::data(std::string_view key)
@@ -122,12 +189,13 @@ void QSettingsUserDefaults::setBoolean(std::string_view key, bool value)
 
 void QSettingsUserDefaults::remove(std::string_view key)
 {
-    if (!m_settings) {
+    if (!fileStillUsable()) {
         m_memory.remove(settingsKey(key));
         return;
     }
+    renewAfterFailure();
     m_settings->remove(settingsKey(key));
-    m_settings->sync();
+    sync();
 }
 
 } // namespace kavelo::platform::linuxos

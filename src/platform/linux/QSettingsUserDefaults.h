@@ -13,12 +13,18 @@ namespace kavelo::platform::linuxos {
 
 // The user's defaults in QSettings' native format for organisation "Kavelo"
 // (~/.config/Kavelo/Kavelo.conf). Data values are stored as byte arrays, Booleans as Booleans;
-// every write is flushed to the file at once.
+// every write is flushed to the file at once (QSettings' sync, which reads the file again
+// before it writes; reads are answered from memory).
 //
 // The file is read only when it is a regular file (or missing) of at most maxFileSize bytes: a
-// pipe, a device, a folder or an outsized file under its name would block the start or fill the
-// memory. Then the defaults start empty, are kept in memory for this run and never written over
-// what is there, and the reason is said once on the standard error stream (see problem()).
+// pipe, a device, a folder or an outsized file under its name would block the program or fill
+// the memory. The check runs at the start and again before every write's sync. When it fails at
+// the start, the defaults start empty; when it fails later, they keep the values of the run so
+// far. Either way they are kept in memory for this run and never written over what is there,
+// and the reason is said once on the standard error stream (see problem()) and once to the
+// write-failure handler (at the refusal, or at the first write after a refusal at the start; when
+// no handler is set yet, at the first write once one is), as
+// is every write QSettings could not make (a full disk, a folder that cannot be written).
 class QSettingsUserDefaults final : public UserDefaults {
 public:
     static constexpr std::int64_t maxFileSize = std::int64_t { 8 } << 20;
@@ -46,8 +52,18 @@ public:
 private:
     QVariant value(std::string_view key) const;
     void setValue(std::string_view key, const QVariant& value);
+    // Whether the file is still used: checks it again, and when it is refused now, keeps the
+    // values in memory from here on and tells why.
+    bool fileStillUsable();
+    // Writes the file; a write that fails is told.
+    void sync();
+    // After a failed write, a new QSettings with the values of this run (see the definition).
+    void renewAfterFailure();
 
+    QString m_path;
     QString m_problem;
+    bool m_lastWriteFailed = false; // the last sync could not write the file
+    bool m_problemTold = false; // the write-failure handler knows why the file is not used
     std::unique_ptr<QSettings> m_settings; // none when the file is not used
     QVariantMap m_memory; // the values of this run when the file is not used
 };

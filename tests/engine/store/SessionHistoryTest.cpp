@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <limits>
+#include <set>
 
 using namespace kavelo;
 using namespace kavelo::testing;
@@ -229,9 +230,12 @@ TEST_F(SessionHistoryTest, TheLatestRecordComesFirstAndSurvivesPruningWhateverTh
 TEST_F(SessionHistoryTest, ARetriedSaveAddsNoSecondArchive)
 {
     ASSERT_TRUE(history.save(session("2025-03-04T08:15:12Z")));
-    // The new latest record cannot be written; its temporary file is named after its identifier.
+    // The new latest record cannot be written (its temporary file is named after its identifier),
+    // nor the archive each attempt adds removed again: it stays, and no attempt adds another.
     fs.failWhen(
         Op::writeAtomically, [](const std::string& name) { return name.starts_with(".03cc17f4"); }, ENOSPC);
+    fs.failWhen(
+        Op::remove, [](const std::string& name) { return !name.starts_with("03cc17f4"); }, EACCES);
     for (int attempt = 0; attempt < 3; ++attempt)
         EXPECT_THROW((void)history.save(session("2025-03-04T08:45:00Z", 5)), Error);
     EXPECT_EQ(names(), (std::vector<std::string> { "Last session", "Last session (08:15)" }));
@@ -301,7 +305,8 @@ TEST_F(SessionHistoryTest, FailuresArePassedOn)
     EXPECT_EQ(names(), std::vector<std::string> { "Last session" });
     fs.clearFailures();
 
-    // Pruning fails: nothing is added beyond the four archives, and the next save catches up.
+    // Pruning fails once the new record is written: the error is passed on, the fifth archive
+    // stays, and the next save, even of the same session, takes the count back to four.
     const char* times[] = { "2025-03-04T08:10:00Z", "2025-03-04T08:20:00Z", "2025-03-04T08:30:00Z",
         "2025-03-04T08:40:00Z", "2025-03-04T08:50:00Z" };
     for (int i = 0; i < 5; ++i)
@@ -309,10 +314,10 @@ TEST_F(SessionHistoryTest, FailuresArePassedOn)
     fs.failWhen(
         Op::remove, [](const std::string& name) { return !name.starts_with("03cc17f4"); }, EACCES);
     EXPECT_EQ(errorOf([&] { (void)history.save(session("2025-03-04T09:00:00Z", 6)); }).code(), EACCES);
-    EXPECT_EQ(history.list().size(), 5u);
-    EXPECT_EQ(history.list()[0].updatedAt, at("2025-03-04T08:50:00Z"));
+    EXPECT_EQ(history.list().size(), 6u);
+    EXPECT_EQ(history.list()[0].updatedAt, at("2025-03-04T09:00:00Z"));
     fs.clearFailures();
-    ASSERT_TRUE(history.save(session("2025-03-04T09:00:00Z", 6)));
+    EXPECT_FALSE(history.save(session("2025-03-04T09:00:00Z", 6)));
     EXPECT_EQ(history.list().size(), 5u);
     EXPECT_EQ(history.list()[0].updatedAt, at("2025-03-04T09:00:00Z"));
 }
@@ -329,9 +334,20 @@ std::size_t archivesOnDisk(const FakeFileSystem& disk)
     return count;
 }
 
-// Four archives are there: a save that stops after any step (a crash), or whose write of the
-// latest record fails (a full disk), never leaves a fifth.
-TEST_F(SessionHistoryTest, NeverHoldsMoreThanFourArchivesEvenWhenASaveStopsHalfWay)
+// The sessions the history holds, by capture time: the latest record's and the archives'.
+std::set<Timestamp> sessionsHeld(const SessionHistory& history)
+{
+    std::set<Timestamp> times;
+    for (const auto& workspace : history.list())
+        times.insert(workspace.updatedAt);
+    return times;
+}
+
+// Four archives are there. A save that stops after any step (a crash) loses no session: the
+// latest record and the four archives before it are all still there, beside at most a fifth
+// archive, which the next save removes. A save whose write of the latest record fails (a full
+// disk) changes nothing.
+TEST_F(SessionHistoryTest, NoSessionIsLostWhenASaveStopsHalfWayOrFails)
 {
     const char* times[] = { "2025-03-04T08:00:00Z", "2025-03-04T08:10:00Z", "2025-03-04T08:20:00Z",
         "2025-03-04T08:30:00Z", "2025-03-04T08:40:00Z" };
@@ -339,10 +355,15 @@ TEST_F(SessionHistoryTest, NeverHoldsMoreThanFourArchivesEvenWhenASaveStopsHalfW
         ASSERT_TRUE(history.save(session(times[i], i)));
     ASSERT_EQ(archivesOnDisk(fs), 4u);
     const FakeFileSystem full = fs;
+    const std::vector<std::string> before = names();
+    const std::set<Timestamp> heldBefore = sessionsHeld(history);
+    const std::vector<std::string> after { "Last session", "Last session (08:40)", "Last session (08:30)",
+        "Last session (08:20)", "Last session (08:10)" };
 
     bool completed = false;
     for (int steps = 0; !completed; ++steps) {
         ASSERT_LT(steps, 50);
+        SCOPED_TRACE("stopped after " + std::to_string(steps) + " steps");
         fs = full;
         fs.crashAfter(steps);
         try {
@@ -350,19 +371,30 @@ TEST_F(SessionHistoryTest, NeverHoldsMoreThanFourArchivesEvenWhenASaveStopsHalfW
         } catch (const SimulatedCrash&) {
         }
         fs.restart();
-        EXPECT_LE(archivesOnDisk(fs), 4u) << "stopped after " << steps << " steps";
+        EXPECT_LE(archivesOnDisk(fs), 5u);
+        const std::set<Timestamp> held = sessionsHeld(history);
+        if (history.list()[0].updatedAt == at("2025-03-04T08:40:00Z")) {
+            EXPECT_TRUE(std::includes(held.begin(), held.end(), heldBefore.begin(), heldBefore.end()));
+        } else {
+            EXPECT_EQ(history.list()[0].updatedAt, at("2025-03-04T08:50:00Z"));
+            for (int i = 1; i < 5; ++i)
+                EXPECT_TRUE(held.contains(at(times[i]))) << times[i];
+        }
+        // The next save, of the same session, ends with the latest record and four archives.
+        (void)history.save(session("2025-03-04T08:50:00Z", 9));
+        EXPECT_EQ(names(), after);
+        EXPECT_EQ(archivesOnDisk(fs), 4u);
     }
 
     fs = full;
     fs.failWhen(
         Op::writeAtomically, [](const std::string& name) { return name.starts_with(".03cc17f4"); }, ENOSPC);
     EXPECT_EQ(errorOf([&] { (void)history.save(session("2025-03-04T08:50:00Z", 9)); }).code(), ENOSPC);
-    EXPECT_EQ(archivesOnDisk(fs), 4u);
+    EXPECT_EQ(names(), before);
+    EXPECT_EQ(sessionsHeld(history), heldBefore);
     fs.clearFailures();
     ASSERT_TRUE(history.save(session("2025-03-04T08:50:00Z", 9)));
-    EXPECT_EQ(names(),
-        (std::vector<std::string> { "Last session", "Last session (08:40)", "Last session (08:30)",
-            "Last session (08:20)", "Last session (08:10)" }));
+    EXPECT_EQ(names(), after);
 }
 
 TEST_F(SessionHistoryTest, ArchiveNamesUseTheLocalTimeAndMayRepeat)

@@ -144,6 +144,9 @@ TEST_F(WorkspaceStoreTest, AFailedSaveStepLeavesTheFileAndAGoodBackup)
         const Error error = errorOf([&] { workspaces.save(workspace("Third", "2025-03-04T10:00:00Z")); });
         EXPECT_EQ(error.domain(), Error::Domain::Posix);
         EXPECT_EQ(error.code(), ENOSPC);
+        // In the workspace's name, never a file's the person never saw (a temporary's, the
+        // identifier's).
+        EXPECT_EQ(error.description(), "Could not save \u201CThird\u201D: No space left on device");
         EXPECT_EQ(Store::decode(*disk.contents(folder / primaryName)).name, "Second");
         EXPECT_EQ(Store::decode(*disk.contents(folder / backupName)).name, c.backupAfter);
         EXPECT_EQ(disk.fileNames(folder), (std::vector<std::string> { primaryName, backupName }));
@@ -294,6 +297,25 @@ TEST_F(WorkspaceStoreTest, AValueThatCannotBeWrittenFailsWithNothingTouched)
     EXPECT_TRUE(fs.log().empty());
     EXPECT_EQ(fs.contents(folder / primaryName), before);
     EXPECT_EQ(fs.contents(folder / backupName), backupBefore);
+}
+
+// What the store writes it reads back: a workspace whose file would be larger than a read takes
+// is refused, in its own name, before anything is written.
+TEST_F(WorkspaceStoreTest, AWorkspaceTooLargeToReadBackIsRefusedWithNothingTouched)
+{
+    EXPECT_EQ(FileSystem::real().largestFile(), FileSystem::maxFileSize);
+    fs.setLargestFile(std::uint64_t { 2 } << 20);
+    store.save(workspace("Huge", "2025-03-04T08:00:00Z"));
+    const auto before = fs.contents(folder / primaryName);
+    Workspace huge = workspace("Huge", "2025-03-04T09:00:00Z");
+    huge.snapshot.notes = std::vector<std::string> { std::string(fs.largestFile(), 'n') };
+    fs.clearLog();
+    const Error error = errorOf([&] { store.save(huge); });
+    EXPECT_TRUE(error.is(Error::Domain::Encoding, Error::encodingTooLargeCode));
+    EXPECT_EQ(error.description(), "Could not save \u201CHuge\u201D: its file would be larger than 2 MB.");
+    EXPECT_TRUE(fs.log().empty());
+    EXPECT_EQ(fs.contents(folder / primaryName), before);
+    EXPECT_EQ(names(), std::vector<std::string> { "Huge" });
 }
 
 TEST_F(WorkspaceStoreTest, ALoneBackupIsListedAndItsFileWrittenFromIt)
@@ -1002,8 +1024,7 @@ TEST_F(WorkspaceStoreTest, ASaveRacingAnOutsideReplaceKeepsTheOutsideVersion)
 
         const Error error = errorOf([&] { workspaces.save(workspace("Third", "2025-03-04T10:00:00Z")); });
         EXPECT_EQ(error.description(),
-            "Could not write \u201C" + primaryName
-                + "\u201D: another program changed it during the save, and its version was kept.");
+            "Could not save \u201CThird\u201D: another program changed its file during the save, and that version was kept.");
         EXPECT_EQ(disk.contents(folder / primaryName), outside);
         EXPECT_EQ(Store::decode(*disk.contents(folder / backupName)).name, c.backupAfter);
         EXPECT_EQ(disk.fileNames(folder), (std::vector<std::string> { primaryName, backupName }));

@@ -5,10 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
+#include <string>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 using kavelo::platform::linuxos::QSettingsUserDefaults;
 
@@ -98,11 +106,17 @@ TEST_F(UserDefaultsTest, AFileThatIsNoRegularFileOrTooLargeIsNeitherReadNorRepla
         std::filesystem::remove_all(name + ".pipe");
         c.make();
         QSettingsUserDefaults defaults(path());
+        defaults.setBoolean("before anyone listens", true);
+        std::vector<std::string> told;
+        defaults.setWriteFailureHandler([&](const std::string& reason) { told.push_back(reason); });
         EXPECT_FALSE(defaults.problem().isEmpty());
         EXPECT_TRUE(defaults.problem().contains(path()));
         EXPECT_EQ(defaults.data("settings"), std::nullopt);
+        EXPECT_TRUE(told.empty()); // reading tells nothing
         defaults.setData("settings", "{}");
         defaults.setBoolean("flag", true);
+        // The first change tells why it is not kept beyond this run; the others add nothing.
+        EXPECT_EQ(told, std::vector<std::string> { defaults.problem().toStdString() });
         EXPECT_EQ(defaults.data("settings"), "{}");
         EXPECT_EQ(defaults.boolean("flag"), true);
         defaults.remove("flag");
@@ -132,4 +146,132 @@ TEST_F(UserDefaultsTest, TheStandardFileIsQSettingsOwnAndAPipeThereIsRefused)
         qunsetenv("XDG_CONFIG_HOME");
     else
         qputenv("XDG_CONFIG_HOME", old);
+}
+
+namespace {
+
+// Releases a write stuck on a pipe: unless done() comes first, after a while it opens the pipe
+// for writing and closes it, which ends a read waiting there, and remembers that it had to.
+class PipeGuard {
+public:
+    explicit PipeGuard(std::string path)
+        : m_path(std::move(path))
+        , m_thread([this] {
+            std::unique_lock lock(m_mutex);
+            if (m_condition.wait_for(lock, std::chrono::seconds(20), [this] { return m_done; }))
+                return;
+            m_released = true;
+            const int fd = ::open(m_path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0)
+                ::close(fd);
+        })
+    {
+    }
+    ~PipeGuard() { done(); }
+    PipeGuard(const PipeGuard&) = delete;
+    PipeGuard& operator=(const PipeGuard&) = delete;
+
+    // Whether the write had to be released.
+    bool done()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_condition.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_released;
+    }
+
+private:
+    std::string m_path;
+    std::mutex m_mutex;
+    std::condition_variable m_condition;
+    bool m_done = false;
+    bool m_released = false;
+    std::thread m_thread;
+};
+
+} // namespace
+
+// The file is checked again before every write, not only at the start: one that has become a pipe,
+// a folder or an outsized file since is neither read (a pipe would hold the write for ever) nor
+// written. The values of the run stay in memory, and the change is told once.
+TEST_F(UserDefaultsTest, AFileThatStopsBeingUsableAfterTheStartIsNeitherReadNorWritten)
+{
+    const std::string name = path().toStdString();
+    const std::uintmax_t outsized = std::uintmax_t(QSettingsUserDefaults::maxFileSize) + 1;
+    const struct {
+        const char* kind;
+        std::function<void()> make;
+        std::filesystem::file_type type;
+    } cases[] {
+        { "pipe", [&] { ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0); }, std::filesystem::file_type::fifo },
+        { "folder", [&] { std::filesystem::create_directory(name); }, std::filesystem::file_type::directory },
+        { "outsized file",
+            [&] {
+                std::ofstream { name };
+                std::filesystem::resize_file(name, outsized);
+            },
+            std::filesystem::file_type::regular },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::filesystem::remove_all(name);
+        QSettingsUserDefaults defaults(path());
+        std::vector<std::string> told;
+        defaults.setWriteFailureHandler([&](const std::string& reason) { told.push_back(reason); });
+        defaults.setData("settings", "{\"a\":1}");
+        defaults.setBoolean("flag", true);
+        ASSERT_TRUE(told.empty());
+
+        std::filesystem::remove_all(name);
+        c.make();
+        PipeGuard guard(name);
+        defaults.setData("settings", "{}");
+        defaults.remove("flag");
+        defaults.setBoolean("other", false);
+        EXPECT_FALSE(guard.done()) << "the write waited on the pipe";
+
+        EXPECT_EQ(defaults.data("settings"), "{}");
+        EXPECT_EQ(defaults.boolean("flag"), std::nullopt);
+        EXPECT_EQ(defaults.boolean("other"), false);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_NE(told[0].find(name), std::string::npos) << told[0];
+        EXPECT_EQ(defaults.problem().toStdString(), told[0]);
+        EXPECT_EQ(std::filesystem::symlink_status(name).type(), c.type);
+        if (c.type == std::filesystem::file_type::regular) {
+            EXPECT_EQ(std::filesystem::file_size(name), outsized);
+        }
+    }
+}
+
+// A write that cannot be made (here a folder that cannot be made: a file is where it would be)
+// is told each time, the value still reads back, and writes are kept again once they can be.
+TEST_F(UserDefaultsTest, AWriteThatCannotBeMadeIsToldAndTheValueStays)
+{
+    const std::string blocker = m_folder.filePath(QStringLiteral("Kavelo")).toStdString();
+    std::ofstream(blocker) << "a file where the folder would be";
+    const QString file = m_folder.filePath(QStringLiteral("Kavelo/Kavelo.conf"));
+    QSettingsUserDefaults defaults(file);
+    EXPECT_TRUE(defaults.problem().isEmpty());
+    std::vector<std::string> told;
+    defaults.setWriteFailureHandler([&](const std::string& reason) { told.push_back(reason); });
+
+    defaults.setData("settings", "{}");
+    defaults.setBoolean("flag", true);
+    EXPECT_EQ(defaults.data("settings"), "{}");
+    EXPECT_EQ(defaults.boolean("flag"), true);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0], "Could not write the settings file " + file.toStdString() + ".");
+
+    std::filesystem::remove(blocker);
+    std::filesystem::create_directory(blocker);
+    told.clear();
+    defaults.setData("settings", "{\"b\":2}");
+    EXPECT_TRUE(told.empty());
+    QSettingsUserDefaults reopened(file);
+    EXPECT_EQ(reopened.data("settings"), "{\"b\":2}");
+    EXPECT_EQ(reopened.boolean("flag"), true);
 }

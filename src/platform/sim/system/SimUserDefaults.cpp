@@ -2,6 +2,13 @@
 
 namespace kavelo::sim {
 
+void SimUserDefaults::wrote()
+{
+    ++m_writes;
+    if (m_failure)
+        writeFailed(*m_failure);
+}
+
 std::optional<std::string> SimUserDefaults::data(std::string_view key)
 {
     const auto found = m_values.find(key);
@@ -15,7 +22,7 @@ std::optional<std::string> SimUserDefaults::data(std::string_view key)
 void SimUserDefaults::setData(std::string_view key, std::string_view bytes)
 {
     m_values.insert_or_assign(std::string(key), Value(Data { std::string(bytes) }));
-    ++m_writes;
+    wrote();
 }
 
 std::optional<bool> SimUserDefaults::boolean(std::string_view key)
@@ -31,7 +38,7 @@ std::optional<bool> SimUserDefaults::boolean(std::string_view key)
 void SimUserDefaults::setBoolean(std::string_view key, bool value)
 {
     m_values.insert_or_assign(std::string(key), Value(value));
-    ++m_writes;
+    wrote();
 }
 
 void SimUserDefaults::remove(std::string_view key)
@@ -39,7 +46,7 @@ void SimUserDefaults::remove(std::string_view key)
     const auto found = m_values.find(key);
     if (found != m_values.end())
         m_values.erase(found);
-    ++m_writes;
+    wrote();
 }
 
 void SimUserDefaults::setText(std::string_view key, std::string_view text)

@@ -38,10 +38,16 @@ public:
     std::vector<std::string> keys() const;
     // Every write and removal, counted.
     int writes() const { return m_writes; }
+    // From now on every write and removal is kept in memory but told as failed with `reason`
+    // (a full disk, a read-only folder); none: writes succeed again.
+    void failWrites(std::optional<std::string> reason) { m_failure = std::move(reason); }
 
 private:
     std::map<std::string, Value, std::less<>> m_values;
     int m_writes = 0;
+    std::optional<std::string> m_failure;
+
+    void wrote();
 };
 
 } // namespace kavelo::sim
