@@ -7,6 +7,7 @@
 #include "ui/support/QmlHarness.h"
 #include "ui/theme/Theme.h"
 
+#include <QAccessible>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -208,6 +209,52 @@ TEST_F(LibraryViewTest, TypeWalkAndReturnRestoresTheWorkspaceUnderTheCursor)
     EXPECT_FALSE(view->property("searching").toBool());
     EXPECT_EQ(shown().size(), 3u);
     EXPECT_EQ(find("libraryTitle")->property("text").toString(), "Workspaces");
+    EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
+}
+
+// A card says "Restore" for a restore, on its button (whose accessible name names the workspace)
+// and in its context menu; both restore, and the card's date then reads "restored".
+TEST_F(LibraryViewTest, ACardRestoresByItsButtonAndItsMenuAndSaysRestore)
+{
+    start();
+    runningApplication("com.example.Editor", "Editor", Rect(100, 100, 600, 400));
+    saveCurrent("Work", "hammer", "teal");
+    ASSERT_NE(open(), nullptr);
+    QAccessible::setActive(true);
+    QQuickItem* card = cardOf("Work");
+    ASSERT_NE(card, nullptr);
+    QQuickItem* button = test::QmlHarness::findIn(card, "cardRestore");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->property("text").toString(), "Restore");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name), "Restore Work");
+    const auto date = [&] {
+        QQuickItem* item = test::QmlHarness::findIn(cardOf("Work"), "cardDate");
+        return item ? item->property("text").toString() : QString("<no date>");
+    };
+    EXPECT_TRUE(date().startsWith("saved ")) << date().toStdString();
+
+    harness->click(button);
+    auto* run = model->restoreRun();
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(run->workspace().name(), "Work");
+    runUntilReported(*run);
+    runFor(2min);
+    harness->wait(20);
+    EXPECT_TRUE(date().startsWith("restored ")) << date().toStdString();
+
+    card = cardOf("Work");
+    ASSERT_NE(card, nullptr);
+    const QPointF at = card->mapToScene(QPointF(card->width() / 2, 40));
+    QTest::mouseClick(harness->window(), Qt::RightButton, Qt::NoModifier, at.toPoint());
+    harness->wait(50);
+    const auto entries = findAll("menuRestore");
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries.front()->property("text").toString(), "Restore");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(entries.front())->text(QAccessible::Name), "Restore");
+    clickPopupItem("menuRestore");
+    run = model->restoreRun();
+    ASSERT_NE(run, nullptr);
+    runUntilReported(*run);
     EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
 }
 

@@ -54,13 +54,13 @@ TEST_F(MenuBarViewTest, MenuBarRowsRestoreAndTheContextMenuHidesTheOtherApplicat
     EXPECT_TRUE(button->isEnabled());
     EXPECT_FALSE(desk.launchServices().isHidden(other)); // the workspace's own choice: keep
 
-    // The context menu: "Kavelo · Hide other apps".
+    // The context menu: "Restore · Hide other apps".
     const QPointF centre = row->mapToScene(QPointF(row->width() / 2, row->height() / 2));
     QTest::mouseClick(views->window(), Qt::RightButton, {}, centre.toPoint());
     test::QmlHarness::wait(50);
     QQuickItem* hide = find("shelfMenu_hide");
     ASSERT_NE(hide, nullptr);
-    EXPECT_EQ(hide->property("text").toString(), "Kavelo · Hide other apps");
+    EXPECT_EQ(hide->property("text").toString(), "Restore · Hide other apps");
     test::QmlHarness::expectThemedPopup(row->findChild<QObject*>("shelfMenu"));
     screenshot(*views->window(), "menu-bar-row-menu");
     views->click(hide);

@@ -382,7 +382,7 @@ TEST_F(SheetsTest, DetailUpdateKeepsTheNameAndCleanSlateMadeInTheSheet)
     EXPECT_EQ(applications(stored("Focus")).size(), 3u);
 }
 
-// "Kavelo workspace" closes the sheet and restores with the chosen mode; the panel streams the
+// "Restore workspace" closes the sheet and restores with the chosen mode; the panel streams the
 // run's items, and Cancel ends it as "Stopped".
 TEST_F(SheetsTest, RestoreFromTheDetailSheetStreamsIntoThePanelAndCancelStops)
 {
@@ -404,7 +404,7 @@ TEST_F(SheetsTest, RestoreFromTheDetailSheetStreamsIntoThePanelAndCancelStops)
 
     harness.load("Kavelo.Restore", "RestoreView",
         { { "model", QVariant::fromValue(model.get()) }, { "run", QVariant::fromValue(run) } }, QSize(380, 300));
-    EXPECT_EQ(text("restoreTitle"), "Kaveloing Untitled…");
+    EXPECT_EQ(text("restoreTitle"), "Restoring Untitled…");
     EXPECT_EQ(text("restoreSubtitle"), "Looking at what's open…");
     EXPECT_FALSE(find("restoreItems")->isVisible());
     EXPECT_FALSE(find("stripIcon_com.example.Notes")->property("reached").toBool());
@@ -466,10 +466,10 @@ TEST_F(SheetsTest, CancellingARunningRestoreStopsWhatRemains)
     ASSERT_GE(run->items()->count(), 1);
     harness.wait(20);
     EXPECT_TRUE(find("restoreItems")->isVisible());
-    EXPECT_TRUE(text("restoreTitle").starts_with("Kaveloing ")) << text("restoreTitle");
+    EXPECT_TRUE(text("restoreTitle").starts_with("Restoring ")) << text("restoreTitle");
 
     harness.click(find("restoreCancel"));
-    EXPECT_EQ(text("restoreTitle").substr(0, 10), "Kaveloing "); // until the report arrives
+    EXPECT_EQ(text("restoreTitle").substr(0, 10), "Restoring "); // until the report arrives
     runUntilReported(*run);
     const auto reported = run->items()->count();
     runFor(1min);
@@ -637,7 +637,9 @@ TEST_F(SheetsTest, SwatchesAndIconButtonsHaveAccessibleNames)
     for (const auto* color : { "coral", "amber", "lime", "teal", "sky", "violet", "rose", "slate" })
         EXPECT_EQ(name(QStringLiteral("swatch_") + color), color);
     EXPECT_EQ(name("iconMenuButton"), "Workspace icon");
-    EXPECT_EQ(name("icon_hammer"), "hammer");
+    EXPECT_EQ(name("icon_hammer"), "Hammer");
+    EXPECT_EQ(name("icon_square.stack.3d.up"), "Layers");
+    EXPECT_EQ(name("icon_gamecontroller"), "Game controller");
     EXPECT_EQ(name("disclose_com.example.Notes"), "Expand Notes");
     EXPECT_EQ(name("appCheck_com.example.Notes"), "Notes");
 
@@ -645,7 +647,7 @@ TEST_F(SheetsTest, SwatchesAndIconButtonsHaveAccessibleNames)
     EXPECT_EQ(name("workspaceMenuButton"), "Workspace");
     EXPECT_EQ(name("detailName"), "Workspace name");
     EXPECT_EQ(name("cleanSlate_hide"), "Hide other apps");
-    EXPECT_EQ(name("detailRestore"), "Kavelo workspace");
+    EXPECT_EQ(name("detailRestore"), "Restore workspace");
 }
 
 // The sheets' menus open inside their sheet on an opaque themed plate, and every entry is
