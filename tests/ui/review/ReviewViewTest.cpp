@@ -3,9 +3,11 @@
 #include "engine/adapters/AppleScript.h"
 #include "engine/restore/RestoreReport.h"
 #include "platform/sim/Scene.h"
+#include "platform/sim/SimLaunchServices.h"
 #include "platform/sim/SimScriptHost.h"
 #include "support/AppScene.h"
 #include "support/StoreSamples.h"
+#include "ui/components/TextHelpers.h"
 #include "ui/support/QmlHarness.h"
 #include "ui/theme/Theme.h"
 
@@ -14,6 +16,7 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <QtQml/qqmlextensionplugin.h>
+#include <array>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -47,7 +50,8 @@ constexpr const char* scene = R"({
 class SheetsTest : public ::testing::Test, public kavelo::testing::AppScene {
 protected:
     sim::SimScriptHost host { desk };
-    QmlHarness harness;
+    // The icons as the program finds them: through the desktop's installed applications.
+    QmlHarness harness { &desk.launching() };
 
     void SetUp() override
     {
@@ -586,7 +590,7 @@ TEST_F(SheetsTest, EachViewDraws)
 {
     const QString folder = qEnvironmentVariable("KAVELO_SCREENSHOT_DIR");
     const auto keep = [&](const char* name) {
-        harness.wait(50);
+        harness.wait(600); // the counts' digits have rolled into place
         const QImage picture = harness.grab();
         EXPECT_FALSE(QmlHarness::isBlank(picture)) << name;
         if (!folder.isEmpty()) {
@@ -594,6 +598,11 @@ TEST_F(SheetsTest, EachViewDraws)
         }
     };
 
+    // The browser and the terminal carry the demo desktop's icons.
+    for (const auto& [bundle, name, icon] : std::vector<std::array<std::string, 3>> {
+             { "com.google.Chrome", "Google Chrome", "chrome" }, { "com.example.Terminal", "Terminal", "terminal" } })
+        desk.launchServices().install(
+            { .bundleIdentifier = bundle, .name = name, .iconFile = KAVELO_SCENES_DIR "/icons/" + icon + ".svg" });
     startModel();
     auto& draft = capture();
     review(draft);
@@ -606,8 +615,14 @@ TEST_F(SheetsTest, EachViewDraws)
     ASSERT_EQ(model->workspaces()->count(), 1);
 
     runFor(5min);
+    // "Saved 5 min. ago": relative to the simulated desktop's clock.
+    auto* texts
+        = harness.engine().singletonInstance<ui::TextHelpers*>(qmlTypeId("Kavelo.Components", 1, 0, "TextHelpers"));
+    ASSERT_NE(texts, nullptr);
+    texts->setNow(QDateTime::fromMSecsSinceEpoch(clock.wallNow().unixMicroseconds() / 1000, Qt::UTC));
     detail(model->workspaces()->at(0));
     keep("detail-sheet.png");
+    texts->setNow({});
 
     desk.markTerminated(desk.applicationWithBundleIdentifier("com.example.Notes")->pid);
     model->restore(model->workspaces()->at(0), "keep");
