@@ -11,7 +11,6 @@ namespace kavelo {
 namespace {
 
 using app::UpdateController;
-using platform::UpdateItem;
 
 class UpdateControllerTest : public ::testing::Test {
 public:
@@ -24,22 +23,37 @@ public:
 TEST_F(UpdateControllerTest, StartsTheUpdaterAndTakesItsFlagsOnceTheMainThreadRuns)
 {
     updater.setCanCheck(true);
-    updater.setAutomaticallyDownloadsUpdates(true); // downloads alone are not automatic updates
+    updater.setAutomaticDownloads(true); // downloads alone are not automatic updates
     const auto controller = make();
     EXPECT_EQ(updater.starts(), 1);
-    EXPECT_EQ(updater.delegate(), controller.get());
+    EXPECT_EQ(updater.listener(), controller.get());
     EXPECT_EQ(updater.backgroundChecks(), 0);
     EXPECT_FALSE(controller->canCheckForUpdates()); // not yet: the observer only posts
+    EXPECT_TRUE(controller->hasFeed()); // read at once
 
     executor.runUntilIdle();
     EXPECT_TRUE(controller->canCheckForUpdates());
+    EXPECT_TRUE(controller->hasFeed());
     EXPECT_FALSE(controller->automaticUpdates());
-    EXPECT_EQ(updater.askGentleReminders(), true);
+}
+
+// A build without an update feed: the views say so rather than offer a check that never starts.
+TEST_F(UpdateControllerTest, ABuildWithoutAFeedIsShownAsSuch)
+{
+    updater.setHasFeed(false);
+    const auto controller = make();
+    EXPECT_FALSE(controller->hasFeed()); // at once, not only once the observer's work has run
+    int changes = 0;
+    QObject::connect(controller.get(), &UpdateController::hasFeedChanged, [&] { ++changes; });
+    updater.setHasFeed(true);
+    executor.runUntilIdle();
+    EXPECT_TRUE(controller->hasFeed());
+    EXPECT_EQ(changes, 1);
 }
 
 TEST_F(UpdateControllerTest, AutomaticChecksAskForABackgroundCheckAtOnce)
 {
-    updater.setAutomaticallyChecksForUpdates(true);
+    updater.setAutomaticChecks(true);
     const auto controller = make();
     EXPECT_EQ(updater.backgroundChecks(), 1);
     controller->checkNow();
@@ -54,59 +68,50 @@ TEST_F(UpdateControllerTest, SwitchingAutomaticUpdatesSetsBothFlagsAndShowsAtOnc
     QObject::connect(controller.get(), &UpdateController::automaticUpdatesChanged, [&] { ++changes; });
 
     controller->setAutomaticUpdates(true);
-    EXPECT_TRUE(updater.automaticallyChecksForUpdates());
-    EXPECT_TRUE(updater.automaticallyDownloadsUpdates());
+    EXPECT_TRUE(updater.automaticChecks());
+    EXPECT_TRUE(updater.automaticDownloads());
     EXPECT_TRUE(controller->automaticUpdates());
     executor.runUntilIdle();
     EXPECT_EQ(changes, 1);
 
     // Changed behind the controller's back (the updater's own settings): the observer follows.
-    updater.setAutomaticallyChecksForUpdates(false);
+    updater.setAutomaticChecks(false);
     EXPECT_TRUE(controller->automaticUpdates());
     executor.runUntilIdle();
     EXPECT_FALSE(controller->automaticUpdates());
 }
 
-TEST_F(UpdateControllerTest, AnUpdateFoundInTheBackgroundIsAnnouncedThenReadyThenDropped)
+TEST_F(UpdateControllerTest, AnUpdateFoundIsAnnouncedThenReadyThenDropped)
 {
     const auto controller = make();
-    EXPECT_FALSE(updater.findInBackground({ "2.1" }, true)); // never shown by the updater itself
+    EXPECT_TRUE(updater.findUpdate({ "2.1" }));
     EXPECT_EQ(controller->availableVersion(), "2.1");
     EXPECT_TRUE(controller->hasAvailableVersion());
 
-    EXPECT_EQ(updater.readyToInstallOnQuit({ "2.1" }), true);
+    EXPECT_TRUE(updater.makeReady({ "2.1" }));
     EXPECT_EQ(controller->readyVersion(), "2.1");
     EXPECT_FALSE(controller->hasAvailableVersion());
     EXPECT_TRUE(controller->canInstallAndRelaunch());
     controller->installAndRelaunch();
     EXPECT_EQ(updater.installNowCalls(), 1);
 
-    updater.findInBackground({ "2.2" });
-    updater.abort({ "Kavelo.UpdateFeed", 1001, "The update was cancelled." });
+    updater.findUpdate({ "2.2" });
+    updater.fail({ "Kavelo.UpdateFeed", 1001, "The update was cancelled." });
     EXPECT_FALSE(controller->hasReadyVersion());
     EXPECT_TRUE(controller->readyVersion().isEmpty());
     EXPECT_FALSE(controller->canInstallAndRelaunch());
-    EXPECT_EQ(controller->availableVersion(), "2.2"); // an abort leaves it
+    EXPECT_EQ(controller->availableVersion(), "2.2"); // a failure leaves it
     controller->installAndRelaunch();
     EXPECT_EQ(updater.installNowCalls(), 1);
 
-    updater.endCycle();
+    updater.findNothing();
     EXPECT_FALSE(controller->hasAvailableVersion());
-}
-
-TEST_F(UpdateControllerTest, AnUpdateTheUpdaterShowsItselfIsNotAnnouncedAgain)
-{
-    const auto controller = make();
-    updater.findInBackground({ "2.0" });
-    controller->standardWillHandleShowingUpdate(true, UpdateItem { "3.0" });
-    EXPECT_EQ(controller->availableVersion(), "2.0");
-    EXPECT_FALSE(controller->standardShouldHandleShowingScheduledUpdate({ "3.0" }, false));
 }
 
 TEST_F(UpdateControllerTest, AnEmptyDisplayVersionStillCountsAsReady)
 {
     const auto controller = make();
-    updater.readyToInstallOnQuit({ "" });
+    updater.makeReady({ "" });
     EXPECT_TRUE(controller->hasReadyVersion());
     EXPECT_TRUE(controller->canInstallAndRelaunch());
 }
@@ -123,7 +128,7 @@ TEST_F(UpdateControllerTest, ChangesFromAnotherThreadArriveOnTheExecutorAndNotAf
     updater.setCanCheck(false); // posted, not yet run
     controller.reset();
     EXPECT_FALSE(updater.hasObserver());
-    EXPECT_EQ(updater.delegate(), nullptr);
+    EXPECT_EQ(updater.listener(), nullptr);
     executor.runUntilIdle(); // the posted work finds the controller gone
     updater.setCanCheck(true);
     executor.runUntilIdle();

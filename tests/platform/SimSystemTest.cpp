@@ -87,62 +87,51 @@ TEST(SimLoginItem, RegisterAndUnregisterMoveTheStatusUnlessTheyFail)
     EXPECT_EQ(item.unregisterCalls(), 2);
 }
 
-class RecordingDelegate : public platform::SoftwareUpdaterDelegate {
+class RecordingListener : public platform::UpdateListener {
 public:
     std::vector<std::string> calls;
     std::function<void()> installNow;
-    bool showScheduled = false;
 
-    bool willInstallUpdateOnQuit(const UpdateItem& item, std::function<void()> action) override
+    void onUpdateFound(const UpdateItem& item) override { calls.push_back("found " + item.displayVersion); }
+    void onNoUpdateFound() override { calls.push_back("nothing"); }
+    void onCheckFailed(const platform::PlatformError& error) override
     {
-        calls.push_back("install on quit " + item.displayVersion);
+        calls.push_back("failed " + error.localizedDescription);
+    }
+    void onUpdateReady(const UpdateItem& item, std::function<void()> action) override
+    {
+        calls.push_back("ready " + item.displayVersion);
         installNow = std::move(action);
-        return true;
     }
-    void didAbortWithError(const platform::PlatformError& error) override
-    {
-        calls.push_back("abort " + error.localizedDescription);
-    }
-    bool supportsGentleScheduledUpdateReminders() override { return true; }
-    bool standardShouldHandleShowingScheduledUpdate(const UpdateItem& item, bool immediateFocus) override
-    {
-        calls.push_back("should show " + item.displayVersion + (immediateFocus ? " focused" : ""));
-        return showScheduled;
-    }
-    void standardWillHandleShowingUpdate(bool handle, const UpdateItem& item) override
-    {
-        calls.push_back(std::string(handle ? "will show " : "will not show ") + item.displayVersion);
-    }
-    void standardWillFinishUpdateSession() override { calls.push_back("finish"); }
 };
 
-TEST(SimSoftwareUpdater, ObserverHearsEveryFlagChangeAndTheCycleReachesTheDelegate)
+TEST(SimSoftwareUpdater, ObserverHearsEveryFlagChangeAndTheChecksReachTheListener)
 {
     sim::SimSoftwareUpdater updater;
     int notified = 0;
     updater.observeFlags([&] { ++notified; });
     EXPECT_EQ(notified, 1); // the current values, at once
-    updater.setAutomaticallyChecksForUpdates(true);
-    updater.setAutomaticallyDownloadsUpdates(true);
+    updater.setAutomaticChecks(true);
+    updater.setAutomaticDownloads(true);
     updater.setCanCheck(true);
-    EXPECT_EQ(notified, 4);
-    EXPECT_TRUE(updater.automaticallyChecksForUpdates() && updater.automaticallyDownloadsUpdates());
+    updater.setHasFeed(false);
+    EXPECT_EQ(notified, 5);
+    EXPECT_TRUE(updater.automaticChecks() && updater.automaticDownloads());
+    EXPECT_FALSE(updater.hasFeed());
     updater.observeFlags({});
     updater.setCanCheck(false);
-    EXPECT_EQ(notified, 4);
+    EXPECT_EQ(notified, 5);
 
-    EXPECT_FALSE(updater.findInBackground({ "2.0" })); // no delegate: nothing to ask
-    RecordingDelegate delegate;
-    updater.setDelegate(&delegate);
-    EXPECT_FALSE(updater.findInBackground({ "2.0" }, true));
-    EXPECT_EQ(updater.readyToInstallOnQuit({ "2.0" }), true);
-    updater.abort({ "Kavelo.UpdateFeed", 4, "No network" });
-    updater.endCycle();
-    EXPECT_EQ(delegate.calls,
-        (std::vector<std::string> {
-            "should show 2.0 focused", "will not show 2.0", "install on quit 2.0", "abort No network", "finish" }));
-    ASSERT_TRUE(delegate.installNow);
-    delegate.installNow();
+    EXPECT_FALSE(updater.findUpdate({ "2.0" })); // no listener: nobody hears it
+    RecordingListener listener;
+    updater.setListener(&listener);
+    EXPECT_TRUE(updater.findUpdate({ "2.0" }));
+    EXPECT_TRUE(updater.makeReady({ "2.0" }));
+    updater.fail({ "Kavelo.UpdateFeed", 4, "No network" });
+    updater.findNothing();
+    EXPECT_EQ(listener.calls, (std::vector<std::string> { "found 2.0", "ready 2.0", "failed No network", "nothing" }));
+    ASSERT_TRUE(listener.installNow);
+    listener.installNow();
     EXPECT_EQ(updater.installNowCalls(), 1);
 }
 

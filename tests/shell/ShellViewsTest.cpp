@@ -302,6 +302,12 @@ TEST_F(ShellViewsTest, TheMainMenuListsTheWindowsCommandsWithTheirShortcuts)
     }
     // "Relaunch to Update" only once an update is ready.
     EXPECT_FALSE(findItem(*window, "mainMenuRelaunch")->isVisible());
+    // A build without an update feed (the one scripts/run makes) says so beside "Check for
+    // Updates…", which cannot be used.
+    system.updater.setHasFeed(false);
+    settle();
+    EXPECT_EQ(findItem(*window, "mainMenuCheckForUpdatesKeys")->property("text").toString(), "No update feed");
+    EXPECT_FALSE(findItem(*window, "mainMenuCheckForUpdates")->isEnabled());
     if (const QString folder = qEnvironmentVariable("KAVELO_SCREENSHOT_DIR"); !folder.isEmpty())
         window->grabWindow().save(QDir(folder).filePath("main-menu.png"));
 

@@ -8,9 +8,11 @@ UpdateController::UpdateController(platform::SoftwareUpdater& updater, async::Ex
     : QObject(parent)
     , m_updater(updater)
     , m_executor(executor)
+    // Known at once, so that no view says "no update feed" until the observer's first call.
+    , m_hasFeed(updater.hasFeed())
     , m_alive(std::make_shared<UpdateController*>(this))
 {
-    m_updater.setDelegate(this);
+    m_updater.setListener(this);
     // Called at once with the current values and on every change, possibly on another thread:
     // only posts, and the posted work reads the updater again on the main thread.
     std::weak_ptr<UpdateController*> alive = m_alive;
@@ -20,19 +22,20 @@ UpdateController::UpdateController(platform::SoftwareUpdater& updater, async::Ex
             const auto controller = alive.lock();
             if (!controller)
                 return;
-            (*controller)->setCanCheck((*controller)->m_updater.canCheckForUpdates());
+            (*controller)->setHasFeed((*controller)->m_updater.hasFeed());
+            (*controller)->setCanCheck((*controller)->m_updater.canCheck());
             (*controller)->refreshPreferences();
         });
     });
     m_updater.start();
-    if (m_updater.automaticallyChecksForUpdates())
-        m_updater.checkForUpdatesInBackground();
+    if (m_updater.automaticChecks())
+        m_updater.checkInBackground();
 }
 
 UpdateController::~UpdateController()
 {
     m_updater.observeFlags({});
-    m_updater.setDelegate(nullptr);
+    m_updater.setListener(nullptr);
 }
 
 QString UpdateController::readyVersion() const
@@ -52,8 +55,8 @@ void UpdateController::checkNow()
 
 void UpdateController::setAutomaticUpdates(bool on)
 {
-    m_updater.setAutomaticallyChecksForUpdates(on);
-    m_updater.setAutomaticallyDownloadsUpdates(on);
+    m_updater.setAutomaticChecks(on);
+    m_updater.setAutomaticDownloads(on);
     refreshPreferences();
 }
 
@@ -68,37 +71,39 @@ void UpdateController::installAndRelaunch()
 
 void UpdateController::refreshPreferences()
 {
-    setAutomatic(m_updater.automaticallyChecksForUpdates() && m_updater.automaticallyDownloadsUpdates());
+    setAutomatic(m_updater.automaticChecks() && m_updater.automaticDownloads());
 }
 
-bool UpdateController::willInstallUpdateOnQuit(const platform::UpdateItem& item, std::function<void()> installNow)
+void UpdateController::onUpdateFound(const platform::UpdateItem& item)
 {
-    m_installNow = std::move(installNow);
-    setReadyVersion(item.displayVersion);
-    setAvailableVersion(std::nullopt);
-    return true;
+    setAvailableVersion(item.displayVersion);
 }
 
-void UpdateController::didAbortWithError(const platform::PlatformError&)
+void UpdateController::onNoUpdateFound()
+{
+    setAvailableVersion(std::nullopt);
+}
+
+// The error is neither shown nor kept; a version found earlier stays announced.
+void UpdateController::onCheckFailed(const platform::PlatformError&)
 {
     m_installNow = nullptr;
     setReadyVersion(std::nullopt);
 }
 
-bool UpdateController::standardShouldHandleShowingScheduledUpdate(const platform::UpdateItem&, bool)
+void UpdateController::onUpdateReady(const platform::UpdateItem& item, std::function<void()> installNow)
 {
-    return false;
-}
-
-void UpdateController::standardWillHandleShowingUpdate(bool handleShowingUpdate, const platform::UpdateItem& item)
-{
-    if (!handleShowingUpdate)
-        setAvailableVersion(item.displayVersion);
-}
-
-void UpdateController::standardWillFinishUpdateSession()
-{
+    m_installNow = std::move(installNow);
+    setReadyVersion(item.displayVersion);
     setAvailableVersion(std::nullopt);
+}
+
+void UpdateController::setHasFeed(bool on)
+{
+    if (on == m_hasFeed)
+        return;
+    m_hasFeed = on;
+    emit hasFeedChanged();
 }
 
 void UpdateController::setCanCheck(bool on)

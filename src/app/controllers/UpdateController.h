@@ -18,15 +18,16 @@ class Executor;
 
 namespace kavelo::app {
 
-// Software updates: starts the updater, mirrors what the views show (whether a check can start,
-// whether updates are automatic, the version waiting to be installed on quit, the version found by
-// a background check) and keeps the updater's install-now action for "Relaunch to Update". As the
-// updater's delegate it declines to let the updater show updates found in the background, so the
-// program's own menu bar and settings announce them. Main thread only; the updater's flag
-// observer may be called on any thread and only posts work to the executor, which does nothing
-// once the controller is gone.
-class UpdateController : public QObject, public platform::SoftwareUpdaterDelegate {
+// Software updates: starts the updater, mirrors what the views show (whether this build has an
+// update feed, whether a check can start, whether updates are automatic, the version waiting to be
+// installed on quit, the version a check found) and keeps the updater's install-now action for
+// "Relaunch to Update". As the updater's listener it records what checks find, so the program's
+// own menu bar and settings announce it. Main thread only; the updater's flag observer may be
+// called on any thread and only posts work to the executor, which does nothing once the
+// controller is gone.
+class UpdateController : public QObject, public platform::UpdateListener {
     Q_OBJECT
+    Q_PROPERTY(bool hasFeed READ hasFeed NOTIFY hasFeedChanged)
     Q_PROPERTY(bool canCheckForUpdates READ canCheckForUpdates NOTIFY canCheckForUpdatesChanged)
     Q_PROPERTY(bool automaticUpdates READ automaticUpdates WRITE setAutomaticUpdates NOTIFY automaticUpdatesChanged)
     Q_PROPERTY(QString readyVersion READ readyVersion NOTIFY readyVersionChanged)
@@ -35,11 +36,13 @@ class UpdateController : public QObject, public platform::SoftwareUpdaterDelegat
     Q_PROPERTY(bool hasAvailableVersion READ hasAvailableVersion NOTIFY availableVersionChanged)
 
 public:
-    // Becomes the updater's delegate and observer, starts it, and asks for a background check when
+    // Becomes the updater's listener and observer, starts it, and asks for a background check when
     // automatic checks are on.
     UpdateController(platform::SoftwareUpdater& updater, async::Executor& executor, QObject* parent = nullptr);
     ~UpdateController() override;
 
+    // Whether this build knows where to look for updates (false: no check can ever start).
+    bool hasFeed() const { return m_hasFeed; }
     bool canCheckForUpdates() const { return m_canCheckForUpdates; }
     // Automatic checks and automatic downloads are both on.
     bool automaticUpdates() const { return m_automaticUpdates; }
@@ -52,7 +55,7 @@ public:
     // Whether installAndRelaunch would do anything.
     bool canInstallAndRelaunch() const { return bool(m_installNow); }
 
-    // A check the person asked for; the updater shows its own windows for the result.
+    // A check the person asked for; the updater answers the person itself.
     Q_INVOKABLE void checkNow();
     // Sets both the automatic-check and the automatic-download flag.
     Q_INVOKABLE void setAutomaticUpdates(bool on);
@@ -60,21 +63,21 @@ public:
     Q_INVOKABLE void installAndRelaunch();
     Q_INVOKABLE void refreshPreferences();
 
-    // The updater's questions and notices.
-    bool willInstallUpdateOnQuit(const platform::UpdateItem& item, std::function<void()> installNow) override;
-    void didAbortWithError(const platform::PlatformError& error) override;
-    bool supportsGentleScheduledUpdateReminders() override { return true; }
-    bool standardShouldHandleShowingScheduledUpdate(const platform::UpdateItem& item, bool immediateFocus) override;
-    void standardWillHandleShowingUpdate(bool handleShowingUpdate, const platform::UpdateItem& item) override;
-    void standardWillFinishUpdateSession() override;
+    // What the updater's checks find.
+    void onUpdateFound(const platform::UpdateItem& item) override;
+    void onNoUpdateFound() override;
+    void onCheckFailed(const platform::PlatformError& error) override;
+    void onUpdateReady(const platform::UpdateItem& item, std::function<void()> installNow) override;
 
 signals:
+    void hasFeedChanged();
     void canCheckForUpdatesChanged();
     void automaticUpdatesChanged();
     void readyVersionChanged();
     void availableVersionChanged();
 
 private:
+    void setHasFeed(bool on);
     void setCanCheck(bool on);
     void setAutomatic(bool on);
     void setReadyVersion(std::optional<std::string> version);
@@ -82,6 +85,7 @@ private:
 
     platform::SoftwareUpdater& m_updater;
     async::Executor& m_executor;
+    bool m_hasFeed = false;
     bool m_canCheckForUpdates = false;
     bool m_automaticUpdates = false;
     std::optional<std::string> m_readyVersion;

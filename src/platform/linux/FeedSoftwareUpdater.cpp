@@ -16,9 +16,6 @@ namespace kavelo::platform::linuxos {
 
 namespace {
 
-// The keys of the flags in builds before this one, read once and then removed.
-constexpr auto formerAutomaticChecksKey = "SUEnableAutomaticChecks";
-constexpr auto formerAutomaticDownloadsKey = "SUAutomaticallyUpdate";
 constexpr auto errorDomain = "Kavelo.UpdateFeed";
 constexpr qint64 largestFeed = qint64 { 64 } * 1024;
 constexpr std::chrono::seconds transferTimeout { 30 };
@@ -50,17 +47,6 @@ bool isPlainVersion(const QString& text)
         }
     }
     return digits > 0;
-}
-
-// Moves a flag from the key an earlier build kept it under, when the new key holds none.
-void migrateFlag(UserDefaults& defaults, const char* former, const char* current)
-{
-    const auto old = defaults.boolean(former);
-    if (!old)
-        return;
-    if (!defaults.boolean(current))
-        defaults.setBoolean(current, *old);
-    defaults.remove(former);
 }
 
 // The feed's newest version, or the reason it cannot be read.
@@ -99,8 +85,6 @@ public:
         , m_currentText(std::move(currentVersion))
         , m_defaults(defaults)
     {
-        migrateFlag(m_defaults, formerAutomaticChecksKey, automaticChecksKey);
-        migrateFlag(m_defaults, formerAutomaticDownloadsKey, automaticDownloadsKey);
         m_timer.setInterval(checkInterval);
         QObject::connect(&m_timer, &QTimer::timeout, [this] { checkInBackground(); });
     }
@@ -176,7 +160,7 @@ public:
             m_observer();
     }
 
-    SoftwareUpdaterDelegate* m_delegate = nullptr;
+    UpdateListener* m_listener = nullptr;
     std::function<void(const UpdateAnswer&)> m_present;
 
 private:
@@ -202,8 +186,8 @@ private:
 
     void abort(QString description, std::int64_t code, bool background)
     {
-        if (m_delegate)
-            m_delegate->didAbortWithError(PlatformError { errorDomain, code, description.toStdString() });
+        if (m_listener)
+            m_listener->onCheckFailed(PlatformError { errorDomain, code, description.toStdString() });
         answer(background,
             { UpdateAnswer::Kind::failed, QStringLiteral("Couldn't check for updates. %1").arg(description), {}, {} });
     }
@@ -230,21 +214,17 @@ private:
         const FeedEntry& entry = std::get<FeedEntry>(parsed);
         // Normalised, so that 1.9.0 is the same release as 1.9.
         if (QVersionNumber::compare(QVersionNumber::fromString(entry.version).normalized(), m_currentVersion) <= 0) {
-            if (m_delegate)
-                m_delegate->standardWillFinishUpdateSession();
+            if (m_listener)
+                m_listener->onNoUpdateFound();
             answer(background,
                 { UpdateAnswer::Kind::upToDate,
                     QStringLiteral("Kavelo is up to date: %1 is the newest version.").arg(m_currentText), {}, {} });
             return;
         }
-        const UpdateItem item { entry.version.toStdString() };
         // The program announces every update found; for a check the person asked for, this updater
         // answers too.
-        if (m_delegate) {
-            if (background)
-                m_delegate->standardShouldHandleShowingScheduledUpdate(item, false);
-            m_delegate->standardWillHandleShowingUpdate(false, item);
-        }
+        if (m_listener)
+            m_listener->onUpdateFound(UpdateItem { entry.version.toStdString() });
         answer(background,
             { UpdateAnswer::Kind::available,
                 QStringLiteral("Kavelo %1 is available; you have %2. Install it with your system's package manager.")
@@ -270,9 +250,9 @@ FeedSoftwareUpdater::FeedSoftwareUpdater(QUrl feed, QString currentVersion, User
 
 FeedSoftwareUpdater::~FeedSoftwareUpdater() = default;
 
-void FeedSoftwareUpdater::setDelegate(SoftwareUpdaterDelegate* delegate)
+void FeedSoftwareUpdater::setListener(UpdateListener* listener)
 {
-    m_impl->m_delegate = delegate;
+    m_impl->m_listener = listener;
 }
 
 void FeedSoftwareUpdater::start()
@@ -280,27 +260,32 @@ void FeedSoftwareUpdater::start()
     m_impl->start();
 }
 
-bool FeedSoftwareUpdater::canCheckForUpdates()
+bool FeedSoftwareUpdater::hasFeed()
+{
+    return m_impl->hasFeed();
+}
+
+bool FeedSoftwareUpdater::canCheck()
 {
     return m_impl->canCheck();
 }
 
-bool FeedSoftwareUpdater::automaticallyChecksForUpdates()
+bool FeedSoftwareUpdater::automaticChecks()
 {
     return m_impl->automaticChecks();
 }
 
-void FeedSoftwareUpdater::setAutomaticallyChecksForUpdates(bool on)
+void FeedSoftwareUpdater::setAutomaticChecks(bool on)
 {
     m_impl->setAutomaticChecks(on);
 }
 
-bool FeedSoftwareUpdater::automaticallyDownloadsUpdates()
+bool FeedSoftwareUpdater::automaticDownloads()
 {
     return m_impl->automaticDownloads();
 }
 
-void FeedSoftwareUpdater::setAutomaticallyDownloadsUpdates(bool on)
+void FeedSoftwareUpdater::setAutomaticDownloads(bool on)
 {
     m_impl->setAutomaticDownloads(on);
 }
@@ -310,7 +295,7 @@ void FeedSoftwareUpdater::checkForUpdates()
     m_impl->check(false);
 }
 
-void FeedSoftwareUpdater::checkForUpdatesInBackground()
+void FeedSoftwareUpdater::checkInBackground()
 {
     m_impl->checkInBackground();
 }

@@ -36,17 +36,14 @@ struct UpdateAnswer {
 // groups of one to nine digits joined by dots, compared with the program's own as version numbers
 // (1.10 is newer than 1.9); anything else ("1.2-rc1", " 2.0", "1e999", control characters) fails
 // the check, and nothing of it is shown. "url" (optional) is an http or https address where to
-// read about it. A check that finds a newer version announces it through the delegate as an
-// update the updater does not show itself (standardWillHandleShowingUpdate with false), for the
-// program's own interface; a check that finds none ends the update session; a failed check
-// (network, HTTP status, malformed feed) aborts with the error. A check the person asked for
-// also always answers through the answer presenter: up to date, the newer version with its page,
-// or why the check failed.
+// read about it. The listener hears what every check finds: a newer version (onUpdateFound),
+// none (onNoUpdateFound), or a failure (network, HTTP status, malformed feed: onCheckFailed). A
+// check the person asked for also always answers through the answer presenter: up to date, the
+// newer version with its page, or why the check failed.
 //
-// The two flags live in the user defaults ("automaticUpdateChecks", "automaticUpdateDownloads";
-// read once from the keys earlier builds used), both off until set; while automatic checks are
-// on, a background check runs every checkInterval after start. Without a feed address nothing can
-// be checked.
+// The two flags live in the user defaults ("automaticUpdateChecks", "automaticUpdateDownloads"),
+// both off until set; while automatic checks are on, a background check runs every checkInterval
+// after start. Without a feed address nothing can be checked.
 class FeedSoftwareUpdater final : public SoftwareUpdater {
 public:
     // How often a background check runs while automatic checks are on.
@@ -61,17 +58,18 @@ public:
     FeedSoftwareUpdater(const FeedSoftwareUpdater&) = delete;
     FeedSoftwareUpdater& operator=(const FeedSoftwareUpdater&) = delete;
 
-    void setDelegate(SoftwareUpdaterDelegate* delegate) override;
+    void setListener(UpdateListener* listener) override;
     void start() override;
 
-    bool canCheckForUpdates() override;
-    bool automaticallyChecksForUpdates() override;
-    void setAutomaticallyChecksForUpdates(bool on) override;
-    bool automaticallyDownloadsUpdates() override;
-    void setAutomaticallyDownloadsUpdates(bool on) override;
+    bool hasFeed() override;
+    bool canCheck() override;
+    bool automaticChecks() override;
+    void setAutomaticChecks(bool on) override;
+    bool automaticDownloads() override;
+    void setAutomaticDownloads(bool on) override;
 
     void checkForUpdates() override;
-    void checkForUpdatesInBackground() override;
+    void checkInBackground() override;
 
     void observeFlags(std::function<void()> changed) override;
 

@@ -185,7 +185,7 @@ Rectangle {
                 objectName: "switcherButton"
                 anchors.verticalCenter: parent.verticalCenter
                 width: 28
-                symbol: "command"
+                symbol: "arrow.left.arrow.right"
                 Accessible.name: qsTr("Open workspace switcher")
                 helpText: "Switcher · " + view.model.settings.switcherShortcutLabel + " from anywhere"
                 onClicked: view.model.toggleSwitcher()
@@ -587,7 +587,7 @@ Rectangle {
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: qsTr("Saved on this Mac")
+                    text: qsTr("Saved on this computer")
                     font: Theme.font(11, Font.Normal)
                     color: Theme.fgMuted
                     textFormat: Text.PlainText
@@ -703,7 +703,7 @@ Rectangle {
 
             ThemedMenuItem {
                 objectName: "menuRestore"
-                text: qsTr("Kavelo")
+                text: qsTr("Restore")
                 enabled: !view.model.restoreRunning
                 onTriggered: view.model.restore(view.menuWorkspace)
             }

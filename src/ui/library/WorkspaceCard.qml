@@ -182,12 +182,12 @@ Item {
                 objectName: "cardRestore"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                text: qsTr("Kavelo")
+                text: qsTr("Restore")
                 symbol: "play.fill"
                 font: Theme.font(11.5, Font.DemiBold)
                 tint: Theme.accent
                 enabled: !root.model.restoreRunning && root.model.accessibilityGranted
-                Accessible.name: "Kavelo " + root.workspace.name
+                Accessible.name: qsTr("Restore ") + root.workspace.name
                 onClicked: root.model.restore(root.workspace)
             }
         }

@@ -129,7 +129,7 @@ Item {
                         id: pillText
 
                         anchors.centerIn: parent
-                        text: qsTr("Kavelo")
+                        text: qsTr("Restore")
                         font: Theme.font(11.5, Font.DemiBold)
                         color: Theme.accentFg
                         textFormat: Text.PlainText
@@ -163,7 +163,7 @@ Item {
                 required property var modelData
 
                 objectName: "shelfMenu_" + modeItem.modelData[0]
-                text: qsTr("Kavelo · ") + modeItem.modelData[1]
+                text: qsTr("Restore · ") + modeItem.modelData[1]
                 Accessible.name: modeItem.text
                 enabled: row.canRestore // qmllint disable unqualified
                 onTriggered: {

@@ -200,7 +200,7 @@ Rectangle {
                     text: qsTr("Allow window access.")
                 }
                 Body {
-                    text: qsTr("Kavelo uses Accessibility to restore window positions. Your workspace data stays on this Mac.")
+                    text: qsTr("Kavelo uses Accessibility to restore window positions. Your workspace data stays on this computer.")
                 }
                 Row {
                     anchors.horizontalCenter: parent.horizontalCenter

@@ -172,7 +172,7 @@ FocusScope {
                                         required property string modelData
 
                                         objectName: "icon_" + modelData
-                                        text: modelData
+                                        text: Theme.iconLabel(iconItem.modelData)
                                         rightPadding: 34
                                         checkable: true
                                         checked: view.live && view.draft.icon === iconItem.modelData

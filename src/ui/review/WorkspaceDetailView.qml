@@ -9,7 +9,7 @@ import Kavelo.Components
 
 // The detail sheet of one workspace (600 × 620): rename in place, the layout and its contents,
 // the clean-slate choice (stored at once), "Update from Current Desktop", export, duplicate,
-// "Done" (Escape) and "Kavelo workspace" (Return). `closed()` asks the host to close the sheet;
+// "Done" (Escape) and "Restore workspace" (Return). `closed()` asks the host to close the sheet;
 // an edited name is stored when the sheet leaves, however it leaves.
 FocusScope {
     id: view
@@ -58,7 +58,7 @@ FocusScope {
         view.model.beginCapture(workspace, false);
     }
 
-    // Escape is "Done". Return is "Kavelo workspace", except while the name is being edited: there
+    // Escape is "Done". Return is "Restore workspace", except while the name is being edited: there
     // it only submits the name (the field ignores the key after its own submit, so it arrives here
     // too).
     Keys.onEscapePressed: view.done()
@@ -238,7 +238,7 @@ FocusScope {
                         objectName: "detailLastRestored"
                         anchors.right: parent.right
                         visible: !isNaN(detail.lastRestoredAt.getTime())
-                        text: visible ? qsTr("Last kaveloed ") + TextHelpers.relative(detail.lastRestoredAt) : ""
+                        text: visible ? qsTr("Last restored ") + TextHelpers.relative(detail.lastRestoredAt) : ""
                         font: Theme.meta
                         color: Theme.fgMuted
                         textFormat: Text.PlainText
@@ -255,7 +255,7 @@ FocusScope {
 
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
-                            text: qsTr("When kaveloing")
+                            text: qsTr("When restoring")
                             font: Theme.font(13, Font.Normal)
                             color: Theme.fg
                             textFormat: Text.PlainText
@@ -270,7 +270,7 @@ FocusScope {
                             border.width: 1
                             border.color: Theme.hairline
                             Accessible.role: Accessible.RadioButton
-                            Accessible.name: qsTr("When kaveloing")
+                            Accessible.name: qsTr("When restoring")
 
                             Row {
                                 id: choices
@@ -456,7 +456,7 @@ FocusScope {
                     id: restoreButton
 
                     objectName: "detailRestore"
-                    text: qsTr("Kavelo workspace")
+                    text: qsTr("Restore workspace")
                     symbol: "play.fill"
                     tint: Theme.accentSolid
                     enabled: !view.model.restoreRunning && view.model.accessibilityGranted

@@ -15,6 +15,7 @@ Column {
     required property AppModel model
     readonly property SettingsModel settings: pane.model.settings
     readonly property var updateRow: SettingsLogic.updateRow(pane.model.updates, pane.model.canRelaunchForUpdate)
+    readonly property var updatesGroup: SettingsLogic.updatesGroup(pane.model.updates.hasFeed)
     readonly property var intervals: pane.settings.autoSnapshotIntervals
     readonly property var intervalLabels: [qsTr("Off"), qsTr("Every 5 minutes"), qsTr("Every 10 minutes"), qsTr("Every 30 minutes"), qsTr("Every hour")]
     readonly property int sessionCount: history.count
@@ -123,17 +124,19 @@ Column {
     SettingsGroup {
         width: pane.width
         title: qsTr("Updates")
-        footer: qsTr("Kavelo tells you when a newer version is out; download and install it with your system's package manager. Closing a window keeps Kavelo running in the menu bar.")
+        footer: pane.updatesGroup.footer
 
         SettingRow {
+            objectName: "automaticUpdatesRow"
             title: qsTr("Automatic updates")
-            subtitle: qsTr("Check hourly for a newer version of Kavelo.")
+            subtitle: pane.updatesGroup.automaticSubtitle
 
             SettingSwitch {
                 objectName: "automaticUpdates"
                 anchors.verticalCenter: parent.verticalCenter
                 text: qsTr("Automatic updates")
-                checked: pane.model.updates.automaticUpdates
+                enabled: pane.updatesGroup.automaticEnabled
+                checked: pane.model.updates.automaticUpdates && pane.updatesGroup.automaticEnabled
                 onClicked: pane.model.updates.setAutomaticUpdates(!checked)
             }
         }
@@ -143,16 +146,35 @@ Column {
             title: pane.updateRow.title
             subtitle: pane.updateRow.subtitle
 
-            SecondaryButton {
-                objectName: "updateButton"
+            // The button's tooltip says why it cannot be used; the area takes the pointer, since a
+            // disabled button does not.
+            Item {
                 anchors.verticalCenter: parent.verticalCenter
-                text: pane.updateRow.button
-                enabled: pane.updateRow.enabled
-                onClicked: {
-                    if (pane.updateRow.relaunches)
-                        pane.model.updates.installAndRelaunch();
-                    else
-                        pane.model.updates.checkNow();
+                width: updateButton.implicitWidth
+                height: updateButton.implicitHeight
+
+                SecondaryButton {
+                    id: updateButton
+
+                    objectName: "updateButton"
+                    anchors.fill: parent
+                    text: pane.updateRow.button
+                    enabled: pane.updateRow.enabled
+                    Accessible.description: pane.updateRow.help
+                    onClicked: {
+                        if (pane.updateRow.relaunches)
+                            pane.model.updates.installAndRelaunch();
+                        else
+                            pane.model.updates.checkNow();
+                    }
+                }
+                HoverHandler {
+                    id: updateHover
+                }
+                ThemedToolTip {
+                    objectName: "updateButtonTip"
+                    shown: updateHover.hovered
+                    text: pane.updateRow.help
                 }
             }
         }
@@ -161,7 +183,7 @@ Column {
     SettingsGroup {
         width: pane.width
         title: qsTr("Auto-snapshot")
-        footer: qsTr("Off by default. When enabled, saves changed sessions on this Mac and keeps the latest five. Uses your app exclusions and enabled integrations. Sleep and shutdown captures are best-effort; periodic saves provide recovery after a crash.")
+        footer: qsTr("Off by default. When enabled, saves changed sessions on this computer and keeps the latest five. Uses your app exclusions and enabled integrations. Sleep and shutdown captures are best-effort; periodic saves provide recovery after a crash.")
 
         SettingRow {
             title: qsTr("Save the last session")

@@ -21,7 +21,7 @@ Column {
     SettingsGroup {
         width: pane.width
         title: qsTr("Context integrations")
-        footer: qsTr("Each integration is off by default. macOS will ask for permission the first time one is used. Window positions work without any of these.")
+        footer: qsTr("Each integration is off by default. Here that permission is the simulated desktop's: its script host lets an integration control an application unless the application refuses it. Window positions work without any of these.")
 
         Repeater {
             model: SettingsLogic.adapters

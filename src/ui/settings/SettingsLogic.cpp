@@ -92,10 +92,17 @@ QVariantMap SettingsLogic::updateRow(app::UpdateController* updates, bool canRel
     const auto row
         = SettingsRules::updateRow(updates->hasReadyVersion() ? std::optional<std::string_view>(ready) : std::nullopt,
             updates->hasAvailableVersion() ? std::optional<std::string_view>(available) : std::nullopt,
-            canRelaunchForUpdate, updates->canCheckForUpdates());
+            canRelaunchForUpdate, updates->canCheckForUpdates(), updates->hasFeed());
     return { { "title", QString::fromStdString(row.title) }, { "subtitle", QString::fromStdString(row.subtitle) },
         { "button", QString::fromStdString(row.button) }, { "enabled", row.buttonEnabled },
-        { "relaunches", row.relaunches } };
+        { "relaunches", row.relaunches }, { "help", QString::fromStdString(row.help) } };
+}
+
+QVariantMap SettingsLogic::updatesGroup(bool hasFeed) const
+{
+    const auto group = SettingsRules::updatesGroup(hasFeed);
+    return { { "automaticSubtitle", QString::fromStdString(group.automaticSubtitle) },
+        { "automaticEnabled", group.automaticEnabled }, { "footer", QString::fromStdString(group.footer) } };
 }
 
 QStringList SettingsLogic::ascending(const QStringList& texts) const

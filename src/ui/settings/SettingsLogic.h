@@ -42,8 +42,10 @@ public:
     Q_INVOKABLE QString loginSubtitle(int status, const QString& errorMessage) const;
     Q_INVOKABLE bool loginSwitchOn(int status) const;
     Q_INVOKABLE bool loginNeedsApproval(int status) const;
-    // The update row: { title, subtitle, button, enabled, relaunches }.
+    // The update row: { title, subtitle, button, enabled, relaunches, help }.
     Q_INVOKABLE QVariantMap updateRow(kavelo::app::UpdateController* updates, bool canRelaunchForUpdate) const;
+    // The rest of the "Updates" group: { automaticSubtitle, automaticEnabled, footer }.
+    Q_INVOKABLE QVariantMap updatesGroup(bool hasFeed) const;
     // Texts in ascending order (character codes, case-sensitive).
     Q_INVOKABLE QStringList ascending(const QStringList& texts) const;
     // The running-applications menu: the model's list ({ processIdentifier, bundleIdentifier,

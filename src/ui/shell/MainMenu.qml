@@ -40,6 +40,9 @@ ThemedMenu {
     ThemedMenuItem {
         objectName: "mainMenuCheckForUpdates"
         text: qsTr("Check for Updates…")
+        // Without an update feed the entry says why it cannot be used, where a shortcut would be.
+        shortcut: menu.model.updates.hasFeed ? "" : qsTr("No update feed")
+        Accessible.description: shortcut
         enabled: menu.model.updates.canCheckForUpdates
         onTriggered: menu.model.updates.checkNow()
     }

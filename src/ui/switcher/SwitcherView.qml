@@ -104,7 +104,7 @@ Rectangle {
                     anchors.fill: parent
                     verticalAlignment: Text.AlignVCenter
                     visible: search.text.length === 0
-                    text: qsTr("Kavelo a workspace…")
+                    text: qsTr("Restore a workspace…")
                     font: search.font
                     color: Theme.fgMuted
                     elide: Text.ElideRight
@@ -302,7 +302,7 @@ Rectangle {
                     spacing: 6
 
                     Repeater {
-                        model: [["↑ ↓", qsTr("navigate")], ["↩", qsTr("kavelo")], ["Ctrl+S", qsTr("save")], ["esc", ""]]
+                        model: [["↑ ↓", qsTr("navigate")], ["↩", qsTr("restore")], ["Ctrl+S", qsTr("save")], ["esc", ""]]
 
                         Row {
                             required property var modelData

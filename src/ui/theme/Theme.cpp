@@ -1,6 +1,7 @@
 #include "ui/theme/Theme.h"
 
 #include "ui/logic/ThemePalette.h"
+#include "ui/logic/WorkspaceIcons.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -130,10 +131,16 @@ QColor Theme::statusColor(int status) const
 
 QStringList Theme::icons() const
 {
-    return { QStringLiteral("square.stack.3d.up"), QStringLiteral("briefcase"), QStringLiteral("hammer"),
-        QStringLiteral("paintbrush.pointed"), QStringLiteral("terminal"), QStringLiteral("book"),
-        QStringLiteral("gamecontroller"), QStringLiteral("music.note"), QStringLiteral("person"),
-        QStringLiteral("sparkles"), QStringLiteral("leaf"), QStringLiteral("globe") };
+    QStringList symbols;
+    for (const auto& icon : WorkspaceIcons::all())
+        symbols.append(QString::fromUtf8(icon.symbol.data(), qsizetype(icon.symbol.size())));
+    return symbols;
+}
+
+QString Theme::iconLabel(const QString& symbol) const
+{
+    const std::string_view label = WorkspaceIcons::label(symbol.toStdString());
+    return QString::fromUtf8(label.data(), qsizetype(label.size()));
 }
 
 QStringList Theme::colors() const

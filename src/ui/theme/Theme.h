@@ -84,6 +84,8 @@ public:
     // The colour of a status dot, for a status (ThemePalette::Status) as a list model's role gives
     // it; an unknown value gives the accent.
     Q_INVOKABLE QColor statusColor(int status) const;
+    // The name a person reads for a workspace icon's symbol ("Layers" for "square.stack.3d.up").
+    Q_INVOKABLE QString iconLabel(const QString& symbol) const;
     // A workspace colour by name; any unknown name gives slate grey.
     Q_INVOKABLE QColor color(const QString& name) const;
     // The system font at `size` points (halves allowed) and `weight` (QFont::Weight).

@@ -17,7 +17,7 @@ TEST(LinuxSystemServices, StartWithoutADisplayAFeedOrLogind)
     SystemServices services = system.services();
     EXPECT_EQ(services.hotKeys.registerHotKey(1, HotKeyModifier::cmdKey, { 1, 1 }).status, eventHotKeyInvalidErr);
     services.updater.start();
-    EXPECT_FALSE(services.updater.canCheckForUpdates());
+    EXPECT_FALSE(services.updater.canCheck());
     EXPECT_LT(services.random.index(3), 3u);
     EXPECT_EQ(services.random.index(0), 0u);
     EXPECT_FALSE(system.appearance().reduceMotion());

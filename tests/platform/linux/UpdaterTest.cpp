@@ -12,8 +12,8 @@
 #include <vector>
 
 using kavelo::platform::PlatformError;
-using kavelo::platform::SoftwareUpdaterDelegate;
 using kavelo::platform::UpdateItem;
+using kavelo::platform::UpdateListener;
 using kavelo::platform::UserDefaults;
 using kavelo::platform::linuxos::FeedSoftwareUpdater;
 using kavelo::platform::linuxos::UpdateAnswer;
@@ -46,29 +46,15 @@ public:
 };
 
 // Writes every call as one line.
-class RecordingDelegate final : public SoftwareUpdaterDelegate {
+class RecordingListener final : public UpdateListener {
 public:
-    bool willInstallUpdateOnQuit(const UpdateItem& item, std::function<void()>) override
+    void onUpdateFound(const UpdateItem& item) override { calls.push_back("found " + item.displayVersion); }
+    void onNoUpdateFound() override { calls.push_back("nothing newer"); }
+    void onCheckFailed(const PlatformError& error) override { calls.push_back("failed " + error.localizedDescription); }
+    void onUpdateReady(const UpdateItem& item, std::function<void()>) override
     {
-        calls.push_back("willInstallUpdateOnQuit " + item.displayVersion);
-        return true;
+        calls.push_back("ready " + item.displayVersion);
     }
-    void didAbortWithError(const PlatformError& error) override
-    {
-        calls.push_back("didAbortWithError " + error.localizedDescription);
-    }
-    bool supportsGentleScheduledUpdateReminders() override { return true; }
-    bool standardShouldHandleShowingScheduledUpdate(const UpdateItem& item, bool immediateFocus) override
-    {
-        calls.push_back("shouldHandleShowingScheduledUpdate " + item.displayVersion + (immediateFocus ? " focus" : ""));
-        return false;
-    }
-    void standardWillHandleShowingUpdate(bool handleShowingUpdate, const UpdateItem& item) override
-    {
-        calls.push_back(
-            std::string("willHandleShowingUpdate ") + (handleShowingUpdate ? "true " : "false ") + item.displayVersion);
-    }
-    void standardWillFinishUpdateSession() override { calls.push_back("willFinishUpdateSession"); }
 
     std::vector<std::string> calls;
 };
@@ -112,7 +98,7 @@ protected:
     std::unique_ptr<FeedSoftwareUpdater> makeUpdater(QString version = QStringLiteral("1.9"))
     {
         auto updater = std::make_unique<FeedSoftwareUpdater>(server.url(), std::move(version), defaults);
-        updater->setDelegate(&delegate);
+        updater->setListener(&listener);
         updater->setAnswerPresenter([this](const UpdateAnswer& answer) { answers.push_back(answer); });
         updater->start();
         return updater;
@@ -122,15 +108,15 @@ protected:
     void check(FeedSoftwareUpdater& updater, bool background)
     {
         const int before = server.requests;
-        background ? updater.checkForUpdatesInBackground() : updater.checkForUpdates();
-        ASSERT_FALSE(updater.canCheckForUpdates()); // while the check runs
-        ASSERT_TRUE(waitUntil([&] { return updater.canCheckForUpdates(); }));
+        background ? updater.checkInBackground() : updater.checkForUpdates();
+        ASSERT_FALSE(updater.canCheck()); // while the check runs
+        ASSERT_TRUE(waitUntil([&] { return updater.canCheck(); }));
         EXPECT_EQ(server.requests, before + 1);
     }
 
     FeedServer server;
     MemoryDefaults defaults;
-    RecordingDelegate delegate;
+    RecordingListener listener;
     std::vector<UpdateAnswer> answers; // of the checks the person asked for
 };
 
@@ -139,8 +125,7 @@ TEST_F(UpdaterTest, ANewerVersionFoundInTheBackgroundIsLeftToTheProgramToAnnounc
     server.body = R"({"version": "1.10", "url": "https://example.org/kavelo"})";
     auto updater = makeUpdater(QStringLiteral("1.9"));
     check(*updater, true);
-    EXPECT_EQ(delegate.calls,
-        (std::vector<std::string> { "shouldHandleShowingScheduledUpdate 1.10", "willHandleShowingUpdate false 1.10" }));
+    EXPECT_EQ(listener.calls, (std::vector<std::string> { "found 1.10" }));
 }
 
 TEST_F(UpdaterTest, AUserCheckAnnouncesANewerVersionTheSameWay)
@@ -148,21 +133,21 @@ TEST_F(UpdaterTest, AUserCheckAnnouncesANewerVersionTheSameWay)
     server.body = R"({"version": "2.0.1"})";
     auto updater = makeUpdater();
     check(*updater, false);
-    EXPECT_EQ(delegate.calls, (std::vector<std::string> { "willHandleShowingUpdate false 2.0.1" }));
+    EXPECT_EQ(listener.calls, (std::vector<std::string> { "found 2.0.1" }));
 }
 
-TEST_F(UpdaterTest, NoNewerVersionOnlyEndsTheSession)
+TEST_F(UpdaterTest, NoNewerVersionIsSaidAsSuch)
 {
     for (const char* feed : { R"({"version": "1.9"})", R"({"version": "1.9.0"})", R"({"version": "1.8.7"})" }) {
-        delegate.calls.clear();
+        listener.calls.clear();
         server.body = feed;
         auto updater = makeUpdater(QStringLiteral("1.9"));
         check(*updater, false);
-        EXPECT_EQ(delegate.calls, (std::vector<std::string> { "willFinishUpdateSession" })) << feed;
+        EXPECT_EQ(listener.calls, (std::vector<std::string> { "nothing newer" })) << feed;
     }
 }
 
-TEST_F(UpdaterTest, AFeedThatCannotBeReadAbortsWithItsReasonAndAnnouncesNothing)
+TEST_F(UpdaterTest, AFeedThatCannotBeReadFailsTheCheckWithItsReasonAndAnnouncesNothing)
 {
     struct Case {
         QByteArray status;
@@ -181,35 +166,35 @@ TEST_F(UpdaterTest, AFeedThatCannotBeReadAbortsWithItsReasonAndAnnouncesNothing)
             "The update feed is too large." },
     };
     for (const Case& c : cases) {
-        delegate.calls.clear();
+        listener.calls.clear();
         server.status = c.status;
         server.body = c.body;
         auto updater = makeUpdater();
         check(*updater, true);
-        EXPECT_EQ(delegate.calls, (std::vector<std::string> { "didAbortWithError " + c.error }))
-            << c.body.left(40).toStdString();
+        EXPECT_EQ(listener.calls, (std::vector<std::string> { "failed " + c.error })) << c.body.left(40).toStdString();
     }
 
-    delegate.calls.clear();
+    listener.calls.clear();
     server.status = "404 Not Found";
     server.body = "{\"version\": \"9\"}";
     auto updater = makeUpdater();
     check(*updater, false);
-    ASSERT_EQ(delegate.calls.size(), 1u);
-    EXPECT_TRUE(delegate.calls.front().starts_with("didAbortWithError The update feed could not be read: "))
-        << delegate.calls.front();
+    ASSERT_EQ(listener.calls.size(), 1u);
+    EXPECT_TRUE(listener.calls.front().starts_with("failed The update feed could not be read: "))
+        << listener.calls.front();
 }
 
 TEST_F(UpdaterTest, WithoutAFeedNothingCanBeChecked)
 {
     FeedSoftwareUpdater updater(QUrl(), QStringLiteral("1.0"), defaults);
-    updater.setDelegate(&delegate);
+    updater.setListener(&listener);
     updater.start();
-    EXPECT_FALSE(updater.canCheckForUpdates());
+    EXPECT_FALSE(updater.hasFeed());
+    EXPECT_FALSE(updater.canCheck());
     updater.checkForUpdates();
-    updater.checkForUpdatesInBackground();
+    updater.checkInBackground();
     kavelo::test::runEventLoopFor(std::chrono::milliseconds(100));
-    EXPECT_TRUE(delegate.calls.empty());
+    EXPECT_TRUE(listener.calls.empty());
     EXPECT_EQ(server.requests, 0);
 }
 
@@ -217,11 +202,12 @@ TEST_F(UpdaterTest, ChecksWaitForStart)
 {
     server.body = R"({"version": "5"})";
     FeedSoftwareUpdater updater(server.url(), QStringLiteral("1.0"), defaults);
-    updater.setDelegate(&delegate);
-    EXPECT_FALSE(updater.canCheckForUpdates());
+    updater.setListener(&listener);
+    EXPECT_TRUE(updater.hasFeed());
+    EXPECT_FALSE(updater.canCheck());
     updater.checkForUpdates();
     updater.start();
-    EXPECT_TRUE(updater.canCheckForUpdates());
+    EXPECT_TRUE(updater.canCheck());
     kavelo::test::runEventLoopFor(std::chrono::milliseconds(100));
     EXPECT_EQ(server.requests, 0);
 }
@@ -231,37 +217,24 @@ TEST_F(UpdaterTest, TheFlagsAreKeptInTheDefaultsAndObserved)
     int notices = 0;
     {
         auto updater = makeUpdater();
-        EXPECT_FALSE(updater->automaticallyChecksForUpdates());
-        EXPECT_FALSE(updater->automaticallyDownloadsUpdates());
+        EXPECT_FALSE(updater->automaticChecks());
+        EXPECT_FALSE(updater->automaticDownloads());
         updater->observeFlags([&] { ++notices; });
         EXPECT_EQ(notices, 1); // at once
-        updater->setAutomaticallyChecksForUpdates(true);
-        updater->setAutomaticallyDownloadsUpdates(true);
+        updater->setAutomaticChecks(true);
+        updater->setAutomaticDownloads(true);
         EXPECT_EQ(notices, 3);
         updater->observeFlags({});
     }
     EXPECT_EQ(defaults.flags,
         (std::map<std::string, bool> { { "automaticUpdateChecks", true }, { "automaticUpdateDownloads", true } }));
     FeedSoftwareUpdater again(server.url(), QStringLiteral("1.0"), defaults);
-    EXPECT_TRUE(again.automaticallyChecksForUpdates());
-    EXPECT_TRUE(again.automaticallyDownloadsUpdates());
+    EXPECT_TRUE(again.automaticChecks());
+    EXPECT_TRUE(again.automaticDownloads());
     // Starting never checks by itself: the program asks for the first background check.
     again.start();
     kavelo::test::runEventLoopFor(std::chrono::milliseconds(100));
     EXPECT_EQ(server.requests, 0);
-}
-
-// The flags an earlier build kept under its own keys are read once and moved; a flag set under
-// the new key wins.
-TEST_F(UpdaterTest, FlagsOfEarlierBuildsAreMovedToTheirNewKeys)
-{
-    defaults.flags = { { "SUEnableAutomaticChecks", true }, { "SUAutomaticallyUpdate", true },
-        { "automaticUpdateDownloads", false } };
-    FeedSoftwareUpdater updater(server.url(), QStringLiteral("1.0"), defaults);
-    EXPECT_TRUE(updater.automaticallyChecksForUpdates());
-    EXPECT_FALSE(updater.automaticallyDownloadsUpdates());
-    EXPECT_EQ(defaults.flags,
-        (std::map<std::string, bool> { { "automaticUpdateChecks", true }, { "automaticUpdateDownloads", false } }));
 }
 
 // Only a plain version number is taken from the feed: anything else fails the check with a clear
@@ -303,19 +276,19 @@ TEST_F(UpdaterTest, OnlyAPlainVersionNumberIsAccepted)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version.left(30).toStdString());
-        delegate.calls.clear();
+        listener.calls.clear();
         answers.clear();
         server.body = "{\"version\": \"" + c.version + "\"}";
         auto updater = makeUpdater(QStringLiteral("1.9"));
         check(*updater, false);
-        ASSERT_EQ(delegate.calls.size(), 1u);
+        ASSERT_EQ(listener.calls.size(), 1u);
         ASSERT_EQ(answers.size(), 1u);
         if (c.error.isEmpty()) {
-            EXPECT_EQ(delegate.calls[0], "willHandleShowingUpdate false " + c.version.toStdString());
+            EXPECT_EQ(listener.calls[0], "found " + c.version.toStdString());
             EXPECT_EQ(answers[0].kind, UpdateAnswer::Kind::available);
             continue;
         }
-        EXPECT_EQ(delegate.calls[0], "didAbortWithError " + c.error.toStdString());
+        EXPECT_EQ(listener.calls[0], "failed " + c.error.toStdString());
         EXPECT_EQ(answers[0].kind, UpdateAnswer::Kind::failed);
         EXPECT_EQ(answers[0].text, QStringLiteral("Couldn't check for updates. ") + QString::fromUtf8(c.error));
         EXPECT_TRUE(answers[0].version.isEmpty());
@@ -323,7 +296,7 @@ TEST_F(UpdaterTest, OnlyAPlainVersionNumberIsAccepted)
 }
 
 // A check the person asked for always answers: up to date, the newer version with its page, or
-// why it failed; a background check answers only through the delegate.
+// why it failed; a background check answers only through the listener.
 TEST_F(UpdaterTest, ACheckThePersonAskedForAlwaysAnswers)
 {
     const struct {

@@ -94,7 +94,7 @@ TEST(Components, EachLoadsWithoutWarningsAtItsSizeAndDrawsSomething)
     const Case cases[] = {
         { "PrimaryButton", { { "tint", QColor(0x5864F4) }, { "text", "Save" } }, { 120, 40 }, false },
         { "SecondaryButton", { { "text", "Cancel" } }, { 120, 40 }, false },
-        { "TintedButton", { { "tint", QColor(0x5864F4) }, { "text", "Kavelo" }, { "symbol", "play.fill" } },
+        { "TintedButton", { { "tint", QColor(0x5864F4) }, { "text", "Restore" }, { "symbol", "play.fill" } },
             { 120, 40 }, false },
         { "Keycap", { { "text", "⌘F" } }, { 60, 30 }, false },
         { "CardSurface", { { "hovered", true }, { "selected", true } }, { 120, 80 }, false },

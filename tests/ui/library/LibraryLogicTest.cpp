@@ -256,6 +256,6 @@ TEST(LibraryTexts, CardDateAndDeleteTitle)
     // Once restored the restore time shows, even when saved again since.
     w.lastRestoredAt = now - 3 * std::chrono::hours(24);
     w.updatedAt = now - 10s;
-    EXPECT_EQ(LibraryTexts::cardDate(w, now), "kaveloed 3 days ago");
+    EXPECT_EQ(LibraryTexts::cardDate(w, now), "restored 3 days ago");
     EXPECT_EQ(LibraryTexts::deleteTitle("Focus"), "Delete \u201CFocus\u201D?");
 }

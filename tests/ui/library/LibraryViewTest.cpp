@@ -1,12 +1,14 @@
 // The library window as a person uses it: the real QML with the real model on the simulated
 // desktop, offscreen, driven by keys and clicks. A QML warning fails the test.
 #include "engine/store/WorkspaceStore.h"
+#include "platform/sim/SimLaunchServices.h"
 #include "support/AppScene.h"
 #include "ui/library/LibraryLogic.h"
 #include "ui/library/LibraryResultsModel.h"
 #include "ui/support/QmlHarness.h"
 #include "ui/theme/Theme.h"
 
+#include <QAccessible>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 
 Q_IMPORT_QML_PLUGIN(Kavelo_ModelPlugin)
@@ -50,7 +53,8 @@ protected:
     QQuickItem* open(QSize size = QSize(1000, 700))
     {
         harness.reset();
-        harness = std::make_unique<test::QmlHarness>();
+        // The icons as the program finds them: through the desktop's installed applications.
+        harness = std::make_unique<test::QmlHarness>(&desk.launching());
         QQuickItem* view
             = harness->load("Kavelo.Library", "LibraryView", { { "model", QVariant::fromValue(model.get()) } }, size);
         if (view) {
@@ -61,6 +65,17 @@ protected:
     }
 
     QQuickItem* find(const QString& name) const { return harness->find(name); }
+
+    // The cards' dates read relative to the simulated desktop's clock, `ahead` after its time now.
+    void datesAtTheDesktopsTime(std::chrono::seconds ahead = {})
+    {
+        auto* logic
+            = harness->engine().singletonInstance<ui::LibraryLogic*>(qmlTypeId("Kavelo.Library", 1, 0, "LibraryLogic"));
+        ASSERT_NE(logic, nullptr);
+        const auto at = clock.wallNow().unixMicroseconds() / 1000 + std::chrono::milliseconds(ahead).count();
+        logic->setNow(QDateTime::fromMSecsSinceEpoch(at, Qt::UTC));
+        harness->wait(10);
+    }
 
     // Every item of the window with this objectName, through the visual tree (the grid's cards,
     // the popups in the window's overlay).
@@ -208,6 +223,53 @@ TEST_F(LibraryViewTest, TypeWalkAndReturnRestoresTheWorkspaceUnderTheCursor)
     EXPECT_FALSE(view->property("searching").toBool());
     EXPECT_EQ(shown().size(), 3u);
     EXPECT_EQ(find("libraryTitle")->property("text").toString(), "Workspaces");
+    EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
+}
+
+// A card says "Restore" for a restore, on its button (whose accessible name names the workspace)
+// and in its context menu; both restore, and the card's date then reads "restored".
+TEST_F(LibraryViewTest, ACardRestoresByItsButtonAndItsMenuAndSaysRestore)
+{
+    start();
+    runningApplication("com.example.Editor", "Editor", Rect(100, 100, 600, 400));
+    saveCurrent("Work", "hammer", "teal");
+    ASSERT_NE(open(), nullptr);
+    QAccessible::setActive(true);
+    QQuickItem* card = cardOf("Work");
+    ASSERT_NE(card, nullptr);
+    QQuickItem* button = test::QmlHarness::findIn(card, "cardRestore");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->property("text").toString(), "Restore");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name), "Restore Work");
+    const auto date = [&] {
+        QQuickItem* item = test::QmlHarness::findIn(cardOf("Work"), "cardDate");
+        return item ? item->property("text").toString() : QString("<no date>");
+    };
+    datesAtTheDesktopsTime();
+    EXPECT_EQ(date(), "saved just now");
+
+    harness->click(button);
+    auto* run = model->restoreRun();
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(run->workspace().name(), "Work");
+    runUntilReported(*run);
+    runFor(2min);
+    datesAtTheDesktopsTime();
+    EXPECT_EQ(date(), "restored 2 min. ago");
+
+    card = cardOf("Work");
+    ASSERT_NE(card, nullptr);
+    const QPointF at = card->mapToScene(QPointF(card->width() / 2, 40));
+    QTest::mouseClick(harness->window(), Qt::RightButton, Qt::NoModifier, at.toPoint());
+    harness->wait(50);
+    const auto entries = findAll("menuRestore");
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries.front()->property("text").toString(), "Restore");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(entries.front())->text(QAccessible::Name), "Restore");
+    clickPopupItem("menuRestore");
+    run = model->restoreRun();
+    ASSERT_NE(run, nullptr);
+    runUntilReported(*run);
     EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
 }
 
@@ -641,13 +703,20 @@ TEST_F(LibraryViewTest, Pictures)
     ASSERT_NE(open(QSize(1000, 700)), nullptr);
     picture("library-empty.png");
 
+    // The demo desktop's applications with the icons they carry.
+    for (const auto& [bundle, name, icon] : std::vector<std::array<std::string, 3>> {
+             { "com.apple.Safari", "Safari", "safari" }, { "com.apple.Terminal", "Terminal", "terminal" },
+             { "com.apple.TextEdit", "TextEdit", "textedit" }, { "com.google.Chrome", "Google Chrome", "chrome" },
+             { "com.apple.calculator", "Calculator", "calculator" } })
+        desk.launchServices().install(
+            { .bundleIdentifier = bundle, .name = name, .iconFile = KAVELO_SCENES_DIR "/icons/" + icon + ".svg" });
     runningApplication("com.apple.Safari", "Safari", Rect(40, 60, 820, 640));
     runningApplication("com.apple.Terminal", "Terminal", Rect(900, 80, 500, 360));
     saveCurrent("Morning research", "globe", "sky");
     runningApplication("com.apple.TextEdit", "TextEdit", Rect(300, 120, 700, 680));
     saveCurrent("Writing", "book", "amber");
-    runningApplication("com.apple.Notes", "Notes", Rect(1000, 480, 400, 380));
-    runningApplication("com.apple.Calculator", "Calculator", Rect(1200, 100, 200, 300));
+    runningApplication("com.google.Chrome", "Google Chrome", Rect(1000, 480, 400, 380));
+    runningApplication("com.apple.calculator", "Calculator", Rect(1200, 100, 200, 300));
     saveCurrent("Everything open", "square.stack.3d.up", "violet");
     saveCurrent("Work 2", "hammer", "teal");
     saveCurrent("Work 10", "terminal", "coral");
@@ -655,6 +724,7 @@ TEST_F(LibraryViewTest, Pictures)
     ASSERT_NE(open(QSize(1000, 700)), nullptr);
     runFor(1s); // the strip's first reading
     EXPECT_EQ(results->count(), 5);
+    datesAtTheDesktopsTime(std::chrono::hours(2));
     picture("library.png");
     EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
 }

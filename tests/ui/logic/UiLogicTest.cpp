@@ -5,10 +5,15 @@
 #include "ui/logic/SnapshotTreeRows.h"
 #include "ui/logic/Texts.h"
 #include "ui/logic/ThemePalette.h"
+#include "ui/logic/WorkspaceIcons.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <set>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 using namespace kavelo;
 using namespace kavelo::ui;
@@ -347,4 +352,26 @@ TEST(Palette, AdaptiveValuesAppearancesAndWorkspaceColours)
     for (const char* name : { "slate", "", "Coral" })
         EXPECT_EQ(TP::workspaceColor(name), slate) << name;
     EXPECT_EQ(TP::workspaceColor("coral"), (TP::Rgb { 1.0, 0.42, 0.34 }));
+}
+
+// Every icon a workspace can pick has a name a person reads, distinct from the others and never the
+// stored symbol name; a symbol from elsewhere reads as "Other icon".
+TEST(WorkspaceIcons, EachSymbolHasItsOwnReadableName)
+{
+    std::set<std::string_view> symbols;
+    std::set<std::string_view> labels;
+    for (const auto& icon : WorkspaceIcons::all()) {
+        symbols.insert(icon.symbol);
+        labels.insert(icon.label);
+        EXPECT_NE(icon.label, icon.symbol);
+        EXPECT_EQ(WorkspaceIcons::label(icon.symbol), icon.label);
+    }
+    EXPECT_EQ(symbols.size(), 12u);
+    EXPECT_EQ(labels.size(), 12u);
+    EXPECT_EQ(WorkspaceIcons::all().front().symbol, "square.stack.3d.up"); // a new workspace's
+    for (const auto& [symbol, label] : std::vector<std::pair<std::string_view, std::string_view>> {
+             { "square.stack.3d.up", "Layers" }, { "paintbrush.pointed", "Paintbrush" },
+             { "gamecontroller", "Game controller" }, { "music.note", "Music note" }, { "Hammer", "Other icon" },
+             { "", "Other icon" }, { "folder", "Other icon" } })
+        EXPECT_EQ(WorkspaceIcons::label(symbol), label) << symbol;
 }

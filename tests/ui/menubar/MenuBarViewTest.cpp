@@ -20,7 +20,11 @@ TEST_F(MenuBarViewTest, MenuBarRowsRestoreAndTheContextMenuHidesTheOtherApplicat
 {
     onboard();
     startModel();
-    runningApplication("com.example.Mail", "Mail");
+    // The editor carries the demo desktop's icon.
+    desk.launchServices().install({ .bundleIdentifier = "com.apple.TextEdit",
+        .name = "TextEdit",
+        .iconFile = KAVELO_SCENES_DIR "/icons/textedit.svg" });
+    runningApplication("com.apple.TextEdit", "TextEdit");
     saveCurrent("Morning");
     const auto other = runningApplication("com.example.Music", "Music", Rect(700, 100, 300, 300));
     ASSERT_FALSE(desk.launchServices().isHidden(other));
@@ -38,6 +42,7 @@ TEST_F(MenuBarViewTest, MenuBarRowsRestoreAndTheContextMenuHidesTheOtherApplicat
     ASSERT_NE(button, nullptr);
 
     QSignalSpy closed(view, SIGNAL(closeRequested()));
+    pump(std::chrono::seconds(1)); // the live card's first reading
     screenshot(*views->window(), "menu-bar");
     views->click(button);
     auto* first = model->restoreRun();
@@ -54,13 +59,13 @@ TEST_F(MenuBarViewTest, MenuBarRowsRestoreAndTheContextMenuHidesTheOtherApplicat
     EXPECT_TRUE(button->isEnabled());
     EXPECT_FALSE(desk.launchServices().isHidden(other)); // the workspace's own choice: keep
 
-    // The context menu: "Kavelo · Hide other apps".
+    // The context menu: "Restore · Hide other apps".
     const QPointF centre = row->mapToScene(QPointF(row->width() / 2, row->height() / 2));
     QTest::mouseClick(views->window(), Qt::RightButton, {}, centre.toPoint());
     test::QmlHarness::wait(50);
     QQuickItem* hide = find("shelfMenu_hide");
     ASSERT_NE(hide, nullptr);
-    EXPECT_EQ(hide->property("text").toString(), "Kavelo · Hide other apps");
+    EXPECT_EQ(hide->property("text").toString(), "Restore · Hide other apps");
     test::QmlHarness::expectThemedPopup(row->findChild<QObject*>("shelfMenu"));
     screenshot(*views->window(), "menu-bar-row-menu");
     views->click(hide);

@@ -40,7 +40,7 @@ TEST(RestoreTexts, TitlePerReport)
         const char* title;
     };
     const Case cases[] = {
-        { "running", std::nullopt, "Kaveloing Work…" },
+        { "running", std::nullopt, "Restoring Work…" },
         { "clean", report({ item(Status::restored()) }), "Work is back" },
         { "empty", report({}), "Work is back" },
         { "cancelled with failures", report({ item(Status::failed("x")) }, true), "Stopped" },

@@ -3,9 +3,11 @@
 #include "engine/adapters/AppleScript.h"
 #include "engine/restore/RestoreReport.h"
 #include "platform/sim/Scene.h"
+#include "platform/sim/SimLaunchServices.h"
 #include "platform/sim/SimScriptHost.h"
 #include "support/AppScene.h"
 #include "support/StoreSamples.h"
+#include "ui/components/TextHelpers.h"
 #include "ui/support/QmlHarness.h"
 #include "ui/theme/Theme.h"
 
@@ -14,6 +16,7 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <QtQml/qqmlextensionplugin.h>
+#include <array>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -47,7 +50,8 @@ constexpr const char* scene = R"({
 class SheetsTest : public ::testing::Test, public kavelo::testing::AppScene {
 protected:
     sim::SimScriptHost host { desk };
-    QmlHarness harness;
+    // The icons as the program finds them: through the desktop's installed applications.
+    QmlHarness harness { &desk.launching() };
 
     void SetUp() override
     {
@@ -382,7 +386,7 @@ TEST_F(SheetsTest, DetailUpdateKeepsTheNameAndCleanSlateMadeInTheSheet)
     EXPECT_EQ(applications(stored("Focus")).size(), 3u);
 }
 
-// "Kavelo workspace" closes the sheet and restores with the chosen mode; the panel streams the
+// "Restore workspace" closes the sheet and restores with the chosen mode; the panel streams the
 // run's items, and Cancel ends it as "Stopped".
 TEST_F(SheetsTest, RestoreFromTheDetailSheetStreamsIntoThePanelAndCancelStops)
 {
@@ -404,7 +408,7 @@ TEST_F(SheetsTest, RestoreFromTheDetailSheetStreamsIntoThePanelAndCancelStops)
 
     harness.load("Kavelo.Restore", "RestoreView",
         { { "model", QVariant::fromValue(model.get()) }, { "run", QVariant::fromValue(run) } }, QSize(380, 300));
-    EXPECT_EQ(text("restoreTitle"), "Kaveloing Untitled…");
+    EXPECT_EQ(text("restoreTitle"), "Restoring Untitled…");
     EXPECT_EQ(text("restoreSubtitle"), "Looking at what's open…");
     EXPECT_FALSE(find("restoreItems")->isVisible());
     EXPECT_FALSE(find("stripIcon_com.example.Notes")->property("reached").toBool());
@@ -466,10 +470,10 @@ TEST_F(SheetsTest, CancellingARunningRestoreStopsWhatRemains)
     ASSERT_GE(run->items()->count(), 1);
     harness.wait(20);
     EXPECT_TRUE(find("restoreItems")->isVisible());
-    EXPECT_TRUE(text("restoreTitle").starts_with("Kaveloing ")) << text("restoreTitle");
+    EXPECT_TRUE(text("restoreTitle").starts_with("Restoring ")) << text("restoreTitle");
 
     harness.click(find("restoreCancel"));
-    EXPECT_EQ(text("restoreTitle").substr(0, 10), "Kaveloing "); // until the report arrives
+    EXPECT_EQ(text("restoreTitle").substr(0, 10), "Restoring "); // until the report arrives
     runUntilReported(*run);
     const auto reported = run->items()->count();
     runFor(1min);
@@ -586,7 +590,7 @@ TEST_F(SheetsTest, EachViewDraws)
 {
     const QString folder = qEnvironmentVariable("KAVELO_SCREENSHOT_DIR");
     const auto keep = [&](const char* name) {
-        harness.wait(50);
+        harness.wait(600); // the counts' digits have rolled into place
         const QImage picture = harness.grab();
         EXPECT_FALSE(QmlHarness::isBlank(picture)) << name;
         if (!folder.isEmpty()) {
@@ -594,6 +598,11 @@ TEST_F(SheetsTest, EachViewDraws)
         }
     };
 
+    // The browser and the terminal carry the demo desktop's icons.
+    for (const auto& [bundle, name, icon] : std::vector<std::array<std::string, 3>> {
+             { "com.google.Chrome", "Google Chrome", "chrome" }, { "com.example.Terminal", "Terminal", "terminal" } })
+        desk.launchServices().install(
+            { .bundleIdentifier = bundle, .name = name, .iconFile = KAVELO_SCENES_DIR "/icons/" + icon + ".svg" });
     startModel();
     auto& draft = capture();
     review(draft);
@@ -606,8 +615,14 @@ TEST_F(SheetsTest, EachViewDraws)
     ASSERT_EQ(model->workspaces()->count(), 1);
 
     runFor(5min);
+    // "Saved 5 min. ago": relative to the simulated desktop's clock.
+    auto* texts
+        = harness.engine().singletonInstance<ui::TextHelpers*>(qmlTypeId("Kavelo.Components", 1, 0, "TextHelpers"));
+    ASSERT_NE(texts, nullptr);
+    texts->setNow(QDateTime::fromMSecsSinceEpoch(clock.wallNow().unixMicroseconds() / 1000, Qt::UTC));
     detail(model->workspaces()->at(0));
     keep("detail-sheet.png");
+    texts->setNow({});
 
     desk.markTerminated(desk.applicationWithBundleIdentifier("com.example.Notes")->pid);
     model->restore(model->workspaces()->at(0), "keep");
@@ -637,7 +652,9 @@ TEST_F(SheetsTest, SwatchesAndIconButtonsHaveAccessibleNames)
     for (const auto* color : { "coral", "amber", "lime", "teal", "sky", "violet", "rose", "slate" })
         EXPECT_EQ(name(QStringLiteral("swatch_") + color), color);
     EXPECT_EQ(name("iconMenuButton"), "Workspace icon");
-    EXPECT_EQ(name("icon_hammer"), "hammer");
+    EXPECT_EQ(name("icon_hammer"), "Hammer");
+    EXPECT_EQ(name("icon_square.stack.3d.up"), "Layers");
+    EXPECT_EQ(name("icon_gamecontroller"), "Game controller");
     EXPECT_EQ(name("disclose_com.example.Notes"), "Expand Notes");
     EXPECT_EQ(name("appCheck_com.example.Notes"), "Notes");
 
@@ -645,7 +662,7 @@ TEST_F(SheetsTest, SwatchesAndIconButtonsHaveAccessibleNames)
     EXPECT_EQ(name("workspaceMenuButton"), "Workspace");
     EXPECT_EQ(name("detailName"), "Workspace name");
     EXPECT_EQ(name("cleanSlate_hide"), "Hide other apps");
-    EXPECT_EQ(name("detailRestore"), "Kavelo workspace");
+    EXPECT_EQ(name("detailRestore"), "Restore workspace");
 }
 
 // The sheets' menus open inside their sheet on an opaque themed plate, and every entry is

@@ -133,10 +133,10 @@ TEST(SettingsRules, LoginRowFollowsTheItemsStatus)
         const char* subtitle;
     };
     for (const auto& c :
-        { Case { Status::NotRegistered, false, false, "Keep Kavelo handy in the menu bar after you log in." },
-            Case { Status::Enabled, true, false, "Keep Kavelo handy in the menu bar after you log in." },
+        { Case { Status::NotRegistered, false, false, "Keep Kavelo handy in the tray after you log in." },
+            Case { Status::Enabled, true, false, "Keep Kavelo handy in the tray after you log in." },
             Case { Status::RequiresApproval, true, true, "Allow Kavelo in System Settings to finish enabling this." },
-            Case { Status::NotFound, false, false, "Keep Kavelo handy in the menu bar after you log in." } }) {
+            Case { Status::NotFound, false, false, "Keep Kavelo handy in the tray after you log in." } }) {
         EXPECT_EQ(SettingsRules::loginSwitchOn(c.status), c.on);
         EXPECT_EQ(SettingsRules::loginNeedsApproval(c.status), c.approval);
         EXPECT_EQ(SettingsRules::loginSubtitle(c.status, ""), c.subtitle);
@@ -148,27 +148,50 @@ TEST(SettingsRules, LoginRowFollowsTheItemsStatus)
 
 TEST(SettingsRules, UpdateRowTakesTheFirstCaseThatApplies)
 {
-    auto row = SettingsRules::updateRow("2.1", "2.2", false, true);
+    auto row = SettingsRules::updateRow("2.1", "2.2", false, true, true);
     EXPECT_EQ(row.title, "Version 2.1 is ready");
     EXPECT_EQ(row.subtitle, "Finish your capture or restore before relaunching.");
     EXPECT_EQ(row.button, "Relaunch to Update");
     EXPECT_FALSE(row.buttonEnabled);
     EXPECT_TRUE(row.relaunches);
-    row = SettingsRules::updateRow("2.1", std::nullopt, true, false);
+    row = SettingsRules::updateRow("2.1", std::nullopt, true, false, true);
     EXPECT_EQ(row.subtitle, "Relaunch now, or keep working and quit later.");
     EXPECT_TRUE(row.buttonEnabled);
 
-    row = SettingsRules::updateRow(std::nullopt, "2.2", true, true);
+    row = SettingsRules::updateRow(std::nullopt, "2.2", true, true, true);
     EXPECT_EQ(row.title, "Version 2.2 is available");
     EXPECT_EQ(row.subtitle, "");
     EXPECT_EQ(row.button, "View Update…");
     EXPECT_TRUE(row.buttonEnabled);
     EXPECT_FALSE(row.relaunches);
 
-    row = SettingsRules::updateRow(std::nullopt, std::nullopt, true, false);
+    row = SettingsRules::updateRow(std::nullopt, std::nullopt, true, false, true);
     EXPECT_EQ(row.title, "Software update");
     EXPECT_EQ(row.button, "Check for Updates…");
     EXPECT_FALSE(row.buttonEnabled);
+    EXPECT_EQ(row.help, "");
+
+    // Without an update feed the plain row says why its button cannot be used.
+    row = SettingsRules::updateRow(std::nullopt, std::nullopt, true, true, false);
+    EXPECT_EQ(row.title, "Software update");
+    EXPECT_EQ(row.subtitle, "This build has no update feed (KAVELO_UPDATE_FEED), so it cannot check.");
+    EXPECT_FALSE(row.buttonEnabled);
+    EXPECT_EQ(row.help, "This build has no update feed");
+}
+
+TEST(SettingsRules, TheUpdatesGroupFollowsWhetherTheBuildHasAFeed)
+{
+    const auto withFeed = SettingsRules::updatesGroup(true);
+    EXPECT_EQ(withFeed.automaticSubtitle, "Check hourly for a newer version of Kavelo.");
+    EXPECT_TRUE(withFeed.automaticEnabled);
+    const auto without = SettingsRules::updatesGroup(false);
+    EXPECT_EQ(without.automaticSubtitle, "Off: this build has no update feed.");
+    EXPECT_FALSE(without.automaticEnabled);
+    EXPECT_TRUE(without.footer.starts_with("This build cannot tell you when a newer version is out")) << without.footer;
+    for (const auto& group : { withFeed, without }) {
+        EXPECT_TRUE(group.footer.ends_with("Closing a window keeps Kavelo running in the tray.")) << group.footer;
+        EXPECT_EQ(group.footer.find("menu bar"), std::string::npos);
+    }
 }
 
 TEST(SettingsRules, ListsAreAscendingByCharacterCodes)

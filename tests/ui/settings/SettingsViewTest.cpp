@@ -321,6 +321,53 @@ TEST_F(SettingsViewTest, IntegrationsSwitchOnAndOff)
     EXPECT_EQ(storedSettings().enabledAdapters, (app::AppSettings::TextSet { "retired" }));
 }
 
+// The "Updates" group as a person meets it with and without an update feed in the build: without
+// one, the texts say so, the switch and the button cannot be used, and resting the pointer on the
+// disabled button shows why in its tooltip.
+TEST_F(SettingsViewTest, WithoutAnUpdateFeedTheUpdatesGroupSaysSo)
+{
+    for (const bool feed : { true, false }) {
+        SCOPED_TRACE(feed ? "feed" : "no feed");
+        system.updater.setHasFeed(feed);
+        system.updater.setCanCheck(feed);
+        system.updater.setAutomaticChecks(false);
+        onboarded(*this);
+        restart();
+        open();
+        QQuickItem* button = find("updateButton");
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->property("text").toString(), "Check for Updates…");
+        EXPECT_EQ(button->isEnabled(), feed);
+        EXPECT_EQ(find("updateRow")->property("subtitle").toString(),
+            feed ? "" : "This build has no update feed (KAVELO_UPDATE_FEED), so it cannot check.");
+        EXPECT_EQ(find("automaticUpdatesRow")->property("subtitle").toString(),
+            feed ? "Check hourly for a newer version of Kavelo." : "Off: this build has no update feed.");
+
+        click("automaticUpdates");
+        EXPECT_EQ(system.updater.automaticChecks(), feed);
+        const int checks = system.updater.userChecks();
+        click("updateButton");
+        EXPECT_EQ(system.updater.userChecks(), checks + (feed ? 1 : 0));
+        system.updater.setAutomaticChecks(false);
+
+        QObject* tip = nullptr;
+        for (auto* object : harness->root()->findChildren<QObject*>()) {
+            if (object->objectName() == "updateButtonTip")
+                tip = object;
+        }
+        ASSERT_NE(tip, nullptr);
+        harness->moveMouse(button->mapToScene(QPointF(button->width() / 2, button->height() / 2)));
+        if (feed) {
+            test::QmlHarness::wait(700);
+            EXPECT_FALSE(tip->property("opened").toBool()); // nothing to explain
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(tip->property("opened").toBool(), 3000);
+            EXPECT_EQ(tip->property("text").toString(), "This build has no update feed");
+        }
+        harness->moveMouse(QPointF(2, 2));
+    }
+}
+
 class SettingsCaptureTest : public SettingsViewTest {
 protected:
     sim::SimScriptHost host { desk };
@@ -440,6 +487,7 @@ TEST_F(SettingsViewTest, Pictures)
         s.excludedDomains = { "bank.example.com" };
         s.enabledAdapters = { "chromium" };
     });
+    system.updater.setHasFeed(false); // as the build scripts/run makes
     start();
     runFor(1min);
     open();

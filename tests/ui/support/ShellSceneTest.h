@@ -96,7 +96,8 @@ protected:
     }
 
     test::QmlHarness harness;
-    std::unique_ptr<test::QmlHarness> views = std::make_unique<test::QmlHarness>();
+    // The icons as the program finds them: through the desktop's installed applications.
+    std::unique_ptr<test::QmlHarness> views = std::make_unique<test::QmlHarness>(&desk.launching());
     ui::DockPresence dock;
     std::unique_ptr<ui::Shell> shell;
 };

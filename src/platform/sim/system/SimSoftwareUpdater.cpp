@@ -2,13 +2,13 @@
 
 namespace kavelo::sim {
 
-void SimSoftwareUpdater::setAutomaticallyChecksForUpdates(bool on)
+void SimSoftwareUpdater::setAutomaticChecks(bool on)
 {
     m_automaticChecks = on;
     notifyObserver();
 }
 
-void SimSoftwareUpdater::setAutomaticallyDownloadsUpdates(bool on)
+void SimSoftwareUpdater::setAutomaticDownloads(bool on)
 {
     m_automaticDownloads = on;
     notifyObserver();
@@ -17,6 +17,12 @@ void SimSoftwareUpdater::setAutomaticallyDownloadsUpdates(bool on)
 void SimSoftwareUpdater::observeFlags(std::function<void()> changed)
 {
     m_observer = std::move(changed);
+    notifyObserver();
+}
+
+void SimSoftwareUpdater::setHasFeed(bool on)
+{
+    m_hasFeed = on;
     notifyObserver();
 }
 
@@ -36,39 +42,32 @@ void SimSoftwareUpdater::notifyObserver()
     observer();
 }
 
-bool SimSoftwareUpdater::findInBackground(const platform::UpdateItem& item, bool immediateFocus)
+bool SimSoftwareUpdater::findUpdate(const platform::UpdateItem& item)
 {
-    if (!m_delegate)
+    if (!m_listener)
         return false;
-    const bool shows = m_delegate->standardShouldHandleShowingScheduledUpdate(item, immediateFocus);
-    m_delegate->standardWillHandleShowingUpdate(shows, item);
-    return shows;
+    m_listener->onUpdateFound(item);
+    return true;
 }
 
-std::optional<bool> SimSoftwareUpdater::readyToInstallOnQuit(const platform::UpdateItem& item)
+void SimSoftwareUpdater::findNothing()
 {
-    if (!m_delegate)
-        return std::nullopt;
-    return m_delegate->willInstallUpdateOnQuit(item, [this] { ++m_installNowCalls; });
+    if (m_listener)
+        m_listener->onNoUpdateFound();
 }
 
-void SimSoftwareUpdater::abort(const platform::PlatformError& error)
+void SimSoftwareUpdater::fail(const platform::PlatformError& error)
 {
-    if (m_delegate)
-        m_delegate->didAbortWithError(error);
+    if (m_listener)
+        m_listener->onCheckFailed(error);
 }
 
-void SimSoftwareUpdater::endCycle()
+bool SimSoftwareUpdater::makeReady(const platform::UpdateItem& item)
 {
-    if (m_delegate)
-        m_delegate->standardWillFinishUpdateSession();
-}
-
-std::optional<bool> SimSoftwareUpdater::askGentleReminders()
-{
-    if (!m_delegate)
-        return std::nullopt;
-    return m_delegate->supportsGentleScheduledUpdateReminders();
+    if (!m_listener)
+        return false;
+    m_listener->onUpdateReady(item, [this] { ++m_installNowCalls; });
+    return true;
 }
 
 } // namespace kavelo::sim

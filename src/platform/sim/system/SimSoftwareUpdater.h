@@ -2,60 +2,57 @@
 
 #include "platform/system/SoftwareUpdater.h"
 
-#include <optional>
-
 namespace kavelo::sim {
 
-// The software-update framework, driven by the test. Its three flags can be set from either side;
-// every change (and observeFlags itself) calls the observer at once, on the calling thread. The
-// update cycle's events are fired one by one and reach the delegate as the framework would
-// deliver them.
+// The updater, driven by the test. Its flags can be set from either side; every change (and
+// observeFlags itself) calls the observer at once, on the calling thread. What a check finds is
+// told to the listener one event at a time, as the test fires it. It has an update feed unless
+// the test says otherwise.
 class SimSoftwareUpdater final : public platform::SoftwareUpdater {
 public:
-    void setDelegate(platform::SoftwareUpdaterDelegate* delegate) override { m_delegate = delegate; }
+    void setListener(platform::UpdateListener* listener) override { m_listener = listener; }
     void start() override { ++m_starts; }
 
-    bool canCheckForUpdates() override { return m_canCheck; }
-    bool automaticallyChecksForUpdates() override { return m_automaticChecks; }
-    void setAutomaticallyChecksForUpdates(bool on) override;
-    bool automaticallyDownloadsUpdates() override { return m_automaticDownloads; }
-    void setAutomaticallyDownloadsUpdates(bool on) override;
+    bool hasFeed() override { return m_hasFeed; }
+    bool canCheck() override { return m_canCheck; }
+    bool automaticChecks() override { return m_automaticChecks; }
+    void setAutomaticChecks(bool on) override;
+    bool automaticDownloads() override { return m_automaticDownloads; }
+    void setAutomaticDownloads(bool on) override;
 
     void checkForUpdates() override { ++m_userChecks; }
-    void checkForUpdatesInBackground() override { ++m_backgroundChecks; }
+    void checkInBackground() override { ++m_backgroundChecks; }
 
     void observeFlags(std::function<void()> changed) override;
 
-    // The framework's own state changes.
+    // The updater's own state changes.
+    void setHasFeed(bool on);
     void setCanCheck(bool on);
     // Calls the observer as though a flag may have changed.
     void notifyObserver();
 
-    // A scheduled check found `item`: asks the delegate whether the framework should show it,
-    // then tells it whether it will. Returns whether the framework shows it (false without a
-    // delegate).
-    bool findInBackground(const platform::UpdateItem& item, bool immediateFocus = false);
-    // `item` was downloaded and will be installed on quit: hands the delegate the install-now
-    // action. Returns the delegate's answer (none without a delegate).
-    std::optional<bool> readyToInstallOnQuit(const platform::UpdateItem& item);
-    void abort(const platform::PlatformError& error);
-    // The update cycle ends (the framework's update session finishes).
-    void endCycle();
-    // The delegate's answer about gentle reminders (none without a delegate).
-    std::optional<bool> askGentleReminders();
+    // A check found `item`. Returns whether a listener heard it.
+    bool findUpdate(const platform::UpdateItem& item);
+    // A check found nothing newer.
+    void findNothing();
+    void fail(const platform::PlatformError& error);
+    // `item` was fetched and will be installed on quit: hands the listener the install-now
+    // action. Returns whether a listener heard it.
+    bool makeReady(const platform::UpdateItem& item);
 
-    platform::SoftwareUpdaterDelegate* delegate() const { return m_delegate; }
+    platform::UpdateListener* listener() const { return m_listener; }
     int starts() const { return m_starts; }
     int userChecks() const { return m_userChecks; }
     int backgroundChecks() const { return m_backgroundChecks; }
-    // How often an install-now action handed to the delegate was run.
+    // How often an install-now action handed to the listener was run.
     int installNowCalls() const { return m_installNowCalls; }
     bool hasObserver() const { return bool(m_observer); }
     int observerCalls() const { return m_observerCalls; }
 
 private:
-    platform::SoftwareUpdaterDelegate* m_delegate = nullptr;
+    platform::UpdateListener* m_listener = nullptr;
     std::function<void()> m_observer;
+    bool m_hasFeed = true;
     bool m_canCheck = false;
     bool m_automaticChecks = false;
     bool m_automaticDownloads = false;

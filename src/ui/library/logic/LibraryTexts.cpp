@@ -28,7 +28,7 @@ QString stripCounts(const WorkspaceSnapshot& snapshot)
 QString cardDate(const Workspace& workspace, Timestamp now)
 {
     if (workspace.lastRestoredAt)
-        return QStringLiteral("kaveloed ") + QString::fromStdString(Texts::relative(*workspace.lastRestoredAt, now));
+        return QStringLiteral("restored ") + QString::fromStdString(Texts::relative(*workspace.lastRestoredAt, now));
     return QStringLiteral("saved ") + QString::fromStdString(Texts::relative(workspace.updatedAt, now));
 }
 

@@ -20,7 +20,7 @@ QString title(const QString& query);
 // records no desktop counts as one; "apps" and "windows" are always plural.
 QString stripCounts(const WorkspaceSnapshot& snapshot);
 
-// A card's date: "kaveloed " and the last restore when there was one, else "saved " and the last
+// A card's date: "restored " and the last restore when there was one, else "saved " and the last
 // save, each relative to `now`.
 QString cardDate(const Workspace& workspace, Timestamp now);
 

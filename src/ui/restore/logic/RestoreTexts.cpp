@@ -14,7 +14,7 @@ std::string title(std::string_view workspaceName, const std::optional<RestoreRep
 {
     const std::string name(workspaceName);
     if (!report)
-        return "Kaveloing " + name + "…";
+        return "Restoring " + name + "…";
     if (report->cancelled)
         return "Stopped";
     if (report->failed() > 0 || report->skipped() > 0) {

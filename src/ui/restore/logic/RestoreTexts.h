@@ -12,7 +12,7 @@
 // ended, and each item's row text, reason, tooltip and status.
 namespace kavelo::ui::RestoreTexts {
 
-// Running: "Kaveloing <name>…". Ended: "Stopped" when cancelled; "Couldn't restore <name>" when
+// Running: "Restoring <name>…". Ended: "Stopped" when cancelled; "Couldn't restore <name>" when
 // nothing was restored, launched or opened and something failed or was skipped; "<name> is mostly
 // back" when something else failed or was skipped; else "<name> is back".
 std::string title(std::string_view workspaceName, const std::optional<RestoreReport>& report);

@@ -127,7 +127,7 @@ std::string loginSubtitle(LoginStatus status, std::string_view errorMessage)
         return std::string(errorMessage);
     if (status == LoginStatus::RequiresApproval)
         return "Allow Kavelo in System Settings to finish enabling this.";
-    return "Keep Kavelo handy in the menu bar after you log in.";
+    return "Keep Kavelo handy in the tray after you log in.";
 }
 
 bool loginSwitchOn(LoginStatus status)
@@ -141,18 +141,36 @@ bool loginNeedsApproval(LoginStatus status)
 }
 
 UpdateRow updateRow(std::optional<std::string_view> readyVersion, std::optional<std::string_view> availableVersion,
-    bool canRelaunchForUpdate, bool canCheckForUpdates)
+    bool canRelaunchForUpdate, bool canCheckForUpdates, bool hasFeed)
 {
     if (readyVersion) {
         return { "Version " + std::string(*readyVersion) + " is ready",
             canRelaunchForUpdate ? "Relaunch now, or keep working and quit later."
                                  : "Finish your capture or restore before relaunching.",
-            "Relaunch to Update", canRelaunchForUpdate, true };
+            "Relaunch to Update", canRelaunchForUpdate, true, {} };
     }
     if (availableVersion)
         return { "Version " + std::string(*availableVersion) + " is available", {}, "View Update…", canCheckForUpdates,
-            false };
-    return { "Software update", {}, "Check for Updates…", canCheckForUpdates, false };
+            false, {} };
+    if (!hasFeed) {
+        return { "Software update", "This build has no update feed (KAVELO_UPDATE_FEED), so it cannot check.",
+            "Check for Updates…", false, false, "This build has no update feed" };
+    }
+    return { "Software update", {}, "Check for Updates…", canCheckForUpdates, false, {} };
+}
+
+UpdatesGroup updatesGroup(bool hasFeed)
+{
+    constexpr std::string_view tray = "Closing a window keeps Kavelo running in the tray.";
+    if (!hasFeed) {
+        return { "Off: this build has no update feed.", false,
+            "This build cannot tell you when a newer version is out; install new versions with your system's "
+            "package manager. "
+                + std::string(tray) };
+    }
+    return { "Check hourly for a newer version of Kavelo.", true,
+        "Kavelo tells you when a newer version is out; download and install it with your system's package manager. "
+            + std::string(tray) };
 }
 
 std::vector<std::string> ascending(std::vector<std::string> texts)

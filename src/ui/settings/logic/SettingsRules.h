@@ -59,7 +59,8 @@ std::string loginSubtitle(LoginStatus status, std::string_view errorMessage);
 bool loginSwitchOn(LoginStatus status);
 bool loginNeedsApproval(LoginStatus status);
 
-// The update row: one of the ready, available or plain forms.
+// The update row: one of the ready, available or plain forms. A build without an update feed has
+// the plain form, its button disabled, and says why in the subtitle and the button's tooltip.
 struct UpdateRow {
     std::string title;
     std::string subtitle; // empty: none
@@ -67,9 +68,19 @@ struct UpdateRow {
     bool buttonEnabled = false;
     // The button installs and relaunches (else it checks for updates).
     bool relaunches = false;
+    std::string help; // the button's tooltip; empty: none
 };
 UpdateRow updateRow(std::optional<std::string_view> readyVersion, std::optional<std::string_view> availableVersion,
-    bool canRelaunchForUpdate, bool canCheckForUpdates);
+    bool canRelaunchForUpdate, bool canCheckForUpdates, bool hasFeed);
+
+// The rest of the "Updates" group, which follows whether the build has an update feed: the
+// automatic-updates row's subtitle and whether its switch can be used, and the group's footer.
+struct UpdatesGroup {
+    std::string automaticSubtitle;
+    bool automaticEnabled = false;
+    std::string footer;
+};
+UpdatesGroup updatesGroup(bool hasFeed);
 
 // A list shown in ascending order: by character codes after canonical composition, case-sensitive.
 std::vector<std::string> ascending(std::vector<std::string> texts);
