@@ -5,14 +5,15 @@ import Kavelo.Settings
 import Kavelo.Model
 
 // The settings screen, shown inside the library while model.showingSettings is true: the pane
-// picker and one of the four panes in a scrolling column. It opens on General; a pane is made
-// afresh each time it is chosen, so its own state (a half-typed website, an open confirmation)
-// does not outlive it.
+// picker and one of the four panes in a scrolling column. It opens on General, and its host keeps
+// it hidden between openings: each time it is shown again it starts over on General at the top.
+// A pane is made afresh each time it is chosen or the screen is shown, so its own state (a
+// half-typed website, an open confirmation) does not outlive it.
 Rectangle {
     id: view
 
     required property AppModel model
-    // "General", "Integrations", "Privacy" or "About".
+    // "General", "Integrations", "Privacy" or "About"; none ("") while the screen is hidden.
     property string pane: "General"
 
     objectName: "settingsView"
@@ -23,6 +24,16 @@ Rectangle {
     // The screen takes the focus when it opens: Tab enters its controls from the top (the window
     // would start over at its toolbar).
     Component.onCompleted: view.forceActiveFocus()
+    // Hidden, its pane goes; shown again, General is made anew and takes the focus as above.
+    onVisibleChanged: {
+        if (view.visible) {
+            view.pane = "General";
+            scroller.contentY = 0;
+            view.forceActiveFocus();
+        } else {
+            view.pane = "";
+        }
+    }
     Keys.onTabPressed: view.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
     Keys.onBacktabPressed: view.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
 

@@ -136,6 +136,9 @@ void Shell::preparePanels()
 {
     for (const char* type : { "SwitcherPanel", "MenuBarWindow", "RestorePanel" })
         readAhead(shellFile(QLatin1String(type)));
+    // The switcher's window is made a moment later, hidden, once its file is read: the global
+    // key's first press then only shows it, as every later press does.
+    QTimer::singleShot(switcherAheadDelayMs, this, [this] { makeSwitcher(); });
 }
 
 void Shell::readAhead(const QUrl& file)
@@ -237,22 +240,28 @@ void Shell::toggleSwitcher()
             closePanel(switcherId);
         return;
     }
-    // Made once, then hidden when it closes and shown again: its rows follow the library
-    // meanwhile, so an opening only draws it.
-    QQuickWindow* window = m_switcher;
-    if (window) {
-        window->setProperty("compositing", m_compositing());
-        QMetaObject::invokeMethod(window, "reopen");
-    } else {
-        window = create(QStringLiteral("SwitcherPanel"),
-            { { "model", QVariant::fromValue(m_model) }, { "compositing", m_compositing() } });
-        if (!window)
-            return;
-        m_switcher = window;
-        QObject::connect(window, SIGNAL(closeRequested()), window, SLOT(hide()));
-        followPanel(switcherId, *window, Anchor::center);
-    }
+    QQuickWindow* window = makeSwitcher();
+    if (!window)
+        return;
+    window->setProperty("compositing", m_compositing());
+    QMetaObject::invokeMethod(window, "reopen");
     showPanel(switcherId, window, Anchor::center, true);
+}
+
+QQuickWindow* Shell::makeSwitcher()
+{
+    // Made once (ahead, or at the first press), then hidden when it closes and shown again: its
+    // rows follow the library meanwhile, so an opening only draws it.
+    if (m_switcher || !m_model)
+        return m_switcher;
+    QQuickWindow* window = create(QStringLiteral("SwitcherPanel"),
+        { { "model", QVariant::fromValue(m_model) }, { "compositing", m_compositing() } });
+    if (!window)
+        return nullptr;
+    m_switcher = window;
+    QObject::connect(window, SIGNAL(closeRequested()), window, SLOT(hide()));
+    followPanel(switcherId, *window, Anchor::center);
+    return window;
 }
 
 void Shell::followPanel(const QString& identifier, QQuickWindow& panel, Anchor anchor)

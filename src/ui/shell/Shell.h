@@ -43,7 +43,8 @@ public:
     void prepareMainWindow();
     void prepareOnboarding();
     // The same for the switcher, the menu-bar window and the restore panel, which a global key or
-    // the tray can ask for at any moment.
+    // the tray can ask for at any moment; the switcher's window is then made, hidden,
+    // `switcherAheadDelayMs` later.
     void preparePanels();
     // Closes and deletes every window.
     void closeAll();
@@ -80,6 +81,8 @@ public:
 
     // How long after a window closes the Dock presence is checked.
     static constexpr int dockCheckDelayMs = 100;
+    // How long after preparePanels() the switcher's window is made ahead.
+    static constexpr int switcherAheadDelayMs = 1000;
 
 signals:
     // A window of the shell was made (the main window, the menu-bar window, a panel).
@@ -89,6 +92,8 @@ private:
     enum class Anchor { center, bottomTrailing };
 
     QQuickWindow* create(const QString& type, const QVariantMap& properties);
+    // The switcher's window, made when first wanted and kept (null without a model).
+    QQuickWindow* makeSwitcher();
     // Once for each panel made: it leaves the registry when hidden and keeps its place.
     void followPanel(const QString& identifier, QQuickWindow& panel, Anchor anchor);
     void showPanel(const QString& identifier, QQuickWindow* window, Anchor anchor, bool activate);

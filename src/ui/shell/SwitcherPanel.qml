@@ -5,7 +5,7 @@ import Kavelo.Switcher
 
 // The "switcher" panel: 480 wide, centred and raised on the screen, floating over every desktop.
 // It takes the keyboard focus and asks to close when it loses it or on an Escape its view leaves.
-// The program makes it once and hides it when it closes; `reopen()` readies it for the next time.
+// The program makes it once and hides it when it closes; `reopen()` readies it for each showing.
 Window {
     id: panel
 
@@ -26,7 +26,7 @@ Window {
     width: frame.implicitWidth
     height: frame.implicitHeight
 
-    // Shown again after a close: the panel is kept hidden between its openings.
+    // About to be shown (the first time too): the panel is kept hidden between its openings.
     function reopen() {
         panel.wasActive = false;
         content.opened();

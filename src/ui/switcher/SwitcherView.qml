@@ -48,7 +48,8 @@ Rectangle {
         list.scrollToSelection();
     }
 
-    Component.onCompleted: view.opened()
+    // The panel calls opened() each time it is shown.
+    Component.onCompleted: search.forceActiveFocus()
 
     Column {
         id: layout

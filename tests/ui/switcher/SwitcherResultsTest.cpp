@@ -1,9 +1,9 @@
 // The switcher's results over the library's list: without a query they are the list's rows one to
 // one and its changes reach the view row by row; with a query the matching rows, found again on
 // each change. Qt's model tester checks every change the view is told of against the rows.
+#include "ui/switcher/SwitcherResults.h"
 #include "app/WorkspaceListModel.h"
 #include "engine/model/Workspace.h"
-#include "ui/switcher/SwitcherResults.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
