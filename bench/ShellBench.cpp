@@ -11,7 +11,8 @@
 // memory before the first opening (the library in, the panels' files read ahead and the
 // switcher's window made, hidden, as the program has them a second after its library is in),
 // "rss_after_escape_mb" after the last Escape, "rss_growth_mb" the difference (target: 10 MB or
-// less).
+// less). "first_toggle_ms" is the part of the first opening spent in the toggle itself (the
+// panel readied, placed and shown); the rest is its first frame.
 //
 // BM_SettingsOpen, BM_DetailOpen, BM_RestorePanelOpen (10 workspaces, the main window open): the
 // settings screen ("Settings…": `showingSettings` set) to the first frame of the main window
@@ -93,7 +94,8 @@ void spin(std::chrono::milliseconds time)
 
 // Runs the event loop until `window` has swapped frames and `shows()` holds after one of them;
 // false after five seconds without.
-bool frameShowing(QQuickWindow* window, const std::function<bool()>& shows = [] { return true; })
+bool frameShowing(
+    QQuickWindow* window, const std::function<bool()>& shows = [] { return true; })
 {
     if (!window)
         return false;
@@ -202,9 +204,11 @@ void BM_SwitcherOpen(benchmark::State& state)
     bool escaped = true;
     // One opening: the key's action to the panel's first frame, its CPU time; then Escape and the
     // moment after it that a toggle takes for closing (untimed).
+    double toggled = 0;
     const auto open = [&] {
         const double start = cpuSeconds();
         lib.shell->toggleSwitcher();
+        toggled = cpuSeconds() - start;
         if (!frameShowing(lib.shell->panel(QStringLiteral("switcher"))))
             return -1.0;
         const double elapsed = cpuSeconds() - start;
@@ -224,6 +228,9 @@ void BM_SwitcherOpen(benchmark::State& state)
         state.SkipWithError("the switcher showed no frame");
         return;
     }
+    // Of the first opening: the toggle itself (the panel readied, placed and shown), the rest
+    // being its first frame.
+    state.counters["first_toggle_ms"] = toggled * 1e3;
     for (auto _ : state) {
         const double elapsed = open();
         state.SetIterationTime(std::max(elapsed, 0.0));
@@ -259,9 +266,8 @@ struct MainWindowLibrary : ShellLibrary {
 
 // Measures `open` to the first frame of the window `shown()` gives after which `showing()` holds,
 // then `close` (untimed), the first time and in each iteration.
-void opening(benchmark::State& state, const std::function<void()>& open,
-    const std::function<QQuickWindow*()>& shown, const std::function<bool()>& showing,
-    const std::function<void()>& close, const std::string& name)
+void opening(benchmark::State& state, const std::function<void()>& open, const std::function<QQuickWindow*()>& shown,
+    const std::function<bool()>& showing, const std::function<void()>& close, const std::string& name)
 {
     const auto once = [&] {
         const double start = cpuSeconds();
@@ -309,9 +315,7 @@ void BM_DetailOpen(benchmark::State& state)
     const app::WorkspaceRef workspace = lib.model->workspaces()->at(0);
     opening(
         state,
-        [&] {
-            QMetaObject::invokeMethod(lib.library, "openDetail", Q_ARG(QVariant, QVariant::fromValue(workspace)));
-        },
+        [&] { QMetaObject::invokeMethod(lib.library, "openDetail", Q_ARG(QVariant, QVariant::fromValue(workspace))); },
         [&] { return topLevel(QStringLiteral("workspaceDetailSheet")); }, [] { return true; },
         [&] {
             if (QQuickWindow* sheet = topLevel(QStringLiteral("workspaceDetailSheet")))
@@ -326,8 +330,8 @@ void BM_RestorePanelOpen(benchmark::State& state)
     MainWindowLibrary lib;
     const app::WorkspaceRef workspace = lib.model->workspaces()->at(0);
     opening(
-        state, [&] { lib.model->restore(workspace); },
-        [&] { return lib.shell->panel(QStringLiteral("restore")); }, [] { return true; },
+        state, [&] { lib.model->restore(workspace); }, [&] { return lib.shell->panel(QStringLiteral("restore")); },
+        [] { return true; },
         [&] {
             if (app::RestoreRun* run = lib.model->restoreRun())
                 run->cancel();
@@ -341,7 +345,13 @@ void BM_RestorePanelOpen(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_SwitcherOpen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15)->Arg(10)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_SwitcherOpen)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(15)
+    ->Arg(10)
+    ->Arg(1000)
+    ->Arg(10000);
 BENCHMARK(BM_SettingsOpen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 BENCHMARK(BM_DetailOpen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 BENCHMARK(BM_RestorePanelOpen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
