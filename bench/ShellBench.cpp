@@ -18,7 +18,8 @@
 // settings screen ("Settings…": `showingSettings` set) to the first frame of the main window
 // that has it in its scene; a card's "Preview" (the library view's `openDetail`) to the detail
 // sheet's first frame; a restore (`AppModel::restore`) to the restore panel's first frame.
-// Targets: 30 ms after the first opening in a run, 100 ms the first time.
+// Targets: 30 ms after the first opening in a run, 100 ms the first time. "action_ms" is the
+// median of the part spent in the action itself (the rest is the frame).
 
 #include "app/AppModel.h"
 #include "app/AppSettings.h"
@@ -269,9 +270,11 @@ struct MainWindowLibrary : ShellLibrary {
 void opening(benchmark::State& state, const std::function<void()>& open, const std::function<QQuickWindow*()>& shown,
     const std::function<bool()>& showing, const std::function<void()>& close, const std::string& name)
 {
+    std::vector<double> actions;
     const auto once = [&] {
         const double start = cpuSeconds();
         open();
+        actions.push_back(cpuSeconds() - start);
         if (!frameShowing(shown(), showing))
             return -1.0;
         const double elapsed = cpuSeconds() - start;
@@ -290,6 +293,9 @@ void opening(benchmark::State& state, const std::function<void()>& open, const s
         openings.times.push_back(elapsed);
     }
     openings.report(state, name);
+    // The part of the openings after the first spent in the action itself (the rest is the frame).
+    std::sort(actions.begin() + 1, actions.end());
+    state.counters["action_ms"] = actions[1 + (actions.size() - 1) / 2] * 1e3;
 }
 
 void BM_SettingsOpen(benchmark::State& state)

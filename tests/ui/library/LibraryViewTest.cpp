@@ -7,6 +7,7 @@
 #include "ui/support/QmlHarness.h"
 #include "ui/theme/Theme.h"
 
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -657,6 +658,16 @@ TEST_F(LibraryViewTest, TheSettingsScreenIsKeptAndOpensOnGeneralEachTime)
     EXPECT_EQ(find("privacySettings"), nullptr);
     QQuickItem* focused = harness->window()->activeFocusItem();
     EXPECT_TRUE(focused == settings || settings->isAncestorOf(focused));
+
+    // The General pane shown goes when the screen is hidden (a new one is made meanwhile).
+    QPointer<QQuickItem> general = find("generalSettings");
+    ASSERT_FALSE(general.isNull());
+    harness->key(Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return general.isNull(); }, 2000));
+    harness->click(find("settingsButton"));
+    harness->wait(50);
+    EXPECT_NE(find("generalSettings"), nullptr);
+    EXPECT_EQ(find("panePicker")->property("selection").toString(), "General");
     EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
 }
 
