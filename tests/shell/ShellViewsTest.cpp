@@ -436,6 +436,52 @@ TEST_F(ShellViewsTest, PanelsFloatInTheirPlaces)
     EXPECT_EQ(panel->y() + panel->height() - m, available.y() + available.height() - 20);
 }
 
+// The switcher's window is made once and kept, hidden, between openings: each opening shows it
+// afresh (no query, the first row selected and in view, the field focused) with the rows the
+// library has by then.
+TEST_F(ShellViewsTest, TheSwitcherIsKeptBetweenOpeningsAndOpensAfresh)
+{
+    onboard();
+    for (int i = 0; i < 30; ++i)
+        saveWorkspace("Workspace " + std::to_string(i));
+    auto& model = startShell();
+    model.toggleSwitcher();
+    QQuickWindow* first = shell->panel("switcher");
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(first));
+    auto* state = first->findChild<QObject*>("switcherState");
+    QQuickItem* list = findItem(*first, "switcherList");
+    ASSERT_TRUE(state && list);
+    for (const char c : std::string("Workspace 2"))
+        QTest::keyClick(first, c);
+    for (int i = 0; i < 10; ++i)
+        QTest::keyClick(first, Qt::Key_Down);
+    EXPECT_EQ(state->property("count").toInt(), 11);
+    EXPECT_EQ(state->property("index").toInt(), 10);
+    EXPECT_GT(list->property("contentY").toDouble() - list->property("originY").toDouble(), 100);
+    QTest::keyClick(first, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !first->isVisible(); }, 2000));
+    EXPECT_EQ(shell->panel("switcher"), nullptr);
+
+    // A workspace saved while it is hidden is listed at the next opening, which starts afresh.
+    saveWorkspace("Later");
+    model.reload();
+    QTest::qWait(500); // past the switcher's closing toggle
+    model.toggleSwitcher();
+    EXPECT_EQ(shell->panel("switcher"), first);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(first));
+    EXPECT_EQ(state->property("query").toString(), "");
+    EXPECT_EQ(state->property("count").toInt(), 31);
+    EXPECT_EQ(state->property("index").toInt(), 0);
+    EXPECT_EQ(list->property("contentY").toDouble() - list->property("originY").toDouble(), -6);
+    auto* search = findItem(*first, "switcherSearch");
+    ASSERT_NE(search, nullptr);
+    EXPECT_TRUE(search->hasActiveFocus());
+    QTest::keyClick(first, 'L');
+    EXPECT_EQ(state->property("count").toInt(), 1);
+    expectDrawn(*first, first->size());
+}
+
 // The floating panels on a screen with and without a compositor: rounded in a transparent margin
 // with a shadow, or opaque and square to the window's edge (a transparent corner would show black).
 TEST_F(ShellViewsTest, PanelsAreOpaqueAndSquareWithoutACompositor)

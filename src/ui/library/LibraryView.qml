@@ -24,6 +24,8 @@ Rectangle {
     // The workspace whose detail sheet is shown; none while `detailOpen` is false.
     property workspaceRef selected
     property bool detailOpen: false
+    // Never set: no workspace, which the detail sheet made ahead has until it is opened.
+    property workspaceRef noWorkspace
     // The workspaces the card menu and the delete confirmation act on.
     property workspaceRef menuWorkspace
     property workspaceRef deleting
@@ -31,16 +33,29 @@ Rectangle {
     // The toolbar's menu button asks for the main window's menu below `anchor`.
     signal mainMenuRequested(Item anchor)
 
-    // Shows the detail sheet of `workspace`.
+    // Shows the detail sheet of `workspace`: the one made ahead (made now, at once, when it is
+    // not ready yet), handed the workspace.
     function openDetail(workspace) {
+        if (detailHost.status !== Loader.Ready) {
+            detailHost.asynchronous = false;
+            view.makeDetailAhead();
+            detailHost.asynchronous = true;
+        }
+        const sheet = detailHost.item as Window;
+        sheet["workspace"] = workspace;
+        view.selected = workspace;
+        view.detailOpen = true;
+        sheet.visible = true;
+    }
+
+    // Makes the next detail sheet ahead, hidden and for no workspace yet, a little at a time.
+    function makeDetailAhead() {
+        detailHost.source = "";
         detailHost.setSource("../Review/WorkspaceDetailSheet.qml", {
             transientParent: view.Window.window,
             model: view.model,
-            workspace: workspace,
-            visible: true
+            workspace: view.noWorkspace
         });
-        view.selected = workspace;
-        view.detailOpen = true;
     }
 
     // Opens the card menu of `workspace` at `at` in `item`.
@@ -255,33 +270,52 @@ Rectangle {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
 
-        // The settings screen, made anew each time it is shown. It is named by its file, so that its
-        // module is read the first time it is shown, never for the window's first frame.
+        // The settings screen, made the first time it is shown and then kept, hidden, for the
+        // next time (it starts again on General each time it is shown). It is named by its file, so
+        // that its module is read the first time it is shown, never for the window's first frame.
         Loader {
             id: settings
 
-            objectName: "settingsHost"
-            anchors.fill: parent
-            active: view.model.showingSettings
-            visible: active
-            opacity: 0
-            // The settings screen takes the keyboard focus itself, so Tab walks its controls first.
-            onLoaded: settings.opacity = 1
-            onActiveChanged: {
-                if (!active) {
+            // Whether the screen was shown once: from then on it is kept.
+            property bool made: false
+
+            function follow() {
+                if (view.model.showingSettings) {
+                    settings.made = true;
+                    if (settings.status === Loader.Ready)
+                        settings.opacity = 1;
+                } else {
                     settings.opacity = 0;
                     focusSink.forceActiveFocus();
                 }
             }
-            Component.onCompleted: settings.setSource("../Settings/SettingsView.qml", {
-                model: view.model
-            })
+
+            objectName: "settingsHost"
+            anchors.fill: parent
+            active: settings.made
+            visible: view.model.showingSettings
+            opacity: 0
+            // The settings screen takes the keyboard focus itself, so Tab walks its controls first.
+            onLoaded: settings.opacity = 1
+            Component.onCompleted: {
+                settings.setSource("../Settings/SettingsView.qml", {
+                    model: view.model
+                });
+                settings.follow();
+            }
 
             Behavior on opacity {
                 NumberAnimation {
                     duration: Motion.quick
                     easing.type: Motion.easing
                 }
+            }
+        }
+        Connections {
+            target: view.model
+
+            function onShowingSettingsChanged() {
+                settings.follow();
             }
         }
 
@@ -756,14 +790,21 @@ Rectangle {
     }
 
     // The detail sheet of the opened workspace, from the review module: a window-modal window over
-    // the main window, made afresh for the workspace of the moment it opens (`openDetail`) and
-    // destroyed when it closes (Done, a restore, an update or the window's own close). Named by its
-    // file, as the settings screen is.
+    // the main window. Each sheet is made ahead, hidden and for no workspace, a moment after the
+    // library is in and again as soon as the last one has closed; `openDetail` hands it the
+    // workspace and shows it, and it is destroyed when it closes (Done, a restore, an update or
+    // the window's own close), so each opening starts from a sheet never shown before. Named by
+    // its file, as the settings screen is.
     Loader {
         id: detailHost
 
         objectName: "detailHost"
-        active: view.detailOpen && view.selected.valid
+        asynchronous: true
+    }
+    Timer {
+        interval: 1000
+        running: view.model.libraryReady && detailHost.status === Loader.Null
+        onTriggered: view.makeDetailAhead()
     }
     Connections {
         target: detailHost.item
@@ -771,6 +812,7 @@ Rectangle {
 
         function onClosed() {
             view.detailOpen = false;
+            view.makeDetailAhead();
         }
     }
 }

@@ -5,9 +5,11 @@ import Kavelo.Settings
 import Kavelo.Model
 
 // The settings screen, shown inside the library while model.showingSettings is true: the pane
-// picker and one of the four panes in a scrolling column. It opens on General; a pane is made
-// afresh each time it is chosen, so its own state (a half-typed website, an open confirmation)
-// does not outlive it.
+// picker and one of the four panes in a scrolling column. It opens on General, and its host keeps
+// it hidden between openings: each time it is shown again it starts over on General at the top.
+// A pane is made afresh each time it is chosen or the screen is hidden (General then, ready for
+// the next opening), so its own state (a half-typed website, an open confirmation) does not
+// outlive it.
 Rectangle {
     id: view
 
@@ -23,6 +25,21 @@ Rectangle {
     // The screen takes the focus when it opens: Tab enters its controls from the top (the window
     // would start over at its toolbar).
     Component.onCompleted: view.forceActiveFocus()
+    // Hidden, the pane shown goes with its own state, and a new General is made while the screen
+    // is hidden, a little at a time (completed at once should the screen be shown sooner). Shown
+    // again, the screen is on General at the top and takes the focus as above; the login item's
+    // status is read again, as the pane does when it is made.
+    onVisibleChanged: {
+        if (view.visible) {
+            view.pane = "General";
+            scroller.contentY = 0;
+            view.forceActiveFocus();
+            view.model.loginItem.refresh();
+        } else {
+            view.pane = "";
+            view.pane = "General";
+        }
+    }
     Keys.onTabPressed: view.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
     Keys.onBacktabPressed: view.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
 
@@ -78,6 +95,7 @@ Rectangle {
                 objectName: "paneLoader"
                 width: column.width - 56
                 active: view.pane === "General"
+                asynchronous: !view.visible
                 visible: active
 
                 sourceComponent: GeneralSettings {

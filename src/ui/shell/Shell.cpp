@@ -95,6 +95,7 @@ void Shell::closeAll()
     auto panels = std::exchange(m_panels, {});
     for (auto& [identifier, window] : panels)
         delete window.data();
+    delete m_switcher.data();
     delete m_menuBar.data();
     delete m_main.data();
 }
@@ -135,6 +136,9 @@ void Shell::preparePanels()
 {
     for (const char* type : { "SwitcherPanel", "MenuBarWindow", "RestorePanel" })
         readAhead(shellFile(QLatin1String(type)));
+    // The switcher's window is made a moment later, hidden, once its file is read: the global
+    // key's first press then only shows it, as every later press does.
+    QTimer::singleShot(switcherAheadDelayMs, this, [this] { makeSwitcher(); });
 }
 
 void Shell::readAhead(const QUrl& file)
@@ -200,8 +204,11 @@ void Shell::showRestorePanel(app::RestoreRun& run)
     QQuickWindow* window = create(QStringLiteral("RestorePanel"),
         { { "model", QVariant::fromValue(m_model) }, { "run", QVariant::fromValue(&run) },
             { "compositing", m_compositing() } });
-    if (window)
-        showPanel(restoreId, window, Anchor::bottomTrailing, false);
+    if (!window)
+        return;
+    QObject::connect(window, SIGNAL(closeRequested()), window, SLOT(close()));
+    followPanel(restoreId, *window, Anchor::bottomTrailing);
+    showPanel(restoreId, window, Anchor::bottomTrailing, false);
 }
 
 void Shell::closeRestorePanel()
@@ -216,10 +223,12 @@ void Shell::closePanel(const QString& identifier)
         return;
     QPointer<QWindow> window = found->second;
     m_panels.erase(found);
-    if (window) {
-        window->hide();
+    if (!window)
+        return;
+    window->hide();
+    // The switcher is kept for its next opening; the others go.
+    if (window != static_cast<QWindow*>(m_switcher.data()))
         window->deleteLater();
-    }
 }
 
 void Shell::toggleSwitcher()
@@ -231,19 +240,35 @@ void Shell::toggleSwitcher()
             closePanel(switcherId);
         return;
     }
-    QQuickWindow* window = create(QStringLiteral("SwitcherPanel"),
-        { { "model", QVariant::fromValue(m_model) }, { "compositing", m_compositing() } });
-    if (window)
-        showPanel(switcherId, window, Anchor::center, true);
+    QQuickWindow* window = makeSwitcher();
+    if (!window)
+        return;
+    window->setProperty("compositing", m_compositing());
+    QMetaObject::invokeMethod(window, "reopen");
+    showPanel(switcherId, window, Anchor::center, true);
 }
 
-void Shell::showPanel(const QString& identifier, QQuickWindow* window, Anchor anchor, bool activate)
+QQuickWindow* Shell::makeSwitcher()
 {
-    closePanel(identifier);
-    m_panels[identifier] = window;
-    // The panel's view asks to close (a pick, Escape, losing the focus): the panel closes, and a
-    // hidden panel leaves the registry.
-    QObject::connect(window, SIGNAL(closeRequested()), window, SLOT(close()));
+    // Made once (ahead, or at the first press), then hidden when it closes and shown again: its
+    // rows follow the library meanwhile, so an opening only draws it.
+    if (m_switcher || !m_model)
+        return m_switcher;
+    QQuickWindow* window = create(QStringLiteral("SwitcherPanel"),
+        { { "model", QVariant::fromValue(m_model) }, { "compositing", m_compositing() } });
+    if (!window)
+        return nullptr;
+    m_switcher = window;
+    QObject::connect(window, SIGNAL(closeRequested()), window, SLOT(hide()));
+    followPanel(switcherId, *window, Anchor::center);
+    return window;
+}
+
+void Shell::followPanel(const QString& identifier, QQuickWindow& panel, Anchor anchor)
+{
+    QQuickWindow* window = &panel;
+    // A hidden panel leaves the registry (its view asked to close: a pick, Escape, losing the
+    // focus).
     connect(window, &QWindow::visibleChanged, this, [this, identifier, window](bool visible) {
         if (!visible && identifier == switcherId)
             m_switcherToggle.closed(SwitcherToggle::Clock::now());
@@ -251,14 +276,22 @@ void Shell::showPanel(const QString& identifier, QQuickWindow* window, Anchor an
         if (!visible && registered != m_panels.end() && registered->second.data() == static_cast<QWindow*>(window))
             closePanel(identifier);
     });
+    // It keeps its place as its view grows or shrinks.
+    connect(window, &QWindow::widthChanged, this, [this, window, anchor] { place(*window, anchor); });
+    connect(window, &QWindow::heightChanged, this, [this, window, anchor] { place(*window, anchor); });
+}
+
+void Shell::showPanel(const QString& identifier, QQuickWindow* window, Anchor anchor, bool activate)
+{
+    if (panel(identifier) != window)
+        closePanel(identifier);
+    m_panels[identifier] = window;
     // Floating over other windows on every desktop; the restore panel never takes the focus.
     window->create();
     putOnEveryDesktop(*window);
     if (!activate)
         window->setProperty("_q_showWithoutActivating", true);
     place(*window, anchor);
-    connect(window, &QWindow::widthChanged, this, [this, window, anchor] { place(*window, anchor); });
-    connect(window, &QWindow::heightChanged, this, [this, window, anchor] { place(*window, anchor); });
     window->show();
     // Asked again of the window manager once the window is mapped (making the surface
     // transparent may have given it a new native window).

@@ -43,7 +43,8 @@ public:
     void prepareMainWindow();
     void prepareOnboarding();
     // The same for the switcher, the menu-bar window and the restore panel, which a global key or
-    // the tray can ask for at any moment.
+    // the tray can ask for at any moment; the switcher's window is then made, hidden,
+    // `switcherAheadDelayMs` later.
     void preparePanels();
     // Closes and deletes every window.
     void closeAll();
@@ -72,13 +73,16 @@ public:
     void setSystemDark(bool dark);
     void setReduceMotion(bool reduce);
 
-    // The windows, by what they are (null when not open).
+    // The windows, by what they are (null when not open; the switcher's is kept hidden between
+    // its openings but is not open then).
     QQuickWindow* mainWindow() const;
     QQuickWindow* menuBarWindow() const { return m_menuBar; }
     QQuickWindow* panel(const QString& identifier) const;
 
     // How long after a window closes the Dock presence is checked.
     static constexpr int dockCheckDelayMs = 100;
+    // How long after preparePanels() the switcher's window is made ahead.
+    static constexpr int switcherAheadDelayMs = 1000;
 
 signals:
     // A window of the shell was made (the main window, the menu-bar window, a panel).
@@ -88,6 +92,10 @@ private:
     enum class Anchor { center, bottomTrailing };
 
     QQuickWindow* create(const QString& type, const QVariantMap& properties);
+    // The switcher's window, made when first wanted and kept (null without a model).
+    QQuickWindow* makeSwitcher();
+    // Once for each panel made: it leaves the registry when hidden and keeps its place.
+    void followPanel(const QString& identifier, QQuickWindow& panel, Anchor anchor);
     void showPanel(const QString& identifier, QQuickWindow* window, Anchor anchor, bool activate);
     void place(QQuickWindow& window, Anchor anchor);
     // Closes the panel registered under `identifier`; nothing when none is.
@@ -107,6 +115,8 @@ private:
     // Held as plain windows: a panel is looked up while Qt is destroying it (its visibility
     // changes last), when it is no longer a QQuickWindow.
     std::map<QString, QPointer<QWindow>> m_panels;
+    // The switcher's window, made at its first opening and kept, hidden, between openings.
+    QPointer<QQuickWindow> m_switcher;
     SwitcherToggle m_switcherToggle;
     std::function<bool()> m_compositing;
     // The folder of the last file chosen in an export or import dialog.

@@ -5,6 +5,7 @@ import Kavelo.Switcher
 
 // The "switcher" panel: 480 wide, centred and raised on the screen, floating over every desktop.
 // It takes the keyboard focus and asks to close when it loses it or on an Escape its view leaves.
+// The program makes it once and hides it when it closes; `reopen()` readies it for each showing.
 Window {
     id: panel
 
@@ -25,6 +26,18 @@ Window {
     width: frame.implicitWidth
     height: frame.implicitHeight
 
+    // About to be shown (the first time too): the panel is kept hidden between its openings.
+    function reopen() {
+        panel.wasActive = false;
+        content.opened();
+    }
+
+    onVisibleChanged: {
+        if (!panel.visible) {
+            panel.wasActive = false;
+            content.reset();
+        }
+    }
     onActiveChanged: {
         if (panel.active)
             panel.wasActive = true;
@@ -41,6 +54,8 @@ Window {
         Keys.onEscapePressed: panel.closeRequested()
 
         SwitcherView {
+            id: content
+
             width: 480
             focus: true
             model: panel.model

@@ -7,6 +7,7 @@ namespace kavelo::ui {
 SwitcherState::SwitcherState(QObject* parent)
     : QObject(parent)
 {
+    connect(&m_results, &SwitcherResults::countChanged, this, &SwitcherState::resultsMoved);
 }
 
 void SwitcherState::setModel(app::AppModel* model)
@@ -16,17 +17,11 @@ void SwitcherState::setModel(app::AppModel* model)
     if (m_model)
         disconnect(m_model, nullptr, this, nullptr);
     m_model = model;
-    if (m_model) {
-        auto* list = m_model->workspaces();
-        connect(list, &QAbstractItemModel::modelReset, this, &SwitcherState::update);
-        connect(list, &QAbstractItemModel::rowsInserted, this, &SwitcherState::update);
-        connect(list, &QAbstractItemModel::rowsRemoved, this, &SwitcherState::update);
-        connect(list, &QAbstractItemModel::dataChanged, this, &SwitcherState::update);
+    if (m_model)
         connect(m_model, &app::AppModel::nowChanged, this, &SwitcherState::saveSubtitleChanged);
-    }
+    m_results.setSource(m_model ? m_model->workspaces() : nullptr);
     emit modelChanged();
     emit saveSubtitleChanged();
-    update();
 }
 
 void SwitcherState::setQuery(const QString& query)
@@ -35,7 +30,7 @@ void SwitcherState::setQuery(const QString& query)
         return;
     m_query = query;
     emit queryChanged();
-    update();
+    m_results.setQuery(query);
     setIndex(0);
 }
 
@@ -48,27 +43,11 @@ void SwitcherState::setIndex(int index)
     emit indexChanged();
 }
 
-void SwitcherState::update()
+void SwitcherState::resultsMoved()
 {
-    std::vector<app::WorkspaceRef> found;
-    if (m_model) {
-        const auto& all = m_model->workspaces()->items();
-        for (const int i : SwitcherRules::results(all, m_query))
-            found.push_back(all[std::size_t(i)]);
-    }
-    m_results = std::move(found);
     emit resultsChanged();
     // A shorter list never leaves the selection below its last row.
     setIndex(m_index);
-}
-
-QVariantList SwitcherState::results() const
-{
-    QVariantList out;
-    out.reserve(qsizetype(m_results.size()));
-    for (const auto& workspace : m_results)
-        out.push_back(QVariant::fromValue(workspace));
-    return out;
 }
 
 double SwitcherState::listHeight() const
@@ -103,9 +82,8 @@ void SwitcherState::pick()
     if (decision.kind == SwitcherRules::Pick::Kind::nothing)
         return;
     const QPointer<app::AppModel> model = m_model;
-    const app::WorkspaceRef workspace = decision.kind == SwitcherRules::Pick::Kind::restore
-        ? m_results[std::size_t(decision.result)]
-        : app::WorkspaceRef();
+    const app::WorkspaceRef workspace
+        = decision.kind == SwitcherRules::Pick::Kind::restore ? m_results.at(decision.result) : app::WorkspaceRef();
     emit closeRequested();
     // From here on only the copies above are used.
     if (!model)

@@ -1,19 +1,19 @@
 #pragma once
 
 #include "app/AppModel.h"
+#include "ui/switcher/SwitcherResults.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
-#include <vector>
 
 namespace kavelo::ui {
 
-// The switcher's view state over the model: the query, the listed workspaces and the selected
-// row (0 … count − 1 a workspace, count the save row). The selection returns to the first row
-// when the query changes and is brought back into the rows whenever the results change.
+// The switcher's view state over the model: the query, the listed workspaces (`results`, a list
+// that reads the model's list through) and the selected row (0 … count − 1 a workspace, count
+// the save row). The selection returns to the first row when the query changes and is brought back
+// into the rows whenever the results change.
 //
 // `pick()` and `saveCurrent()` decide what to do first, then ask the panel to close, then ask the
 // model, without touching the view or this object again (the panel may be gone by then).
@@ -23,7 +23,7 @@ class SwitcherState : public QObject {
     Q_PROPERTY(kavelo::app::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
     Q_PROPERTY(int index READ index WRITE setIndex NOTIFY indexChanged)
-    Q_PROPERTY(QVariantList results READ results NOTIFY resultsChanged)
+    Q_PROPERTY(kavelo::ui::SwitcherResults* results READ results CONSTANT)
     Q_PROPERTY(int count READ count NOTIFY resultsChanged)
     Q_PROPERTY(bool noMatch READ noMatch NOTIFY resultsChanged)
     Q_PROPERTY(double listHeight READ listHeight NOTIFY resultsChanged)
@@ -37,12 +37,14 @@ public:
     void setQuery(const QString& query);
     int index() const { return m_index; }
     void setIndex(int index);
-    QVariantList results() const;
-    int count() const { return int(m_results.size()); }
-    bool noMatch() const { return m_results.empty() && !m_query.isEmpty(); }
+    SwitcherResults* results() { return &m_results; }
+    int count() const { return m_results.count(); }
+    bool noMatch() const { return count() == 0 && !m_query.isEmpty(); }
     double listHeight() const;
     QString saveSubtitle() const;
 
+    // The result at `row`; an invalid reference outside the results.
+    Q_INVOKABLE kavelo::app::WorkspaceRef at(int row) const { return m_results.at(row); }
     Q_INVOKABLE void moveDown();
     Q_INVOKABLE void moveUp();
     // Where the list scrolls so that the selected row is centred in `viewport`.
@@ -64,12 +66,12 @@ signals:
     void closeRequested();
 
 private:
-    void update();
+    void resultsMoved();
 
     QPointer<app::AppModel> m_model;
     QString m_query;
     int m_index = 0;
-    std::vector<app::WorkspaceRef> m_results;
+    SwitcherResults m_results { this };
 };
 
 } // namespace kavelo::ui

@@ -33,10 +33,23 @@ Rectangle {
         onIndexChanged: list.scrollToSelection()
     }
 
-    Component.onCompleted: {
+    // The panel is shown (again): the field takes the focus and the live preview is brought up to
+    // date.
+    function opened() {
         search.forceActiveFocus();
         view.model.refreshNow();
     }
+
+    // Ready for the next opening while the panel is hidden: no query, the first row selected and
+    // in view.
+    function reset() {
+        search.text = "";
+        switcher.index = 0;
+        list.scrollToSelection();
+    }
+
+    // The panel calls opened() each time it is shown.
+    Component.onCompleted: search.forceActiveFocus()
 
     Column {
         id: layout
@@ -119,56 +132,62 @@ Rectangle {
             color: Theme.hairline
         }
 
-        // Result list.
-        Flickable {
+        // Result list: only the rows in view are made, and reused as it scrolls; the no-match
+        // line and the save row follow the results.
+        ListView {
             id: list
 
             function scrollToSelection() {
-                list.contentY = switcher.scrollFor(list.height);
+                list.contentY = list.originY - list.topMargin + switcher.scrollFor(list.height);
             }
 
             objectName: "switcherList"
             width: parent.width
             height: switcher.listHeight
-            contentHeight: rows.implicitHeight + 12
+            topMargin: 6
+            bottomMargin: 6
+            leftMargin: 6
+            rightMargin: 6
+            spacing: 1
+            // Two rows made beyond each edge, so that an arrow key finds its row made.
+            cacheBuffer: 96
+            reuseItems: true
             clip: true
             boundsBehavior: Flickable.StopAtBounds
+            keyNavigationEnabled: false
+            model: switcher.results
 
             T.ScrollBar.vertical: ThemedScrollBar {
-                policy: list.contentHeight > list.height ? T.ScrollBar.AlwaysOn : T.ScrollBar.AsNeeded
+                policy: list.contentHeight + list.topMargin + list.bottomMargin > list.height ? T.ScrollBar.AlwaysOn : T.ScrollBar.AsNeeded
             }
 
-            Column {
+            // The delegate and the footer reach the view's ids, which the lint cannot follow into
+            // them.
+            // qmllint disable unqualified
+            delegate: SwitcherRow {
+                id: resultRow
+
+                required property int index
+
+                objectName: "switcherRow" + resultRow.index
+                width: list.width - list.leftMargin - list.rightMargin
+                position: resultRow.index
+                selected: switcher.index === resultRow.index
+                onClicked: switcher.pickRow(resultRow.index)
+            }
+
+            footer: Column {
                 id: rows
 
-                x: 6
-                y: 6
-                width: list.width - 12
+                width: list.width - list.leftMargin - list.rightMargin
+                topPadding: switcher.count > 0 ? list.spacing : 0
                 spacing: 1
-
-                Repeater {
-                    model: switcher.results
-
-                    SwitcherRow {
-                        id: resultRow
-
-                        required property var modelData
-                        required property int index
-
-                        objectName: "switcherRow" + resultRow.index
-                        width: rows.width // qmllint disable unqualified
-                        workspace: resultRow.modelData
-                        position: resultRow.index
-                        selected: switcher.index === resultRow.index // qmllint disable unqualified
-                        onClicked: switcher.pickRow(resultRow.index) // qmllint disable unqualified
-                    }
-                }
 
                 Text {
                     objectName: "switcherNoMatch"
                     visible: switcher.noMatch
                     width: rows.width
-                    height: visible ? 35 : 0
+                    height: 35
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     text: qsTr("Nothing matches “%1”").arg(switcher.query)
@@ -251,6 +270,7 @@ Rectangle {
                     }
                 }
             }
+            // qmllint enable unqualified
         }
 
         // Footer.

@@ -9,6 +9,7 @@
 #include "ui/theme/Theme.h"
 
 #include <QAccessible>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -109,7 +110,8 @@ protected:
     {
         auto* host = harness->root()->findChild<QObject*>("detailHost");
         auto* sheet = host ? qobject_cast<QQuickWindow*>(host->property("item").value<QObject*>()) : nullptr;
-        if (sheet && !QTest::qWaitForWindowExposed(sheet))
+        // The next sheet is made ahead and kept hidden until it is opened.
+        if (sheet && (!sheet->isVisible() || !QTest::qWaitForWindowExposed(sheet)))
             return nullptr;
         return sheet;
     }
@@ -485,6 +487,57 @@ TEST_F(LibraryViewTest, DeleteThroughTheContextMenuAndItsConfirmation)
     EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
 }
 
+// The next detail sheet is made ahead, hidden, a moment after the library is in and again as soon
+// as one closes: a click shows it for its workspace, and each opening has a sheet never shown
+// before (a name half typed in one is not in the next).
+TEST_F(LibraryViewTest, TheDetailSheetIsMadeAheadAndEachOpeningStartsAfresh)
+{
+    start();
+    saveWorkspace("Work");
+    saveWorkspace("Play");
+    model->reload();
+    ASSERT_NE(open(), nullptr);
+    auto* host = harness->root()->findChild<QObject*>("detailHost");
+    ASSERT_NE(host, nullptr);
+    const auto madeAhead = [&] {
+        QObject* item = nullptr;
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return (item = host->property("item").value<QObject*>()) != nullptr; }, 3000));
+        auto* sheet = qobject_cast<QQuickWindow*>(item);
+        EXPECT_TRUE(sheet && !sheet->isVisible());
+        return sheet;
+    };
+    QQuickWindow* ahead = madeAhead();
+    ASSERT_NE(ahead, nullptr);
+
+    harness->click(cardOf("Play")->findChild<QQuickItem*>("cardPreview"));
+    QQuickWindow* sheet = detailSheet();
+    ASSERT_EQ(sheet, ahead);
+    EXPECT_EQ(sheet->title(), "Play");
+    auto* name = inSheet(sheet, "detailName");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->property("text").toString(), "Play");
+    QTest::mouseClick(
+        sheet, Qt::LeftButton, Qt::NoModifier, name->mapToScene(QPointF(10, name->height() / 2)).toPoint());
+    QTest::keyClick(sheet, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(sheet, Qt::Key_Backspace);
+    EXPECT_EQ(name->property("text").toString(), "");
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    runFor(100ms);
+    harness->wait(20);
+    EXPECT_EQ(detailSheet(), nullptr);
+
+    ahead = madeAhead();
+    ASSERT_NE(ahead, nullptr);
+    harness->click(cardOf("Work")->findChild<QQuickItem*>("cardPreview"));
+    sheet = detailSheet();
+    ASSERT_EQ(sheet, ahead);
+    EXPECT_EQ(sheet->title(), "Work");
+    EXPECT_EQ(inSheet(sheet, "detailName")->property("text").toString(), "Work");
+    EXPECT_THAT(shown(), ::testing::UnorderedElementsAre("Play", "Work"));
+    EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
+}
+
 // A click on a card's preview opens the detail sheet of that workspace; a new name and "Done"
 // rename it once on disk. The card's context menu opens the sheet too, and Escape leaves the
 // workspace as it is.
@@ -636,6 +689,47 @@ TEST_F(LibraryViewTest, EmptyLibraryAndSettingsInPlace)
     EXPECT_TRUE(model->capturing());
     harness->wait(10);
     EXPECT_FALSE(find("saveFirstWorkspace")->isEnabled());
+    EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
+}
+
+// The settings screen is made the first time it is shown and kept, hidden, for the next time,
+// which starts over on General with the focus in the screen; the pane chosen before is gone.
+TEST_F(LibraryViewTest, TheSettingsScreenIsKeptAndOpensOnGeneralEachTime)
+{
+    start();
+    ASSERT_NE(open(QSize(1000, 700)), nullptr);
+    EXPECT_EQ(find("settingsView"), nullptr); // not made for the library's first frame
+    harness->click(find("settingsButton"));
+    harness->wait(50);
+    QQuickItem* settings = find("settingsView");
+    ASSERT_NE(settings, nullptr);
+    harness->click(find("panePrivacy"));
+    harness->wait(20);
+    EXPECT_NE(find("privacySettings"), nullptr);
+    harness->key(Qt::Key_Escape);
+    EXPECT_FALSE(model->showingSettings());
+    EXPECT_FALSE(settings->isVisible());
+    EXPECT_EQ(find("privacySettings"), nullptr);
+
+    harness->click(find("settingsButton"));
+    harness->wait(50);
+    EXPECT_EQ(find("settingsView"), settings);
+    EXPECT_TRUE(settings->isVisible());
+    EXPECT_EQ(find("panePicker")->property("selection").toString(), "General");
+    EXPECT_NE(find("generalSettings"), nullptr);
+    EXPECT_EQ(find("privacySettings"), nullptr);
+    QQuickItem* focused = harness->window()->activeFocusItem();
+    EXPECT_TRUE(focused == settings || settings->isAncestorOf(focused));
+
+    // The General pane shown goes when the screen is hidden (a new one is made meanwhile).
+    QPointer<QQuickItem> general = find("generalSettings");
+    ASSERT_FALSE(general.isNull());
+    harness->key(Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return general.isNull(); }, 2000));
+    harness->click(find("settingsButton"));
+    harness->wait(50);
+    EXPECT_NE(find("generalSettings"), nullptr);
+    EXPECT_EQ(find("panePicker")->property("selection").toString(), "General");
     EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
 }
 

@@ -41,7 +41,7 @@ TEST_F(SwitcherViewTest, SwitcherFiltersRestoresTheChosenWorkspaceAndCloses)
     EXPECT_EQ(state->query(), "term");
     EXPECT_EQ(state->count(), 1);
     EXPECT_EQ(state->index(), 0);
-    EXPECT_EQ(state->results().at(0).value<app::WorkspaceRef>().name(), "Deep work");
+    EXPECT_EQ(state->at(0).name(), "Deep work");
     screenshot(*views->window(), "switcher");
 
     // A plain "s" is typed; nothing matches: the no-match line and the save row, selected.
@@ -78,6 +78,99 @@ TEST_F(SwitcherViewTest, SwitcherEscapeClosesAndCtrlSCaptures)
     views->key(Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(closed.count(), 2);
     EXPECT_TRUE(model->capturing());
+}
+
+// The rows of the switcher's list made as delegates: those in view and a few beyond its edges
+// (shown), and those kept aside for reuse (hidden).
+struct MadeRows {
+    int shown = 0;
+    int all = 0;
+};
+MadeRows madeRows(QQuickItem& list)
+{
+    auto* content = list.property("contentItem").value<QQuickItem*>();
+    MadeRows made;
+    for (QQuickItem* child : content ? content->childItems() : QList<QQuickItem*>()) {
+        if (child->objectName().startsWith("switcherRow")) {
+            ++made.all;
+            made.shown += child->isVisible() ? 1 : 0;
+        }
+    }
+    return made;
+}
+
+// With a thousand workspaces the list makes only the rows it shows, reusing them as the selection
+// moves down, and keeps the selected row in view; Return and a click act on the rows the person
+// sees.
+TEST_F(SwitcherViewTest, SwitcherMakesOnlyTheRowsItShows)
+{
+    onboard();
+    for (int i = 0; i < 1000; ++i)
+        saveWorkspace("Workspace " + std::to_string(i));
+    startModel();
+    ASSERT_EQ(model->workspaces()->count(), 1000);
+
+    QQuickItem* view = loadView("Kavelo.Switcher", "SwitcherView", QSize(480, 500));
+    ASSERT_NE(view, nullptr);
+    auto* state = view->findChild<ui::SwitcherState*>("switcherState");
+    QQuickItem* list = find("switcherList");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(state->count(), 1000);
+    test::QmlHarness::wait(20);
+    // The 48-point rows that touch its 336 points and the band made beyond each edge (about a
+    // dozen); as many again at most kept aside for reuse.
+    const double band = list->height() + 2 * list->property("cacheBuffer").toDouble();
+    const int bound = int(band / 48) + 2;
+    const auto bounded = [&] {
+        const MadeRows made = madeRows(*list);
+        EXPECT_GT(made.shown, 0);
+        EXPECT_LE(made.shown, bound);
+        EXPECT_LE(made.all, 2 * bound);
+    };
+    bounded();
+
+    const auto inView = [&](int row) {
+        QQuickItem* item = find("switcherRow" + QString::number(row));
+        if (!item || !item->isVisible())
+            return false;
+        const QRectF shown = item->mapRectToItem(list, QRectF(0, 0, item->width(), item->height()));
+        return shown.top() >= 0 && shown.bottom() <= list->height();
+    };
+    EXPECT_TRUE(inView(0));
+    for (int i = 0; i < 40; ++i)
+        views->key(Qt::Key_Down);
+    test::QmlHarness::wait(20);
+    EXPECT_EQ(state->index(), 40);
+    EXPECT_TRUE(inView(40));
+    EXPECT_FALSE(inView(0));
+    bounded();
+    screenshot(*views->window(), "switcher-scrolled");
+
+    // A query narrows the list and the rows are made again for it; back to the first row.
+    type("Workspace 99");
+    EXPECT_EQ(state->count(), 11);
+    EXPECT_EQ(state->index(), 0);
+    test::QmlHarness::wait(20);
+    EXPECT_TRUE(inView(0));
+    bounded();
+    views->key(Qt::Key_Down);
+    views->key(Qt::Key_Down);
+    const app::WorkspaceRef chosen = state->at(2);
+    QSignalSpy closed(view, SIGNAL(closeRequested()));
+    views->key(Qt::Key_Return);
+    EXPECT_EQ(closed.count(), 1);
+    ASSERT_NE(model->restoreRun(), nullptr);
+    EXPECT_EQ(model->restoreRun()->workspace().id(), chosen.id());
+    runUntilReported(*model->restoreRun());
+
+    // A click on a row in view restores that one.
+    test::QmlHarness::wait(20);
+    ASSERT_TRUE(inView(1));
+    const app::WorkspaceRef clicked = state->at(1);
+    views->click(find("switcherRow1"));
+    EXPECT_EQ(closed.count(), 2);
+    ASSERT_NE(model->restoreRun(), nullptr);
+    EXPECT_EQ(model->restoreRun()->workspace().id(), clicked.id());
 }
 
 // The selection is clamped whenever the results change, so Return never acts on a row that is
