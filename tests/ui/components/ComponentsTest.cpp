@@ -329,14 +329,17 @@ TEST(Components, StripTreeAndRowBehaviour)
         ASSERT_NE(strip, nullptr);
         EXPECT_EQ(harness.find("overflowCount")->property("text").toString(), "+2");
         EXPECT_DOUBLE_EQ(strip->property("spacing").toDouble(), 4);
-        // Each icon names its application in a tooltip when the pointer rests on it.
+        // Each icon names its application in a tooltip when the pointer rests on it (the tooltip
+        // is made then: none before).
         QQuickItem* icon = strip->childItems().value(1);
         ASSERT_NE(icon, nullptr);
-        auto* tip = icon->findChild<QObject*>("appIconTip");
-        ASSERT_NE(tip, nullptr);
+        EXPECT_EQ(icon->findChild<QObject*>("appIconTip"), nullptr);
+        harness.moveMouse(icon->mapToScene(QPointF(9, 9)));
+        QObject* tip = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((tip = icon->findChild<QObject*>("appIconTip")) != nullptr, 3000);
         EXPECT_EQ(tip->property("text").toString(), "App");
         EXPECT_EQ(tip->property("delay").toInt(), 500);
-        harness.moveMouse(icon->mapToScene(QPointF(9, 9)));
+        EXPECT_FALSE(tip->property("opened").toBool()); // not before its delay
         QTRY_VERIFY_WITH_TIMEOUT(tip->property("opened").toBool(), 3000);
     }
     {
