@@ -68,7 +68,8 @@ int main(int argc, char** argv)
                 printMoment("first-frame-ns");
                 printMoment("content-ns");
                 std::fflush(stdout);
-                QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
             },
             static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
     });

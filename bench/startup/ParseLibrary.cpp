@@ -32,7 +32,8 @@ int main(int argc, char** argv)
     std::size_t files = 0;
     std::size_t bytes = 0;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(argv[1]) / "workspaces", error)) {
+    for (const auto& entry :
+        std::filesystem::directory_iterator(std::filesystem::path(argv[1]) / "workspaces", error)) {
         if (entry.path().extension() != ".json")
             continue;
         simdjson::padded_string text;
