@@ -5,11 +5,15 @@
 // applications each, for each order, through the list model the grid reads, and the rows it
 // changes.
 //
-// BM_KeystrokeInView/<workspaces>: one keystroke in the real library view (offscreen, software
-// rendering), from the query to the frame that shows it: the filter, the grid's changed rows, the
-// cards made for them, their pictures and the frame. CPU time of the process per keystroke
-// (manual time); targets: 8 ms at 1,000 workspaces, 16 ms at 10,000. "keystroke_ms_min" and
-// "keystroke_ms_max" give the spread.
+// BM_KeystrokeInView/<workspaces>: what a person waits for when typing in the search field of the
+// real library view (offscreen, software rendering): from the key, delivered to the window, to the
+// frame that shows its results, with keys whose results change (narrowing, widening, and a result
+// set that changes wholly). Real time per key; the process's CPU time beside it as counters.
+// Targets: 8 ms at 1,000 workspaces, 16 ms at 10,000. Each "<name>_min" and "<name>_max" counter
+// gives the spread of "<name>".
+//
+// BM_KeystrokeInViewSameResults/<workspaces>: the same view with queries that every workspace
+// matches, so the grid keeps its cards: the filter, the field and the frame alone. CPU time.
 //
 // BM_FirstFrame: the time from creating the library view to its first frame, for a library of
 // 1,000 workspaces and one of 10, in turn in the same run; "first_frame_ratio" is the first over
@@ -28,6 +32,7 @@
 
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -125,58 +130,180 @@ double cpuSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-void BM_KeystrokeInView(benchmark::State& state)
-{
-    Library& lib = library(state.range(0));
+// The real library view over `lib` in an offscreen window of 1,000 × 700, shown and drawn once.
+struct ViewFixture {
     QQmlEngine engine;
-    ui::prepareEngine(engine, nullptr);
-    QQmlComponent component(&engine);
-    component.setData("import Kavelo.Library\nLibraryView {}\n", QUrl(QStringLiteral("bench.qml")));
+    QQmlComponent component { &engine };
     QQuickWindow window;
-    window.resize(1000, 700);
-    std::unique_ptr<QObject> object(component.createWithInitialProperties(
-        { { QStringLiteral("model"), QVariant::fromValue(lib.model.get()) } }, engine.rootContext()));
-    auto* item = qobject_cast<QQuickItem*>(object.get());
-    auto* results = item ? item->property("results").value<ui::LibraryResultsModel*>() : nullptr;
-    if (!results) {
-        state.SkipWithError(component.errorString().toStdString().c_str());
-        return;
+    std::unique_ptr<QObject> object;
+    QQuickItem* item = nullptr;
+    ui::LibraryResultsModel* results = nullptr;
+
+    explicit ViewFixture(Library& lib)
+    {
+        ui::prepareEngine(engine, nullptr);
+        component.setData("import Kavelo.Library\nLibraryView {}\n", QUrl(QStringLiteral("bench.qml")));
+        window.resize(1000, 700);
+        object.reset(component.createWithInitialProperties(
+            { { QStringLiteral("model"), QVariant::fromValue(lib.model.get()) } }, engine.rootContext()));
+        item = qobject_cast<QQuickItem*>(object.get());
+        results = item ? item->property("results").value<ui::LibraryResultsModel*>() : nullptr;
+        if (!results)
+            return;
+        item->setParentItem(window.contentItem());
+        item->setSize(QSizeF(1000, 700));
+        window.show();
+        window.requestActivate();
+        nextFrame();
     }
-    item->setParentItem(window.contentItem());
-    item->setSize(QSizeF(1000, 700));
-    // The next frame (the window is asked for one, in case the query changed nothing it shows).
-    const auto nextFrame = [&window] {
+    QString error() const { return results ? QString() : component.errorString(); }
+
+    // Waits for the next frame (the window is asked for one, in case nothing changed what it shows).
+    void nextFrame()
+    {
         QEventLoop loop;
         QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit);
         QTimer::singleShot(5000, &loop, &QEventLoop::quit);
         window.update();
         loop.exec();
-    };
-    window.show();
-    nextFrame();
+    }
+
+    // A key pressed and released, delivered to the window as the platform delivers a person's key.
+    void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {})
+    {
+        QKeyEvent down(QEvent::KeyPress, key, modifiers, text);
+        QGuiApplication::sendEvent(&window, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, modifiers, text);
+        QGuiApplication::sendEvent(&window, &up);
+    }
+    void type(const QString& text)
+    {
+        for (const QChar c : text)
+            key(c.isDigit() ? Qt::Key_0 + c.digitValue() : c.toUpper().unicode(), Qt::NoModifier, QString(c));
+    }
+};
+
+// The median, lowest and highest of `times` as counters named after `name`.
+void spread(benchmark::State& state, const std::string& name, std::vector<double> times)
+{
+    if (times.empty())
+        return;
+    std::sort(times.begin(), times.end());
+    state.counters[name] = times[times.size() / 2];
+    state.counters[name + "_min"] = times.front();
+    state.counters[name + "_max"] = times.back();
+}
+
+// Typing in the search field of the real view, keys whose results change: over a library where
+// every workspace is "Project N", the field holds "Project d" and three keys follow, each timed
+// from the key to the frame that shows its results: a digit that narrows ("Project 12"), the
+// backspace that widens again ("Project 1"), and a digit typed over the selected last one that
+// changes the results wholly ("Project 2"; the selection, Shift+Left, is not timed). Then the
+// same from "Project 2", and so on through the nine digits and round again. No warm-up: the first
+// round makes each card, and its picture, for the first time.
+void BM_KeystrokeInView(benchmark::State& state)
+{
+    Library& lib = library(state.range(0));
+    ViewFixture view(lib);
+    if (!view.results) {
+        state.SkipWithError(view.error().toStdString().c_str());
+        return;
+    }
+    auto* input = view.item->findChild<QQuickItem*>(QStringLiteral("searchInput"));
+    if (!input) {
+        state.SkipWithError("no search field");
+        return;
+    }
+    input->forceActiveFocus();
+    view.type(QStringLiteral("Project 1"));
+    view.nextFrame();
+    if (view.results->query() != QLatin1String("Project 1")) {
+        state.SkipWithError("the keys did not reach the search field");
+        return;
+    }
+    enum Kind { narrowing, widening, changing };
+    int digit = 1;
+    int step = 0;
+    std::vector<double> real[3];
+    std::vector<double> cpu[3];
+    std::vector<double> all;
+    std::vector<double> allCpu;
+    std::vector<double> rows;
+    for (auto _ : state) {
+        const Kind kind = static_cast<Kind>(step);
+        const int next = digit % 9 + 1;
+        if (kind == changing)
+            view.key(Qt::Key_Left, Qt::ShiftModifier);
+        const QString before = view.results->query();
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = cpuSeconds();
+        switch (kind) {
+        case narrowing:
+            view.type(QString::number((digit + 1) % 10));
+            break;
+        case widening:
+            view.key(Qt::Key_Backspace);
+            break;
+        case changing:
+            view.type(QString::number(next));
+            break;
+        }
+        view.nextFrame();
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double cpuElapsed = cpuSeconds() - cpuStart;
+        state.SetIterationTime(elapsed);
+        if (view.results->query() == before) {
+            state.SkipWithError("a key did not change the query");
+            return;
+        }
+        real[kind].push_back(elapsed * 1e3);
+        cpu[kind].push_back(cpuElapsed * 1e3);
+        all.push_back(elapsed * 1e3);
+        allCpu.push_back(cpuElapsed * 1e3);
+        rows.push_back(view.results->count());
+        if (kind == changing)
+            digit = next;
+        step = (step + 1) % 3;
+    }
+    spread(state, "keystroke_ms", all);
+    spread(state, "keystroke_cpu_ms", allCpu);
+    spread(state, "narrowing_ms", real[narrowing]);
+    spread(state, "widening_ms", real[widening]);
+    spread(state, "changing_ms", real[changing]);
+    spread(state, "narrowing_cpu_ms", cpu[narrowing]);
+    spread(state, "widening_cpu_ms", cpu[widening]);
+    spread(state, "changing_cpu_ms", cpu[changing]);
+    spread(state, "results", rows);
+}
+
+// The same view and measure with keys that leave the results as they were: every workspace
+// matches every query ("Pro", "Proj", "fig", "figm" over "Project N" holding Figma), so the grid
+// keeps its cards; what is left is the filter, the field and the frame. One untimed round first.
+void BM_KeystrokeInViewSameResults(benchmark::State& state)
+{
+    Library& lib = library(state.range(0));
+    ViewFixture view(lib);
+    if (!view.results) {
+        state.SkipWithError(view.error().toStdString().c_str());
+        return;
+    }
     const QString queries[]
         = { QStringLiteral("Pro"), QStringLiteral("Proj"), QStringLiteral("fig"), QStringLiteral("figm") };
-    // One round untimed: every query's cards and pictures made once, as a person's first pass does.
     for (const auto& query : queries) {
-        results->setQuery(query);
-        nextFrame();
+        view.results->setQuery(query);
+        view.nextFrame();
     }
     std::vector<double> times;
     std::size_t i = 0;
     for (auto _ : state) {
         const double start = cpuSeconds();
-        results->setQuery(queries[i++ % 4]);
-        nextFrame();
+        view.results->setQuery(queries[i++ % 4]);
+        view.nextFrame();
         const double elapsed = cpuSeconds() - start;
         state.SetIterationTime(elapsed);
         times.push_back(elapsed * 1e3);
     }
-    std::sort(times.begin(), times.end());
-    if (!times.empty()) {
-        state.counters["keystroke_ms"] = times[times.size() / 2];
-        state.counters["keystroke_ms_min"] = times.front();
-        state.counters["keystroke_ms_max"] = times.back();
-    }
+    spread(state, "keystroke_cpu_ms", times);
 }
 
 // Creates the library view over `library` in a new window and waits for its first frame; gives
@@ -234,7 +361,8 @@ void BM_FirstFrame(benchmark::State& state)
 BENCHMARK(BM_KeystrokeRecent)->Unit(benchmark::kMicrosecond)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_KeystrokeName)->Unit(benchmark::kMicrosecond)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_KeystrokeSaved)->Unit(benchmark::kMicrosecond)->Arg(1000)->Arg(10000);
-BENCHMARK(BM_KeystrokeInView)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(1000)->Arg(10000);
+BENCHMARK(BM_KeystrokeInView)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(54)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_KeystrokeInViewSameResults)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(1000)->Arg(10000);
 BENCHMARK(BM_FirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char** argv)

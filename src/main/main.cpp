@@ -29,11 +29,14 @@
 #include <QPalette>
 #include <QQmlApplicationEngine>
 #include <QQuickImageProvider>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -112,35 +115,74 @@ std::filesystem::path dataFolder()
     return std::filesystem::path(location.toStdString()) / "Kavelo";
 }
 
-long residentKilobytes()
+// The resident memory now and its peak so far, in kB.
+struct Resident {
+    long now = 0;
+    long peak = 0;
+};
+
+Resident residentKilobytes()
 {
+    Resident out;
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
-        return 0;
+        return out;
     for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
         if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').constFirst().toLong();
+            out.now = line.mid(6).trimmed().split(' ').constFirst().toLong();
+        else if (line.startsWith("VmHWM:"))
+            out.peak = line.mid(6).trimmed().split(' ').constFirst().toLong();
     }
-    return 0;
+    return out;
 }
 
 // With KAVELO_FIRST_FRAME set (the start-up benchmark), prints when the main window has drawn its
-// first frame and when the library is in (the real-time clock in nanoseconds, to compare with the
-// moment the process was started), each with how much memory is resident then, and quits once
-// both have happened.
+// first frame, when the library is in, and when the main window has drawn the first frame that
+// shows what the person came for (the library's cards, the empty library's invitation, or the
+// onboarding on a first start): the real-time clock in nanoseconds, to compare with the moment
+// the process was started, with the resident memory then and its peak so far, and the process's
+// CPU time so far. Quits after the last of the three.
 struct StartReport {
     bool framed = false;
     bool libraryIn = false;
+    // Set on the thread that renders the main window.
+    std::atomic<bool> contentInFrame = false;
+    std::atomic<bool> contentShown = false;
+
+    void quitWhenDone() const
+    {
+        if (framed && libraryIn && contentShown)
+            QCoreApplication::exit(0);
+    }
 };
 
 void printMoment(const char* what, const QElapsedTimer& started)
 {
     timespec now {};
     clock_gettime(CLOCK_REALTIME, &now);
-    std::printf("%s %lld resident-kB %ld main-ms %lld\n", what,
-        static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec, residentKilobytes(),
-        static_cast<long long>(started.elapsed()));
+    timespec cpu {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    const Resident resident = residentKilobytes();
+    std::printf("%s %lld resident-kB %ld main-ms %lld peak-kB %ld cpu-ms %lld\n", what,
+        static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec, resident.now,
+        static_cast<long long>(started.elapsed()), resident.peak,
+        static_cast<long long>(cpu.tv_sec) * 1000LL + cpu.tv_nsec / 1000000);
     std::fflush(stdout);
+}
+
+// Whether the items under `item` show a workspace card, the empty library's invitation or the
+// onboarding.
+bool showsContent(const QQuickItem* item)
+{
+    if (!item->isVisible() || item->opacity() <= 0)
+        return false;
+    const QString name = item->objectName();
+    if ((name == QLatin1String("workspaceCard") || name == QLatin1String("emptyLibrary")
+            || name == QLatin1String("onboardingView"))
+        && item->width() > 0 && item->height() > 0)
+        return true;
+    const auto children = item->childItems();
+    return std::any_of(children.begin(), children.end(), [](const QQuickItem* child) { return showsContent(child); });
 }
 
 void reportFirstFrame(ui::Shell& shell, const QElapsedTimer& started, StartReport& report)
@@ -155,10 +197,29 @@ void reportFirstFrame(ui::Shell& shell, const QElapsedTimer& started, StartRepor
             [&started, &report] {
                 printMoment("first-frame-ns", started);
                 report.framed = true;
-                if (report.libraryIn)
-                    QCoreApplication::exit(0);
+                report.quitWhenDone();
             },
             Qt::SingleShotConnection);
+        // The items are looked at while the frame takes its state from them (the main thread
+        // waits meanwhile), and the moment is taken when that frame is out, on the thread that
+        // rendered it.
+        QObject::connect(
+            window, &QQuickWindow::beforeSynchronizing, window,
+            [window, &report] {
+                if (!report.contentShown && showsContent(window->contentItem()))
+                    report.contentInFrame = true;
+            },
+            Qt::DirectConnection);
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, window,
+            [&started, &report] {
+                if (!report.contentInFrame || report.contentShown.exchange(true))
+                    return;
+                printMoment("content-ns", started);
+                QMetaObject::invokeMethod(
+                    qApp, [&report] { report.quitWhenDone(); }, Qt::QueuedConnection);
+            },
+            Qt::DirectConnection);
     });
 }
 
@@ -171,8 +232,7 @@ void reportLibrary(app::AppModel& model, const QElapsedTimer& started, StartRepo
             return;
         printMoment("library-ns", started);
         report.libraryIn = true;
-        if (report.framed)
-            QCoreApplication::exit(0);
+        report.quitWhenDone();
     };
     QObject::connect(&model, &app::AppModel::libraryReadyChanged, &model, in);
     in();

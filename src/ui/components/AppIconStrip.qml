@@ -33,14 +33,33 @@ Row {
             size: parent ? parent.height : 0
             Accessible.name: name
 
-            // The application's name as its tooltip.
+            // The application's name as its tooltip, made the first time the pointer rests on the
+            // icon: a strip is made with every card and row that shows one.
             HoverHandler {
                 id: iconHover
             }
-            ThemedToolTip {
-                objectName: "appIconTip"
-                shown: iconHover.hovered
-                text: icon.name
+            Loader {
+                id: tipHost
+
+                anchors.fill: parent
+                active: iconHover.hovered || tipHost.item !== null
+
+                // Qt 6.4 has no bound components: the tooltip reads the icon's ids.
+                // qmllint disable unqualified
+                sourceComponent: Item {
+                    ThemedToolTip {
+                        id: tip
+
+                        // Shown once made, so that the tooltip's delay applies to the first time too.
+                        property bool made: false
+
+                        objectName: "appIconTip"
+                        shown: iconHover.hovered && tip.made
+                        text: icon.name
+                        Component.onCompleted: tip.made = true
+                    }
+                }
+                // qmllint enable unqualified
             }
         }
     }

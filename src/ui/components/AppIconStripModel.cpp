@@ -15,9 +15,23 @@ void AppIconStripModel::setSnapshot(const kavelo::app::SnapshotRef& snapshot)
 {
     if (snapshot == m_snapshot)
         return;
-    beginResetModel();
-    m_snapshot = snapshot;
-    endResetModel();
+    // The rows are changed in place (and only the difference in their number inserted or
+    // removed), so that a strip given another snapshot, as a reused card is, keeps its icons.
+    const int before = rowCount();
+    const int after = std::min(snapshot.valid() ? static_cast<int>(snapshot.get().applications.size()) : 0, m_max);
+    if (after < before) {
+        beginRemoveRows({}, after, before - 1);
+        m_snapshot = snapshot;
+        endRemoveRows();
+    } else if (after > before) {
+        beginInsertRows({}, before, after - 1);
+        m_snapshot = snapshot;
+        endInsertRows();
+    } else {
+        m_snapshot = snapshot;
+    }
+    if (const int kept = std::min(before, after); kept > 0)
+        emit dataChanged(index(0), index(kept - 1));
     emit changed();
 }
 

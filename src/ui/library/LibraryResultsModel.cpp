@@ -22,6 +22,7 @@ constexpr int mostMoves = 64;
 struct LibraryResultsModel::Prepared {
     std::vector<app::WorkspaceRef> workspaces;
     std::vector<LibraryResults::Entry> entries;
+    LibraryResults::SearchText text;
     // Each order's sorted index, made when the order is first used.
     std::array<std::optional<std::vector<int>>, 3> sorted;
 };
@@ -93,7 +94,7 @@ void LibraryResultsModel::setOrder(int order)
     // Every row may move: one reset.
     const int before = count();
     beginResetModel();
-    m_positions = LibraryResults::filtered(m_prepared->entries, sortedIndex(), m_query);
+    m_positions = LibraryResults::filtered(m_prepared->entries, m_prepared->text, sortedIndex(), m_query);
     m_rows.clear();
     m_rows.reserve(m_positions.size());
     for (const int position : m_positions)
@@ -193,6 +194,7 @@ void LibraryResultsModel::prepare()
                 prepared->entries.push_back(LibraryResults::entry(workspace.get(), m_collator));
         }
     }
+    prepared->text = LibraryResults::SearchText(prepared->entries);
     // The rows' positions in the new list (-1: gone).
     std::unordered_map<const Workspace*, int> positions;
     positions.reserve(prepared->workspaces.size());
@@ -217,7 +219,7 @@ const std::vector<int>& LibraryResultsModel::sortedIndex()
 void LibraryResultsModel::refresh()
 {
     const std::vector<int> previous = m_positions;
-    change(previous, LibraryResults::filtered(m_prepared->entries, sortedIndex(), m_query));
+    change(previous, LibraryResults::filtered(m_prepared->entries, m_prepared->text, sortedIndex(), m_query));
 }
 
 void LibraryResultsModel::change(const std::vector<int>& previous, std::vector<int> next)

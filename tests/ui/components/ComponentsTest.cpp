@@ -329,15 +329,65 @@ TEST(Components, StripTreeAndRowBehaviour)
         ASSERT_NE(strip, nullptr);
         EXPECT_EQ(harness.find("overflowCount")->property("text").toString(), "+2");
         EXPECT_DOUBLE_EQ(strip->property("spacing").toDouble(), 4);
-        // Each icon names its application in a tooltip when the pointer rests on it.
+        // Each icon names its application in a tooltip when the pointer rests on it (the tooltip
+        // is made then: none before).
         QQuickItem* icon = strip->childItems().value(1);
         ASSERT_NE(icon, nullptr);
-        auto* tip = icon->findChild<QObject*>("appIconTip");
-        ASSERT_NE(tip, nullptr);
+        EXPECT_EQ(icon->findChild<QObject*>("appIconTip"), nullptr);
+        harness.moveMouse(icon->mapToScene(QPointF(9, 9)));
+        QObject* tip = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((tip = icon->findChild<QObject*>("appIconTip")) != nullptr, 3000);
         EXPECT_EQ(tip->property("text").toString(), "App");
         EXPECT_EQ(tip->property("delay").toInt(), 500);
-        harness.moveMouse(icon->mapToScene(QPointF(9, 9)));
+        EXPECT_FALSE(tip->property("opened").toBool()); // not before its delay
         QTRY_VERIFY_WITH_TIMEOUT(tip->property("opened").toBool(), 3000);
+    }
+    {
+        // A strip given another snapshot (as a card the grid gives another workspace) shows the new
+        // applications in the icons it has, adding or dropping only the difference.
+        const auto apps = [](std::initializer_list<const char*> names) {
+            WorkspaceSnapshot snapshot;
+            for (const char* name : names)
+                snapshot.applications.push_back(
+                    ApplicationSnapshot(std::string("com.example.") + name, name, std::nullopt, {}, std::nullopt));
+            return SnapshotRef::of(std::move(snapshot));
+        };
+        QmlHarness harness;
+        QQuickItem* strip = harness.load("Kavelo.Components", "AppIconStrip",
+            { { "snapshot", QVariant::fromValue(apps({ "Mail", "Notes", "Maps" })) }, { "max", 4 }, { "size", 18 } },
+            QSize(200, 18), true);
+        ASSERT_NE(strip, nullptr);
+        const auto icons = [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the icons dropped
+            std::vector<std::pair<QQuickItem*, std::string>> out;
+            for (QQuickItem* child : strip->childItems()) {
+                if (child->property("bundleIdentifier").isValid())
+                    out.emplace_back(child, child->property("bundleIdentifier").toString().toStdString());
+            }
+            return out;
+        };
+        const auto before = icons();
+        ASSERT_EQ(before.size(), 3u);
+        strip->setProperty("snapshot", QVariant::fromValue(apps({ "Music", "Photos", "Books" })));
+        auto after = icons();
+        ASSERT_EQ(after.size(), 3u);
+        for (std::size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(after[i].first, before[i].first) << i; // the same icon items
+        EXPECT_EQ(after[0].second, "com.example.Music");
+        EXPECT_EQ(after[2].second, "com.example.Books");
+        strip->setProperty("snapshot", QVariant::fromValue(apps({ "Mail", "Notes", "Maps", "News", "Clock" })));
+        after = icons();
+        ASSERT_EQ(after.size(), 4u);
+        EXPECT_EQ(after[0].first, before[0].first);
+        EXPECT_EQ(after[3].second, "com.example.News");
+        EXPECT_EQ(harness.find("overflowCount")->property("text").toString(), "+1");
+        strip->setProperty("snapshot", QVariant::fromValue(apps({ "Maps" })));
+        after = icons();
+        ASSERT_EQ(after.size(), 1u);
+        EXPECT_EQ(after[0].first, before[0].first);
+        EXPECT_EQ(after[0].second, "com.example.Maps");
+        EXPECT_FALSE(harness.find("overflowCount")->isVisible());
+        EXPECT_TRUE(harness.messages().isEmpty()) << harness.messages().join("\n").toStdString();
     }
     {
         QmlHarness harness;

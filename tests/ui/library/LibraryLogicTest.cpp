@@ -91,6 +91,12 @@ TEST(LibraryResults, FilterMatchesNamesAndApplicationNamesIgnoringCaseOnly)
         { "CAFÉ", { "Café notes" } }, // letter case of accented letters is ignored
         { "ünï", { "Ünïcode" } },
         { "zzz", {} },
+        { "safari figma", {} }, // within one name, never across two
+        { "safarinotes", {} },
+        { "fari", { "Morning Safari", "Design" } },
+        { "code", { "Ünïcode" } }, // the last workspace's name to its end
+        { QString(QChar(0xFFFF)), {} }, // the character that ends each name in the search text
+        { "Safari" + QString(QChar(0xFFFF)) + "Figma", {} },
     };
     for (const auto& c : cases)
         EXPECT_EQ(library.results(c.query), c.expected) << c.query.toStdString();

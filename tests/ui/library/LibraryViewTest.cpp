@@ -885,7 +885,9 @@ TEST_F(LibraryViewTest, EveryPopupIsThemedAndInsideTheWindow)
             EXPECT_EQ(object->property("delay").toInt(), 500);
         }
     }
-    EXPECT_GE(tips, 2); // the toolbar tip made by the hover, and the icons' of the cards
+    // The toolbar tip made by the hover. (The cards' icons make theirs when the pointer first rests
+    // on one; the components' test shows that tip and its delay.)
+    EXPECT_GE(tips, 1);
 
     // A button pressed before its tip came (the person went straight for it) shows no tip while
     // the pointer rests on it, over what the press opened; once the pointer has left, resting on

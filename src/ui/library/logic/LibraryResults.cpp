@@ -119,9 +119,62 @@ bool matches(const Entry& entry, const QString& trimmed)
         [&](const QString& name) { return name.contains(trimmed, Qt::CaseInsensitive); });
 }
 
+namespace {
+
+// Ends each name in the search text: a noncharacter, which a search text holding it falls back
+// from (see `matching`).
+constexpr char16_t nameEnd = u'\uFFFF';
+
+} // namespace
+
+SearchText::SearchText(const std::vector<Entry>& entries)
+{
+    qsizetype size = 0;
+    for (const auto& entry : entries) {
+        size += entry.name.size() + 1;
+        for (const auto& name : entry.applicationNames)
+            size += name.size() + 1;
+    }
+    m_text.reserve(size);
+    m_starts.reserve(entries.size());
+    for (const auto& entry : entries) {
+        m_starts.push_back(m_text.size());
+        m_text.append(entry.name.toCaseFolded());
+        m_text.append(QChar(nameEnd));
+        for (const auto& name : entry.applicationNames) {
+            m_text.append(name.toCaseFolded());
+            m_text.append(QChar(nameEnd));
+        }
+    }
+}
+
+std::vector<char> SearchText::matching(const std::vector<Entry>& entries, const QString& trimmed) const
+{
+    std::vector<char> out(entries.size(), 0);
+    if (m_starts.size() != entries.size())
+        return out;
+    const QString needle = trimmed.toCaseFolded();
+    if (needle.contains(QChar(nameEnd))) {
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            out[i] = matches(entries[i], trimmed) ? 1 : 0;
+        return out;
+    }
+    // From one match to the entry that holds it, then on from the next entry.
+    const QStringView text(m_text);
+    for (qsizetype from = 0; from < text.size();) {
+        const qsizetype at = text.indexOf(needle, from);
+        if (at < 0)
+            break;
+        const auto next = std::upper_bound(m_starts.begin(), m_starts.end(), at);
+        out[static_cast<std::size_t>(next - m_starts.begin() - 1)] = 1;
+        from = next == m_starts.end() ? text.size() : *next;
+    }
+    return out;
+}
+
 std::vector<int> results(const std::vector<Entry>& entries, const QString& query, WorkspaceOrder order)
 {
-    return filtered(entries, sorted(entries, order), query);
+    return filtered(entries, SearchText(entries), sorted(entries, order), query);
 }
 
 std::vector<int> filtered(
@@ -134,6 +187,21 @@ std::vector<int> filtered(
     out.reserve(sortedPositions.size());
     for (const int i : sortedPositions) {
         if (matches(entries[static_cast<std::size_t>(i)], trimmed))
+            out.push_back(i);
+    }
+    return out;
+}
+
+std::vector<int> filtered(const std::vector<Entry>& entries, const SearchText& text,
+    const std::vector<int>& sortedPositions, const QString& query)
+{
+    const QString trimmed = trimmedQuery(query);
+    if (trimmed.isEmpty())
+        return sortedPositions;
+    const std::vector<char> matching = text.matching(entries, trimmed);
+    std::vector<int> out;
+    for (const int i : sortedPositions) {
+        if (matching[static_cast<std::size_t>(i)])
             out.push_back(i);
     }
     return out;

@@ -66,6 +66,24 @@ QString trimmedQuery(const QString& query);
 // letter case ignored. Nothing else is searched.
 bool matches(const Entry& entry, const QString& trimmed);
 
+// The entries' names and their applications' names, letter case folded, in one text, each name
+// ended by a character no search text holds: a keystroke searches this one text, from one match
+// on to the next entry, rather than every name of every entry. Made once per list of entries.
+class SearchText {
+public:
+    SearchText() = default;
+    explicit SearchText(const std::vector<Entry>& entries);
+
+    // For each entry, whether it matches `trimmed` (not empty), as `matches` says; none when the
+    // text was made of other entries.
+    std::vector<char> matching(const std::vector<Entry>& entries, const QString& trimmed) const;
+
+private:
+    QString m_text;
+    // Where each entry begins in the text.
+    std::vector<qsizetype> m_starts;
+};
+
 // The positions in `entries` (the model's order) of the matching workspaces, in `order`. The sort
 // is stable: ties keep the model's order.
 std::vector<int> results(const std::vector<Entry>& entries, const QString& query, WorkspaceOrder order);
@@ -77,5 +95,8 @@ std::vector<int> sorted(const std::vector<Entry>& entries, WorkspaceOrder order)
 // order.
 std::vector<int> filtered(
     const std::vector<Entry>& entries, const std::vector<int>& sortedPositions, const QString& query);
+// The same through the entries' search text.
+std::vector<int> filtered(const std::vector<Entry>& entries, const SearchText& text,
+    const std::vector<int>& sortedPositions, const QString& query);
 
 } // namespace kavelo::ui::LibraryResults

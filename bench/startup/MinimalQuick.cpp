@@ -1,0 +1,78 @@
+// The yardstick of the start-up benchmark: a minimal Qt Quick program, one window of the main
+// window's size with one line of text in the interface's fonts, on the same platform plugin as
+// kavelo, without Qt Quick Controls. With KAVELO_FIRST_FRAME set it prints, as kavelo does, when its
+// first frame (which shows its text) is out, with the resident memory then and its peak, and the
+// process's CPU time so far, and quits.
+#include <QFile>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+void printMoment(const char* what)
+{
+    long resident = 0;
+    long peak = 0;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+            if (line.startsWith("VmRSS:"))
+                resident = line.mid(6).trimmed().split(' ').constFirst().toLong();
+            else if (line.startsWith("VmHWM:"))
+                peak = line.mid(6).trimmed().split(' ').constFirst().toLong();
+        }
+    }
+    timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    timespec cpu {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    std::printf("%s %lld resident-kB %ld main-ms 0 peak-kB %ld cpu-ms %lld\n", what,
+        static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec, resident, peak,
+        static_cast<long long>(cpu.tv_sec) * 1000LL + cpu.tv_nsec / 1000000);
+}
+
+constexpr const char* window = R"(
+import QtQuick
+
+Window {
+    width: 820
+    height: 576
+    visible: true
+    title: "Minimal"
+    Text {
+        anchors.centerIn: parent
+        text: "A minimal Qt Quick window"
+        font.family: "Inter"
+        font.pointSize: 13
+    }
+}
+)";
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication application(argc, argv);
+    QQmlApplicationEngine engine;
+    QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, &application, [](QObject* object) {
+        auto* shown = qobject_cast<QQuickWindow*>(object);
+        if (!shown || qEnvironmentVariableIsEmpty("KAVELO_FIRST_FRAME"))
+            return;
+        QObject::connect(
+            shown, &QQuickWindow::frameSwapped, shown,
+            [] {
+                printMoment("first-frame-ns");
+                printMoment("content-ns");
+                std::fflush(stdout);
+                QMetaObject::invokeMethod(
+                    qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+            },
+            static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
+    });
+    engine.loadData(window);
+    return QGuiApplication::exec();
+}
