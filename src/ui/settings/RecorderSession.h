@@ -28,6 +28,9 @@ class RecorderSession : public QObject {
     Q_PROPERTY(bool recording READ recording NOTIFY recordingChanged)
     // How many key presses were refused (each with the beep).
     Q_PROPERTY(int refusedCount READ refusedCount NOTIFY refused)
+    // Why the last refused combination cannot be taken ("Already used for Open switcher"), while
+    // the recording it was pressed in lasts; empty otherwise.
+    Q_PROPERTY(QString refusal READ refusal NOTIFY refusalChanged)
 
 public:
     explicit RecorderSession(QObject* parent = nullptr);
@@ -42,6 +45,7 @@ public:
     void setEnabled(bool enabled);
     bool recording() const { return m_recording; }
     int refusedCount() const { return m_refusedCount; }
+    QString refusal() const { return m_refusal; }
 
     // A click: starts when at rest and enabled, stops when recording.
     Q_INVOKABLE void toggle();
@@ -58,6 +62,7 @@ signals:
     void enabledChanged();
     void recordingChanged();
     void refused();
+    void refusalChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -65,6 +70,7 @@ protected:
 private:
     void handleKey(int key, int modifiers);
     void followLabel();
+    void setRefusal(const QString& refusal);
 
     QPointer<app::AppModel> m_model;
     QMetaObject::Connection m_labelConnection;
@@ -72,6 +78,7 @@ private:
     bool m_enabled = true;
     bool m_recording = false;
     int m_refusedCount = 0;
+    QString m_refusal;
 };
 
 } // namespace kavelo::ui

@@ -253,6 +253,97 @@ TEST_F(SheetsTest, ReviewOfAnUpdate)
     EXPECT_EQ(applications(stored("Work")).size(), 3u);
 }
 
+// A menu gives the keyboard focus back where it was when it closes: a name being typed goes on
+// after the icon menu (chosen by a click or left with Escape), a keyboard path through the menu
+// ends on its button, and Return saves from anywhere in the sheet.
+TEST_F(SheetsTest, ReviewIconMenuGivesTheFocusBackAndReturnSavesFromAnywhere)
+{
+    startModel();
+    auto& draft = capture();
+    review(draft);
+    auto* menu = harness.root()->findChild<QObject*>("iconMenu");
+    ASSERT_NE(menu, nullptr);
+    type("Mor");
+    harness.click(find("iconMenuButton"));
+    EXPECT_TRUE(menu->property("visible").toBool());
+    harness.key(Qt::Key_Escape);
+    EXPECT_FALSE(menu->property("visible").toBool());
+    EXPECT_EQ(model->draft(), &draft);
+    EXPECT_TRUE(find("reviewName")->hasActiveFocus());
+    type("ning");
+    harness.click(find("iconMenuButton"));
+    harness.click(find("icon_hammer"));
+    EXPECT_TRUE(find("reviewName")->hasActiveFocus());
+    type("s");
+    EXPECT_EQ(draft.name(), "Mornings");
+    EXPECT_EQ(draft.icon(), "hammer");
+
+    // By keys: Tab reaches the button, Space opens the menu, Escape closes it onto the button.
+    harness.key(Qt::Key_Tab);
+    EXPECT_TRUE(find("iconMenuButton")->hasActiveFocus());
+    harness.key(Qt::Key_Space);
+    EXPECT_TRUE(menu->property("visible").toBool());
+    harness.key(Qt::Key_Escape);
+    EXPECT_FALSE(menu->property("visible").toBool());
+    EXPECT_TRUE(find("iconMenuButton")->hasActiveFocus());
+    harness.key(Qt::Key_Tab);
+    EXPECT_TRUE(find("swatch_coral")->hasActiveFocus());
+    harness.key(Qt::Key_Return);
+    EXPECT_EQ(model->draft(), nullptr);
+    EXPECT_EQ(stored("Mornings").icon, "hammer");
+}
+
+// The detail sheet's name is reached by Tab and shows it can be edited, on hover and with the
+// focus; a name typed after Tab is stored with Return.
+TEST_F(SheetsTest, DetailNameIsReachedByTabAndShowsItIsEditable)
+{
+    saveWorkspace("Work");
+    startModel();
+    detail(listed("Work"));
+    auto* name = find("detailName");
+    auto* cue = find("detailNameCue");
+    ASSERT_NE(cue, nullptr);
+    EXPECT_FALSE(name->hasActiveFocus());
+    EXPECT_FALSE(cue->isVisible());
+    harness.moveMouse(name->mapToScene(QPointF(name->width() / 2, name->height() / 2)));
+    EXPECT_TRUE(cue->isVisible());
+    harness.moveMouse(QPointF(5, harness.window()->height() - 5));
+    EXPECT_FALSE(cue->isVisible());
+
+    harness.key(Qt::Key_Tab);
+    EXPECT_TRUE(name->hasActiveFocus());
+    EXPECT_TRUE(cue->isVisible());
+    const QImage picture = harness.grab();
+    if (const auto folder = qEnvironmentVariable("KAVELO_SCREENSHOT_DIR"); !folder.isEmpty())
+        picture.save(folder + "/detail-name-focus.png");
+    QTest::keyClick(harness.window(), Qt::Key_End);
+    type(" 2");
+    harness.key(Qt::Key_Return);
+    finishWrites();
+    EXPECT_TRUE(listed("Work 2").valid());
+    EXPECT_TRUE(hooks.restorePanels.empty());
+    harness.key(Qt::Key_Tab);
+    EXPECT_FALSE(name->hasActiveFocus());
+    EXPECT_FALSE(cue->isVisible());
+}
+
+// "Export Workspace…" closes the menu before the save dialog opens.
+TEST_F(SheetsTest, DetailExportClosesTheMenuBeforeTheDialog)
+{
+    saveWorkspace("Work");
+    startModel();
+    detail(listed("Work"));
+    auto* menu = harness.root()->findChild<QObject*>("workspaceMenu");
+    ASSERT_NE(menu, nullptr);
+    std::optional<bool> menuOpenDuringDialog;
+    hooks.whenAskedWhereToSave = [&] { menuOpenDuringDialog = menu->property("visible").toBool(); };
+    harness.click(find("workspaceMenuButton"));
+    harness.click(find("menuExport"));
+    ASSERT_TRUE(menuOpenDuringDialog.has_value());
+    EXPECT_FALSE(*menuOpenDuringDialog);
+    EXPECT_EQ(hooks.proposedNames, (std::vector<std::string> { "Work.kavelo.json" }));
+}
+
 // A name submitted with Return is stored once: closing the sheet renames nothing again (also when
 // the name was taken and the store made it unique), and Return never restores from the field.
 TEST_F(SheetsTest, DetailRenameWithReturnThenDoneRenamesOnce)
