@@ -171,7 +171,7 @@ FocusScope {
                     }
                     Text {
                         objectName: "detailSaved"
-                        text: qsTr("Saved ") + TextHelpers.relative(detail.capturedAt)
+                        text: qsTr("Saved ") + TextHelpers.relative(detail.savedAt)
                         font: Theme.meta
                         color: Theme.fgMuted
                         textFormat: Text.PlainText
@@ -228,10 +228,10 @@ FocusScope {
 
                         Repeater {
                             model: [
-                                { symbol: "square.stack", text: detail.applicationsText },
-                                { symbol: "macwindow", text: detail.windowsText },
-                                { symbol: "display", text: detail.displaysText },
-                                { symbol: "rectangle.3.group", text: detail.desktopsText }
+                                { name: "detailApplications", symbol: "square.stack", text: detail.applicationsText },
+                                { name: "detailWindows", symbol: "macwindow", text: detail.windowsText },
+                                { name: "detailDisplays", symbol: "display", text: detail.displaysText },
+                                { name: "detailDesktops", symbol: "rectangle.3.group", text: detail.desktopsText }
                             ]
 
                             Row {
@@ -247,6 +247,7 @@ FocusScope {
                                     tint: Theme.fgMuted
                                 }
                                 Text {
+                                    objectName: parent.modelData.name
                                     text: parent.modelData.text
                                     font: Theme.meta
                                     color: Theme.fgMuted

@@ -6,6 +6,7 @@
 #include "platform/sim/SimScriptHost.h"
 #include "support/AppScene.h"
 #include "support/StoreSamples.h"
+#include "ui/components/TextHelpers.h"
 #include "ui/support/QmlHarness.h"
 #include "ui/theme/Theme.h"
 
@@ -210,17 +211,51 @@ TEST_F(SheetsTest, ReviewEscapeWritesNothingAndEveryWindowUntickedStillSaves)
     for (const auto* bundle : { "com.google.Chrome", "com.example.Notes", "com.example.Terminal" })
         harness.click(find(QStringLiteral("appCheck_") + bundle));
     EXPECT_FALSE(find("reviewSave")->isEnabled());
-    EXPECT_EQ(text("reviewSummary"), "0 apps · 0 windows · 1 desktop");
+    EXPECT_EQ(text("reviewSummary"), "0 apps · 0 windows");
     harness.key(Qt::Key_Return);
     EXPECT_EQ(model->draft(), &second);
     harness.click(find("appCheck_com.example.Terminal"));
     harness.click(find("disclose_com.example.Terminal"));
     harness.click(find("windowCheck_com.example.Terminal#window#0"));
-    EXPECT_EQ(text("reviewSummary"), "1 app · 0 windows · 1 desktop");
+    EXPECT_EQ(text("reviewSummary"), "1 app · 0 windows");
     EXPECT_TRUE(find("reviewSave")->isEnabled());
     harness.key(Qt::Key_Return);
     EXPECT_EQ(model->draft(), nullptr);
     EXPECT_EQ(applications(stored("Untitled")), (std::vector<std::string> { "Terminal" }));
+}
+
+// The footer counts the desktops the chosen windows sit on, not every desktop there is; the
+// saved workspace's card and detail sheet count the same.
+TEST_F(SheetsTest, ReviewCountsTheDesktopsOfTheChosenWindows)
+{
+    const auto display = desk.displayAt(0)->number;
+    for (int i = 0; i < 4; ++i)
+        desk.addDesktop(display);
+    for (auto* window : desk.windowsInOrder()) {
+        const auto bundle = *desk.application(window->pid)->bundleIdentifier;
+        if (bundle == "com.google.Chrome")
+            desk.moveWindow(window->number, desk.desktop(0, 1));
+        else if (bundle == "com.example.Terminal")
+            desk.moveWindow(window->number, desk.desktop(0, 3));
+    }
+    startModel();
+    auto& draft = capture();
+    review(draft);
+    EXPECT_EQ(text("reviewSummary"), "3 apps · 4 windows · 3 desktops · 2 tabs");
+    harness.click(find("appCheck_com.example.Terminal"));
+    EXPECT_EQ(text("reviewSummary"), "2 apps · 3 windows · 2 desktops · 2 tabs");
+    harness.click(find("appCheck_com.google.Chrome"));
+    EXPECT_EQ(text("reviewSummary"), "1 app · 2 windows · 1 desktop");
+    harness.click(find("appCheck_com.google.Chrome"));
+    harness.key(Qt::Key_Return);
+    ASSERT_EQ(model->draft(), nullptr);
+    EXPECT_EQ(stored("Untitled").snapshot.desktopCount(), 5u); // every desktop is still recorded
+    ui::TextHelpers texts;
+    EXPECT_EQ(texts.summary(listed("Untitled")).toStdString(), "2 apps · 3 windows · 2 desktops · 2 tabs");
+    detail(listed("Untitled"));
+    auto* stats = find("detailDesktops");
+    ASSERT_NE(stats, nullptr);
+    EXPECT_EQ(stats->property("text").toString(), "2 desktops");
 }
 
 TEST_F(SheetsTest, ReviewFailedSaveKeepsTheSheetAndItsEdits)
@@ -325,6 +360,30 @@ TEST_F(SheetsTest, DetailNameIsReachedByTabAndShowsItIsEditable)
     harness.key(Qt::Key_Tab);
     EXPECT_FALSE(name->hasActiveFocus());
     EXPECT_FALSE(cue->isVisible());
+}
+
+// The sheet's time is the one the library's card shows: when the workspace was saved. A copy
+// made now was saved now, though its snapshot is older.
+TEST_F(SheetsTest, DetailSaysWhenTheWorkspaceWasSavedAsItsCardDoes)
+{
+    startModel();
+    model->commit(&capture());
+    ASSERT_EQ(model->workspaces()->count(), 1);
+    runFor(4min);
+    // Relative times measured from the simulated clock.
+    auto* texts
+        = harness.engine().singletonInstance<ui::TextHelpers*>(qmlTypeId("Kavelo.Components", 1, 0, "TextHelpers"));
+    ASSERT_NE(texts, nullptr);
+    texts->setNow(QDateTime::fromMSecsSinceEpoch(clock.wallNow().unixMicroseconds() / 1000));
+    detail(listed("Untitled"));
+    EXPECT_EQ(text("detailSaved"), "Saved 4 min. ago");
+    harness.click(find("workspaceMenuButton"));
+    harness.click(find("menuDuplicate"));
+    finishWrites();
+    ASSERT_TRUE(listed("Untitled copy").valid());
+    EXPECT_EQ(listed("Untitled copy").get().updatedAt, clock.wallNow());
+    detail(listed("Untitled copy"));
+    EXPECT_EQ(text("detailSaved"), "Saved just now");
 }
 
 // "Export Workspace…" closes the menu before the save dialog opens.
