@@ -13,6 +13,7 @@
 #include <QAccessible>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextLayout>
 #include <QWheelEvent>
 #include <QtQml/qqmlextensionplugin.h>
 #include <functional>
@@ -696,6 +697,8 @@ TEST_F(SheetsTest, TheRestoreListFollowsTheNewestRowUnlessThePersonScrolledAway)
     EXPECT_FALSE(find("restoreItemsScrollBar")->isVisible());
     EXPECT_FALSE(find("stripIcon_com.example.Terminal")->property("desaturated").toBool());
     EXPECT_TRUE(find("stripIcon_com.example.Notes")->property("desaturated").toBool());
+    EXPECT_DOUBLE_EQ(find("stripIcon_com.example.Notes")->opacity(), 0.3);
+    EXPECT_DOUBLE_EQ(find("stripIcon_com.example.Terminal")->opacity(), 1.0);
     const std::string reason = "no accessible windows appeared; window matching gave up after 15 s";
     for (int i = 0; i < 6; ++i)
         add(Status::skipped(reason));
@@ -727,6 +730,96 @@ TEST_F(SheetsTest, TheRestoreListFollowsTheNewestRowUnlessThePersonScrolledAway)
     EXPECT_EQ(find("restoreItem_12")->property("tooltip").toString(), "timed out");
     EXPECT_EQ(find("restoreItem_13")->property("tooltip").toString(), "moved to fit");
     EXPECT_EQ(find("restoreItem_0")->property("tooltip").toString(), "Terminal — shell");
+}
+
+// After "Cancel", what the engine still hands over is not shown: the rows, the lit applications
+// and the summary stay as the report left them.
+TEST_F(SheetsTest, AfterStoppedThePanelNoLongerChanges)
+{
+    using Item = RestoreReport::Item;
+    using Status = RestoreReport::Status;
+    startModel();
+    model->commit(&capture());
+    ASSERT_EQ(model->workspaces()->count(), 1);
+    app::RestoreRun run(model->workspaces()->at(0));
+    for (int i = 0; i < 4; ++i)
+        run.addItem(Item("Terminal", "com.example.Terminal", "shell", Status::restored()));
+    for (const auto* name : { "Notes", "Terminal" })
+        run.addItem(Item(name, std::string("com.example.") + name, std::nullopt, Status::launched()));
+    run.setCanceller([&] {
+        RestoreReport report;
+        report.items = run.items()->items();
+        report.duration = 2s;
+        report.cancelled = true;
+        run.finish(std::move(report));
+    });
+    harness.load("Kavelo.Restore", "RestoreView",
+        { { "model", QVariant::fromValue(model.get()) }, { "run", QVariant::fromValue(&run) } }, QSize(380, 300));
+    harness.click(find("restoreCancel"));
+    EXPECT_EQ(text("restoreTitle"), "Stopped");
+    EXPECT_EQ(text("restoreSubtitle"), "4 restored · 2 launched · 2.0s");
+
+    // The browser's launch, under way when the run was cancelled, ends a moment later.
+    run.addItem(Item("Google Chrome", "com.google.Chrome", std::nullopt, Status::launched()));
+    QmlHarness::wait(50);
+    EXPECT_EQ(run.items()->count(), 6);
+    EXPECT_EQ(find("restoreItems")->property("count").toInt(), 6);
+    EXPECT_EQ(QmlHarness::findIn(harness.window(), "restoreItem_6"), nullptr);
+    EXPECT_FALSE(find("stripIcon_com.google.Chrome")->property("reached").toBool());
+    EXPECT_EQ(text("restoreSubtitle"), "4 restored · 2 launched · 2.0s");
+}
+
+// The finished panel's summary wraps between its parts, never inside one ("2 launched").
+TEST_F(SheetsTest, TheFinishedSummaryBreaksOnlyBetweenItsParts)
+{
+    using Status = RestoreReport::Status;
+    startModel();
+    model->commit(&capture());
+    app::RestoreRun run(model->workspaces()->at(0));
+    RestoreReport report;
+    for (int i = 0; i < 11; ++i)
+        report.items.emplace_back("Terminal", "com.example.Terminal", "shell", Status::restored());
+    report.items.emplace_back("", "", std::nullopt, Status::createdDesktops(1));
+    for (int i = 0; i < 2; ++i)
+        report.items.emplace_back("Notes", "com.example.Notes", std::nullopt, Status::launched());
+    report.duration = 5700ms;
+    run.finish(std::move(report));
+    harness.load("Kavelo.Restore", "RestoreView",
+        { { "model", QVariant::fromValue(model.get()) }, { "run", QVariant::fromValue(&run) } }, QSize(380, 300));
+    QmlHarness::wait(50);
+    const QString summary = "11 restored · 1 desktop created · 2 launched · 5.7s";
+    EXPECT_EQ(QString::fromStdString(text("restoreSubtitle")), summary);
+    auto* wrapped = find("rollingTextWrapped");
+    ASSERT_NE(wrapped, nullptr);
+    ASSERT_TRUE(wrapped->isVisible());
+    // The lines the text is laid out in, as the item lays them out.
+    const auto lineStarts = [&](const QString& text) {
+        QTextLayout layout(text, wrapped->property("font").value<QFont>());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        std::vector<int> starts;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(wrapped->width());
+            starts.push_back(line.textStart());
+        }
+        layout.endLayout();
+        return starts;
+    };
+    const auto betweenParts = [&](const QString& text, int start) { return text.mid(start - 3, 3) == " · "; };
+    // With plain blanks this width would break inside a part.
+    const auto plain = lineStarts(summary);
+    ASSERT_GE(plain.size(), 2u);
+    EXPECT_FALSE(betweenParts(summary, plain[1]));
+    const QString shown = wrapped->property("text").toString();
+    const auto starts = lineStarts(shown);
+    ASSERT_GE(starts.size(), 2u);
+    EXPECT_EQ(int(starts.size()), wrapped->property("lineCount").toInt());
+    for (std::size_t i = 1; i < starts.size(); ++i)
+        EXPECT_TRUE(betweenParts(shown, starts[i])) << shown.mid(starts[i]).toStdString();
+    if (const auto folder = qEnvironmentVariable("KAVELO_SCREENSHOT_DIR"); !folder.isEmpty())
+        harness.grab().save(folder + "/restore-finished.png");
 }
 
 // The three views drawn on the simulated desktop: the review sheet, the detail sheet and the
