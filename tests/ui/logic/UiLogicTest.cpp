@@ -337,6 +337,33 @@ TEST(Panels, OriginsInTopLeftCoordinates)
     EXPECT_EQ(panelOrigin(PanelAnchor::Center, std::nullopt, Size { 480, 300 }), std::nullopt);
 }
 
+TEST(PanelPlacement, TheMainWindowComesBackWhereItWasOrCentred)
+{
+    const Rect left(0, 25, 1440, 875);
+    const Rect right(1440, 0, 1920, 1080);
+    const Size size { 820, 576 };
+    struct Case {
+        const char* name;
+        std::optional<Rect> last;
+        std::vector<Rect> screens;
+        std::optional<Rect> expected;
+    };
+    const Case cases[] = {
+        { "FirstOpenIsCentred", std::nullopt, { left }, Rect(310, 174.5, 820, 576) },
+        { "WhereItWasClosed", Rect(200, 150, 900, 600), { left }, Rect(200, 150, 900, 600) },
+        { "OnTheSecondScreen", Rect(2000, 300, 820, 576), { left, right }, Rect(2000, 300, 820, 576) },
+        { "HalfOffItsScreenStill", Rect(1000, 100, 820, 576), { left }, Rect(1000, 100, 820, 576) },
+        { "ItsScreenIsGone", Rect(2000, 300, 820, 576), { left }, Rect(310, 174.5, 820, 576) },
+        { "AnEmptyFrameIsNoPlace", Rect(200, 150, 0, 0), { left }, Rect(310, 174.5, 820, 576) },
+        { "NoScreen", Rect(200, 150, 900, 600), {}, std::nullopt },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto primary = c.screens.empty() ? std::nullopt : std::optional<Rect>(c.screens.front());
+        EXPECT_EQ(mainWindowFrame(c.last, size, c.screens, primary), c.expected);
+    }
+}
+
 TEST(Palette, AdaptiveValuesAppearancesAndWorkspaceColours)
 {
     namespace TP = ThemePalette;
