@@ -226,7 +226,7 @@ Column {
                 objectName: "deleteHistory"
                 anchors.verticalCenter: parent.verticalCenter
                 text: qsTr("Delete history")
-                onClicked: confirmHistory.open()
+                onClicked: pane.model.deleteSessionHistory()
             }
         }
     }
@@ -261,15 +261,6 @@ Column {
             title: qsTr("Open switcher")
             unavailable: pane.settings.switcherShortcutUnavailable
         }
-    }
-
-    ThemedDialog {
-        id: confirmHistory
-
-        objectName: "confirmDeleteHistory"
-        title: qsTr("Delete session history?")
-        actionText: qsTr("Delete History")
-        onConfirmed: pane.model.deleteSessionHistory()
     }
 
     // One global shortcut: its recorder, and the note when another program holds it or why the

@@ -313,7 +313,7 @@ TEST_F(SettingsViewTest, OneRecorderAtATimeAndADisabledOneStops)
     EXPECT_EQ(system.hotKeys.registrations().size(), 2u);
 }
 
-TEST_F(SettingsViewTest, DeleteHistoryAsksFirst)
+TEST_F(SettingsViewTest, DeleteHistoryDeletesAtOnce)
 {
     runningApplication("com.example.notes", "Notes");
     onboarded(*this, [](app::AppSettings& s) { s.autoSnapshotMinutes = 5; });
@@ -324,16 +324,6 @@ TEST_F(SettingsViewTest, DeleteHistoryAsksFirst)
     ASSERT_TRUE(find("lastSavedRow")->isVisible());
 
     click("deleteHistory");
-    QObject* dialog = harness->root()->findChild<QObject*>("confirmDeleteHistory");
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_TRUE(dialog->property("visible").toBool());
-    EXPECT_EQ(dialog->property("title").toString(), "Delete session history?");
-    EXPECT_EQ(text("confirmDeleteHistoryConfirm"), "Delete History");
-    click("confirmDeleteHistoryCancel");
-    EXPECT_GE(model.sessions()->count(), 1);
-
-    click("deleteHistory");
-    click("confirmDeleteHistoryConfirm");
     EXPECT_EQ(model.sessions()->count(), 0);
     EXPECT_FALSE(find("lastSavedRow")->isVisible());
 }
