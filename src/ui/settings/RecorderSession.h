@@ -12,7 +12,9 @@ namespace kavelo::ui {
 // The working part of one shortcut recorder: while it records, every key press of the program
 // comes here first and reaches no window (an event filter on the application), and the global
 // hot keys are suspended so the person can press the combination they hold. Only one recorder
-// records at a time: starting one stops any other. A recorder stops when it is disabled or goes.
+// records at a time: starting one stops any other. A recorder stops when it is disabled or goes:
+// a disabled chip takes no click, so a recording it kept would swallow every key of the program
+// and hold the hot keys suspended with no way to end it.
 //
 // A key press is decided by SettingsRules::recorderStep: Delete stores the action's default,
 // Escape leaves the shortcut as it is, a combination the action may take is stored through the
