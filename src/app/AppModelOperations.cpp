@@ -88,12 +88,12 @@ void AppModel::duplicate(const WorkspaceRef& workspace)
     if (!whole)
         return;
     const Workspace& source = *whole;
-    const auto name = WorkspaceNames::uniqueName(
-        d->nameInWriting(source.id()).value_or(source.name) + " copy", d->namesExcept(std::nullopt));
+    // The source's name as the writes before this one leave it: the toasts name it.
+    const auto sourceName = text(d->nameInWriting(source.id()).value_or(source.name));
+    const auto name = WorkspaceNames::uniqueName(sourceName.toStdString() + " copy", d->namesExcept(std::nullopt));
     Workspace copy(Uuid::random(), name, source.icon, source.color, source.snapshot);
     copy.cleanSlate = source.cleanSlate;
     const Uuid copyID = copy.id();
-    const QString sourceName = text(source.name);
     auto work = [store = d->store, sourceID = source.id(), copy = std::move(copy)]() mutable {
         return Impl::attempt([&](WriteOutcome& outcome) {
             // The source as the writes before this one left it, when its own file holds it.
@@ -115,9 +115,8 @@ void AppModel::duplicate(const WorkspaceRef& workspace)
                     + fromUtf8(outcome.error.value_or(std::string())));
                 return;
             }
-            const QString shown = text(outcome.saved->name);
             self.listed(std::move(*outcome.saved));
-            self.q.show(QStringLiteral("Duplicated ") + shown);
+            self.q.show(QStringLiteral("Duplicated ") + sourceName);
         },
         std::pair(copyID, name));
 }

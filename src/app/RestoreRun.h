@@ -55,7 +55,14 @@ public:
 
     // The model's side.
     void setCanceller(std::function<void()> cancel) { m_cancel = std::move(cancel); }
-    void addItem(const RestoreReport::Item& item) { m_items->append(item); }
+    // An item the engine hands over once the report is in (work it had under way when the run
+    // was cancelled) is dropped: the report is the run's last word, and the panel's rows and
+    // summary stay in agreement.
+    void addItem(const RestoreReport::Item& item)
+    {
+        if (running())
+            m_items->append(item);
+    }
     // Sets the report once; later calls do nothing.
     void finish(RestoreReport report);
 

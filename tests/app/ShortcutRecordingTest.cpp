@@ -49,6 +49,37 @@ INSTANTIATE_TEST_SUITE_P(Cases, ShortcutFromKeyDown,
         KeyDownCase { "FullUpperCasing", { 27, 0x0800, "ß" }, Shortcut { 27, 0x0800, "SS" }, "Alt+SS" }),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct CollisionCase {
+    const char* name;
+    Shortcut recorded;
+    app::HotKeyAction other;
+    Shortcut otherShortcut;
+    std::optional<std::string> reason;
+};
+
+class ShortcutCollision : public ::testing::TestWithParam<CollisionCase> { };
+
+TEST_P(ShortcutCollision, NamesTheActionThatHoldsTheKeys)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ(Recording::collision(c.recorded, c.other, c.otherShortcut), c.reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ShortcutCollision,
+    ::testing::Values(CollisionCase { "SaveShortcutForTheSwitcher", { 1, 0x1900, "S" }, app::HotKeyAction::save,
+                          Shortcut::defaultFor(app::HotKeyAction::save), "Already used for Save current desktop" },
+        CollisionCase { "SwitcherShortcutForSaving", { 15, 0x1900, "R" }, app::HotKeyAction::switcher,
+            Shortcut::defaultFor(app::HotKeyAction::switcher), "Already used for Open switcher" },
+        CollisionCase { "TheLabelDoesNotCount", { 38, 0x0300, "J" }, app::HotKeyAction::save, { 38, 0x0300, "j" },
+            "Already used for Save current desktop" },
+        CollisionCase { "CapsLockDoesNotCount", { 38, 0x0300, "J" }, app::HotKeyAction::save, { 38, 0x0700, "J" },
+            "Already used for Save current desktop" },
+        CollisionCase {
+            "ShiftMakesItAnother", { 38, 0x0100, "J" }, app::HotKeyAction::save, { 38, 0x0300, "J" }, std::nullopt },
+        CollisionCase {
+            "AnotherKey", { 37, 0x0300, "L" }, app::HotKeyAction::switcher, { 38, 0x0300, "J" }, std::nullopt }),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(ShortcutRecording, TheLabelTableHasItsTwentyOneKeys)
 {
     int found = 0;

@@ -173,7 +173,7 @@ TEST_F(WorkspaceOperationsTest, DuplicateGivesACopyWithANewIdentity)
     auto& model = startModel();
     model.duplicate(listed("Work"));
     finishWrites();
-    EXPECT_EQ(model.toast(), "Duplicated Work copy");
+    EXPECT_EQ(model.toast(), "Duplicated Work");
     model.duplicate(listed("Work"));
     finishWrites();
     const auto copy = listed("Work copy");
@@ -578,7 +578,7 @@ TEST_F(WorkspaceOperationsTest, OperationsAskedForBeforeTheEarlierOnesEndedFollo
     EXPECT_EQ(listed("Deep focus").get().cleanSlate, CleanSlateMode::quit);
     EXPECT_EQ(listed("Focus copy").get().cleanSlate, CleanSlateMode::quit);
     EXPECT_EQ(store().load(play.get().id()).name, "Focus 2");
-    EXPECT_EQ(model.toast(), "Duplicated Focus copy");
+    EXPECT_EQ(model.toast(), "Duplicated Focus"); // the source, as named when it was copied
 
     // Two copies asked for at once get two names; a deletion asked for behind them removes what
     // they wrote first.

@@ -382,6 +382,60 @@ TEST_F(ShellViewsTest, ToastShowsTheModelsText)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !toast->isVisible(); }, 5000));
 }
 
+// A toast is never wider than its window: a long name is cut in its middle, both ends on screen.
+TEST_F(ShellViewsTest, ALongToastStaysInsideTheWindow)
+{
+    onboard();
+    auto& model = startShell();
+    shell->openMainWindow();
+    QQuickWindow* window = shell->mainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const QString name = QString("A workspace named at length ").repeated(7).left(200);
+    model.show("Imported " + name);
+    QTest::qWait(400);
+    auto* toast = findItem(*window, "toast");
+    auto* label = findItem(*window, "toastText");
+    ASSERT_NE(toast, nullptr);
+    ASSERT_NE(label, nullptr);
+    const QRectF place = toast->mapRectToScene(QRectF(0, 0, toast->width(), toast->height()));
+    EXPECT_GE(place.left(), 0);
+    EXPECT_LE(place.right(), window->width());
+    EXPECT_LE(label->width(), toast->width() - 24 + 0.5);
+    EXPECT_TRUE(label->property("truncated").toBool());
+    const QImage picture = window->grabWindow();
+    if (const auto folder = qEnvironmentVariable("KAVELO_SCREENSHOT_DIR"); !folder.isEmpty())
+        picture.save(folder + "/toast-long.png");
+
+    // A short one keeps its own width.
+    model.show("Saved “Morning”");
+    QTest::qWait(400);
+    EXPECT_FALSE(label->property("truncated").toBool());
+    EXPECT_LT(toast->width(), window->width() / 2.0);
+}
+
+// A main window closed and opened again comes back where it was (the first one is centred: see
+// the placement's table).
+TEST_F(ShellViewsTest, TheMainWindowComesBackWhereItWasClosed)
+{
+    onboard();
+    startShell();
+    shell->openMainWindow();
+    QPointer<QQuickWindow> first = shell->mainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(first));
+
+    first->setGeometry(QRect(120, 90, 900, 620));
+    QTest::qWait(20);
+    first->close();
+    for (int i = 0; i < 50 && first; ++i)
+        QTest::qWait(10);
+    ASSERT_TRUE(first.isNull());
+    shell->openMainWindow();
+    QQuickWindow* second = shell->mainWindow();
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(second));
+    EXPECT_EQ(second->geometry(), QRect(120, 90, 900, 620));
+}
+
 // The floating panels: the switcher centred and raised, taking the focus, toggled; the restore
 // panel in the bottom-right corner, never taking the focus, replaced by the next run.
 TEST_F(ShellViewsTest, PanelsFloatInTheirPlaces)

@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +44,8 @@ public:
     std::optional<std::filesystem::path> chooseSaveLocation(const std::string& proposedName) override
     {
         proposedNames.push_back(proposedName);
+        if (whenAskedWhereToSave)
+            whenAskedWhereToSave();
         if (saveAnswerInFolder && saveAnswers.empty())
             return *saveAnswerInFolder / proposedName; // as the dialog joins its folder and name
         return next(saveAnswers);
@@ -68,6 +71,8 @@ public:
     std::vector<app::Appearance> appearances;
     std::vector<app::ActivationPolicy> policies;
     std::vector<std::string> proposedNames;
+    // Called as the save question is put, while the dialog would be open.
+    std::function<void()> whenAskedWhereToSave;
     std::deque<std::optional<std::filesystem::path>> saveAnswers;
     // When set, a save question without a queued answer accepts the proposal in this folder.
     std::optional<std::filesystem::path> saveAnswerInFolder;

@@ -91,4 +91,28 @@ std::optional<KeyDown> keyDownFromQt(int qtKey, std::uint32_t qtModifiers)
     return event;
 }
 
+std::string_view actionTitle(HotKeyAction action)
+{
+    switch (action) {
+    case HotKeyAction::save:
+        return "Save current desktop";
+    case HotKeyAction::switcher:
+        return "Open switcher";
+    }
+    return {};
+}
+
+bool sameKeys(const Shortcut& a, const Shortcut& b)
+{
+    const std::uint32_t bits = cmdKey | shiftKey | optionKey | controlKey;
+    return a.keyCode == b.keyCode && (a.modifiers & bits) == (b.modifiers & bits);
+}
+
+std::optional<std::string> collision(const Shortcut& recorded, HotKeyAction other, const Shortcut& otherShortcut)
+{
+    if (!sameKeys(recorded, otherShortcut))
+        return std::nullopt;
+    return "Already used for " + std::string(actionTitle(other));
+}
+
 } // namespace kavelo::app::ShortcutRecording

@@ -34,6 +34,17 @@ std::optional<Shortcut> fromKeyDown(const KeyDown& event);
 // shiftKey. None for a key outside the US keyboard table.
 std::optional<KeyDown> keyDownFromQt(int qtKey, std::uint32_t qtModifiers);
 
+// The action's name as the settings list it: "Save current desktop", "Open switcher".
+std::string_view actionTitle(HotKeyAction action);
+
+// Whether two shortcuts are the same keys: the key code and Ctrl, Shift, Alt and Meta (the label
+// and any other modifier bit do not count).
+bool sameKeys(const Shortcut& a, const Shortcut& b);
+
+// Why `recorded` cannot be taken when `other` holds `otherShortcut`: "Already used for " + the
+// other action's title when both are the same keys; none when they differ.
+std::optional<std::string> collision(const Shortcut& recorded, HotKeyAction other, const Shortcut& otherShortcut);
+
 } // namespace ShortcutRecording
 
 } // namespace kavelo::app

@@ -17,8 +17,10 @@ namespace kavelo::app {
 
 // The short message at the bottom of the main window. `show` puts a message up and clears it
 // `duration` later on the executor's clock; a newer message replaces the one shown and gets its
-// full time, and the timer of an older one clears nothing. `changed` is called whenever the text
-// changes. Main thread only.
+// full time, and the timer of an older one clears nothing. The same text shown again counts as a
+// newer message: each showing reports an action of its own (a second "Duplicated Work"), which
+// would otherwise be gone as soon as it came. `changed` is called whenever the text changes. Main
+// thread only.
 class Toasts {
 public:
     static constexpr std::chrono::milliseconds duration { 2500 };

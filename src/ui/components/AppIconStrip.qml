@@ -69,7 +69,7 @@ Row {
         anchors.verticalCenter: parent.verticalCenter
         visible: strip.overflow > 0
         text: "+" + strip.overflow
-        font: Theme.font(root.size * 0.55, Font.DemiBold)
+        font: Theme.countFont(root.size * 0.55, Font.DemiBold)
         color: Theme.fgMuted
         textFormat: Text.PlainText
     }

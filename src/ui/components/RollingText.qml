@@ -9,7 +9,7 @@ import Kavelo.Theme
 // digits is matched from its last digit (units to units; a new leading digit appears, a dropped
 // one goes) and other runs change at once; otherwise the new text simply replaces the old one.
 // With reduce motion the digits change at once. A text wider than the item is shown wrapped (up
-// to `maximumLineCount` lines) and elided, without rolling.
+// to `maximumLineCount` lines, between its " · " parts) and elided, without rolling.
 Item {
     id: root
 
@@ -183,13 +183,15 @@ Item {
         }
     }
 
-    // The whole text, when it does not fit on one line.
+    // The whole text, when it does not fit on one line. A text of parts joined with " · " breaks
+    // only between its parts, never inside one ("2 launched" stays whole).
     Text {
         id: wrapped
 
+        objectName: "rollingTextWrapped"
         width: root.width
         visible: !root.fits
-        text: root.text
+        text: root.text.split(" · ").map(part => part.replace(/ /g, "\u00a0")).join(" · ")
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         maximumLineCount: root.maximumLineCount

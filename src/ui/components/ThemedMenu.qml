@@ -5,9 +5,14 @@ import Kavelo.Theme
 // The interface's menu: a rounded raised plate in the theme's colours and font, kept inside its
 // window (8 points from every edge; a menu taller than the window scrolls). Keyboard: Up and Down
 // move, Return and Space choose, Escape closes. Items are `ThemedMenuItem`s and
-// `ThemedMenuSeparator`s (or any item, for a custom row).
+// `ThemedMenuSeparator`s (or any item, for a custom row). When the menu closes, the keyboard focus
+// goes back to the item that held it when the menu opened (the button that opened it, or the field
+// the person was typing in), unless something the menu started took it meanwhile.
 T.Menu {
     id: control
+
+    // The item that held the keyboard focus when the menu opened.
+    property Item focusBefore: null
 
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset, contentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset, contentHeight + topPadding + bottomPadding)
@@ -18,6 +23,26 @@ T.Menu {
     font: Theme.font(13, Font.Normal)
 
     delegate: ThemedMenuItem {}
+
+    onAboutToShow: {
+        const window = control.parent ? control.parent.Window.window : null;
+        control.focusBefore = window ? window.activeFocusItem : null;
+    }
+    onClosed: {
+        const before = control.focusBefore;
+        control.focusBefore = null;
+        const window = control.parent ? control.parent.Window.window : null;
+        if (!window || !before || !before.visible || !before.enabled || before.Window.window !== window)
+            return;
+        // Only focus left with no place of its own (on the window's content or a scope around the
+        // item) is given back; focus something else took stays there.
+        const focused = window.activeFocusItem;
+        let fellBack = focused === null;
+        for (let item = before.parent; !fellBack && item; item = item.parent)
+            fellBack = item === focused;
+        if (fellBack)
+            before.forceActiveFocus();
+    }
 
     contentItem: ListView {
         // As wide as the widest entry.

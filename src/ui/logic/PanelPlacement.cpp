@@ -17,4 +17,19 @@ std::optional<Point> panelOrigin(PanelAnchor anchor, std::optional<Rect> visible
     return std::nullopt;
 }
 
+std::optional<Rect> mainWindowFrame(
+    std::optional<Rect> last, Size size, const std::vector<Rect>& visibleFrames, std::optional<Rect> primary)
+{
+    if (last && !last->isEmpty()) {
+        const Point middle { last->midX(), last->midY() };
+        for (const auto& frame : visibleFrames) {
+            if (frame.contains(middle))
+                return *last;
+        }
+    }
+    if (!primary || primary->isNull())
+        return std::nullopt;
+    return Rect(primary->midX() - size.width * 0.5, primary->midY() - size.height * 0.5, size.width, size.height);
+}
+
 } // namespace kavelo::ui

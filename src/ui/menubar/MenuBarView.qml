@@ -8,7 +8,8 @@ import Kavelo.MenuBar
 // The content of the menu-bar window (opened by the tray icon): the saved count, the live card
 // (or the setup row while the permission is missing), the shelf of workspaces and the footer.
 // Every action asks its host to close the window (`closeRequested()`); refreshing the live card
-// does not.
+// does not. Here nothing else would close it: a restore's panel opens without taking the focus,
+// so the window would stay over the desktop being restored.
 Rectangle {
     id: view
 

@@ -165,7 +165,6 @@ Item {
                 objectName: "shelfMenu_" + modeItem.modelData[0]
                 text: qsTr("Restore · ") + modeItem.modelData[1]
                 Accessible.name: modeItem.text
-                enabled: row.canRestore // qmllint disable unqualified
                 onTriggered: {
                     row.appModel.restore(row.workspace, modeItem.modelData[0]); // qmllint disable unqualified
                     row.actionTaken(); // qmllint disable unqualified

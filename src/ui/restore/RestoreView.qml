@@ -53,10 +53,19 @@ Rectangle {
         width: view.width - 28
         spacing: 12
 
-        // Header.
+        // Header. It animates when the run ends: its height follows the new texts and "Done"
+        // fades in where "Cancel" was.
         Item {
+            objectName: "restoreHeader"
             width: parent.width
             height: Math.max(32, texts.height, buttons.height)
+
+            Behavior on height {
+                NumberAnimation {
+                    duration: Motion.quick
+                    easing.type: Motion.easing
+                }
+            }
 
             LayoutThumbnail {
                 id: thumbnail
@@ -79,16 +88,68 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 2
 
-                Text {
-                    objectName: "restoreTitle"
+                // The title; a change cross-fades from the old text to the new.
+                Item {
                     width: parent.width
-                    text: restoreProgress.title
-                    elide: Text.ElideRight
-                    font: Theme.font(16, Font.DemiBold)
-                    color: Theme.fg
-                    Accessible.role: Accessible.Heading
-                    Accessible.name: text
-                    textFormat: Text.PlainText
+                    height: title.height
+
+                    Text {
+                        id: title
+
+                        // The text shown before the last change, to fade out.
+                        property string previous
+
+                        objectName: "restoreTitle"
+                        width: parent.width
+                        text: restoreProgress.title
+                        elide: Text.ElideRight
+                        font: Theme.font(16, Font.DemiBold)
+                        color: Theme.fg
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
+                        textFormat: Text.PlainText
+
+                        Component.onCompleted: title.previous = title.text
+                        onTextChanged: {
+                            fadingTitle.text = title.previous;
+                            title.previous = title.text;
+                            if (fadingTitle.text.length > 0)
+                                titleFade.restart();
+                        }
+                    }
+                    Text {
+                        id: fadingTitle
+
+                        objectName: "restoreTitleFading"
+                        width: parent.width
+                        opacity: 0
+                        elide: Text.ElideRight
+                        font: title.font
+                        color: Theme.fg
+                        Accessible.ignored: true
+                        textFormat: Text.PlainText
+                    }
+
+                    ParallelAnimation {
+                        id: titleFade
+
+                        NumberAnimation {
+                            target: title
+                            property: "opacity"
+                            from: 0
+                            to: 1
+                            duration: Motion.standard
+                            easing.type: Motion.easing
+                        }
+                        NumberAnimation {
+                            target: fadingTitle
+                            property: "opacity"
+                            from: 1
+                            to: 0
+                            duration: Motion.standard
+                            easing.type: Motion.easing
+                        }
+                    }
                 }
                 RollingText {
                     objectName: "restoreSubtitle"
@@ -159,11 +220,28 @@ Rectangle {
                     }
                 }
                 SecondaryButton {
+                    id: doneButton
+
                     objectName: "restoreDone"
                     visible: !view.running
                     text: qsTr("Done")
                     focusPolicy: Qt.NoFocus
                     onClicked: view.closeRequested()
+                    onVisibleChanged: {
+                        if (doneButton.visible)
+                            doneFade.restart();
+                    }
+
+                    NumberAnimation {
+                        id: doneFade
+
+                        target: doneButton
+                        property: "opacity"
+                        from: 0
+                        to: 1
+                        duration: Motion.quick
+                        easing.type: Motion.easing
+                    }
                 }
             }
         }
@@ -201,7 +279,7 @@ Rectangle {
                         url: applicationUrl
                         size: 18
                         desaturated: !reached
-                        opacity: reached ? 1 : 0.45
+                        opacity: reached ? 1 : 0.3
                         Accessible.name: name
 
                         Behavior on opacity {
@@ -225,20 +303,23 @@ Rectangle {
             }
         }
 
-        // The items as they arrive. The list follows the newest item until the person scrolls
-        // away from the end, and again once they scroll back to it.
+        // The items as they arrive. The list follows the newest item, scrolling to it, until the
+        // person scrolls away from the end, and again once they scroll back to it.
         ListView {
             id: items
 
             property bool followsEnd: true
-            property bool positioning: false
 
             function showEnd() {
                 if (!items.followsEnd)
                     return;
-                items.positioning = true;
-                items.positionViewAtEnd();
-                items.positioning = false;
+                const end = Math.max(items.originY, items.originY + items.contentHeight - items.height);
+                if (Math.abs(items.contentY - end) < 0.5 && !scrollToEnd.running)
+                    return;
+                scrollToEnd.stop();
+                scrollToEnd.from = items.contentY;
+                scrollToEnd.to = end;
+                scrollToEnd.start();
             }
 
             objectName: "restoreItems"
@@ -253,8 +334,20 @@ Rectangle {
             onCountChanged: items.showEnd()
             onContentHeightChanged: items.showEnd()
             onContentYChanged: {
-                if (!items.positioning)
+                if (!scrollToEnd.running)
                     items.followsEnd = items.contentY + items.height >= items.originY + items.contentHeight - 1;
+            }
+
+            // The person's own scrolling stops the list's.
+            onMovementStarted: scrollToEnd.stop()
+
+            NumberAnimation {
+                id: scrollToEnd
+
+                target: items
+                property: "contentY"
+                duration: Motion.quick
+                easing.type: Motion.easing
             }
 
             T.ScrollBar.vertical: ThemedScrollBar {
@@ -297,9 +390,10 @@ Rectangle {
                 Accessible.role: Accessible.StaticText
                 Accessible.name: itemRow.reason.length > 0 ? itemRow.text + ", " + itemRow.reason : itemRow.text
 
+                // Sits on the text's baseline, raised 2 points.
                 Rectangle {
                     objectName: "itemDot"
-                    anchors.verticalCenter: parent.verticalCenter
+                    y: itemText.y + itemText.baselineOffset - height - 2
                     width: 6
                     height: 6
                     radius: 3
@@ -313,6 +407,8 @@ Rectangle {
                     Accessible.ignored: true
                 }
                 Text {
+                    id: itemText
+
                     objectName: "itemText"
                     x: 36
                     anchors.verticalCenter: parent.verticalCenter

@@ -139,7 +139,9 @@ FocusScope {
                             objectName: "iconMenuButton"
                             width: 22
                             height: 22
-                            focusPolicy: Qt.StrongFocus
+                            // Reached by Tab; a click leaves the focus where it was (the name
+                            // being typed), and the menu gives it back there when it closes.
+                            focusPolicy: Qt.TabFocus
                             Accessible.role: Accessible.ButtonMenu
                             Accessible.name: qsTr("Workspace icon")
                             hoverEnabled: true

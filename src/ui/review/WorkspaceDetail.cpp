@@ -106,11 +106,12 @@ QString WorkspaceDetail::storedName() const
     return m_model ? m_model->nameOf(workspace) : workspace.name();
 }
 
-QDateTime WorkspaceDetail::capturedAt() const
+QDateTime WorkspaceDetail::savedAt() const
 {
-    if (!m_workspace.valid())
+    const auto workspace = current();
+    if (!workspace.valid())
         return {};
-    return dateTime(m_workspace.get().snapshot.capturedAt);
+    return dateTime(workspace.get().updatedAt);
 }
 
 QDateTime WorkspaceDetail::lastRestoredAt() const
@@ -143,7 +144,7 @@ QString WorkspaceDetail::displaysText() const
 QString WorkspaceDetail::desktopsText() const
 {
     const auto workspace = record();
-    const auto n = workspace.valid() ? static_cast<std::int64_t>(workspace.snapshot().get().desktopCount()) : 0;
+    const auto n = workspace.valid() ? Texts::desktopsInUse(workspace.snapshot().get()) : 0;
     return n >= 2 ? qt(Texts::count(n, "desktop")) : QString();
 }
 

@@ -34,7 +34,9 @@ class WorkspaceDetail : public QObject {
     Q_PROPERTY(QString storedName READ storedName NOTIFY currentChanged)
     // The picker's choice: "keep", "hide" or "quit"; starts as the workspace's own, else "keep".
     Q_PROPERTY(QString cleanSlate READ cleanSlate NOTIFY cleanSlateChanged)
-    Q_PROPERTY(QDateTime capturedAt READ capturedAt NOTIFY workspaceChanged)
+    // When the workspace was last saved (its updated time, as the library's card shows it: a
+    // duplicate was saved when it was made, whatever the age of the snapshot it copies).
+    Q_PROPERTY(QDateTime savedAt READ savedAt NOTIFY currentChanged)
     // Invalid when the workspace was never restored.
     Q_PROPERTY(QDateTime lastRestoredAt READ lastRestoredAt NOTIFY currentChanged)
     Q_PROPERTY(QString applicationsText READ applicationsText NOTIFY workspaceChanged)
@@ -54,7 +56,7 @@ public:
     app::WorkspaceRef record() const { return m_record.valid() ? m_record : m_workspace; }
     QString storedName() const;
     QString cleanSlate() const { return m_cleanSlate; }
-    QDateTime capturedAt() const;
+    QDateTime savedAt() const;
     QDateTime lastRestoredAt() const;
     QString applicationsText() const;
     QString windowsText() const;

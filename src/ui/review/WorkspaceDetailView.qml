@@ -120,11 +120,32 @@ FocusScope {
                         width: 600 - 48 - 40 - 14
                         height: nameField.implicitHeight
 
+                        // The cue that the name can be edited: a plate under it while the pointer
+                        // is over it, an outline while it has the keyboard focus.
+                        Rectangle {
+                            objectName: "detailNameCue"
+                            anchors.fill: parent
+                            anchors.leftMargin: -6
+                            anchors.rightMargin: -6
+                            visible: nameHover.hovered || nameField.activeFocus
+                            radius: Theme.controlRadius
+                            color: nameField.activeFocus ? Theme.surface : Theme.muted
+                            border.width: nameField.activeFocus ? 2 : 1
+                            border.color: nameField.activeFocus ? Theme.accent : Theme.hairline
+                            Accessible.ignored: true
+                        }
+                        HoverHandler {
+                            id: nameHover
+
+                            cursorShape: Qt.IBeamCursor
+                        }
+
                         TextInput {
                             id: nameField
 
                             objectName: "detailName"
                             anchors.fill: parent
+                            activeFocusOnTab: true
                             text: view.workspace.name
                             font: Theme.font(23, Font.DemiBold)
                             color: Theme.fg
@@ -150,7 +171,7 @@ FocusScope {
                     }
                     Text {
                         objectName: "detailSaved"
-                        text: qsTr("Saved ") + TextHelpers.relative(detail.capturedAt)
+                        text: qsTr("Saved ") + TextHelpers.relative(detail.savedAt)
                         font: Theme.meta
                         color: Theme.fgMuted
                         textFormat: Text.PlainText
@@ -207,10 +228,10 @@ FocusScope {
 
                         Repeater {
                             model: [
-                                { symbol: "square.stack", text: detail.applicationsText },
-                                { symbol: "macwindow", text: detail.windowsText },
-                                { symbol: "display", text: detail.displaysText },
-                                { symbol: "rectangle.3.group", text: detail.desktopsText }
+                                { name: "detailApplications", symbol: "square.stack", text: detail.applicationsText },
+                                { name: "detailWindows", symbol: "macwindow", text: detail.windowsText },
+                                { name: "detailDisplays", symbol: "display", text: detail.displaysText },
+                                { name: "detailDesktops", symbol: "rectangle.3.group", text: detail.desktopsText }
                             ]
 
                             Row {
@@ -226,6 +247,7 @@ FocusScope {
                                     tint: Theme.fgMuted
                                 }
                                 Text {
+                                    objectName: parent.modelData.name
                                     text: parent.modelData.text
                                     font: Theme.meta
                                     color: Theme.fgMuted
@@ -426,7 +448,11 @@ FocusScope {
                     ThemedMenuItem {
                         objectName: "menuExport"
                         text: qsTr("Export Workspace…")
-                        onTriggered: view.model.exportWorkspace(detail.current)
+                        // The menu goes before the save dialog comes, not behind it.
+                        onTriggered: {
+                            workspaceMenu.close();
+                            view.model.exportWorkspace(detail.current);
+                        }
                     }
                     ThemedMenuItem {
                         objectName: "menuDuplicate"

@@ -248,7 +248,7 @@ Column {
                 objectName: "deleteHistory"
                 anchors.verticalCenter: parent.verticalCenter
                 text: qsTr("Delete history")
-                onClicked: confirmHistory.open()
+                onClicked: pane.model.deleteSessionHistory()
             }
         }
     }
@@ -285,16 +285,8 @@ Column {
         }
     }
 
-    ThemedDialog {
-        id: confirmHistory
-
-        objectName: "confirmDeleteHistory"
-        title: qsTr("Delete session history?")
-        actionText: qsTr("Delete History")
-        onConfirmed: pane.model.deleteSessionHistory()
-    }
-
-    // One global shortcut: its recorder, and the note when another program holds it.
+    // One global shortcut: its recorder, and the note when another program holds it or why the
+    // combination just pressed was refused.
     component ShortcutRow: SettingRow {
         id: shortcutRow
 
@@ -304,9 +296,11 @@ Column {
 
         objectName: "shortcutRow" + shortcutRow.action
         enabled: shortcutRow.appModel.settings.shortcutsEnabled
-        subtitle: shortcutRow.unavailable ? qsTr("Taken by another app — pick a different combination.") : ""
+        subtitle: recorder.refusal.length > 0 ? recorder.refusal : shortcutRow.unavailable ? qsTr("Taken by another app — pick a different combination.") : ""
 
         ShortcutRecorder {
+            id: recorder
+
             objectName: "recorder" + shortcutRow.action
             anchors.verticalCenter: parent.verticalCenter
             model: shortcutRow.appModel

@@ -104,6 +104,7 @@ void RecorderSession::stop()
     if (!m_recording)
         return;
     m_recording = false;
+    setRefusal({});
     if (g_active == this)
         g_active = nullptr;
     if (auto* application = QCoreApplication::instance())
@@ -111,6 +112,14 @@ void RecorderSession::stop()
     if (m_model)
         m_model->setShortcutsSuspended(false);
     emit recordingChanged();
+}
+
+void RecorderSession::setRefusal(const QString& refusal)
+{
+    if (m_refusal == refusal)
+        return;
+    m_refusal = refusal;
+    emit refusalChanged();
 }
 
 bool RecorderSession::eventFilter(QObject* watched, QEvent* event)
@@ -141,7 +150,7 @@ void RecorderSession::handleKey(int key, int modifiers)
     const auto action = app::SettingsModel::hotKeyAction(m_action);
     const auto other = action == app::HotKeyAction::save ? app::HotKeyAction::switcher : app::HotKeyAction::save;
     const auto step = SettingsRules::recorderStep(key, static_cast<std::uint32_t>(modifiers),
-        app::Shortcut::defaultFor(action), m_model->settings()->shortcut(other));
+        app::Shortcut::defaultFor(action), other, m_model->settings()->shortcut(other));
     switch (step.outcome) {
     case SettingsRules::RecorderOutcome::wait:
         return;
@@ -150,6 +159,7 @@ void RecorderSession::handleKey(int key, int modifiers)
         return;
     case SettingsRules::RecorderOutcome::refuse:
         ++m_refusedCount;
+        setRefusal(QString::fromStdString(step.reason));
         m_model->windowSystem().beep();
         emit refused();
         return;

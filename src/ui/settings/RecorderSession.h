@@ -12,7 +12,9 @@ namespace kavelo::ui {
 // The working part of one shortcut recorder: while it records, every key press of the program
 // comes here first and reaches no window (an event filter on the application), and the global
 // hot keys are suspended so the person can press the combination they hold. Only one recorder
-// records at a time: starting one stops any other. A recorder stops when it is disabled or goes.
+// records at a time: starting one stops any other. A recorder stops when it is disabled or goes:
+// a disabled chip takes no click, so a recording it kept would swallow every key of the program
+// and hold the hot keys suspended with no way to end it.
 //
 // A key press is decided by SettingsRules::recorderStep: Delete stores the action's default,
 // Escape leaves the shortcut as it is, a combination the action may take is stored through the
@@ -28,6 +30,9 @@ class RecorderSession : public QObject {
     Q_PROPERTY(bool recording READ recording NOTIFY recordingChanged)
     // How many key presses were refused (each with the beep).
     Q_PROPERTY(int refusedCount READ refusedCount NOTIFY refused)
+    // Why the last refused combination cannot be taken ("Already used for Open switcher"), while
+    // the recording it was pressed in lasts; empty otherwise.
+    Q_PROPERTY(QString refusal READ refusal NOTIFY refusalChanged)
 
 public:
     explicit RecorderSession(QObject* parent = nullptr);
@@ -42,6 +47,7 @@ public:
     void setEnabled(bool enabled);
     bool recording() const { return m_recording; }
     int refusedCount() const { return m_refusedCount; }
+    QString refusal() const { return m_refusal; }
 
     // A click: starts when at rest and enabled, stops when recording.
     Q_INVOKABLE void toggle();
@@ -58,6 +64,7 @@ signals:
     void enabledChanged();
     void recordingChanged();
     void refused();
+    void refusalChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -65,6 +72,7 @@ protected:
 private:
     void handleKey(int key, int modifiers);
     void followLabel();
+    void setRefusal(const QString& refusal);
 
     QPointer<app::AppModel> m_model;
     QMetaObject::Connection m_labelConnection;
@@ -72,6 +80,7 @@ private:
     bool m_enabled = true;
     bool m_recording = false;
     int m_refusedCount = 0;
+    QString m_refusal;
 };
 
 } // namespace kavelo::ui

@@ -16,6 +16,8 @@ Item {
     required property int action
     readonly property bool recording: session.recording
     readonly property string label: session.label
+    // Why the last combination pressed was refused, while the recording lasts (else empty).
+    readonly property string refusal: session.refusal
 
     implicitWidth: button.implicitWidth
     implicitHeight: button.implicitHeight

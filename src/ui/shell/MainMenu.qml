@@ -21,7 +21,6 @@ ThemedMenu {
         objectName: "mainMenuSave"
         text: qsTr("Save Current Desktop…")
         shortcut: menu.saveKeys
-        enabled: !menu.model.capturing && menu.model.accessibilityGranted
         onTriggered: menu.model.beginCapture()
     }
     ThemedMenuItem {

@@ -67,6 +67,7 @@ Item {
         objectName: "toastView"
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
+        maximumWidth: root.width - 32
         message: root.model.toast
     }
 

@@ -190,8 +190,14 @@ bool Shell::openMainWindow()
                 model->firstFrameShown();
         },
         static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
-    // Closing the main window ends it: the next one starts with fresh view state.
+    // Closing the main window ends it: the next one starts with fresh view state, where this one
+    // was.
+    QObject::connect(window, &QWindow::visibleChanged, this, [this, window](bool visible) {
+        if (!visible)
+            m_mainFrame = window->geometry();
+    });
     QObject::connect(window, SIGNAL(closing(QQuickCloseEvent*)), window, SLOT(deleteLater()));
+    placeMainWindow(*window);
     window->show();
     bringToFront(*window);
     window->requestActivate();
@@ -320,6 +326,28 @@ void Shell::place(QQuickWindow& window, Anchor anchor)
         Rect(available.x(), available.y(), available.width(), available.height()), view);
     if (origin)
         window.setPosition(qRound(origin->x - margin), qRound(origin->y - margin));
+}
+
+void Shell::placeMainWindow(QQuickWindow& window)
+{
+    std::vector<Rect> screens;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QRect available = screen->availableGeometry();
+        screens.emplace_back(available.x(), available.y(), available.width(), available.height());
+    }
+    std::optional<Rect> primary;
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect available = screen->availableGeometry();
+        primary = Rect(available.x(), available.y(), available.width(), available.height());
+    }
+    std::optional<Rect> last;
+    if (m_mainFrame)
+        last = Rect(m_mainFrame->x(), m_mainFrame->y(), m_mainFrame->width(), m_mainFrame->height());
+    const auto frame
+        = mainWindowFrame(last, Size { double(window.width()), double(window.height()) }, screens, primary);
+    if (frame)
+        window.setGeometry(
+            qRound(frame->minX()), qRound(frame->minY()), qRound(frame->width()), qRound(frame->height()));
 }
 
 void Shell::toggleMenuBarWindow(QRect anchor)

@@ -14,6 +14,7 @@
 #include <QVariantMap>
 #include <functional>
 #include <map>
+#include <optional>
 
 class QQmlComponent;
 class QQmlEngine;
@@ -98,6 +99,8 @@ private:
     void followPanel(const QString& identifier, QQuickWindow& panel, Anchor anchor);
     void showPanel(const QString& identifier, QQuickWindow* window, Anchor anchor, bool activate);
     void place(QQuickWindow& window, Anchor anchor);
+    // The main window where the last one closed, or centred on the first screen.
+    void placeMainWindow(QQuickWindow& window);
     // Closes the panel registered under `identifier`; nothing when none is.
     void closePanel(const QString& identifier);
     // Floating panels and the menu-bar window stand on every desktop (through the model's window
@@ -111,6 +114,8 @@ private:
     DockPresence& m_dock;
     app::AppModel* m_model = nullptr;
     QPointer<QQuickWindow> m_main;
+    // Where the last main window was when it closed (none before the first closes).
+    std::optional<QRect> m_mainFrame;
     QPointer<QQuickWindow> m_menuBar;
     // Held as plain windows: a panel is looked up while Qt is destroying it (its visibility
     // changes last), when it is no longer a QQuickWindow.

@@ -1,8 +1,10 @@
 import QtQuick
 import Kavelo.Theme
 
-// One toast: a capsule floating 16 above the bottom edge. A new text rises into place while
-// fading in (fades only with reduced motion); a cleared toast sinks and fades out.
+// One toast: a capsule floating 16 above the bottom edge, never wider than `maximumWidth`: a
+// longer text is cut in its middle, so that both its start and its end can be read. A new text
+// rises into place while fading in (fades only with reduced motion); a cleared toast sinks and
+// fades out.
 Item {
     id: toast
 
@@ -10,6 +12,9 @@ Item {
     property string message
     // The text on screen, kept while the capsule fades out.
     property string shown
+    // The widest the capsule may be (its host's width less a margin).
+    // (Unbounded until the host sets it.)
+    property real maximumWidth: 100000
 
     implicitWidth: capsule.width
     implicitHeight: capsule.height + 16
@@ -32,7 +37,7 @@ Item {
         objectName: "toast"
         readonly property real offset: Motion.reduceMotion ? 0 : 8
 
-        width: label.implicitWidth + 24
+        width: Math.max(48, Math.min(label.implicitWidth + 24, toast.maximumWidth))
         height: label.implicitHeight + 16
         radius: height / 2
         color: Theme.raised
@@ -63,7 +68,10 @@ Item {
         Text {
             id: label
 
+            objectName: "toastText"
             anchors.centerIn: parent
+            width: Math.min(implicitWidth, capsule.width - 24)
+            elide: Text.ElideMiddle
             text: toast.shown
             textFormat: Text.PlainText
             color: Theme.fg

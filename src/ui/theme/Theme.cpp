@@ -160,4 +160,11 @@ QFont Theme::font(qreal size, int weight) const
     return systemFont(size, weight);
 }
 
+QFont Theme::countFont(qreal size, int weight) const
+{
+    QFont font = systemFont(size, weight);
+    font.setFamilies(m_meta.families());
+    return font;
+}
+
 } // namespace kavelo::ui

@@ -90,6 +90,9 @@ public:
     Q_INVOKABLE QColor color(const QString& name) const;
     // The system font at `size` points (halves allowed) and `weight` (QFont::Weight).
     Q_INVOKABLE QFont font(qreal size, int weight) const;
+    // The same size and weight in the family `meta` uses for counts, whose digits share one
+    // advance: a count keeps its width as it changes ("+8" and "+9" alike).
+    Q_INVOKABLE QFont countFont(qreal size, int weight) const;
 
     // The system font at `size` points, usable outside QML (painted items).
     static QFont systemFont(qreal size, int weight);

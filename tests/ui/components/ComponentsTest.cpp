@@ -14,6 +14,7 @@
 #include "ui/theme/Motion.h"
 #include "ui/theme/Theme.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPointer>
 #include <QSignalSpy>
@@ -328,6 +329,10 @@ TEST(Components, StripTreeAndRowBehaviour)
             QSize(200, 18), true);
         ASSERT_NE(strip, nullptr);
         EXPECT_EQ(harness.find("overflowCount")->property("text").toString(), "+2");
+        // The count's digits share one advance, so "+1" and "+8" take the same width.
+        const QFontMetricsF count(harness.find("overflowCount")->property("font").value<QFont>());
+        for (const char digit : QByteArray("0123456789"))
+            EXPECT_DOUBLE_EQ(count.horizontalAdvance(QChar(digit)), count.horizontalAdvance(QChar('0'))) << digit;
         EXPECT_DOUBLE_EQ(strip->property("spacing").toDouble(), 4);
         // Each icon names its application in a tooltip when the pointer rests on it (the tooltip
         // is made then: none before).

@@ -190,9 +190,9 @@ TEST(LibraryGrid, ColumnsAndCardWidthFollowTheWindowWidth)
         { 640, false, 584, 2, 284 }, // the narrowest window
         { 820, true, 780, 2, 340 }, // the default window (compact): 3 × 250 + 2 × 16 does not fit
         { 820, false, 764, 2, 340 }, // two columns at the maximum, aligned to the leading edge
-        { 1000, false, 944, 3, 304 }, { 1140, false, 1084, 3, 340 }, // not four cards of 259 that cut their dates
-        { 1600, false, 1084, 3, 340 }, // the column stops at 1140 (a maximised window)
-        { 1920, true, 1100, 3, 340 }, { 900, false, 844, 2, 340 }, { 940, false, 884, 3, 284 },
+        { 1000, false, 944, 3, 304 }, { 1140, false, 1084, 4, 259 }, // four cards of 259: the dates may be cut
+        { 1600, false, 1084, 4, 259 }, // the column stops at 1140 (a maximised window)
+        { 1920, true, 1100, 4, 263 }, { 900, false, 844, 3, 812.0 / 3 }, { 940, false, 884, 3, 284 },
         { 300, true, 260, 1, 260 }, { 200, true, 160, 1, 160 }, // narrower than one card: one card of the grid's width
     };
     for (const auto& c : cases) {
@@ -201,13 +201,13 @@ TEST(LibraryGrid, ColumnsAndCardWidthFollowTheWindowWidth)
         EXPECT_EQ(LibraryGrid::columns(grid), c.columns) << c.window;
         EXPECT_NEAR(LibraryGrid::cardWidth(grid), c.card, 0.001) << c.window;
     }
-    // No grid makes a card narrower than the readable width once it has room for one.
-    for (double grid = LibraryGrid::readableCardWidth; grid <= 1200; grid += 1)
-        EXPECT_GE(LibraryGrid::cardWidth(grid), LibraryGrid::readableCardWidth) << grid;
+    // No grid makes a card narrower than the minimum width once it has room for one.
+    for (double grid = LibraryGrid::minimumCardWidth; grid <= 1200; grid += 1)
+        EXPECT_GE(LibraryGrid::cardWidth(grid), LibraryGrid::minimumCardWidth) << grid;
     EXPECT_EQ(LibraryGrid::columns(250), 1);
-    EXPECT_EQ(LibraryGrid::columns(575), 1);
-    EXPECT_EQ(LibraryGrid::columns(576), 2);
-    EXPECT_DOUBLE_EQ(LibraryGrid::cardWidth(576), 280);
+    EXPECT_EQ(LibraryGrid::columns(515), 1);
+    EXPECT_EQ(LibraryGrid::columns(516), 2);
+    EXPECT_DOUBLE_EQ(LibraryGrid::cardWidth(516), 250);
 }
 
 TEST(LibraryGrid, CompactFollowsTheHeightOnly)
@@ -222,9 +222,9 @@ TEST(LibraryGrid, CompactFollowsTheHeightOnly)
 TEST(LibraryTexts, TitleFromTheTrimmedQuery)
 {
     EXPECT_EQ(LibraryTexts::title(""), "Workspaces");
-    EXPECT_EQ(LibraryTexts::title("   "), "Workspaces"); // blanks only: the ordinary title
-    EXPECT_EQ(LibraryTexts::title(" \n"), "Workspaces");
-    EXPECT_EQ(LibraryTexts::title("  safari "), "Results for \u201Csafari\u201D");
+    // As typed, blanks and all (blanks only match every workspace).
+    EXPECT_EQ(LibraryTexts::title("   "), "Results for \u201C   \u201D");
+    EXPECT_EQ(LibraryTexts::title("  safari "), "Results for \u201C  safari \u201D");
     EXPECT_EQ(LibraryTexts::title("a b"), "Results for \u201Ca b\u201D");
 }
 

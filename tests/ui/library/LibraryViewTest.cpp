@@ -419,7 +419,8 @@ TEST_F(LibraryViewTest, AnUnscrolledGridStaysAtItsTopThroughResizes)
     }
 
     // Scrolled by the person to the middle: the same distance from the first row through each
-    // layout (which keeps the row it showed in view), and back where it was with the size it had.
+    // layout of three columns (which keeps the row it showed in view), and back where it was with
+    // the size it had.
     QMetaObject::invokeMethod(grid, "flick", Q_ARG(qreal, 0), Q_ARG(qreal, -1200));
     QTRY_VERIFY_WITH_TIMEOUT(!grid->property("moving").toBool(), 5000);
     harness->wait(50);
@@ -427,7 +428,7 @@ TEST_F(LibraryViewTest, AnUnscrolledGridStaysAtItsTopThroughResizes)
     const double fromFirstRow = grid->property("contentY").toDouble();
     ASSERT_GT(fromFirstRow, 100);
     ASSERT_LT(offset(), grid->property("contentHeight").toDouble() - grid->height() - 100);
-    for (const QSize size : { QSize(1000, 700), QSize(820, 576), QSize(1400, 900), QSize(820, 576) }) {
+    for (const QSize size : { QSize(1000, 700), QSize(820, 576), QSize(1000, 900), QSize(820, 576) }) {
         SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
         resize(size);
         EXPECT_EQ(grid->property("contentY").toDouble(), fromFirstRow);

@@ -56,9 +56,15 @@ TEST(Texts, SummaryCountsWithSingularsAndOptionalParts)
     auto tabbed = window({});
     tabbed.tabs = tabs(1);
     s.applications.push_back(app("b", { window({}), window({}), window({}), tabbed }));
-    s.desktops = std::vector<DesktopSnapshot> { { "A", 0, {} }, { "A", 1, {} }, { "A", 2, {} } };
+    s.desktops = std::vector<DesktopSnapshot> { { "A", 0, {} }, { "A", 1, {} }, { "A", 2, {} }, { "A", 3, {} } };
+    // A saved workspace counts the desktops its windows sit on: none yet.
+    EXPECT_EQ(Texts::summary(s), "2 apps · 5 windows · 1 tab");
+    s.applications[0].windows[0].desktop = (*s.desktops)[0];
+    s.applications[1].windows[0].desktop = (*s.desktops)[2];
+    s.applications[1].windows[1].desktop = (*s.desktops)[2];
+    s.applications[1].windows[2].desktop = (*s.desktops)[3];
     EXPECT_EQ(Texts::summary(s), "2 apps · 5 windows · 3 desktops · 1 tab");
-    EXPECT_EQ(Texts::liveSummary(s), "2 apps · 5 windows · 3 desktops");
+    EXPECT_EQ(Texts::liveSummary(s), "2 apps · 5 windows · 4 desktops");
     s.applications.push_back(app("com.apple.finder", {},
         AppContext("finder", { ContextWindow({}, {}, { url("file:///a/"), url("file:///b/") }) })));
     EXPECT_EQ(Texts::summary(s), "3 apps · 5 windows · 3 desktops · 1 tab · 2 folders");
@@ -334,6 +340,33 @@ TEST(Panels, OriginsInTopLeftCoordinates)
     EXPECT_EQ(panelOrigin(PanelAnchor::BottomTrailing, visible, Size { 380, 200 }), (Point { 1040, 680 }));
     EXPECT_EQ(panelOrigin(PanelAnchor::Center, visible, Size { 480, 300 }), (Point { 480, 25 + 437.5 - 150 - 87.5 }));
     EXPECT_EQ(panelOrigin(PanelAnchor::Center, std::nullopt, Size { 480, 300 }), std::nullopt);
+}
+
+TEST(PanelPlacement, TheMainWindowComesBackWhereItWasOrCentred)
+{
+    const Rect left(0, 25, 1440, 875);
+    const Rect right(1440, 0, 1920, 1080);
+    const Size size { 820, 576 };
+    struct Case {
+        const char* name;
+        std::optional<Rect> last;
+        std::vector<Rect> screens;
+        std::optional<Rect> expected;
+    };
+    const Case cases[] = {
+        { "FirstOpenIsCentred", std::nullopt, { left }, Rect(310, 174.5, 820, 576) },
+        { "WhereItWasClosed", Rect(200, 150, 900, 600), { left }, Rect(200, 150, 900, 600) },
+        { "OnTheSecondScreen", Rect(2000, 300, 820, 576), { left, right }, Rect(2000, 300, 820, 576) },
+        { "HalfOffItsScreenStill", Rect(1000, 100, 820, 576), { left }, Rect(1000, 100, 820, 576) },
+        { "ItsScreenIsGone", Rect(2000, 300, 820, 576), { left }, Rect(310, 174.5, 820, 576) },
+        { "AnEmptyFrameIsNoPlace", Rect(200, 150, 0, 0), { left }, Rect(310, 174.5, 820, 576) },
+        { "NoScreen", Rect(200, 150, 900, 600), {}, std::nullopt },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto primary = c.screens.empty() ? std::nullopt : std::optional<Rect>(c.screens.front());
+        EXPECT_EQ(mainWindowFrame(c.last, size, c.screens, primary), c.expected);
+    }
 }
 
 TEST(Palette, AdaptiveValuesAppearancesAndWorkspaceColours)

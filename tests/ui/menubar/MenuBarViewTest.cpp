@@ -107,6 +107,21 @@ TEST_F(MenuBarViewTest, MenuBarWithoutThePermissionOffersTheSetupAndDisablesRest
     views->click(button);
     EXPECT_EQ(model->restoreRun(), nullptr);
     EXPECT_EQ(closed.count(), 0);
+
+    // The row's context menu lists all five entries, the restores among them enabled: they carry
+    // no condition of their own (the model's guards decide).
+    QTest::mouseClick(
+        views->window(), Qt::RightButton, {}, row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+    test::QmlHarness::wait(50);
+    ASSERT_TRUE(row->findChild<QObject*>("shelfMenu")->property("visible").toBool());
+    for (const auto* entry : { "keep", "hide", "quit", "preview", "update" }) {
+        QQuickItem* item = find(QStringLiteral("shelfMenu_") + entry);
+        ASSERT_NE(item, nullptr) << entry;
+        EXPECT_TRUE(item->isVisible()) << entry;
+        EXPECT_TRUE(item->isEnabled()) << entry;
+    }
+    views->key(Qt::Key_Escape);
+    EXPECT_FALSE(row->findChild<QObject*>("shelfMenu")->property("visible").toBool());
     const auto requests = hooks.mainWindowRequests;
     views->click(setup);
     EXPECT_EQ(hooks.mainWindowRequests, requests + 1);

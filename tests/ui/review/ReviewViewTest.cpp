@@ -14,6 +14,7 @@
 #include <QAccessible>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextLayout>
 #include <QWheelEvent>
 #include <QtQml/qqmlextensionplugin.h>
 #include <array>
@@ -214,17 +215,51 @@ TEST_F(SheetsTest, ReviewEscapeWritesNothingAndEveryWindowUntickedStillSaves)
     for (const auto* bundle : { "com.google.Chrome", "com.example.Notes", "com.example.Terminal" })
         harness.click(find(QStringLiteral("appCheck_") + bundle));
     EXPECT_FALSE(find("reviewSave")->isEnabled());
-    EXPECT_EQ(text("reviewSummary"), "0 apps · 0 windows · 1 desktop");
+    EXPECT_EQ(text("reviewSummary"), "0 apps · 0 windows");
     harness.key(Qt::Key_Return);
     EXPECT_EQ(model->draft(), &second);
     harness.click(find("appCheck_com.example.Terminal"));
     harness.click(find("disclose_com.example.Terminal"));
     harness.click(find("windowCheck_com.example.Terminal#window#0"));
-    EXPECT_EQ(text("reviewSummary"), "1 app · 0 windows · 1 desktop");
+    EXPECT_EQ(text("reviewSummary"), "1 app · 0 windows");
     EXPECT_TRUE(find("reviewSave")->isEnabled());
     harness.key(Qt::Key_Return);
     EXPECT_EQ(model->draft(), nullptr);
     EXPECT_EQ(applications(stored("Untitled")), (std::vector<std::string> { "Terminal" }));
+}
+
+// The footer counts the desktops the chosen windows sit on, not every desktop there is; the
+// saved workspace's card and detail sheet count the same.
+TEST_F(SheetsTest, ReviewCountsTheDesktopsOfTheChosenWindows)
+{
+    const auto display = desk.displayAt(0)->number;
+    for (int i = 0; i < 4; ++i)
+        desk.addDesktop(display);
+    for (auto* window : desk.windowsInOrder()) {
+        const auto bundle = *desk.application(window->pid)->bundleIdentifier;
+        if (bundle == "com.google.Chrome")
+            desk.moveWindow(window->number, desk.desktop(0, 1));
+        else if (bundle == "com.example.Terminal")
+            desk.moveWindow(window->number, desk.desktop(0, 3));
+    }
+    startModel();
+    auto& draft = capture();
+    review(draft);
+    EXPECT_EQ(text("reviewSummary"), "3 apps · 4 windows · 3 desktops · 2 tabs");
+    harness.click(find("appCheck_com.example.Terminal"));
+    EXPECT_EQ(text("reviewSummary"), "2 apps · 3 windows · 2 desktops · 2 tabs");
+    harness.click(find("appCheck_com.google.Chrome"));
+    EXPECT_EQ(text("reviewSummary"), "1 app · 2 windows · 1 desktop");
+    harness.click(find("appCheck_com.google.Chrome"));
+    harness.key(Qt::Key_Return);
+    ASSERT_EQ(model->draft(), nullptr);
+    EXPECT_EQ(stored("Untitled").snapshot.desktopCount(), 5u); // every desktop is still recorded
+    ui::TextHelpers texts;
+    EXPECT_EQ(texts.summary(listed("Untitled")).toStdString(), "2 apps · 3 windows · 2 desktops · 2 tabs");
+    detail(listed("Untitled"));
+    auto* stats = find("detailDesktops");
+    ASSERT_NE(stats, nullptr);
+    EXPECT_EQ(stats->property("text").toString(), "2 desktops");
 }
 
 TEST_F(SheetsTest, ReviewFailedSaveKeepsTheSheetAndItsEdits)
@@ -255,6 +290,121 @@ TEST_F(SheetsTest, ReviewOfAnUpdate)
     harness.key(Qt::Key_Return);
     EXPECT_EQ(model->workspaces()->count(), 1);
     EXPECT_EQ(applications(stored("Work")).size(), 3u);
+}
+
+// A menu gives the keyboard focus back where it was when it closes: a name being typed goes on
+// after the icon menu (chosen by a click or left with Escape), a keyboard path through the menu
+// ends on its button, and Return saves from anywhere in the sheet.
+TEST_F(SheetsTest, ReviewIconMenuGivesTheFocusBackAndReturnSavesFromAnywhere)
+{
+    startModel();
+    auto& draft = capture();
+    review(draft);
+    auto* menu = harness.root()->findChild<QObject*>("iconMenu");
+    ASSERT_NE(menu, nullptr);
+    type("Mor");
+    harness.click(find("iconMenuButton"));
+    EXPECT_TRUE(menu->property("visible").toBool());
+    harness.key(Qt::Key_Escape);
+    EXPECT_FALSE(menu->property("visible").toBool());
+    EXPECT_EQ(model->draft(), &draft);
+    EXPECT_TRUE(find("reviewName")->hasActiveFocus());
+    type("ning");
+    harness.click(find("iconMenuButton"));
+    harness.click(find("icon_hammer"));
+    EXPECT_TRUE(find("reviewName")->hasActiveFocus());
+    type("s");
+    EXPECT_EQ(draft.name(), "Mornings");
+    EXPECT_EQ(draft.icon(), "hammer");
+
+    // By keys: Tab reaches the button, Space opens the menu, Escape closes it onto the button.
+    harness.key(Qt::Key_Tab);
+    EXPECT_TRUE(find("iconMenuButton")->hasActiveFocus());
+    harness.key(Qt::Key_Space);
+    EXPECT_TRUE(menu->property("visible").toBool());
+    harness.key(Qt::Key_Escape);
+    EXPECT_FALSE(menu->property("visible").toBool());
+    EXPECT_TRUE(find("iconMenuButton")->hasActiveFocus());
+    harness.key(Qt::Key_Tab);
+    EXPECT_TRUE(find("swatch_coral")->hasActiveFocus());
+    harness.key(Qt::Key_Return);
+    EXPECT_EQ(model->draft(), nullptr);
+    EXPECT_EQ(stored("Mornings").icon, "hammer");
+}
+
+// The detail sheet's name is reached by Tab and shows it can be edited, on hover and with the
+// focus; a name typed after Tab is stored with Return.
+TEST_F(SheetsTest, DetailNameIsReachedByTabAndShowsItIsEditable)
+{
+    saveWorkspace("Work");
+    startModel();
+    detail(listed("Work"));
+    auto* name = find("detailName");
+    auto* cue = find("detailNameCue");
+    ASSERT_NE(cue, nullptr);
+    EXPECT_FALSE(name->hasActiveFocus());
+    EXPECT_FALSE(cue->isVisible());
+    harness.moveMouse(name->mapToScene(QPointF(name->width() / 2, name->height() / 2)));
+    EXPECT_TRUE(cue->isVisible());
+    harness.moveMouse(QPointF(5, harness.window()->height() - 5));
+    EXPECT_FALSE(cue->isVisible());
+
+    harness.key(Qt::Key_Tab);
+    EXPECT_TRUE(name->hasActiveFocus());
+    EXPECT_TRUE(cue->isVisible());
+    const QImage picture = harness.grab();
+    if (const auto folder = qEnvironmentVariable("KAVELO_SCREENSHOT_DIR"); !folder.isEmpty())
+        picture.save(folder + "/detail-name-focus.png");
+    QTest::keyClick(harness.window(), Qt::Key_End);
+    type(" 2");
+    harness.key(Qt::Key_Return);
+    finishWrites();
+    EXPECT_TRUE(listed("Work 2").valid());
+    EXPECT_TRUE(hooks.restorePanels.empty());
+    harness.key(Qt::Key_Tab);
+    EXPECT_FALSE(name->hasActiveFocus());
+    EXPECT_FALSE(cue->isVisible());
+}
+
+// The sheet's time is the one the library's card shows: when the workspace was saved. A copy
+// made now was saved now, though its snapshot is older.
+TEST_F(SheetsTest, DetailSaysWhenTheWorkspaceWasSavedAsItsCardDoes)
+{
+    startModel();
+    model->commit(&capture());
+    ASSERT_EQ(model->workspaces()->count(), 1);
+    runFor(4min);
+    // Relative times measured from the simulated clock.
+    auto* texts
+        = harness.engine().singletonInstance<ui::TextHelpers*>(qmlTypeId("Kavelo.Components", 1, 0, "TextHelpers"));
+    ASSERT_NE(texts, nullptr);
+    texts->setNow(QDateTime::fromMSecsSinceEpoch(clock.wallNow().unixMicroseconds() / 1000));
+    detail(listed("Untitled"));
+    EXPECT_EQ(text("detailSaved"), "Saved 4 min. ago");
+    harness.click(find("workspaceMenuButton"));
+    harness.click(find("menuDuplicate"));
+    finishWrites();
+    ASSERT_TRUE(listed("Untitled copy").valid());
+    EXPECT_EQ(listed("Untitled copy").get().updatedAt, clock.wallNow());
+    detail(listed("Untitled copy"));
+    EXPECT_EQ(text("detailSaved"), "Saved just now");
+}
+
+// "Export Workspace…" closes the menu before the save dialog opens.
+TEST_F(SheetsTest, DetailExportClosesTheMenuBeforeTheDialog)
+{
+    saveWorkspace("Work");
+    startModel();
+    detail(listed("Work"));
+    auto* menu = harness.root()->findChild<QObject*>("workspaceMenu");
+    ASSERT_NE(menu, nullptr);
+    std::optional<bool> menuOpenDuringDialog;
+    hooks.whenAskedWhereToSave = [&] { menuOpenDuringDialog = menu->property("visible").toBool(); };
+    harness.click(find("workspaceMenuButton"));
+    harness.click(find("menuExport"));
+    ASSERT_TRUE(menuOpenDuringDialog.has_value());
+    EXPECT_FALSE(*menuOpenDuringDialog);
+    EXPECT_EQ(hooks.proposedNames, (std::vector<std::string> { "Work.kavelo.json" }));
 }
 
 // A name submitted with Return is stored once: closing the sheet renames nothing again (also when
@@ -550,6 +700,8 @@ TEST_F(SheetsTest, TheRestoreListFollowsTheNewestRowUnlessThePersonScrolledAway)
     EXPECT_FALSE(find("restoreItemsScrollBar")->isVisible());
     EXPECT_FALSE(find("stripIcon_com.example.Terminal")->property("desaturated").toBool());
     EXPECT_TRUE(find("stripIcon_com.example.Notes")->property("desaturated").toBool());
+    EXPECT_DOUBLE_EQ(find("stripIcon_com.example.Notes")->opacity(), 0.3);
+    EXPECT_DOUBLE_EQ(find("stripIcon_com.example.Terminal")->opacity(), 1.0);
     const std::string reason = "no accessible windows appeared; window matching gave up after 15 s";
     for (int i = 0; i < 6; ++i)
         add(Status::skipped(reason));
@@ -581,6 +733,96 @@ TEST_F(SheetsTest, TheRestoreListFollowsTheNewestRowUnlessThePersonScrolledAway)
     EXPECT_EQ(find("restoreItem_12")->property("tooltip").toString(), "timed out");
     EXPECT_EQ(find("restoreItem_13")->property("tooltip").toString(), "moved to fit");
     EXPECT_EQ(find("restoreItem_0")->property("tooltip").toString(), "Terminal — shell");
+}
+
+// After "Cancel", what the engine still hands over is not shown: the rows, the lit applications
+// and the summary stay as the report left them.
+TEST_F(SheetsTest, AfterStoppedThePanelNoLongerChanges)
+{
+    using Item = RestoreReport::Item;
+    using Status = RestoreReport::Status;
+    startModel();
+    model->commit(&capture());
+    ASSERT_EQ(model->workspaces()->count(), 1);
+    app::RestoreRun run(model->workspaces()->at(0));
+    for (int i = 0; i < 4; ++i)
+        run.addItem(Item("Terminal", "com.example.Terminal", "shell", Status::restored()));
+    for (const auto* name : { "Notes", "Terminal" })
+        run.addItem(Item(name, std::string("com.example.") + name, std::nullopt, Status::launched()));
+    run.setCanceller([&] {
+        RestoreReport report;
+        report.items = run.items()->items();
+        report.duration = 2s;
+        report.cancelled = true;
+        run.finish(std::move(report));
+    });
+    harness.load("Kavelo.Restore", "RestoreView",
+        { { "model", QVariant::fromValue(model.get()) }, { "run", QVariant::fromValue(&run) } }, QSize(380, 300));
+    harness.click(find("restoreCancel"));
+    EXPECT_EQ(text("restoreTitle"), "Stopped");
+    EXPECT_EQ(text("restoreSubtitle"), "4 restored · 2 launched · 2.0s");
+
+    // The browser's launch, under way when the run was cancelled, ends a moment later.
+    run.addItem(Item("Google Chrome", "com.google.Chrome", std::nullopt, Status::launched()));
+    QmlHarness::wait(50);
+    EXPECT_EQ(run.items()->count(), 6);
+    EXPECT_EQ(find("restoreItems")->property("count").toInt(), 6);
+    EXPECT_EQ(QmlHarness::findIn(harness.window(), "restoreItem_6"), nullptr);
+    EXPECT_FALSE(find("stripIcon_com.google.Chrome")->property("reached").toBool());
+    EXPECT_EQ(text("restoreSubtitle"), "4 restored · 2 launched · 2.0s");
+}
+
+// The finished panel's summary wraps between its parts, never inside one ("2 launched").
+TEST_F(SheetsTest, TheFinishedSummaryBreaksOnlyBetweenItsParts)
+{
+    using Status = RestoreReport::Status;
+    startModel();
+    model->commit(&capture());
+    app::RestoreRun run(model->workspaces()->at(0));
+    RestoreReport report;
+    for (int i = 0; i < 11; ++i)
+        report.items.emplace_back("Terminal", "com.example.Terminal", "shell", Status::restored());
+    report.items.emplace_back("", "", std::nullopt, Status::createdDesktops(1));
+    for (int i = 0; i < 2; ++i)
+        report.items.emplace_back("Notes", "com.example.Notes", std::nullopt, Status::launched());
+    report.duration = 5700ms;
+    run.finish(std::move(report));
+    harness.load("Kavelo.Restore", "RestoreView",
+        { { "model", QVariant::fromValue(model.get()) }, { "run", QVariant::fromValue(&run) } }, QSize(380, 300));
+    QmlHarness::wait(50);
+    const QString summary = "11 restored · 1 desktop created · 2 launched · 5.7s";
+    EXPECT_EQ(QString::fromStdString(text("restoreSubtitle")), summary);
+    auto* wrapped = find("rollingTextWrapped");
+    ASSERT_NE(wrapped, nullptr);
+    ASSERT_TRUE(wrapped->isVisible());
+    // The lines the text is laid out in, as the item lays them out.
+    const auto lineStarts = [&](const QString& text) {
+        QTextLayout layout(text, wrapped->property("font").value<QFont>());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        std::vector<int> starts;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(wrapped->width());
+            starts.push_back(line.textStart());
+        }
+        layout.endLayout();
+        return starts;
+    };
+    const auto betweenParts = [&](const QString& text, int start) { return text.mid(start - 3, 3) == " · "; };
+    // With plain blanks this width would break inside a part.
+    const auto plain = lineStarts(summary);
+    ASSERT_GE(plain.size(), 2u);
+    EXPECT_FALSE(betweenParts(summary, plain[1]));
+    const QString shown = wrapped->property("text").toString();
+    const auto starts = lineStarts(shown);
+    ASSERT_GE(starts.size(), 2u);
+    EXPECT_EQ(int(starts.size()), wrapped->property("lineCount").toInt());
+    for (std::size_t i = 1; i < starts.size(); ++i)
+        EXPECT_TRUE(betweenParts(shown, starts[i])) << shown.mid(starts[i]).toStdString();
+    if (const auto folder = qEnvironmentVariable("KAVELO_SCREENSHOT_DIR"); !folder.isEmpty())
+        harness.grab().save(folder + "/restore-finished.png");
 }
 
 // The three views drawn on the simulated desktop: the review sheet, the detail sheet and the

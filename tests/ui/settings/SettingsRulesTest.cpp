@@ -28,6 +28,8 @@ struct KeyCase {
     std::optional<Shortcut> stored = std::nullopt;
     // The other action's shortcut (the switcher's default unless given).
     Shortcut other = switcherDefault;
+    // What the row says of a refusal.
+    std::string reason = {};
 };
 
 class RecorderKeys : public ::testing::TestWithParam<KeyCase> { };
@@ -35,10 +37,11 @@ class RecorderKeys : public ::testing::TestWithParam<KeyCase> { };
 TEST_P(RecorderKeys, DecideWhatTheSaveRecorderDoes)
 {
     const auto& c = GetParam();
-    const auto step
-        = SettingsRules::recorderStep(c.key, static_cast<std::uint32_t>(c.modifiers.toInt()), saveDefault, c.other);
+    const auto step = SettingsRules::recorderStep(
+        c.key, static_cast<std::uint32_t>(c.modifiers.toInt()), saveDefault, app::HotKeyAction::switcher, c.other);
     EXPECT_EQ(step.outcome, c.outcome);
     EXPECT_EQ(step.shortcut, c.stored);
+    EXPECT_EQ(step.reason, c.reason);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RecorderKeys,
@@ -79,11 +82,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, RecorderKeys,
         KeyCase { "CtrlAltC", Qt::Key_C, Ctrl | Alt, Outcome::accept, Shortcut { 8, 0x0900, "C" } },
         KeyCase { "AltF5", Qt::Key_F5, Alt, Outcome::accept, Shortcut { 96, 0x0800, "F5" } },
         // The other action's combination, whatever its label.
-        KeyCase { "TheSwitchersDefault", Qt::Key_R, Ctrl | Alt | Meta, Outcome::refuse },
+        KeyCase { "TheSwitchersDefault", Qt::Key_R, Ctrl | Alt | Meta, Outcome::refuse, std::nullopt, switcherDefault,
+            "Already used for Open switcher" },
         KeyCase { "TheSwitchersCustomShortcut", Qt::Key_J, Ctrl | Shift, Outcome::refuse, std::nullopt,
-            Shortcut { 38, 0x0300, "j" } },
-        KeyCase {
-            "DeleteWhenTheOtherHoldsTheDefault", Qt::Key_Backspace, {}, Outcome::refuse, std::nullopt, saveDefault }),
+            Shortcut { 38, 0x0300, "j" }, "Already used for Open switcher" },
+        KeyCase { "DeleteWhenTheOtherHoldsTheDefault", Qt::Key_Backspace, {}, Outcome::refuse, std::nullopt,
+            saveDefault, "Already used for Open switcher" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SettingsRules, SameKeysIgnoresTheLabel)

@@ -232,6 +232,38 @@ TEST_F(SettingsViewTest, RecordingAShortcutSuspendsTheHotKeysAndStoresTheNewComb
     EXPECT_EQ(recorder->property("label").toString(), "Meta+Ctrl+Alt+S");
 }
 
+// The other action's combination is refused, and its row says why while the recording lasts.
+TEST_F(SettingsViewTest, TheOtherActionsCombinationIsRefusedAndTheRowSaysWhy)
+{
+    onboarded(*this);
+    start();
+    open();
+    QQuickItem* row = find("shortcutRow2");
+    ASSERT_NE(row, nullptr);
+    click("recorder2");
+    harness->key(Qt::Key_S, Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    EXPECT_TRUE(find("recorder2")->property("recording").toBool());
+    EXPECT_EQ(system.windows.beeps(), 1);
+    EXPECT_EQ(row->property("subtitle").toString(), "Already used for Save current desktop");
+    EXPECT_EQ(find("shortcutRow1")->property("subtitle").toString(), "");
+    test::QmlHarness::wait(50);
+    const QImage picture = harness->grab();
+    if (const auto dir = qEnvironmentVariable("KAVELO_SCREENSHOT_DIR"); !dir.isEmpty())
+        picture.save(dir + "/settings-shortcut-refused.png");
+
+    // A refusal the beep alone answers says nothing; Escape ends the recording and its note.
+    harness->key(Qt::Key_K);
+    EXPECT_EQ(row->property("subtitle").toString(), "");
+    harness->key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(row->property("subtitle").toString(), "");
+    harness->key(Qt::Key_S, Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    EXPECT_EQ(row->property("subtitle").toString(), "Already used for Save current desktop");
+    harness->key(Qt::Key_Escape);
+    EXPECT_FALSE(find("recorder2")->property("recording").toBool());
+    EXPECT_EQ(row->property("subtitle").toString(), "");
+    EXPECT_TRUE(storedSettings().shortcuts.empty());
+}
+
 // A combination another program holds is named as taken on its row; when that program lets go,
 // the settings opening again take it back and the note goes.
 TEST_F(SettingsViewTest, AShortcutAnotherProgramHoldsIsTakenUntilItIsFreeAndTheSettingsOpen)
@@ -281,7 +313,7 @@ TEST_F(SettingsViewTest, OneRecorderAtATimeAndADisabledOneStops)
     EXPECT_EQ(system.hotKeys.registrations().size(), 2u);
 }
 
-TEST_F(SettingsViewTest, DeleteHistoryAsksFirst)
+TEST_F(SettingsViewTest, DeleteHistoryDeletesAtOnce)
 {
     runningApplication("com.example.notes", "Notes");
     onboarded(*this, [](app::AppSettings& s) { s.autoSnapshotMinutes = 5; });
@@ -292,16 +324,6 @@ TEST_F(SettingsViewTest, DeleteHistoryAsksFirst)
     ASSERT_TRUE(find("lastSavedRow")->isVisible());
 
     click("deleteHistory");
-    QObject* dialog = harness->root()->findChild<QObject*>("confirmDeleteHistory");
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_TRUE(dialog->property("visible").toBool());
-    EXPECT_EQ(dialog->property("title").toString(), "Delete session history?");
-    EXPECT_EQ(text("confirmDeleteHistoryConfirm"), "Delete History");
-    click("confirmDeleteHistoryCancel");
-    EXPECT_GE(model.sessions()->count(), 1);
-
-    click("deleteHistory");
-    click("confirmDeleteHistoryConfirm");
     EXPECT_EQ(model.sessions()->count(), 0);
     EXPECT_FALSE(find("lastSavedRow")->isVisible());
 }

@@ -22,7 +22,7 @@ double gridWidth(double windowWidth, bool compact)
 
 int columns(double gridWidth)
 {
-    const double fitting = std::floor((gridWidth + spacing) / (readableCardWidth + spacing));
+    const double fitting = std::floor((gridWidth + spacing) / (minimumCardWidth + spacing));
     return std::max(1, static_cast<int>(fitting));
 }
 

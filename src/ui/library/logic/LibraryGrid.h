@@ -3,10 +3,9 @@
 // The library's geometry: the column of content, the adaptive grid of cards and the compact rule.
 namespace kavelo::ui::LibraryGrid {
 
+// Columns are counted at this width; a card this narrow may cut its date (the first part of its
+// footer to give way).
 inline constexpr double minimumCardWidth = 250;
-// The narrowest card whose footer shows whole (its icons, its date, its restore button): columns
-// are counted at this width, so no grid that has room for wider cards makes them narrower.
-inline constexpr double readableCardWidth = 280;
 inline constexpr double maximumCardWidth = 340;
 inline constexpr double spacing = 16;
 inline constexpr double maximumColumnWidth = 1140;
@@ -22,9 +21,7 @@ double sidePadding(bool compact);
 // padded on both sides.
 double gridWidth(double windowWidth, bool compact);
 
-// As many columns as fit at the readable card width with the spacing between them; at least one.
-// (Counted at the minimum width, a grid at its widest, 1084, took four cards of 259 that cut
-// their dates; it takes three of the maximum now.)
+// As many columns as fit at the minimum card width with the spacing between them; at least one.
 int columns(double gridWidth);
 
 // The width of each card: the grid's width shared by the columns, at most the maximum (the grid is

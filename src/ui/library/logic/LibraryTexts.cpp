@@ -8,10 +8,11 @@ namespace kavelo::ui::LibraryTexts {
 
 QString title(const QString& query)
 {
-    const QString trimmed = LibraryResults::trimmedQuery(query);
-    if (trimmed.isEmpty())
+    // The query as typed: blanks only still say what was typed (the results are then all
+    // workspaces, the matching trims it).
+    if (query.isEmpty())
         return QStringLiteral("Workspaces");
-    return QStringLiteral("Results for \u201C") + trimmed + QStringLiteral("\u201D");
+    return QStringLiteral("Results for \u201C") + query + QStringLiteral("\u201D");
 }
 
 QString stripCounts(const WorkspaceSnapshot& snapshot)

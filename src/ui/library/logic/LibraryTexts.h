@@ -12,8 +12,8 @@ struct WorkspaceSnapshot;
 // The library's own texts.
 namespace kavelo::ui::LibraryTexts {
 
-// The header's title: "Workspaces" while the search text is blank, else "Results for “…”" with
-// the text as the filter uses it (trimmed).
+// The header's title: "Workspaces" while the search text is empty, else "Results for “…”" with
+// the text as typed (not trimmed: blanks only show as such, over every workspace).
 QString title(const QString& query);
 
 // The current-desktop strip's counts: "4 apps · 9 windows across 1 desktop". A snapshot that

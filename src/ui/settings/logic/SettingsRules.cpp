@@ -75,12 +75,11 @@ bool isReserved(const app::Shortcut& shortcut)
 
 bool sameKeys(const app::Shortcut& a, const app::Shortcut& b)
 {
-    const std::uint32_t bits = cmdKey | shiftKey | optionKey | controlKey;
-    return a.keyCode == b.keyCode && (a.modifiers & bits) == (b.modifiers & bits);
+    return app::ShortcutRecording::sameKeys(a, b);
 }
 
-RecorderStep recorderStep(
-    int qtKey, std::uint32_t qtModifiers, const app::Shortcut& defaultShortcut, const app::Shortcut& otherAction)
+RecorderStep recorderStep(int qtKey, std::uint32_t qtModifiers, const app::Shortcut& defaultShortcut,
+    app::HotKeyAction other, const app::Shortcut& otherAction)
 {
     if (isModifierKey(qtKey))
         return { RecorderOutcome::wait, std::nullopt };
@@ -92,13 +91,15 @@ RecorderStep recorderStep(
     if (event->keyCode == escapeKey)
         return { RecorderOutcome::cancel, std::nullopt };
     if (event->keyCode == deleteKey && (event->modifiers & (cmdKey | optionKey | controlKey)) == 0) {
-        if (sameKeys(defaultShortcut, otherAction))
-            return { RecorderOutcome::refuse, std::nullopt };
+        if (auto reason = app::ShortcutRecording::collision(defaultShortcut, other, otherAction))
+            return { RecorderOutcome::refuse, std::nullopt, std::move(*reason) };
         return { RecorderOutcome::useDefault, defaultShortcut };
     }
     auto shortcut = app::ShortcutRecording::fromKeyDown(*event);
-    if (!shortcut || isReserved(*shortcut) || sameKeys(*shortcut, otherAction))
+    if (!shortcut || isReserved(*shortcut))
         return { RecorderOutcome::refuse, std::nullopt };
+    if (auto reason = app::ShortcutRecording::collision(*shortcut, other, otherAction))
+        return { RecorderOutcome::refuse, std::nullopt, std::move(*reason) };
     return { RecorderOutcome::accept, std::move(shortcut) };
 }
 

@@ -33,6 +33,9 @@ struct RecorderStep {
     RecorderOutcome outcome = RecorderOutcome::wait;
     // The shortcut to store (useDefault and accept).
     std::optional<app::Shortcut> shortcut;
+    // Why a refused combination cannot be taken, when a person can be told ("Already used for
+    // Open switcher"); empty for the refusals the beep alone answers.
+    std::string reason = {};
 };
 
 // Combinations that would take a common command from every program: Ctrl (⌘) with C, V, X, Z,
@@ -44,9 +47,9 @@ bool isReserved(const app::Shortcut& shortcut);
 bool sameKeys(const app::Shortcut& a, const app::Shortcut& b);
 
 // The recorder's key handling. `qtKey` and `qtModifiers` are the Qt key event's; `defaultShortcut`
-// is what Delete restores; `otherAction` is the shortcut the other action has now.
-RecorderStep recorderStep(
-    int qtKey, std::uint32_t qtModifiers, const app::Shortcut& defaultShortcut, const app::Shortcut& otherAction);
+// is what Delete restores; `other` is the other action and `otherAction` the shortcut it has now.
+RecorderStep recorderStep(int qtKey, std::uint32_t qtModifiers, const app::Shortcut& defaultShortcut,
+    app::HotKeyAction other, const app::Shortcut& otherAction);
 
 // The host an entry of the website field stands for, in the form capture compares (lower case,
 // an internationalised name in its ASCII form, one trailing dot dropped); none when it stands for
