@@ -14,8 +14,8 @@ namespace {
 Workspace made(const std::string& name, int hour)
 {
     Workspace workspace(Uuid::random(), name, "star", "teal", {});
-    workspace.updatedAt = *Timestamp::parseIso8601("2025-03-04T" + std::string(hour < 10 ? "0" : "")
-        + std::to_string(hour) + ":00:00Z");
+    workspace.updatedAt = *Timestamp::parseIso8601(
+        "2025-03-04T" + std::string(hour < 10 ? "0" : "") + std::to_string(hour) + ":00:00Z");
     return workspace;
 }
 
@@ -66,14 +66,20 @@ TEST(LibraryRowsTest, AScanIsComparedWithTheRowsListed)
             },
             {}, 0, false, true },
         { "one changed", 3,
-            [&](const auto& items) { return std::vector { items[0], rename(items[1], "Edited"), items[2] }; },
+            [&](const auto& items) {
+                return std::vector { items[0], rename(items[1], "Edited"), items[2] };
+            },
             { "Edited" }, 0, false, false },
         { "one came", 3,
             [](const auto& items) {
                 return std::vector { items[0], WorkspaceRef::listForm(made("New", 5)), items[1], items[2] };
             },
             { "New" }, 0, false, false },
-        { "one went", 3, [](const auto& items) { return std::vector { items[0], items[2] }; }, {}, 1, false, false },
+        { "one went", 3,
+            [](const auto& items) {
+                return std::vector { items[0], items[2] };
+            },
+            {}, 1, false, false },
         { "the list emptied", 3, [](const auto&) { return std::vector<WorkspaceRef> {}; }, {}, 3, false, false },
         { "most of a large list changed", 1000,
             [&](const auto& items) {

@@ -95,8 +95,7 @@ TEST_F(WorkspaceLibraryTest, AnOperationAfterThePersonsOwnDeletionSaysItWasDelet
             "Couldn't rename Work: it was deleted" },
         { "duplicate later", true, [](WorkspaceLibrary& l, const WorkspaceRef& w) { l.duplicate(w); },
             "Couldn't duplicate Work: it was deleted" },
-        { "open later", true,
-            [](WorkspaceLibrary& l, const WorkspaceRef& w) { EXPECT_FALSE(l.whole(w, "open")); },
+        { "open later", true, [](WorkspaceLibrary& l, const WorkspaceRef& w) { EXPECT_FALSE(l.whole(w, "open")); },
             "Couldn't open Work: it was deleted" },
         { "export later", true,
             [](WorkspaceLibrary& l, const WorkspaceRef& w) {

@@ -371,7 +371,8 @@ struct WorkspaceLibrary::State : std::enable_shared_from_this<State> {
             if (!self)
                 co_return;
             // Another change came meanwhile: wait for the quiet after it.
-            if (self->executor.now() < std::min(self->lastChangeAt + quietAfterChange, self->firstChangeAt + longestSettling))
+            if (self->executor.now()
+                < std::min(self->lastChangeAt + quietAfterChange, self->firstChangeAt + longestSettling))
                 continue;
             self->settling = false;
             self->rescan();

@@ -151,8 +151,7 @@ public:
     // it, since that one's own outcome said so). When it cannot be read, the toast says why
     // ("Couldn't <action> <name>: …", a gone file through answerGone).
     std::optional<Workspace> whole(const WorkspaceRef& workspace, const QString& action);
-    void wholeAfterWrites(
-        const WorkspaceRef& workspace, const QString& action, std::function<void(Workspace)> then);
+    void wholeAfterWrites(const WorkspaceRef& workspace, const QString& action, std::function<void(Workspace)> then);
 
     // The one answer to "this workspace's file is gone": "<failed>: it was deleted" when the
     // person's own deletion removed it, else "<failed>: it was removed from the workspaces folder"
