@@ -8,6 +8,54 @@
 
 namespace kavelo::app {
 
+namespace {
+
+// A draft's save, as the write queue (or this thread, when no write is queued) runs it.
+struct DraftSave {
+    WorkspaceStore store;
+    std::optional<Uuid> updatingID;
+    std::string updatingName;
+    std::string name;
+    std::vector<std::string> others; // the names of the other workspaces
+    std::vector<std::string> all; // and with the updated one's (for a draft whose workspace went)
+    SnapshotRef snapshot;
+    std::string icon;
+    std::string color;
+
+    Workspace write() const
+    {
+        std::optional<Workspace> fresh;
+        if (updatingID) {
+            try {
+                fresh = store.load(*updatingID);
+            } catch (const Error& error) {
+                if (!error.is(Error::Domain::File, Error::fileNoSuchFileCode))
+                    throw;
+            }
+        }
+        // The name: a name left as the draft started keeps the stored one (which a rename may
+        // have changed meanwhile); the stored name itself stays as it is; any other name is made
+        // unique among the other workspaces.
+        std::string chosen = name;
+        if (fresh && chosen == updatingName)
+            chosen = fresh->name;
+        if (!(fresh && chosen == fresh->name))
+            chosen = WorkspaceNames::uniqueName(chosen, fresh || !updatingID ? others : all);
+        Workspace record = fresh ? std::move(*fresh) : Workspace(Uuid::random(), chosen, icon, color, snapshot.get());
+        if (fresh) {
+            record.name = chosen;
+            record.icon = icon;
+            record.color = color;
+            record.snapshot = snapshot.get();
+            record.updatedAt = Timestamp::now();
+        }
+        store.save(record);
+        return record;
+    }
+};
+
+} // namespace
+
 void AppModel::beginCapture(const WorkspaceRef& updating, bool testRestoreAfterSave)
 {
     switch (d->verdict(Activity::capture)) {
@@ -81,40 +129,16 @@ void AppModel::commit(CaptureDraft* draft)
         updatingID = draft->updating().get().id();
         updatingName = draft->updating().get().name;
     }
-    // The name: a name left as the draft started keeps the stored one (which a rename may have
-    // changed meanwhile); the stored name itself stays as it is; any other name is made unique
-    // among the other workspaces.
-    auto work = [store = d->library->store(), updatingID, updatingName,
-                    name = WorkspaceNames::saved(draft->name().toStdString()),
-                    others = d->library->namesExcept(updatingID),
-                    all = updatingID ? d->library->namesExcept(std::nullopt) : std::vector<std::string>(),
-                    snapshot = draft->filteredSnapshot(), icon = draft->icon().toStdString(),
-                    color = draft->color().toStdString()]() mutable {
-        return WorkspaceLibrary::attempt([&](WriteOutcome& outcome) {
-            std::optional<Workspace> fresh;
-            if (updatingID) {
-                try {
-                    fresh = store.load(*updatingID);
-                } catch (const Error& error) {
-                    if (!error.is(Error::Domain::File, Error::fileNoSuchFileCode))
-                        throw;
-                }
-            }
-            if (fresh && name == updatingName)
-                name = fresh->name;
-            if (!(fresh && name == fresh->name))
-                name = WorkspaceNames::uniqueName(name, fresh || !updatingID ? others : all);
-            Workspace record = fresh ? std::move(*fresh) : Workspace(Uuid::random(), name, icon, color, snapshot.get());
-            if (fresh) {
-                record.name = name;
-                record.icon = icon;
-                record.color = color;
-                record.snapshot = snapshot.get();
-                record.updatedAt = Timestamp::now();
-            }
-            store.save(record);
-            outcome.saved = std::move(record);
-        });
+    auto work = [save = DraftSave { .store = d->library->store(),
+                     .updatingID = updatingID,
+                     .updatingName = updatingName,
+                     .name = WorkspaceNames::saved(draft->name().toStdString()),
+                     .others = d->library->namesExcept(updatingID),
+                     .all = updatingID ? d->library->namesExcept(std::nullopt) : std::vector<std::string>(),
+                     .snapshot = draft->filteredSnapshot(),
+                     .icon = draft->icon().toStdString(),
+                     .color = draft->color().toStdString() }] {
+        return WorkspaceLibrary::attempt([&](WriteOutcome& outcome) { outcome.saved = save.write(); });
     };
     d->savingDraft = draft;
     auto saved = [weak = std::weak_ptr<Impl>(d), draft = QPointer<CaptureDraft>(draft),

@@ -808,7 +808,7 @@ void WorkspaceLibrary::removeAll()
         }
         // Only this program's own folder: the resolved path under the data folder, and a link
         // found there is removed itself, never followed.
-        const auto folder = store.directory();
+        const auto& folder = store.directory();
         if (folder.parent_path() == dataFolder && folder.filename() == "workspaces") {
             std::error_code error;
             std::filesystem::remove_all(folder, error);
