@@ -235,6 +235,11 @@ struct WorkspaceLibrary::State : std::enable_shared_from_this<State> {
             lastRecords.reset();
             auto result = std::make_shared<ScanRows>();
             result->rows = compareRows(items, listed);
+            // Row by row, the main thread needs only the rows that changed: the whole list goes
+            // here, where its memory was taken (freed there, it could cost the main thread the
+            // return of this thread's pages).
+            if (!result->rows.reset)
+                std::vector<WorkspaceRef>().swap(result->rows.refs);
             result->issues = std::move(listed.issues);
             std::shared_ptr<const WorkspaceScanFiles> files = std::move(listed.files);
             return [weak, result = std::move(result), files = std::move(files), begun]() mutable {
