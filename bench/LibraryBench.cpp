@@ -15,6 +15,17 @@
 // BM_KeystrokeInViewSameResults/<workspaces>: the same view with queries that every workspace
 // matches, so the grid keeps its cards: the filter, the field and the frame alone. CPU time.
 //
+// BM_ChangeBehindTheBackWithResults/10000 and BM_RenameWithResults/10000: the library's own
+// changes with the library window's results model attached to the list (as the window has it,
+// the "Recent" order, no query), in main-thread CPU time (manual time). A change behind the
+// program's back: one workspace's file saved by another program, from the rescan its folder
+// watcher starts to the results showing the new name (the scan, the list forms and the comparison
+// with the rows run on the library's threads; the main thread applies the one row changed and the
+// results follow). A rename: from the call (the unique name chosen, the write queued) to its
+// return, plus applying its outcome (the row and the results) once the write has ended. Targets:
+// 5 ms or less (the change's median, the rename's 90th percentile); "main_ms_p50", "main_ms_p90"
+// and "main_ms_max" give the spread.
+//
 // BM_FirstFrame: the time from creating the library view to its first frame, for a library of
 // 1,000 workspaces and one of 10, in turn in the same run; "first_frame_ratio" is the first over
 // the second (target: 1.5 or less — the grid builds only the cards in view). Runs offscreen.
@@ -29,6 +40,8 @@
 #include "support/ModelLibrary.h"
 #include "ui/QmlModules.h"
 #include "ui/library/LibraryResultsModel.h"
+
+#include <thread>
 
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -306,6 +319,96 @@ void BM_KeystrokeInViewSameResults(benchmark::State& state)
     spread(state, "keystroke_cpu_ms", times);
 }
 
+double threadCpuSeconds()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+void reportSpread(benchmark::State& state, std::vector<double> times)
+{
+    if (times.empty())
+        return;
+    std::sort(times.begin(), times.end());
+    const auto at = [&](double fraction) {
+        return times[std::min(
+            times.size() - 1, static_cast<std::size_t>(fraction * static_cast<double>(times.size())))];
+    };
+    state.counters["main_ms_p50"] = at(0.5);
+    state.counters["main_ms_p90"] = at(0.9);
+    state.counters["main_ms_max"] = times.back();
+}
+
+void BM_ChangeBehindTheBackWithResults(benchmark::State& state)
+{
+    Library& lib = library(state.range(0));
+    auto& model = *lib.model;
+    ui::LibraryResultsModel results;
+    results.setSource(model.workspaces());
+    // A file changed within the last second is always read again: let the files settle, then let
+    // one rescan note them all.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    const auto rescanUntil = [&](auto shown) {
+        model.rescan();
+        while (!shown())
+            lib.executor.runFor(std::chrono::milliseconds(1));
+        lib.executor.runFor(std::chrono::milliseconds(1));
+    };
+    rescanUntil([] { return true; });
+    const WorkspaceStore store(lib.data / "workspaces");
+    const auto middle = model.workspaces()->count() / 2;
+    const QString id = model.workspaces()->at(middle).id();
+    Workspace changed = model.wholeWorkspace(model.workspaces()->at(middle)).get();
+    std::vector<double> times;
+    static int i = 0; // each name new, across repetitions too
+    for (auto _ : state) {
+        changed.name = "Changed elsewhere " + std::to_string(i++);
+        store.save(changed);
+        const double start = threadCpuSeconds();
+        // (The list's row, looked at cheaply; the results follow it in the same call.)
+        rescanUntil([&] { return model.workspaces()->at(middle).get().name == changed.name; });
+        const double spent = threadCpuSeconds() - start;
+        const int row = results.rowOf(id);
+        if (row < 0 || results.at(row).get().name != changed.name)
+            state.SkipWithError("the results did not follow the change");
+        state.SetIterationTime(spent);
+        times.push_back(spent * 1e3);
+    }
+    if (model.workspaces()->count() != state.range(0) || results.count() != state.range(0))
+        state.SkipWithError("the change did not keep the list");
+    reportSpread(state, std::move(times));
+}
+
+void BM_RenameWithResults(benchmark::State& state)
+{
+    Library& lib = library(state.range(0));
+    auto& model = *lib.model;
+    ui::LibraryResultsModel results;
+    results.setSource(model.workspaces());
+    std::vector<double> times;
+    static int i = 0; // each name new, across repetitions too
+    for (auto _ : state) {
+        const auto workspace = model.workspaces()->at(model.workspaces()->count() / 2);
+        const QString name = QStringLiteral("Renamed %1").arg(i++);
+        const double asked = threadCpuSeconds();
+        model.rename(workspace, name);
+        const double returned = threadCpuSeconds();
+        // Meanwhile the main thread would run its event loop; the write runs on its own thread.
+        model.waitForWrites();
+        const double written = threadCpuSeconds();
+        lib.executor.runReady(); // the outcome, posted by the write, applied
+        const double applied = threadCpuSeconds();
+        const int row = results.rowOf(workspace.id());
+        if (model.writing() || row < 0 || results.at(row).get().name != name.toStdString())
+            state.SkipWithError("the rename was not applied");
+        const double spent = (returned - asked) + (applied - written);
+        state.SetIterationTime(spent);
+        times.push_back(spent * 1e3);
+    }
+    reportSpread(state, std::move(times));
+}
+
 // Creates the library view over `library` in a new window and waits for its first frame; gives
 // the time that took.
 std::chrono::duration<double> firstFrame(QQmlEngine& engine, QQmlComponent& component, Library& library)
@@ -363,6 +466,12 @@ BENCHMARK(BM_KeystrokeName)->Unit(benchmark::kMicrosecond)->Arg(1000)->Arg(10000
 BENCHMARK(BM_KeystrokeSaved)->Unit(benchmark::kMicrosecond)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_KeystrokeInView)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(54)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_KeystrokeInViewSameResults)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(1000)->Arg(10000);
+BENCHMARK(BM_ChangeBehindTheBackWithResults)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Arg(10000)
+    ->Iterations(30);
+BENCHMARK(BM_RenameWithResults)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(10000)->Iterations(50);
 BENCHMARK(BM_FirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char** argv)

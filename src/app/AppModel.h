@@ -121,12 +121,11 @@ public:
     Q_INVOKABLE void refreshNow();
 
     // Workspace operations. Each one updates the one workspace it changed in `workspaces` once its
-    // write has ended (see finishWrites). reload() reads the whole folder at once, on this thread,
-    // after the writes asked for; rescan() reads it on a thread of its own, only the files changed
-    // since the last scan, and then updates the list (the rows that changed), unless an operation
-    // was asked for or ended meanwhile (then it reads again); asked for while it runs, it runs
-    // again once it ends. The model watches the folder and rescans by itself shortly after a
-    // change made behind its back.
+    // write has ended (see finishWrites). reload() reads the whole folder on this thread, after
+    // the writes asked for (at once when none is queued); rescan() reads it on a thread of its own, only the files
+    // changed since the last scan, and then updates the list (the rows that changed), unless an operation was asked for
+    // or ended meanwhile (then it reads again); asked for while it runs, it runs again once it ends. The model watches
+    // the folder and rescans by itself shortly after a change made behind its back.
     Q_INVOKABLE void reload();
     Q_INVOKABLE void rescan();
     // `workspaces` holds each workspace's list form (WorkspaceRef::listForm); this is its whole
@@ -134,8 +133,8 @@ public:
     // invalid reference when it cannot be read: a file removed behind the program's back is said
     // in a toast, its row dropped and the folder read again. Restore, export and duplicate read
     // the whole record the same way; restore and export read it as the writes asked for before
-    // leave it (waiting for them when they have not ended), so that a rename or a clean-slate
-    // choice asked for just before is what they carry.
+    // leave it (queued behind them when they have not ended, going on when they have), so that a
+    // rename or a clean-slate choice asked for just before is what they carry.
     Q_INVOKABLE kavelo::app::WorkspaceRef wholeWorkspace(const kavelo::app::WorkspaceRef& workspace);
     Q_INVOKABLE void deleteWorkspace(const kavelo::app::WorkspaceRef& workspace);
     Q_INVOKABLE void duplicate(const kavelo::app::WorkspaceRef& workspace);
@@ -154,8 +153,9 @@ public:
     // The operations' writes (delete, duplicate, rename, the clean-slate choice, import's save, a
     // restore's time) run off this thread, one after another in the order they were asked for;
     // each one's result (its row, its toast) is applied on this thread when it has ended.
-    // finishWrites() blocks until they have ended and applies their results (the program calls it
-    // before it quits; the model's end waits for them too, dropping the results);
+    // No operation waits for them: what must follow them is queued behind them. finishWrites()
+    // blocks until they have ended and applies their results (the program calls it before it
+    // quits, and tests; the model's end waits for them too, dropping the results);
     // waitForWrites() only blocks, leaving the results to the executor. writing(): a write is
     // queued, running, or its result not applied yet.
     void finishWrites();

@@ -8,6 +8,54 @@
 
 namespace kavelo::app {
 
+namespace {
+
+// A draft's save, as the write queue (or this thread, when no write is queued) runs it.
+struct DraftSave {
+    WorkspaceStore store;
+    std::optional<Uuid> updatingID;
+    std::string updatingName;
+    std::string name;
+    std::vector<std::string> others; // the names of the other workspaces
+    std::vector<std::string> all; // and with the updated one's (for a draft whose workspace went)
+    SnapshotRef snapshot;
+    std::string icon;
+    std::string color;
+
+    Workspace write() const
+    {
+        std::optional<Workspace> fresh;
+        if (updatingID) {
+            try {
+                fresh = store.load(*updatingID);
+            } catch (const Error& error) {
+                if (!error.is(Error::Domain::File, Error::fileNoSuchFileCode))
+                    throw;
+            }
+        }
+        // The name: a name left as the draft started keeps the stored one (which a rename may
+        // have changed meanwhile); the stored name itself stays as it is; any other name is made
+        // unique among the other workspaces.
+        std::string chosen = name;
+        if (fresh && chosen == updatingName)
+            chosen = fresh->name;
+        if (!(fresh && chosen == fresh->name))
+            chosen = WorkspaceNames::uniqueName(chosen, fresh || !updatingID ? others : all);
+        Workspace record = fresh ? std::move(*fresh) : Workspace(Uuid::random(), chosen, icon, color, snapshot.get());
+        if (fresh) {
+            record.name = chosen;
+            record.icon = icon;
+            record.color = color;
+            record.snapshot = snapshot.get();
+            record.updatedAt = Timestamp::now();
+        }
+        store.save(record);
+        return record;
+    }
+};
+
+} // namespace
+
 void AppModel::beginCapture(const WorkspaceRef& updating, bool testRestoreAfterSave)
 {
     switch (d->verdict(Activity::capture)) {
@@ -66,61 +114,54 @@ void AppModel::commit(CaptureDraft* draft)
     if (mayStart(Activity::saveDraft, state) != Verdict::start)
         return;
 
+    // Its save is queued behind the writes asked for before: asked for again meanwhile, nothing.
+    if (draft == d->savingDraft)
+        return;
+
     // An update starts from the stored record as it is now, so that a rename, a clean-slate
     // choice or a restore time saved while the draft was open is kept. When the workspace was
-    // deleted meanwhile, the draft becomes a new workspace.
-    // The writes asked for before end first (their rows listed): the stored record read below is
-    // then the one they leave, and none of them writes over this save.
-    d->writes->finish();
-    std::optional<Workspace> fresh;
+    // deleted meanwhile, the draft becomes a new workspace. The save follows the writes asked
+    // for before (at once when there are none): the stored record it reads is the one they
+    // leave, and none of them writes over it.
+    std::optional<Uuid> updatingID;
+    std::string updatingName;
     if (draft->isUpdate()) {
-        try {
-            fresh = d->store.load(draft->updating().get().id());
-        } catch (const Error& error) {
-            if (!error.is(Error::Domain::File, Error::fileNoSuchFileCode)) {
-                show(QStringLiteral("Couldn't save: ") + QString::fromStdString(error.description()));
-                return;
-            }
-        } catch (const std::exception& error) {
-            show(QStringLiteral("Couldn't save: ") + QString::fromUtf8(error.what()));
+        updatingID = draft->updating().get().id();
+        updatingName = draft->updating().get().name;
+    }
+    auto work = [save = DraftSave { .store = d->library->store(),
+                     .updatingID = updatingID,
+                     .updatingName = updatingName,
+                     .name = WorkspaceNames::saved(draft->name().toStdString()),
+                     .others = d->library->namesExcept(updatingID),
+                     .all = updatingID ? d->library->namesExcept(std::nullopt) : std::vector<std::string>(),
+                     .snapshot = draft->filteredSnapshot(),
+                     .icon = draft->icon().toStdString(),
+                     .color = draft->color().toStdString() }] {
+        return WorkspaceLibrary::attempt([&](WriteOutcome& outcome) { outcome.saved = save.write(); });
+    };
+    d->savingDraft = draft;
+    auto saved = [weak = std::weak_ptr<Impl>(d), draft = QPointer<CaptureDraft>(draft),
+                     testRestore = draft->testRestoreAfterSave()](WriteOutcome outcome) {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        if (self->savingDraft == draft)
+            self->savingDraft = nullptr;
+        if (!outcome.saved) {
+            self->q.show(QStringLiteral("Couldn't save: ") + QString::fromStdString(outcome.error.value_or("")));
             return;
         }
-    }
-
-    // The name: a name left as the draft started keeps the stored one (which a rename may have
-    // changed meanwhile); the stored name itself stays as it is; any other name is made unique
-    // among the other workspaces.
-    std::string name = WorkspaceNames::saved(draft->name().toStdString());
-    if (fresh && name == draft->updating().get().name)
-        name = fresh->name;
-    if (!(fresh && name == fresh->name))
-        name = WorkspaceNames::uniqueName(name, d->namesExcept(fresh ? std::optional(fresh->id()) : std::nullopt));
-
-    const auto snapshot = draft->filteredSnapshot();
-    const auto icon = draft->icon().toStdString();
-    const auto color = draft->color().toStdString();
-    Workspace record = fresh ? std::move(*fresh) : Workspace(Uuid::random(), name, icon, color, snapshot.get());
-    if (fresh) {
-        record.name = name;
-        record.icon = icon;
-        record.color = color;
-        record.snapshot = snapshot.get();
-        record.updatedAt = Timestamp::now();
-    }
-
-    try {
-        d->store.save(record);
-    } catch (const std::exception& error) {
-        show(QStringLiteral("Couldn't save: ") + QString::fromUtf8(error.what()));
-        return;
-    }
-    draft->markSaved();
-    const bool testRestore = draft->testRestoreAfterSave();
-    d->listed(record);
-    d->setDraft(nullptr);
-    show(QStringLiteral("Saved ") + QString::fromStdString(record.name));
-    if (testRestore)
-        d->restore(std::move(record), std::nullopt);
+        if (draft)
+            draft->markSaved();
+        self->library->listed(*outcome.saved);
+        if (self->draft == draft)
+            self->setDraft(nullptr);
+        self->q.show(QStringLiteral("Saved ") + QString::fromStdString(outcome.saved->name));
+        if (testRestore)
+            self->restore(std::move(*outcome.saved), std::nullopt);
+    };
+    d->library->afterWrites(std::move(work), std::move(saved));
 }
 
 } // namespace kavelo::app

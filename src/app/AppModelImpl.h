@@ -12,12 +12,11 @@
 #include "app/controllers/LoginItemController.h"
 #include "app/controllers/Toasts.h"
 #include "app/controllers/UpdateController.h"
+#include "app/library/WorkspaceLibrary.h"
 #include "async/Async.h"
-#include "async/SerialQueue.h"
 #include "base/Uuid.h"
 #include "engine/model/Workspace.h"
 #include "engine/store/SessionHistory.h"
-#include "engine/store/WorkspaceStore.h"
 #include "platform/system/SystemServices.h"
 
 #include <QPointer>
@@ -35,32 +34,6 @@
 
 namespace kavelo::app {
 
-// What a write on the write queue's thread gave.
-struct WriteOutcome {
-    std::optional<Workspace> saved; // the record as saved, when the write saved one
-    std::optional<std::string> error; // the failure's description, when it failed
-    bool gone = false; // it failed because no file holds the workspace any more
-    bool done = true; // false: the write found nothing to do (updateLastRestored answered no)
-};
-
-// A scan's result as the list holds it: each workspace in its list form (WorkspaceRef::listForm),
-// the issues, and what the scan read, file by file.
-struct ListedScan {
-    std::vector<WorkspaceRef> workspaces;
-    std::vector<WorkspaceLoadIssue> issues;
-    std::shared_ptr<WorkspaceScanFiles> files;
-};
-
-// The list forms of a scan's workspaces, made where the scan ran, so that the whole records never
-// reach the main thread together: for a record the scan took from the last readings (a file
-// unchanged since), the row `rows` lists for it; for a record read now, a list form made here.
-// The whole records are freed once every list form is made, and the readings then hold the list
-// forms' records, so that no whole record stays. A record of the last readings (`lastRecords`)
-// that no row lists any more makes the folder read anew, whole, with `store`.
-ListedScan listForm(WorkspaceLibraryScan scan, const WorkspaceStore& store,
-    const std::unordered_map<const Workspace*, WorkspaceRef>& rows,
-    const std::unordered_set<const Workspace*>& lastRecords);
-
 struct AppModel::Impl : std::enable_shared_from_this<Impl> {
     Impl(AppModel& q, async::Executor& executor, const platform::SystemServices& services,
         std::filesystem::path dataFolder, ViewHooks& hooks);
@@ -70,50 +43,14 @@ struct AppModel::Impl : std::enable_shared_from_this<Impl> {
     platform::SystemServices services;
     ViewHooks& hooks;
     std::filesystem::path dataFolder; // absolute, resolved
-    WorkspaceStore store;
     SessionHistory history;
 
     AppSettings settings;
     WorkspaceListModel* workspaces = nullptr;
     WorkspaceListModel* sessions = nullptr;
     SettingsModel* settingsModel = nullptr;
-    QStringList storageIssues;
-    bool libraryReady = true;
-    // Counts the operations that changed the list: a background scan begun before one of them
-    // is out of date when it ends.
-    std::uint64_t libraryGeneration = 0;
-    bool rescanning = false;
-    // LibraryLoading::afterFirstFrame until the first frame: a scan that ends meanwhile waits here.
-    bool holdingLibrary = false;
-    std::optional<ListedScan> heldScan;
-
-    // The workspace writes the person asked for (delete, duplicate, rename, the clean-slate
-    // choice, import, a restore's time), one after another off this thread, each result applied
-    // here when it ends.
-    std::unique_ptr<async::SerialQueue> writes;
-    // The names that writes not ended yet give, by workspace (a rename, a duplicate, an import):
-    // a name chosen now is unique among them too, and the row's next operation starts from it.
-    struct NameInWriting {
-        std::string name;
-        int writes = 0;
-    };
-    std::unordered_map<Uuid, NameInWriting> namesInWriting;
-
-    // A rescan was asked for while one ran: it runs again when it ends.
-    bool rescanAgain = false;
-    // What the last scan read, file by file: the next one reads only the files changed since.
-    std::shared_ptr<const WorkspaceScanFiles> scanFiles;
-
-    // Changes to the workspaces folder behind the program's back. The folder is watched when it
-    // exists, and the data folder always, for the workspaces folder coming or going. A burst of
-    // changes is let settle before the folder is read again (see settleChanges).
-    bool watchingLibraryFolder = false;
-    // The workspaces folder as last watched (device and inode; none: missing), to tell it made
-    // again from other changes in the data folder.
-    std::optional<std::pair<std::uint64_t, std::uint64_t>> watchedLibraryFolder;
-    bool settling = false;
-    MonotonicTime firstChangeAt;
-    MonotonicTime lastChangeAt;
+    // The saved workspaces: the store, the list, its writes and its readings.
+    std::unique_ptr<WorkspaceLibrary> library;
 
     bool accessibilityGranted = false;
     bool capturing = false;
@@ -121,6 +58,8 @@ struct AppModel::Impl : std::enable_shared_from_this<Impl> {
     bool promptedForAccessibility = false;
     bool showingSettings = false;
     QPointer<CaptureDraft> draft;
+    // The draft whose save is queued behind the writes asked for before it.
+    QPointer<CaptureDraft> savingDraft;
     QPointer<RestoreRun> restoreRun;
     SnapshotRef now;
     std::unique_ptr<Toasts> toasts;
@@ -163,44 +102,6 @@ struct AppModel::Impl : std::enable_shared_from_this<Impl> {
     void retryShortcuts();
     void startPermissionPolling();
     void reloadSessions();
-    // The list after an operation: the workspace as saved (its list form), or gone.
-    void listed(const Workspace& workspace);
-    // (A record handed over: the list form copies what it keeps, and the record goes here.)
-    void listed(Workspace&& workspace);
-    void listed(const WorkspaceRef& workspace);
-    void unlisted(const Uuid& id);
-    // A scan's result as the list (rows whose record did not change keep their reference).
-    void applyScan(ListedScan result);
-    // The whole record of a listed workspace (a session's or draft's reference is whole already),
-    // read from the store by identifier. None when it cannot be read: when its file was removed
-    // behind the program's back, `action` ("restore", "export", ...) says so in a toast, the row
-    // is dropped and the folder read again; any other failure says why.
-    // `afterWrites`: for what carries the record on whole (an export, a restore), the record as
-    // the writes asked for before leave it (a rename's name, a clean-slate choice). While writes
-    // are queued, the read is queued behind them and this thread waits for it, applying their
-    // outcomes first; none, without a toast, when one of them removed the row (its own outcome
-    // said what happened).
-    std::optional<Workspace> wholeRecord(
-        const WorkspaceRef& workspace, const QString& action, bool afterWrites = false);
-    void setLibraryReady(bool ready);
-    static async::Task<void> rescanTask(std::weak_ptr<Impl> self);
-    // The names of the listed workspaces (as the writes not ended yet leave them) and of those
-    // being written, except the workspace `id`.
-    // Watches the workspaces folder (when it exists) and the data folder.
-    void watchFolders();
-    void folderChanged(const std::filesystem::path& folder);
-    // Waits until the folder's changes have settled, then reads it again.
-    static async::Task<void> settleChanges(std::weak_ptr<Impl> self);
-    std::vector<std::string> namesExcept(const std::optional<Uuid>& id) const;
-    // The name a write not ended yet gives workspace `id`.
-    std::optional<std::string> nameInWriting(const Uuid& id) const;
-    // Queues a write: `work` runs on the write queue's thread (owning what it uses), `apply` gets
-    // its outcome on this thread once it has ended. `naming`: the workspace and the name it gets.
-    // The library generation counts the write when it is asked for and when it has ended.
-    void write(std::function<WriteOutcome()> work, std::function<void(Impl&, WriteOutcome)> apply,
-        std::optional<std::pair<Uuid, std::string>> naming = std::nullopt);
-    // Runs a write's body on the queue's thread; what it throws becomes the outcome's error.
-    static WriteOutcome attempt(const std::function<void(WriteOutcome&)>& body);
     void restore(Workspace workspace, std::optional<CleanSlateMode> cleanSlate);
     bool captureSession(OnceCompletion done);
 

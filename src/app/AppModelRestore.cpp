@@ -34,9 +34,11 @@ void AppModel::restore(const WorkspaceRef& workspace, const QString& cleanSlate)
         return;
     // The list holds the workspace's list form: the restore reads the whole record, as the writes
     // asked for before leave it (its clean-slate choice, its name on the panel).
-    auto whole = d->wholeRecord(workspace, QStringLiteral("restore"), true);
-    if (whole)
-        d->restore(std::move(*whole), cleanSlateFromText(cleanSlate));
+    d->library->wholeAfterWrites(workspace, QStringLiteral("restore"),
+        [weak = std::weak_ptr<Impl>(d), mode = cleanSlateFromText(cleanSlate)](Workspace whole) {
+            if (auto self = weak.lock())
+                self->restore(std::move(whole), mode);
+        });
 }
 
 void AppModel::Impl::restore(Workspace workspace, std::optional<CleanSlateMode> cleanSlate)
@@ -89,20 +91,7 @@ async::Task<void> AppModel::Impl::restoreTask(
     run->finish(std::move(report));
     if (!cancelled) {
         // The time is written by the write queue, after the writes asked for before.
-        const auto time = Timestamp::now();
-        auto work = [store = self->store, id, time] {
-            return attempt([&](WriteOutcome& outcome) { outcome.done = store.updateLastRestored(id, time); });
-        };
-        self->write(std::move(work), [id, time](Impl& impl, WriteOutcome outcome) {
-            if (outcome.error) {
-                impl.q.show(QStringLiteral("Restored, but couldn't update last-used time"));
-            } else if (!outcome.done) {
-                impl.q.rescan();
-            } else if (const int row = impl.workspaces->rowOf(id); row >= 0) {
-                // The listed record with its new time (a rename meanwhile is listed already).
-                impl.listed(impl.workspaces->at(row).edited([time](Workspace& w) { w.lastRestoredAt = time; }));
-            }
-        });
+        self->library->noteRestored(id, Timestamp::now());
     }
     self->start(closeRestorePanel(weak, run, clean));
 }

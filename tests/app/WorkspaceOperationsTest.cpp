@@ -125,7 +125,7 @@ TEST_F(WorkspaceOperationsTest, AnOperationOnAWorkspaceRemovedBehindItsBackSaysS
     };
     const std::vector<Case> cases {
         { "delete", [](app::AppModel& m, const app::WorkspaceRef& w) { m.deleteWorkspace(w); },
-            "Work was already removed from the workspaces folder" },
+            "Couldn't delete Work: it was removed from the workspaces folder" },
         { "rename", [](app::AppModel& m, const app::WorkspaceRef& w) { m.rename(w, "Play"); },
             "Couldn't rename Work: it was removed from the workspaces folder" },
         { "clean slate", [](app::AppModel& m, const app::WorkspaceRef& w) { m.setCleanSlate(w, "quit"); },
@@ -282,6 +282,7 @@ TEST_F(WorkspaceOperationsTest, ExportAndRestoreCarryWhatTheWritesAskedForBefore
         held.queued();
         model.exportWorkspace(listed("Work"));
     }
+    finishWrites(); // the export follows the writes asked for before it
     EXPECT_EQ(hooks.proposedNames, std::vector<std::string> { "Focus.kavelo.json" });
     EXPECT_EQ(model.toast().toStdString(), "Exported Focus");
     std::ifstream in(target, std::ios::binary);
@@ -298,6 +299,7 @@ TEST_F(WorkspaceOperationsTest, ExportAndRestoreCarryWhatTheWritesAskedForBefore
         held.queued();
         model.restore(listed("Focus"));
     }
+    finishWrites(); // the restore follows the writes asked for before it
     auto* run = model.restoreRun();
     ASSERT_TRUE(run);
     EXPECT_EQ(run->workspace().get().name, "Deep focus");

@@ -2,6 +2,7 @@
 
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -40,23 +41,32 @@ void InotifyFolderWatcher::setHandler(std::function<void(const std::filesystem::
     m_handler = std::move(handler);
 }
 
-void InotifyFolderWatcher::watch(std::vector<std::filesystem::path> folders)
+bool InotifyFolderWatcher::watch(std::vector<std::filesystem::path> folders)
 {
-    if (m_fd < 0)
-        return;
+    if (m_fd < 0) {
+        // No descriptor: only a list of folders none of which exists is watched as asked.
+        return std::none_of(folders.begin(), folders.end(), [](const std::filesystem::path& folder) {
+            std::error_code error;
+            return std::filesystem::is_directory(folder, error);
+        });
+    }
     // Adding a folder watched already gives its descriptor again; a folder made again since gives
     // a new one, and the old one ends with the old folder.
     std::map<int, std::filesystem::path> watches;
+    bool watchedAll = true;
     for (auto& folder : folders) {
         const int wd = ::inotify_add_watch(m_fd, folder.c_str(), watchedEvents);
         if (wd >= 0)
             watches[wd] = std::move(folder);
+        else if (errno != ENOENT && errno != ENOTDIR)
+            watchedAll = false; // ENOSPC (watches used up), ENOMEM, EACCES
     }
     for (const auto& [wd, folder] : m_watches) {
         if (!watches.contains(wd))
             ::inotify_rm_watch(m_fd, wd);
     }
     m_watches = std::move(watches);
+    return watchedAll;
 }
 
 void InotifyFolderWatcher::readEvents()

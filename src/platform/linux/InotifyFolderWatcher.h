@@ -18,7 +18,8 @@ namespace kavelo::platform::linuxos {
 // their attributes, and for the folder itself removed or renamed. Events are read on the thread
 // that made the watcher (the main thread) when the kernel has some; the events read together
 // give one call per folder. An overflow of the kernel's queue counts as a change in every folder.
-// Without inotify (no descriptor to be had) nothing is ever told.
+// Without inotify (no descriptor to be had) nothing is ever told, and watch() answers false for
+// any folder that exists; so it does when a watch is refused (the user's watches used up).
 class InotifyFolderWatcher final : public QObject, public FolderWatcher {
     Q_OBJECT
 public:
@@ -26,7 +27,7 @@ public:
     ~InotifyFolderWatcher() override;
 
     void setHandler(std::function<void(const std::filesystem::path&)> handler) override;
-    void watch(std::vector<std::filesystem::path> folders) override;
+    bool watch(std::vector<std::filesystem::path> folders) override;
 
 private:
     void readEvents();

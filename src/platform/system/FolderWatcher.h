@@ -20,8 +20,10 @@ public:
     // Watches exactly `folders` from now on, in place of those watched before. A folder that does
     // not exist or cannot be watched is left out: watch the folder above it to learn when it
     // appears, then call again. A folder given again is looked up anew, so one removed and made
-    // again since is followed.
-    virtual void watch(std::vector<std::filesystem::path> folders) = 0;
+    // again since is followed. False when the system refused to watch a folder that exists (no
+    // watcher to be had, the user's watches used up, the folder not readable): its changes are
+    // then not told, and a caller that must follow them reads the folder from time to time.
+    virtual bool watch(std::vector<std::filesystem::path> folders) = 0;
 };
 
 } // namespace kavelo::platform

@@ -5,15 +5,21 @@
 
 namespace kavelo::sim {
 
-void SimFolderWatcher::watch(std::vector<std::filesystem::path> folders)
+bool SimFolderWatcher::watch(std::vector<std::filesystem::path> folders)
 {
     ++m_watchCalls;
     m_watched.clear();
+    bool watchedAll = true;
     for (auto& folder : folders) {
         std::error_code error;
-        if (std::filesystem::is_directory(folder, error))
+        if (!std::filesystem::is_directory(folder, error))
+            continue;
+        if (m_refusing)
+            watchedAll = false;
+        else
             m_watched.push_back(std::move(folder));
     }
+    return watchedAll;
 }
 
 bool SimFolderWatcher::watches(const std::filesystem::path& folder) const

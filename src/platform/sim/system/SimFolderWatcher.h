@@ -17,7 +17,10 @@ public:
     {
         m_handler = std::move(handler);
     }
-    void watch(std::vector<std::filesystem::path> folders) override;
+    bool watch(std::vector<std::filesystem::path> folders) override;
+    // While refusing, watch() watches nothing and answers false for any folder that exists, as
+    // the real watcher does when the system has no watch left to give.
+    void setRefusing(bool refusing) { m_refusing = refusing; }
 
     // Tells the handler that `folder` changed, as the system would after a change there; false
     // (and nothing told) when the folder is not watched.
@@ -32,6 +35,7 @@ private:
     std::function<void(const std::filesystem::path&)> m_handler;
     std::vector<std::filesystem::path> m_watched;
     std::size_t m_watchCalls = 0;
+    bool m_refusing = false;
 };
 
 } // namespace kavelo::sim

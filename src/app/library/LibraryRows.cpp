@@ -1,0 +1,147 @@
+#include "app/library/LibraryRows.h"
+
+#include <utility>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace kavelo::app {
+
+ListedScan listForm(WorkspaceLibraryScan scan, const WorkspaceStore& store,
+    const std::unordered_map<const Workspace*, WorkspaceRef>& rows,
+    const std::unordered_set<const Workspace*>& lastRecords)
+{
+    ListedScan listed;
+    listed.issues = std::move(scan.issues);
+    listed.workspaces.resize(scan.workspaces.size());
+    // The records read now, by place; the others are listed rows already.
+    std::vector<std::size_t> fresh;
+    for (std::size_t i = 0; i < scan.workspaces.size(); ++i) {
+        const Workspace* record = scan.workspaces[i].get();
+        if (const auto row = rows.find(record); row != rows.end()) {
+            listed.workspaces[i] = row->second;
+            continue;
+        }
+        // A record of the last readings that no row lists any more (its row went meanwhile) is
+        // a list form: it cannot make one. The folder is read anew, whole.
+        if (lastRecords.contains(record))
+            return listForm(store.scan(nullptr), store, {}, {});
+        fresh.push_back(i);
+    }
+    // The library makes the list forms on another thread than the scan's, which the allocator
+    // serves from another arena: no list form then shares a memory page with the whole records,
+    // which go only once all list forms are made, so their pages are given back whole (a few
+    // calls) instead of between list forms (thousands of calls, each a flush of every
+    // processor's address cache). The scan's readings are copied here too, each record in them
+    // the list form's own from now on, so that the next scan gives a listed row back for a file
+    // unchanged since and no whole record stays.
+    for (const std::size_t i : fresh)
+        listed.workspaces[i] = WorkspaceRef::listForm(*scan.workspaces[i]);
+    if (scan.files) {
+        std::unordered_map<const Workspace*, std::shared_ptr<const Workspace>> listedRecord;
+        listedRecord.reserve(fresh.size());
+        for (const std::size_t i : fresh)
+            listedRecord.emplace(scan.workspaces[i].get(), listed.workspaces[i].shared());
+        listed.files = std::make_shared<WorkspaceScanFiles>(*scan.files);
+        for (auto& [name, file] : listed.files->files) {
+            if (const auto found = listedRecord.find(file.workspace.get()); found != listedRecord.end())
+                file.workspace = found->second;
+        }
+    }
+    const bool freed = !fresh.empty();
+    scan.files.reset();
+    std::vector<std::shared_ptr<const Workspace>>().swap(scan.workspaces);
+#if defined(__GLIBC__)
+    if (freed)
+        malloc_trim(0);
+#endif
+    return listed;
+}
+
+std::unordered_set<const Workspace*> recordsOf(const WorkspaceScanFiles* files)
+{
+    std::unordered_set<const Workspace*> records;
+    if (!files)
+        return records;
+    records.reserve(files->files.size());
+    for (const auto& [name, file] : files->files)
+        records.insert(file.workspace.get());
+    return records;
+}
+
+std::unordered_map<const Workspace*, WorkspaceRef> rowsByRecord(const std::vector<WorkspaceRef>& items)
+{
+    std::unordered_map<const Workspace*, WorkspaceRef> rows;
+    rows.reserve(items.size());
+    for (const auto& row : items)
+        rows.emplace(row.shared().get(), row);
+    return rows;
+}
+
+bool sameRecord(const Workspace& a, const Workspace& b)
+{
+    return a.updatedAt == b.updatedAt && a.lastRestoredAt == b.lastRestoredAt && a.name == b.name && a.icon == b.icon
+        && a.color == b.color && a.cleanSlate == b.cleanSlate && a.createdAt == b.createdAt
+        && a.snapshot.capturedAt == b.snapshot.capturedAt;
+}
+
+const WorkspaceRef* RowFinder::find(const Uuid& id)
+{
+    if (m_next < m_items.size() && m_items[m_next].get().id() == id)
+        return &m_items[m_next++];
+    if (m_index.empty() && !m_items.empty()) {
+        m_index.reserve(m_items.size());
+        for (std::size_t row = 0; row < m_items.size(); ++row)
+            m_index.emplace(m_items[row].get().id(), row);
+    }
+    const auto found = m_index.find(id);
+    if (found == m_index.end())
+        return nullptr;
+    m_next = found->second + 1;
+    return &m_items[found->second];
+}
+
+RowChanges compareRows(const std::vector<WorkspaceRef>& items, ListedScan& scan)
+{
+    RowChanges rows;
+    RowFinder finder(items);
+    rows.refs.reserve(scan.workspaces.size());
+    std::size_t stillListed = 0; // rows whose workspace the scan found again
+    for (auto& workspace : scan.workspaces) {
+        const WorkspaceRef* found = finder.find(workspace.get().id());
+        stillListed += found ? 1 : 0;
+        if (!found || (found->shared() != workspace.shared() && !sameRecord(found->get(), workspace.get()))) {
+            rows.refs.push_back(std::move(workspace));
+            rows.changed.push_back(rows.refs.back());
+            continue;
+        }
+        // Read again unchanged (after a save of the program's own, or a file written anew with the
+        // same content): the next scans take the listed record, so that the two copies do not
+        // both stay in memory.
+        if (found->shared() != workspace.shared() && scan.files) {
+            const auto entry = scan.files->files.find(workspace.get().id().toLowerString() + ".json");
+            if (entry != scan.files->files.end() && entry->second.workspace == workspace.shared())
+                entry->second.workspace = found->shared();
+        }
+        rows.refs.push_back(*found);
+    }
+    scan.workspaces.clear();
+    if (stillListed != items.size()) {
+        std::unordered_set<Uuid> listed;
+        listed.reserve(rows.refs.size());
+        for (const auto& ref : rows.refs)
+            listed.insert(ref.get().id());
+        for (const auto& item : items) {
+            if (!listed.contains(item.get().id()))
+                rows.removed.push_back(item.get().id());
+        }
+    }
+    // A list made anew (the first scan, or most of the folder changed) is one reset; otherwise the
+    // rows change one by one, so that the views keep the cards of all the others.
+    const std::size_t changes = rows.changed.size() + rows.removed.size();
+    rows.reset = items.empty() || (changes > 256 && changes > items.size() / 8);
+    rows.same = rows.reset ? rows.refs == items : changes == 0;
+    return rows;
+}
+
+} // namespace kavelo::app

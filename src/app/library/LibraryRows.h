@@ -1,0 +1,77 @@
+#pragma once
+
+// The library's pure parts: a scan turned into list rows, and a scan's rows compared with the
+// rows listed. They run on the library's background threads; nothing here touches the model.
+
+#include "app/records/WorkspaceRef.h"
+#include "base/Uuid.h"
+#include "engine/store/WorkspaceStore.h"
+
+#include <cstddef>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace kavelo::app {
+
+// A scan's result as the list holds it: each workspace in its list form (WorkspaceRef::listForm),
+// the issues, and what the scan read, file by file.
+struct ListedScan {
+    std::vector<WorkspaceRef> workspaces;
+    std::vector<WorkspaceLoadIssue> issues;
+    std::shared_ptr<WorkspaceScanFiles> files;
+};
+
+// The list forms of a scan's workspaces, so that the whole records never reach the main thread
+// together: for a record the scan took from the last readings (a file unchanged since), the row
+// `rows` lists for it; for a record read now, a list form made here. The readings then hold the
+// list forms' records, so that no whole record stays once the scan goes. A record of the last
+// readings (`lastRecords`) that no row lists any more makes the folder read anew, whole, with
+// `store`.
+ListedScan listForm(WorkspaceLibraryScan scan, const WorkspaceStore& store,
+    const std::unordered_map<const Workspace*, WorkspaceRef>& rows,
+    const std::unordered_set<const Workspace*>& lastRecords);
+
+// The records of a scan's readings, by address (the `lastRecords` of the next listForm).
+std::unordered_set<const Workspace*> recordsOf(const WorkspaceScanFiles* files);
+// The listed rows by record (the `rows` of listForm).
+std::unordered_map<const Workspace*, WorkspaceRef> rowsByRecord(const std::vector<WorkspaceRef>& items);
+
+// Whether two readings of a workspace show the same in the list and its cards.
+bool sameRecord(const Workspace& a, const Workspace& b);
+
+// The row listing a workspace: mostly the one after the row found last (a scan lists in the
+// list's order), else looked up (the index made once, when first needed).
+class RowFinder {
+public:
+    explicit RowFinder(const std::vector<WorkspaceRef>& items)
+        : m_items(items)
+    {
+    }
+    // Nullptr when no row lists it.
+    const WorkspaceRef* find(const Uuid& id);
+
+private:
+    const std::vector<WorkspaceRef>& m_items;
+    std::unordered_map<Uuid, std::size_t> m_index;
+    std::size_t m_next = 0;
+};
+
+// A scan's list against the rows listed, ready to be applied: the list as the scan has it (`refs`,
+// the listed reference of every record read back unchanged), the workspaces that changed or came,
+// and the identifiers of those that went. `reset`: the list is made anew in one reset (the first
+// scan, or most of the folder changed) rather than row by row; `same`: nothing changes.
+struct RowChanges {
+    std::vector<WorkspaceRef> refs;
+    std::vector<WorkspaceRef> changed;
+    std::vector<Uuid> removed;
+    bool reset = false;
+    bool same = false;
+};
+
+// Compares a scan with the rows listed (`items`). A record read back unchanged keeps the listed
+// reference, and the scan's readings are pointed at it, so that the two copies do not both stay.
+RowChanges compareRows(const std::vector<WorkspaceRef>& items, ListedScan& scan);
+
+} // namespace kavelo::app

@@ -1,0 +1,168 @@
+#pragma once
+
+#include "app/WorkspaceListModel.h"
+#include "app/records/WorkspaceRef.h"
+#include "base/Uuid.h"
+#include "engine/model/Workspace.h"
+#include "engine/store/WorkspaceStore.h"
+
+#include <QString>
+#include <QStringList>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kavelo::async {
+class Executor;
+}
+namespace kavelo::platform {
+class FolderWatcher;
+}
+
+namespace kavelo::app {
+
+// What a write on the write queue's thread gave.
+struct WriteOutcome {
+    std::optional<Workspace> saved; // the record as saved, when the write saved one
+    std::optional<std::string> error; // the failure's description, when it failed
+    bool gone = false; // it failed because no file holds the workspace any more
+    bool done = true; // false: the write found nothing to do (updateLastRestored answered no)
+};
+
+// The saved workspaces as the program lists them: the store of the workspaces folder, the list
+// the views read (each workspace's list form) with the issues of the last reading, and every
+// change to them. Main thread only; the disk work runs on its own threads.
+//
+// What runs where:
+// - Writes (rename, duplicate, delete, the clean-slate choice, an import's save, a restore's time)
+//   run on the write queue's thread, one after another in the order asked for; each write's
+//   outcome is applied on the main thread, in the same order. What depends on the list (a unique
+//   name) is settled on the main thread when the write is asked for, against the list and the
+//   names still being written. Whatever must follow the writes asked for (an export's or a
+//   restore's reading, a reload, a draft's save) is queued behind them and ends in a callback:
+//   the main thread never waits for the queue (but at the program's end).
+// - A rescan reads the folder on the scan thread (only the files changed since the last reading),
+//   then makes the list forms and compares them with the rows listed on the forms thread; the
+//   main thread only applies the row changes (inserts, removes, moves, changes). Scans and writes
+//   overlap: a scan may read the folder while a write changes it.
+// - The generation counts every change of the list the program made itself (a write asked for or
+//   ended, a row put or dropped, a reload): a scan begun under another generation than the one in
+//   force when it ends is out of date, its rows are not applied and the folder is read again (what
+//   it read file by file is kept: a file written meanwhile has another identity, so it is read
+//   next time).
+// - The folder watcher's notices start a rescan once the folder has been quiet for 300 ms (at most
+//   2 s after the first). When the folder cannot be watched, the issues say so and the folder is
+//   read every 10 s instead.
+// - A start that waits for the first frame (Loading::afterFirstFrame) holds the first scan's rows
+//   until firstFrameShown(); a change of the list meanwhile drops them and reads again.
+//
+// When a workspace's file is gone, every operation answers the same way (answerGone): a toast
+// "Couldn't <do> <name>: it was deleted" when the person's own deletion removed it, else "…: it
+// was removed from the workspaces folder" and the folder read again; the row is dropped.
+class WorkspaceLibrary {
+public:
+    // What the library tells its owner.
+    struct Hooks {
+        std::function<void(const QString&)> toast;
+        std::function<void()> issuesChanged;
+        std::function<void()> readyChanged;
+        // A write was asked for or has ended.
+        std::function<void()> writesChanged;
+    };
+    enum class Loading { atOnce, inBackground, afterFirstFrame };
+
+    // `dataFolder` is absolute; the workspaces live in its "workspaces". The list is the views'
+    // (made by the owner, so that it has a parent).
+    WorkspaceLibrary(async::Executor& executor, platform::FolderWatcher& folders, std::filesystem::path dataFolder,
+        WorkspaceListModel& list, Hooks hooks);
+    // Lets the writes asked for end (their outcomes dropped) and stops following the folder.
+    ~WorkspaceLibrary();
+    WorkspaceLibrary(const WorkspaceLibrary&) = delete;
+    WorkspaceLibrary& operator=(const WorkspaceLibrary&) = delete;
+
+    // Starts following the folder and reads it.
+    void start(Loading loading);
+
+    const WorkspaceStore& store() const;
+    const std::filesystem::path& dataFolder() const;
+    WorkspaceListModel& list() const;
+    // The last reading's issues, and whether the folder is followed (see the class comment).
+    const QStringList& issues() const;
+    // False from a start in the background until the list is in.
+    bool ready() const;
+    // A list held for the first frame (Loading::afterFirstFrame) fills in now or when its scan ends.
+    void firstFrameShown();
+    // Reads the whole folder on this thread, after the writes asked for (at once when none is).
+    void reload();
+    // Reads the files changed since the last reading off this thread, then updates the changed
+    // rows; asked for while one runs, it runs again once that one ends.
+    void rescan();
+
+    // Queues a write: `work` runs on the write queue's thread (owning what it uses), `apply` gets
+    // its outcome on this thread once it has ended. `naming`: the workspace and the name it gets
+    // while the write has not ended.
+    void write(std::function<WriteOutcome()> work, std::function<void(WriteOutcome)> apply,
+        std::optional<std::pair<Uuid, std::string>> naming = std::nullopt);
+    // Runs `work` behind the writes asked for and applies its outcome here: at once when no write
+    // is queued, else on the write queue with its outcome applied after theirs.
+    void afterWrites(std::function<WriteOutcome()> work, std::function<void(WriteOutcome)> apply);
+    // Runs a write's body; what it throws becomes the outcome's error (`gone` for a missing file).
+    static WriteOutcome attempt(const std::function<void(WriteOutcome&)>& body);
+    // A write is queued, running, or its outcome not applied yet.
+    bool writing() const;
+    // Blocks until the writes asked for have ended, and (finish) applies their outcomes: for the
+    // program's end and for tests only.
+    void waitForWrites();
+    void finishWrites();
+
+    // The names of the listed workspaces (as the writes not ended yet leave them) and of those
+    // being written, except the workspace `id`.
+    std::vector<std::string> namesExcept(const std::optional<Uuid>& id) const;
+    // The name a write not ended yet gives workspace `id`.
+    std::optional<std::string> nameInWriting(const Uuid& id) const;
+    // The workspace's name once the writes asked for have ended, else its listed name.
+    QString nameOf(const WorkspaceRef& workspace) const;
+
+    // The list after a change of the program's own: the workspace as saved (its list form), or gone.
+    void listed(const Workspace& workspace);
+    void listed(const WorkspaceRef& workspace);
+    void unlisted(const Uuid& id);
+
+    // The operations on one workspace; each changes its row when its write has ended.
+    void remove(const WorkspaceRef& workspace);
+    void duplicate(const WorkspaceRef& workspace);
+    void rename(const WorkspaceRef& workspace, const QString& name);
+    void setCleanSlate(const WorkspaceRef& workspace, const QString& cleanSlate);
+    // Saves an imported workspace (named already among namesExcept(nullopt)).
+    void add(Workspace imported);
+    // A restore's time, saved when the writes before it have ended.
+    void noteRestored(const Uuid& id, Timestamp time);
+    // Removes every workspace and the workspaces folder (only when it is this program's own
+    // folder in the data folder), behind the writes asked for; the list is read again after.
+    void removeAll();
+
+    // The whole record of a listed workspace (a whole reference is given back as it is), read
+    // from the store by identifier: at once (whole), or as the writes asked for before leave it
+    // (wholeAfterWrites: `then` gets it when they have ended; nothing when one of them deleted
+    // it, since that one's own outcome said so). When it cannot be read, the toast says why
+    // ("Couldn't <action> <name>: …", a gone file through answerGone).
+    std::optional<Workspace> whole(const WorkspaceRef& workspace, const QString& action);
+    void wholeAfterWrites(const WorkspaceRef& workspace, const QString& action, std::function<void(Workspace)> then);
+
+    // The one answer to "this workspace's file is gone": "<failed>: it was deleted" when the
+    // person's own deletion removed it, else "<failed>: it was removed from the workspaces folder"
+    // and the folder read again; the row is dropped. `why` false: `failed` alone (the clean-slate
+    // choice's "Couldn't save restore preference" never gives a reason).
+    void answerGone(const Uuid& id, const QString& failed, bool why = true);
+
+    struct State;
+
+private:
+    std::shared_ptr<State> m_state;
+};
+
+} // namespace kavelo::app

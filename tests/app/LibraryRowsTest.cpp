@@ -1,0 +1,144 @@
+// The library's pure parts: a scan's rows compared with the rows listed, and finding a row.
+#include "app/library/LibraryRows.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+using namespace kavelo;
+using namespace kavelo::app;
+
+namespace {
+
+Workspace made(const std::string& name, int hour)
+{
+    Workspace workspace(Uuid::random(), name, "star", "teal", {});
+    workspace.updatedAt = *Timestamp::parseIso8601(
+        "2025-03-04T" + std::string(hour < 10 ? "0" : "") + std::to_string(hour) + ":00:00Z");
+    return workspace;
+}
+
+std::vector<WorkspaceRef> listOf(int count)
+{
+    std::vector<WorkspaceRef> items;
+    for (int i = 0; i < count; ++i)
+        items.push_back(WorkspaceRef::listForm(made("W" + std::to_string(i), 20 - i % 20)));
+    return items;
+}
+
+std::vector<std::string> namesOf(const std::vector<WorkspaceRef>& refs)
+{
+    std::vector<std::string> names;
+    for (const auto& ref : refs)
+        names.push_back(ref.get().name);
+    return names;
+}
+
+} // namespace
+
+TEST(LibraryRowsTest, AScanIsComparedWithTheRowsListed)
+{
+    struct Case {
+        const char* what;
+        int listed;
+        // Makes the scan's rows from the listed ones.
+        std::function<std::vector<WorkspaceRef>(const std::vector<WorkspaceRef>&)> scan;
+        std::vector<std::string> changed;
+        std::size_t removed;
+        bool reset;
+        bool same;
+    };
+    const auto rename = [](const WorkspaceRef& ref, const std::string& name) {
+        Workspace copy = ref.get();
+        copy.name = name;
+        return WorkspaceRef::listForm(copy);
+    };
+    const std::vector<Case> cases {
+        { "the first scan", 0, [](const auto&) { return listOf(3); }, { "W0", "W1", "W2" }, 0, true, false },
+        { "nothing read anew", 3, [](const auto& items) { return items; }, {}, 0, false, true },
+        { "read again unchanged", 3,
+            [](const auto& items) {
+                std::vector<WorkspaceRef> out;
+                for (const auto& item : items)
+                    out.push_back(WorkspaceRef::listForm(item.get())); // same fields, another record
+                return out;
+            },
+            {}, 0, false, true },
+        { "one changed", 3,
+            [&](const auto& items) {
+                return std::vector { items[0], rename(items[1], "Edited"), items[2] };
+            },
+            { "Edited" }, 0, false, false },
+        { "one came", 3,
+            [](const auto& items) {
+                return std::vector { items[0], WorkspaceRef::listForm(made("New", 5)), items[1], items[2] };
+            },
+            { "New" }, 0, false, false },
+        { "one went", 3,
+            [](const auto& items) {
+                return std::vector { items[0], items[2] };
+            },
+            {}, 1, false, false },
+        { "the list emptied", 3, [](const auto&) { return std::vector<WorkspaceRef> {}; }, {}, 3, false, false },
+        { "most of a large list changed", 1000,
+            [&](const auto& items) {
+                std::vector<WorkspaceRef> out;
+                for (std::size_t i = 0; i < items.size(); ++i)
+                    out.push_back(i < 300 ? rename(items[i], "X" + std::to_string(i)) : items[i]);
+                return out;
+            },
+            {}, 0, true, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto items = listOf(c.listed);
+        ListedScan scan;
+        scan.workspaces = c.scan(items);
+        const auto expectedRefs = namesOf(scan.workspaces);
+        const RowChanges rows = compareRows(items, scan);
+        EXPECT_EQ(rows.reset, c.reset);
+        EXPECT_EQ(rows.same, c.same);
+        EXPECT_EQ(rows.removed.size(), c.removed);
+        if (!c.reset) {
+            EXPECT_EQ(namesOf(rows.changed), c.changed);
+        }
+        EXPECT_EQ(namesOf(rows.refs), expectedRefs);
+        // A record read back unchanged keeps the row's reference (its card stays as it is).
+        for (const auto& ref : rows.refs) {
+            for (const auto& item : items) {
+                if (item.get().id() == ref.get().id() && sameRecord(item.get(), ref.get())) {
+                    EXPECT_EQ(ref.shared(), item.shared()) << ref.get().name;
+                }
+            }
+        }
+    }
+}
+
+// A record read back unchanged: the scan's readings are pointed at the listed record, so that
+// the two copies do not both stay.
+TEST(LibraryRowsTest, TheReadingsKeepTheListedRecordOfAFileReadBackUnchanged)
+{
+    const auto items = listOf(2);
+    ListedScan scan;
+    const auto again = WorkspaceRef::listForm(items[1].get());
+    scan.workspaces = { items[0], again };
+    scan.files = std::make_shared<WorkspaceScanFiles>();
+    scan.files->files[items[1].get().id().toLowerString() + ".json"].workspace = again.shared();
+    const auto rows = compareRows(items, scan);
+    EXPECT_TRUE(rows.same);
+    EXPECT_EQ(scan.files->files.begin()->second.workspace, items[1].shared());
+}
+
+// The finder follows the list's order, and finds a row that moved all the same.
+TEST(LibraryRowsTest, TheFinderFindsRowsInOrderAndOutOfOrder)
+{
+    const auto items = listOf(5);
+    RowFinder finder(items);
+    for (const int row : { 0, 1, 4, 2, 3, 0 }) {
+        const auto* found = finder.find(items[static_cast<std::size_t>(row)].get().id());
+        ASSERT_NE(found, nullptr) << row;
+        EXPECT_EQ(found->shared(), items[static_cast<std::size_t>(row)].shared()) << row;
+    }
+    EXPECT_EQ(finder.find(Uuid::random()), nullptr);
+}
