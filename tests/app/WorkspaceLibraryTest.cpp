@@ -2,6 +2,7 @@
 // time (its writes and scans run on threads of their own).
 #include "app/library/WorkspaceLibrary.h"
 #include "async/VirtualExecutor.h"
+#include "engine/store/FileSystem.h"
 #include "platform/sim/system/SimFolderWatcher.h"
 #include "support/TemporaryFolder.h"
 
@@ -9,8 +10,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
+#include <iterator>
 #include <thread>
 
 using namespace kavelo;
@@ -173,4 +177,26 @@ TEST_F(WorkspaceLibraryTest, AReloadBehindHeldWritesDoesNotWaitForThem)
     finishWrites();
     EXPECT_TRUE(listed("Focus").valid());
     EXPECT_EQ(list.count(), 1);
+}
+
+// A file another program is still writing is left alone and read again once it has settled, even
+// when the watcher tells of nothing more.
+TEST_F(WorkspaceLibraryTest, AFileStillBeingWrittenIsReadAgainOnceItSettles)
+{
+    const Workspace work = save("Work");
+    const auto file = store().directory() / (work.id().toLowerString() + ".json");
+    ASSERT_TRUE(std::filesystem::exists(file));
+    const std::string whole = [&] {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << whole.substr(0, whole.size() / 2); // half written
+    auto& library = start();
+    EXPECT_FALSE(listed("Work").valid());
+    ASSERT_FALSE(library.issues().isEmpty());
+
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << whole; // the rest, with no word from the watcher
+    executor.runFor(FileIdentity::settleTime + 1s);
+    EXPECT_TRUE(listed("Work").valid());
+    EXPECT_TRUE(library.issues().isEmpty());
 }

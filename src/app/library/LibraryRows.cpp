@@ -13,6 +13,7 @@ ListedScan listForm(WorkspaceLibraryScan scan, const WorkspaceStore& store,
 {
     ListedScan listed;
     listed.issues = std::move(scan.issues);
+    listed.settling = scan.settling;
     listed.workspaces.resize(scan.workspaces.size());
     // The records read now, by place; the others are listed rows already.
     std::vector<std::size_t> fresh;

@@ -21,6 +21,7 @@ struct ListedScan {
     std::vector<WorkspaceRef> workspaces;
     std::vector<WorkspaceLoadIssue> issues;
     std::shared_ptr<WorkspaceScanFiles> files;
+    bool settling = false; // a file was still being written: read the folder again once it settles
 };
 
 // The list forms of a scan's workspaces, so that the whole records never reach the main thread

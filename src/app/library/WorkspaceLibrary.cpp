@@ -5,6 +5,7 @@
 #include "async/Async.h"
 #include "async/SerialQueue.h"
 #include "base/Error.h"
+#include "engine/store/FileSystem.h"
 #include "platform/system/FolderWatcher.h"
 
 #include <chrono>
@@ -62,6 +63,7 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> folderIdentity(const Work
 struct ScanRows {
     RowChanges rows;
     std::vector<WorkspaceLoadIssue> issues;
+    bool settling = false; // a file was still being written when it was read
 };
 
 struct WorkspaceLibrary::State : std::enable_shared_from_this<State> {
@@ -121,6 +123,7 @@ struct WorkspaceLibrary::State : std::enable_shared_from_this<State> {
     bool following = true; // false: the watcher refused, the folder is read every 10 s
     bool polling = false;
     bool settling = false;
+    bool rereadPending = false; // a reading of a file still being written waits for it to settle
     MonotonicTime firstChangeAt;
     MonotonicTime lastChangeAt;
 
@@ -189,6 +192,25 @@ struct WorkspaceLibrary::State : std::enable_shared_from_this<State> {
             readingIssues.push_back(QString::fromStdString(issue.message));
         setIssues();
         setReady(true);
+        // A file another program was still writing is read again once it has settled, whether or
+        // not the watcher tells of another change.
+        if (result.settling && !rereadPending) {
+            rereadPending = true;
+            start(rereadOnceSettled(weak_from_this()));
+        }
+    }
+
+    static async::Task<void> rereadOnceSettled(std::weak_ptr<State> weak)
+    {
+        try {
+            co_await async::sleep(FileIdentity::settleTime);
+        } catch (const async::CancelledError&) {
+            co_return;
+        }
+        if (auto self = weak.lock()) {
+            self->rereadPending = false;
+            self->rescan();
+        }
     }
 
     void rescan()
@@ -241,6 +263,7 @@ struct WorkspaceLibrary::State : std::enable_shared_from_this<State> {
             if (!result->rows.reset)
                 std::vector<WorkspaceRef>().swap(result->rows.refs);
             result->issues = std::move(listed.issues);
+            result->settling = listed.settling;
             std::shared_ptr<const WorkspaceScanFiles> files = std::move(listed.files);
             return [weak, result = std::move(result), files = std::move(files), begun]() mutable {
                 if (auto self = weak.lock())
@@ -281,6 +304,7 @@ struct WorkspaceLibrary::State : std::enable_shared_from_this<State> {
         ScanRows result;
         result.rows = compareRows(list.items(), listed);
         result.issues = std::move(listed.issues);
+        result.settling = listed.settling;
         applyRows(std::move(result));
     }
 

@@ -733,6 +733,8 @@ Rectangle {
 
         // qmllint disable unqualified
         sourceComponent: ThemedMenu {
+            id: cardMenu
+
             objectName: "cardMenu"
 
             ThemedMenuItem {
@@ -760,7 +762,11 @@ Rectangle {
             ThemedMenuItem {
                 objectName: "menuExport"
                 text: qsTr("Export…")
-                onTriggered: view.model.exportWorkspace(view.menuWorkspace)
+                // The menu goes before the save dialog comes, not behind it.
+                onTriggered: {
+                    cardMenu.close();
+                    view.model.exportWorkspace(view.menuWorkspace);
+                }
             }
             ThemedMenuSeparator {}
             ThemedMenuItem {

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
+#include <optional>
 
 Q_IMPORT_QML_PLUGIN(Kavelo_ModelPlugin)
 Q_IMPORT_QML_PLUGIN(Kavelo_LibraryPlugin)
@@ -639,6 +640,30 @@ TEST_F(LibraryViewTest, ImportThroughTheFooterAddsACard)
     const auto names = shown();
     EXPECT_NE(std::find(names.begin(), names.end(), "Travel"), names.end());
     EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
+}
+
+// A card menu's "Export…" closes the menu before the save dialog comes, not behind it.
+TEST_F(LibraryViewTest, CardExportClosesTheMenuBeforeTheDialog)
+{
+    start();
+    saveWorkspace("Work");
+    model->reload();
+    ASSERT_NE(open(), nullptr);
+    QQuickItem* card = cardOf("Work");
+    ASSERT_NE(card, nullptr);
+    QTest::mouseClick(harness->window(), Qt::RightButton, Qt::NoModifier,
+        card->mapToScene(QPointF(card->width() / 2, card->height() / 2)).toPoint());
+    harness->wait(250);
+    QObject* menu = findObject("cardMenu");
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->property("visible").toBool());
+    std::optional<bool> menuOpenDuringDialog;
+    hooks.whenAskedWhereToSave = [&] { menuOpenDuringDialog = menu->property("visible").toBool(); };
+    clickPopupItem("menuExport");
+    runFor(100ms);
+    ASSERT_TRUE(menuOpenDuringDialog.has_value());
+    EXPECT_FALSE(*menuOpenDuringDialog);
+    EXPECT_EQ(hooks.proposedNames, (std::vector<std::string> { "Work.kavelo.json" }));
 }
 
 TEST_F(LibraryViewTest, AnUnreadableFileIsNamedByTheBanner)
