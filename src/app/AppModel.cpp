@@ -306,6 +306,7 @@ AppModel::~AppModel()
     d->toasts.reset();
     for (auto& task : d->tasks)
         task.cancel();
+    d->scans.wait();
     d->autoSnapshots.reset();
 }
 
@@ -614,7 +615,9 @@ async::Task<void> AppModel::Impl::rescanTask(std::weak_ptr<Impl> weak)
         // back (see listForm).
         std::unordered_map<const Workspace*, WorkspaceRef> rows;
         std::uint64_t generation = 0;
+        std::optional<async::BackgroundThreads::Running> running;
         if (auto self = weak.lock()) {
+            running.emplace(self->scans.start());
             store = self->store;
             rows.reserve(self->workspaces->items().size());
             for (const auto& row : self->workspaces->items())
@@ -627,7 +630,8 @@ async::Task<void> AppModel::Impl::rescanTask(std::weak_ptr<Impl> weak)
         } else {
             co_return;
         }
-        auto work = [store = *store, previous = std::move(previous), rows = std::move(rows)]() mutable {
+        auto work = [store = *store, previous = std::move(previous), rows = std::move(rows),
+                        running = std::move(*running)]() mutable {
             // The records of the last readings: each is a listed row's (see listForm).
             std::unordered_set<const Workspace*> lastRecords;
             if (previous) {

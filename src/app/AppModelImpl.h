@@ -91,6 +91,9 @@ struct AppModel::Impl : std::enable_shared_from_this<Impl> {
     // choice, import, a restore's time), one after another off this thread, each result applied
     // here when it ends.
     std::unique_ptr<async::SerialQueue> writes;
+    // The background scans still at work: the model's end waits for them, since a cancelled scan
+    // reads on with the store's file system.
+    async::BackgroundThreads scans;
     // The names that writes not ended yet give, by workspace (a rename, a duplicate, an import):
     // a name chosen now is unique among them too, and the row's next operation starts from it.
     struct NameInWriting {
