@@ -615,9 +615,9 @@ async::Task<void> AppModel::Impl::rescanTask(std::weak_ptr<Impl> weak)
         // back (see listForm).
         std::unordered_map<const Workspace*, WorkspaceRef> rows;
         std::uint64_t generation = 0;
-        std::optional<async::BackgroundThreads::Running> running;
+        async::BackgroundThreads* scans = nullptr;
         if (auto self = weak.lock()) {
-            running.emplace(self->scans.start());
+            scans = &self->scans;
             store = self->store;
             rows.reserve(self->workspaces->items().size());
             for (const auto& row : self->workspaces->items())
@@ -630,8 +630,7 @@ async::Task<void> AppModel::Impl::rescanTask(std::weak_ptr<Impl> weak)
         } else {
             co_return;
         }
-        auto work = [store = *store, previous = std::move(previous), rows = std::move(rows),
-                        running = std::move(*running)]() mutable {
+        auto work = [store = *store, previous = std::move(previous), rows = std::move(rows)]() mutable {
             // The records of the last readings: each is a listed row's (see listForm).
             std::unordered_set<const Workspace*> lastRecords;
             if (previous) {
@@ -643,7 +642,9 @@ async::Task<void> AppModel::Impl::rescanTask(std::weak_ptr<Impl> weak)
             previous.reset();
             return listForm(std::move(scan), store, rows, lastRecords);
         };
-        ListedScan result = co_await async::runOnBackgroundThread(std::move(work));
+        // On a thread the model joins at its end (the model is still here: nothing waited since
+        // `scans` was taken).
+        ListedScan result = co_await async::runOnBackgroundThread(*scans, std::move(work));
         auto self = weak.lock();
         if (!self)
             co_return;

@@ -3,16 +3,15 @@
 #include "async/ExternalCompletion.h"
 #include "async/Task.h"
 
-#include <condition_variable>
-#include <cstddef>
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <thread>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace kavelo::async {
 
@@ -34,66 +33,47 @@ template <class R, class F> void completeWith(const ExternalCompletion<R>& compl
 
 } // namespace detail
 
-// The threads that runOnBackgroundThread started for one owner and that are still at work. The
-// owner waits for them at its end (wait(), or its destruction): a cancelled wait lets its work run
-// on, and that work uses what the owner lent it (a file system, a folder), which must not go
-// before it, nor may it run on while the program ends and its statics go. Executor thread.
+// The threads that runOnBackgroundThread started for one owner, joined by the owner at its end
+// (wait(), or its destruction): a cancelled wait lets its work run on, and that work uses what the
+// owner lent it (a file system, a folder), which must not go before it, nor may it run on while
+// the program ends and its statics go. Executor thread.
 class BackgroundThreads {
-    struct State {
-        std::mutex mutex;
-        std::condition_variable ended;
-        std::size_t running = 0;
-    };
-
 public:
-    // Counts one thread from its start to its end (the end of the object that holds it).
-    class Running {
-    public:
-        Running(Running&&) noexcept = default;
-        Running& operator=(Running&&) = delete;
-        Running(const Running&) = delete;
-        Running& operator=(const Running&) = delete;
-        ~Running()
-        {
-            if (!m_state)
-                return;
-            const std::lock_guard lock(m_state->mutex);
-            --m_state->running;
-            m_state->ended.notify_all();
-        }
-
-    private:
-        friend class BackgroundThreads;
-        explicit Running(std::shared_ptr<State> state)
-            : m_state(std::move(state))
-        {
-            const std::lock_guard lock(m_state->mutex);
-            ++m_state->running;
-        }
-        std::shared_ptr<State> m_state;
-    };
-
     BackgroundThreads() = default;
     ~BackgroundThreads() { wait(); }
     BackgroundThreads(const BackgroundThreads&) = delete;
     BackgroundThreads& operator=(const BackgroundThreads&) = delete;
 
-    Running start() { return Running(m_state); }
-    // Blocks until every thread started for this owner has ended.
+    // Runs `body` on a thread of its own (the ones that ended before are joined first).
+    template <class F> void start(F body)
+    {
+        std::erase_if(m_threads, [](Entry& entry) {
+            if (!entry.ended->load())
+                return false;
+            entry.thread.join();
+            return true;
+        });
+        auto ended = std::make_shared<std::atomic<bool>>(false);
+        std::thread thread([ended, body = std::move(body)]() mutable {
+            body();
+            ended->store(true);
+        });
+        m_threads.push_back({ std::move(thread), std::move(ended) });
+    }
+    // Blocks until every thread started here has ended, and joins them.
     void wait()
     {
-        std::unique_lock lock(m_state->mutex);
-        m_state->ended.wait(lock, [&] { return m_state->running == 0; });
-    }
-    // How many are still at work.
-    std::size_t running() const
-    {
-        const std::lock_guard lock(m_state->mutex);
-        return m_state->running;
+        for (Entry& entry : m_threads)
+            entry.thread.join();
+        m_threads.clear();
     }
 
 private:
-    std::shared_ptr<State> m_state = std::make_shared<State>();
+    struct Entry {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> ended;
+    };
+    std::vector<Entry> m_threads;
 };
 
 // co_await runOnBackgroundThread(f): runs the blocking callable `work` on a thread of its own
@@ -125,6 +105,21 @@ template <class F> Task<void> runOnBackgroundThread(F work) requires std::is_voi
     ExternalCompletion<void> completion;
     std::thread([completion, work = std::move(work)]() mutable { detail::completeWith(completion, work); }).detach();
     co_await completion;
+}
+
+// The same on a thread that `threads` joins at its owner's end. `threads` must outlive the call
+// (it is used before the first wait).
+template <class F>
+Task<std::invoke_result_t<F&>> runOnBackgroundThread(BackgroundThreads& threads, F work) requires(
+    !std::is_void_v<std::invoke_result_t<F&>>)
+{
+    using R = std::invoke_result_t<F&>;
+    auto slot = std::make_shared<std::optional<R>>();
+    ExternalCompletion<void> completion;
+    auto fill = [slot, work = std::move(work)]() mutable { slot->emplace(std::invoke(work)); };
+    threads.start([completion, fill = std::move(fill)]() mutable { detail::completeWith(completion, fill); });
+    co_await completion;
+    co_return std::move(**slot);
 }
 
 } // namespace kavelo::async
