@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <string>
 
 using namespace kavelo;
 using namespace kavelo::testing;
@@ -70,6 +72,28 @@ TEST_F(AppModelTest, AListHeldForTheFirstFrameFillsInOnceItIsShown)
     auto listed = names();
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, (std::vector<std::string> { "Stored", "Stored copy" }));
+}
+
+// The folder is read on a thread of its own; a model that ends before the scan does waits for
+// it, so that no scan reads on with the store's file system once the model (or the program) is
+// gone.
+TEST_F(AppModelTest, TheModelsEndWaitsForItsScan)
+{
+    const auto threads = [] {
+        std::size_t count = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+            ++count;
+        return count;
+    };
+    for (int i = 0; i < 300; ++i)
+        saveWorkspace("Stored " + std::to_string(i));
+    const std::size_t before = threads();
+    model = std::make_unique<app::AppModel>(
+        executor, system.services(), data.path(), hooks, nullptr, app::AppModel::LibraryLoading::inBackground);
+    settle(); // the scan starts
+    EXPECT_FALSE(model->libraryReady());
+    model.reset();
+    EXPECT_EQ(threads(), before);
 }
 
 TEST_F(AppModelTest, AnUnreadableFileBecomesALoadIssue)

@@ -233,6 +233,17 @@ QRect firstThingBelow(const QImage& image, const QRect& above)
     return {};
 }
 
+// Whether two buttons found on the screen are different ones: an edge more than 2 pixels apart.
+// A button that fades and slides in or out of a step is found only while it is nearly opaque (its
+// colour must be the accent's), and then it is within a pixel of where it rests.
+bool anotherButton(const QRect& a, const QRect& b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return a.isEmpty() != b.isEmpty();
+    return std::abs(a.left() - b.left()) > 2 || std::abs(a.top() - b.top()) > 2 || std::abs(a.right() - b.right()) > 2
+        || std::abs(a.bottom() - b.bottom()) > 2;
+}
+
 // ---- Input -----------------------------------------------------------------------------------
 
 void clickAt(QPoint point, const char* button = "1")
@@ -364,27 +375,49 @@ protected:
         return found;
     }
 
-    // Clicks the lowest filled button of `window` once the window has settled, then waits until
-    // the settled window shows another one (each step's button differs in place or size from the
-    // one before; a pressed button's brief shrinking is not taken for the next step).
+    // The settled picture of `area` once it shows a filled button other than the one the last
+    // step clicked (each step's button differs in place or size from the one before). The steps
+    // slide and fade in: on a loaded machine a look may settle while the next step is still half
+    // drawn, its button not yet in the accent colour, so the looks go on until the button is there.
+    std::optional<std::pair<QImage, QRect>> nextButton(const QRect& area)
+    {
+        std::optional<std::pair<QImage, QRect>> found;
+        test::waitUntil(
+            [&] {
+                QImage look = settled(area);
+                const QRect button = lowestFilledButton(look);
+                if (button.isEmpty() || !anotherButton(button, lastButton))
+                    return false;
+                found.emplace(std::move(look), button);
+                return true;
+            },
+            60s);
+        return found;
+    }
+
+    // Clicks the lowest filled button of `window` once the window has settled and shows the
+    // step's button, then waits until the settled window no longer shows it (a pressed button's
+    // brief shrinking is not taken for the next step).
     ::testing::AssertionResult clickFilledButton(const QString& window, const char* step)
     {
         if (!activate(window))
             return ::testing::AssertionFailure()
                 << step << ": the main window did not take the focus" << describeScreen();
         const QRect area = placedRect(window);
-        const QImage before = settled(area);
-        const QRect button = lowestFilledButton(before);
-        if (button.isEmpty())
+        const auto shown = nextButton(area);
+        if (!shown)
             return ::testing::AssertionFailure() << step << ": no filled button in the main window";
+        const QRect button = shown->second;
         clickAt(area.topLeft() + button.center());
-        if (!test::waitUntil([&] { return lowestFilledButton(settled(area)) != button; }, 30s))
+        lastButton = button;
+        if (!test::waitUntil([&] { return anotherButton(lowestFilledButton(settled(area)), button); }, 30s))
             return ::testing::AssertionFailure() << step << ": the main window did not change after the click";
         return ::testing::AssertionSuccess();
     }
 
     TemporaryFolder home;
     QProcess program;
+    QRect lastButton; // the filled button the last onboarding step clicked
 };
 
 TEST_F(EndToEndTest, SaveScrambleRestoreFromTheSwitcherAndSaveAgainGiveTheSameDesktop)
@@ -427,9 +460,9 @@ TEST_F(EndToEndTest, SaveScrambleRestoreFromTheSwitcherAndSaveAgainGiveTheSameDe
     {
         ASSERT_TRUE(activate(*main)) << "onboarding, first save: the main window did not take the focus";
         const QRect area = placedRect(*main);
-        const QImage step = settled(area);
-        const QRect button = lowestFilledButton(step);
-        ASSERT_FALSE(button.isEmpty()) << "onboarding, first save: no filled button";
+        const auto shown = nextButton(area);
+        ASSERT_TRUE(shown) << "onboarding, first save: no filled button";
+        const auto& [step, button] = *shown;
         const QRect skip = firstThingBelow(step, button);
         ASSERT_FALSE(skip.isEmpty()) << "onboarding, first save: nothing under the save button";
         clickAt(area.topLeft() + skip.center());

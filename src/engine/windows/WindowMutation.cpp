@@ -90,13 +90,15 @@ async::Task<WindowMutationResult> setAndWait(LiveWindow window, Rect frame, bool
             last.reset();
         if (last && last->isMinimized == minimized && nearOrigin(last->frame, frame))
             co_return WindowMutationResult { true, nearSize(last->frame, frame), true };
-        co_await async::sleep(pauseTime);
+        // The deadline is looked at after a reading, never in place of one: on a loaded machine
+        // the pause may end well past it, and the window may have settled meanwhile.
         if (Deadline::passed(deadline)) {
             if (!last)
                 co_return WindowMutationResult {};
             co_return WindowMutationResult { nearOrigin(last->frame, frame), nearSize(last->frame, frame),
                 last->isMinimized == minimized };
         }
+        co_await async::sleep(pauseTime);
     }
 }
 
@@ -112,15 +114,17 @@ async::Task<bool> unminimizeAndWait(LiveWindow window)
     int count = readMinimized(window) == false ? 1 : 0;
     for (;;) {
         co_await async::sleep(pauseTime);
-        if (Deadline::passed(deadline))
-            co_return false;
         async::checkCancellation();
+        // A reading after the pause counts even when the pause ended past the deadline (a loaded
+        // machine): the deadline ends the wait only for a window still minimized.
         if (readMinimized(window) == false) {
             if (count >= unminimizedReadings - 1)
                 co_return true;
             ++count;
         } else {
             count = 0;
+            if (Deadline::passed(deadline))
+                co_return false;
         }
     }
 }

@@ -414,3 +414,44 @@ TEST(DemoDesktop, EveryScrambleIsUndoneByARestore)
         }
     }
 }
+
+// The same on a slow machine: every accessibility call takes 50 ms, so the waits for a window
+// (unminimized, framed) pause past their deadlines; a window that did what was asked is still
+// counted as done, and every scrambled window comes back.
+TEST(DemoDesktop, ASlowMachineStillGetsEveryWindowBack)
+{
+    for (const std::uint64_t seed : { 8, 22, 29 }) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        async::VirtualExecutor executor;
+        sim::SimDesktop desk { sim::SimDesktop::Options {
+            .clock = &executor.manualClock(), .accessibilityCallTime = std::chrono::milliseconds(50) } };
+        const platform::ScopedPlatform installed { desk };
+        sim::SimScriptHost host { desk };
+        sim::Scene::loadFile(host, std::string(KAVELO_SCENES_DIR) + "/demo.json");
+        desk.setTrusted(true);
+        Capture::Options captureOptions;
+        captureOptions.enabledAdapters = { "finder", "chromium", "safari" };
+        const Workspace saved(
+            Uuid::random(), "Demo", "square.stack.3d.up", "teal", executor.run(Capture::snapshot(captureOptions)));
+        const auto expected = windowsOf(desk);
+        desk.scramble(seed);
+
+        Restore::Options options;
+        options.enabledAdapters = { "finder", "chromium", "safari" };
+        const RestoreReport report = executor.run(Restore::run(saved, options, {}));
+        for (const auto& item : report.items) {
+            EXPECT_NE(item.status.kind(), RestoreReport::Status::Kind::skipped)
+                << item.app << " / " << item.title.value_or("") << ": " << item.status.text();
+            EXPECT_NE(item.status.kind(), RestoreReport::Status::Kind::failed)
+                << item.app << " / " << item.title.value_or("") << ": " << item.status.text();
+        }
+        const auto actual = windowsOf(desk);
+        for (const auto& [name, want] : expected) {
+            SCOPED_TRACE(name);
+            const auto found = actual.find(name);
+            ASSERT_NE(found, actual.end());
+            EXPECT_EQ(found->second.frame, want.frame);
+            EXPECT_EQ(found->second.minimized, want.minimized);
+        }
+    }
+}

@@ -12,6 +12,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 #include <gtest/gtest.h>
 
@@ -99,11 +100,14 @@ protected:
         return found;
     }
 
-    // Lets the window lay out and draw what changed.
+    // Lets the window lay out and draw what changed. The model's changes are delivered at once,
+    // but the rows and lists place their items in the window's next frame, which Qt schedules on
+    // a timer: a click before it lands where a button was before the change. Waits for that
+    // frame, however long the machine takes to come to it.
     void settleView()
     {
         QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(QQuickTest::qWaitForPolish(window.get(), 10000)) << "the window never laid out what changed";
     }
 
     void click(QQuickItem* target)
