@@ -183,7 +183,9 @@ TEST_F(WorkspaceLibraryTest, AReloadBehindHeldWritesDoesNotWaitForThem)
 // when the watcher tells of nothing more.
 TEST_F(WorkspaceLibraryTest, AFileStillBeingWrittenIsReadAgainOnceItSettles)
 {
-    const Workspace work = save("Work");
+    Workspace work = save("Work");
+    work.name = "Work, edited";
+    store().save(work); // the first version is the backup now
     const auto file = store().directory() / (work.id().toLowerString() + ".json");
     ASSERT_TRUE(std::filesystem::exists(file));
     const std::string whole = [&] {
@@ -192,11 +194,12 @@ TEST_F(WorkspaceLibraryTest, AFileStillBeingWrittenIsReadAgainOnceItSettles)
     }();
     std::ofstream(file, std::ios::binary | std::ios::trunc) << whole.substr(0, whole.size() / 2); // half written
     auto& library = start();
-    EXPECT_FALSE(listed("Work").valid());
-    ASSERT_FALSE(library.issues().isEmpty());
+    EXPECT_EQ(list.count(), 0); // neither the half nor the older backup
+    ASSERT_EQ(library.issues().size(), 1);
+    EXPECT_TRUE(library.issues()[0].contains("settles")) << library.issues()[0].toStdString();
 
     std::ofstream(file, std::ios::binary | std::ios::trunc) << whole; // the rest, with no word from the watcher
     executor.runFor(FileIdentity::settleTime + 1s);
-    EXPECT_TRUE(listed("Work").valid());
+    EXPECT_TRUE(listed("Work, edited").valid());
     EXPECT_TRUE(library.issues().isEmpty());
 }

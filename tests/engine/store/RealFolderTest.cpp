@@ -325,7 +325,8 @@ TEST_F(RealFolderTest, ASaveRacingAnOutsideReplaceKeepsTheOutsideVersion)
     };
     const Error error = errorOf([&] { store.save(workspace("Second", "2025-03-04T10:00:00Z")); });
     EXPECT_EQ(error.description(),
-        "Could not save \u201CSecond\u201D: another program changed its file during the save, and that version was kept.");
+        "Could not save \u201CSecond\u201D: another program changed its file during the save, and that version was "
+        "kept.");
     EXPECT_EQ(read(primaryName), outside);
     EXPECT_EQ(read(backupName), Store::encode(workspace("First", "2025-03-04T08:00:00Z")));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2);
