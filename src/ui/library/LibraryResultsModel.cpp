@@ -375,7 +375,7 @@ void LibraryResultsModel::inserted(int first, int last)
         prepared.workspaces.insert(prepared.workspaces.begin() + at, workspace);
         prepared.entries.insert(prepared.entries.begin() + at, LibraryResults::entry(workspace.get(), m_collator));
         prepared.text.insert(static_cast<std::size_t>(position), prepared.entries[static_cast<std::size_t>(position)]);
-        sort(position);
+        putInIndexes(position);
         follow(position);
     }
     if (count() != before)
@@ -386,7 +386,7 @@ void LibraryResultsModel::inserted(int first, int last)
 void LibraryResultsModel::removed(int first, int last)
 {
     auto& prepared = *m_prepared;
-    const auto removedRows = static_cast<std::size_t>(last - first + 1);
+    const auto removedRows = static_cast<std::size_t>(last - first) + 1;
     if (!m_source || !prepared.aligned || first < 0 || last < first
         || static_cast<std::size_t>(last) >= prepared.workspaces.size()
         || prepared.workspaces.size() != m_source->items().size() + removedRows) {
@@ -403,7 +403,7 @@ void LibraryResultsModel::removed(int first, int last)
             m_rows.erase(m_rows.begin() + row);
             endRemoveRows();
         }
-        unsort(position);
+        takeFromIndexes(position);
         const auto at = static_cast<std::ptrdiff_t>(position);
         prepared.workspaces.erase(prepared.workspaces.begin() + at);
         prepared.entries.erase(prepared.entries.begin() + at);
@@ -433,11 +433,11 @@ void LibraryResultsModel::changed(int first, int last)
         const auto at = static_cast<std::size_t>(position);
         if (prepared.workspaces[at].shared() == workspace.shared())
             continue; // the same record: nothing to show
-        unsort(position);
+        takeFromIndexes(position);
         prepared.workspaces[at] = workspace;
         prepared.entries[at] = LibraryResults::entry(workspace.get(), m_collator);
         prepared.text.replace(at, prepared.entries[at]);
-        sort(position);
+        putInIndexes(position);
         follow(position);
     }
     if (count() != before)
@@ -445,7 +445,7 @@ void LibraryResultsModel::changed(int first, int last)
     emit cursorOnResultChanged();
 }
 
-void LibraryResultsModel::unsort(int position)
+void LibraryResultsModel::takeFromIndexes(int position)
 {
     auto& prepared = *m_prepared;
     for (std::size_t order = 0; order < prepared.sorted.size(); ++order) {
@@ -462,7 +462,7 @@ void LibraryResultsModel::unsort(int position)
     }
 }
 
-void LibraryResultsModel::sort(int position)
+void LibraryResultsModel::putInIndexes(int position)
 {
     auto& prepared = *m_prepared;
     for (std::size_t order = 0; order < prepared.sorted.size(); ++order) {

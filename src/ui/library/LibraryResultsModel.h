@@ -95,8 +95,8 @@ private:
     // came in: inserted, removed, moved or changed in the grid as it now matches and sorts.
     void follow(int position);
     // Takes `position` out of, or puts it into, each sorted index made so far.
-    void unsort(int position);
-    void sort(int position);
+    void takeFromIndexes(int position);
+    void putInIndexes(int position);
     LibraryResults::WorkspaceOrder currentOrder() const;
     // Turns the rows into `next` (positions in the prepared list), row by row; `previous` gives
     // the current rows' positions in that list (-1: gone from it).

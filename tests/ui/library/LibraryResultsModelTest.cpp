@@ -1,6 +1,6 @@
+#include "ui/library/LibraryResultsModel.h"
 #include "app/WorkspaceListModel.h"
 #include "engine/model/Workspace.h"
-#include "ui/library/LibraryResultsModel.h"
 
 #include <QAbstractItemModelTester>
 #include <gtest/gtest.h>
@@ -40,10 +40,11 @@ public:
                 const int at = to > last ? to - (last - first + 1) : to;
                 m_rows.insert(m_rows.begin() + at, moved.begin(), moved.end());
             });
-        QObject::connect(&model, &QAbstractItemModel::dataChanged, [this](const QModelIndex& from, const QModelIndex& to) {
-            for (int row = from.row(); row <= to.row(); ++row)
-                m_rows[std::size_t(row)] = text(row);
-        });
+        QObject::connect(
+            &model, &QAbstractItemModel::dataChanged, [this](const QModelIndex& from, const QModelIndex& to) {
+                for (int row = from.row(); row <= to.row(); ++row)
+                    m_rows[std::size_t(row)] = text(row);
+            });
     }
 
     const std::vector<std::string>& rows() const { return m_rows; }
@@ -127,8 +128,9 @@ TEST(LibraryResultsModel, FollowsEachChangeAsAModelMadeAnew)
         const int kind = pick(20);
         std::string done;
         if (kind < 6 && count > 0) {
-            const auto renamed = source.at(pick(count)).edited(
-                [&](Workspace& w) { w.name = names[std::size_t(pick(int(names.size())))]; });
+            const auto renamed = source.at(pick(count)).edited([&](Workspace& w) {
+                w.name = names[std::size_t(pick(int(names.size())))];
+            });
             source.put(renamed);
             done = "rename";
         } else if (kind < 11 && count > 0) {
