@@ -25,6 +25,9 @@ struct LibraryResultsModel::Prepared {
     LibraryResults::SearchText text;
     // Each order's sorted index, made when the order is first used.
     std::array<std::optional<std::vector<int>>, 3> sorted;
+    // Whether every row of the source is here, at its own row (none of them empty): only then can
+    // a change of one row be followed on its own.
+    bool aligned = true;
 };
 
 LibraryResultsModel::LibraryResultsModel(QObject* parent)
@@ -61,18 +64,20 @@ void LibraryResultsModel::setSource(app::WorkspaceListModel* source)
         disconnect(m_source, nullptr, this, nullptr);
     m_source = source;
     if (m_source) {
-        const auto changed = [this] {
-            prepare();
-            refresh();
-        };
-        // (A reset, an insert, a removal or a changed row: the rows that stay keep their cards.)
-        connect(m_source, &QAbstractItemModel::modelReset, this, changed);
-        connect(m_source, &QAbstractItemModel::rowsInserted, this, changed);
-        connect(m_source, &QAbstractItemModel::rowsRemoved, this, changed);
-        connect(m_source, &QAbstractItemModel::dataChanged, this, changed);
+        // (The rows that stay keep their cards.)
+        connect(m_source, &QAbstractItemModel::modelReset, this, &LibraryResultsModel::rebuild);
+        connect(m_source, &QAbstractItemModel::layoutChanged, this, &LibraryResultsModel::rebuild);
+        connect(m_source, &QAbstractItemModel::rowsMoved, this, &LibraryResultsModel::rebuild);
+        connect(m_source, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { inserted(first, last); });
+        connect(m_source, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex&, int first, int last) { removed(first, last); });
+        connect(m_source, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                changed(topLeft.row(), bottomRight.row());
+            });
     }
-    prepare();
-    refresh();
+    rebuild();
     emit sourceChanged();
 }
 
@@ -194,6 +199,7 @@ void LibraryResultsModel::prepare()
                 prepared->entries.push_back(LibraryResults::entry(workspace.get(), m_collator));
         }
     }
+    prepared->aligned = !m_source || prepared->workspaces.size() == m_source->items().size();
     prepared->text = LibraryResults::SearchText(prepared->entries);
     // The rows' positions in the new list (-1: gone).
     std::unordered_map<const Workspace*, int> positions;
@@ -207,9 +213,14 @@ void LibraryResultsModel::prepare()
     m_prepared = std::move(prepared);
 }
 
+LibraryResults::WorkspaceOrder LibraryResultsModel::currentOrder() const
+{
+    return LibraryResults::orderAt(m_order).value_or(LibraryResults::WorkspaceOrder::recent);
+}
+
 const std::vector<int>& LibraryResultsModel::sortedIndex()
 {
-    const auto order = LibraryResults::orderAt(m_order).value_or(LibraryResults::WorkspaceOrder::recent);
+    const auto order = currentOrder();
     auto& index = m_prepared->sorted[static_cast<std::size_t>(order)];
     if (!index)
         index = LibraryResults::sorted(m_prepared->entries, order);
@@ -314,6 +325,206 @@ void LibraryResultsModel::change(const std::vector<int>& previous, std::vector<i
         emit countChanged();
     // The cursor stays where it is; whether it stands on a result may have changed.
     emit cursorOnResultChanged();
+}
+
+void LibraryResultsModel::rebuild()
+{
+    prepare();
+    refresh();
+}
+
+namespace {
+
+// Whether the source's rows first..last are all workspaces (no empty reference).
+bool allValid(const std::vector<app::WorkspaceRef>& items, int first, int last)
+{
+    if (first < 0 || last < first || last >= static_cast<int>(items.size()))
+        return false;
+    return std::all_of(items.begin() + first, items.begin() + last + 1,
+        [](const app::WorkspaceRef& workspace) { return workspace.valid(); });
+}
+
+// Adds `by` to every position at or after `from`.
+void shift(std::vector<int>& positions, int from, int by)
+{
+    for (int& position : positions) {
+        if (position >= from)
+            position += by;
+    }
+}
+
+} // namespace
+
+void LibraryResultsModel::inserted(int first, int last)
+{
+    auto& prepared = *m_prepared;
+    if (!m_source || !prepared.aligned || !allValid(m_source->items(), first, last)
+        || prepared.workspaces.size() + static_cast<std::size_t>(last - first + 1) != m_source->items().size()) {
+        rebuild();
+        return;
+    }
+    const int before = count();
+    for (int position = first; position <= last; ++position) {
+        const auto& workspace = m_source->items()[static_cast<std::size_t>(position)];
+        for (auto& index : prepared.sorted) {
+            if (index)
+                shift(*index, position, 1);
+        }
+        shift(m_positions, position, 1);
+        const auto at = static_cast<std::ptrdiff_t>(position);
+        prepared.workspaces.insert(prepared.workspaces.begin() + at, workspace);
+        prepared.entries.insert(prepared.entries.begin() + at, LibraryResults::entry(workspace.get(), m_collator));
+        prepared.text.insert(static_cast<std::size_t>(position), prepared.entries[static_cast<std::size_t>(position)]);
+        putInIndexes(position);
+        follow(position);
+    }
+    if (count() != before)
+        emit countChanged();
+    emit cursorOnResultChanged();
+}
+
+void LibraryResultsModel::removed(int first, int last)
+{
+    auto& prepared = *m_prepared;
+    const auto removedRows = static_cast<std::size_t>(last - first) + 1;
+    if (!m_source || !prepared.aligned || first < 0 || last < first
+        || static_cast<std::size_t>(last) >= prepared.workspaces.size()
+        || prepared.workspaces.size() != m_source->items().size() + removedRows) {
+        rebuild();
+        return;
+    }
+    const int before = count();
+    for (int position = last; position >= first; --position) {
+        const auto found = std::find(m_positions.begin(), m_positions.end(), position);
+        if (found != m_positions.end()) {
+            const int row = static_cast<int>(found - m_positions.begin());
+            beginRemoveRows({}, row, row);
+            m_positions.erase(found);
+            m_rows.erase(m_rows.begin() + row);
+            endRemoveRows();
+        }
+        takeFromIndexes(position);
+        const auto at = static_cast<std::ptrdiff_t>(position);
+        prepared.workspaces.erase(prepared.workspaces.begin() + at);
+        prepared.entries.erase(prepared.entries.begin() + at);
+        prepared.text.remove(static_cast<std::size_t>(position));
+        for (auto& index : prepared.sorted) {
+            if (index)
+                shift(*index, position + 1, -1);
+        }
+        shift(m_positions, position + 1, -1);
+    }
+    if (count() != before)
+        emit countChanged();
+    emit cursorOnResultChanged();
+}
+
+void LibraryResultsModel::changed(int first, int last)
+{
+    auto& prepared = *m_prepared;
+    if (!m_source || !prepared.aligned || !allValid(m_source->items(), first, last)
+        || prepared.workspaces.size() != m_source->items().size()) {
+        rebuild();
+        return;
+    }
+    const int before = count();
+    for (int position = first; position <= last; ++position) {
+        const auto& workspace = m_source->items()[static_cast<std::size_t>(position)];
+        const auto at = static_cast<std::size_t>(position);
+        if (prepared.workspaces[at].shared() == workspace.shared())
+            continue; // the same record: nothing to show
+        takeFromIndexes(position);
+        prepared.workspaces[at] = workspace;
+        prepared.entries[at] = LibraryResults::entry(workspace.get(), m_collator);
+        prepared.text.replace(at, prepared.entries[at]);
+        putInIndexes(position);
+        follow(position);
+    }
+    if (count() != before)
+        emit countChanged();
+    emit cursorOnResultChanged();
+}
+
+void LibraryResultsModel::takeFromIndexes(int position)
+{
+    auto& prepared = *m_prepared;
+    for (std::size_t order = 0; order < prepared.sorted.size(); ++order) {
+        auto& index = prepared.sorted[order];
+        if (!index)
+            continue;
+        const auto by = static_cast<LibraryResults::WorkspaceOrder>(order);
+        auto found = std::lower_bound(index->begin(), index->end(), position,
+            [&](int a, int b) { return LibraryResults::before(prepared.entries, by, a, b); });
+        if (found == index->end() || *found != position)
+            found = std::find(index->begin(), index->end(), position); // (never, as the index is sorted)
+        if (found != index->end())
+            index->erase(found);
+    }
+}
+
+void LibraryResultsModel::putInIndexes(int position)
+{
+    auto& prepared = *m_prepared;
+    for (std::size_t order = 0; order < prepared.sorted.size(); ++order) {
+        auto& index = prepared.sorted[order];
+        if (!index)
+            continue;
+        const auto by = static_cast<LibraryResults::WorkspaceOrder>(order);
+        index->insert(std::lower_bound(index->begin(), index->end(), position,
+                          [&](int a, int b) { return LibraryResults::before(prepared.entries, by, a, b); }),
+            position);
+    }
+}
+
+void LibraryResultsModel::follow(int position)
+{
+    const auto& prepared = *m_prepared;
+    const auto& workspace = prepared.workspaces[static_cast<std::size_t>(position)];
+    const auto found = std::find(m_positions.begin(), m_positions.end(), position);
+    const int from = found == m_positions.end() ? -1 : static_cast<int>(found - m_positions.begin());
+    const QString trimmed = LibraryResults::trimmedQuery(m_query);
+    const bool listed
+        = trimmed.isEmpty() || prepared.text.matchingAt(prepared.entries, static_cast<std::size_t>(position), trimmed);
+    if (!listed) {
+        if (from >= 0) {
+            beginRemoveRows({}, from, from);
+            m_positions.erase(found);
+            m_rows.erase(m_rows.begin() + from);
+            endRemoveRows();
+        }
+        return;
+    }
+    // Its row among the other results, which are in the order already.
+    const auto order = currentOrder();
+    const auto less = [&](int a, int b) { return LibraryResults::before(prepared.entries, order, a, b); };
+    const auto begin = m_positions.begin();
+    int to = 0;
+    if (from < 0) {
+        to = static_cast<int>(std::lower_bound(begin, m_positions.end(), position, less) - begin);
+        beginInsertRows({}, to, to);
+        m_positions.insert(begin + to, position);
+        m_rows.insert(m_rows.begin() + to, workspace);
+        endInsertRows();
+        return;
+    }
+    to = static_cast<int>(std::lower_bound(begin, begin + from, position, less) - begin);
+    if (to == from)
+        to = static_cast<int>(std::lower_bound(begin + from + 1, m_positions.end(), position, less) - begin) - 1;
+    if (to != from) {
+        beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
+        const auto rotate = [&](auto& rows) {
+            if (to > from)
+                std::rotate(rows.begin() + from, rows.begin() + from + 1, rows.begin() + to + 1);
+            else
+                std::rotate(rows.begin() + to, rows.begin() + from, rows.begin() + from + 1);
+        };
+        rotate(m_positions);
+        rotate(m_rows);
+        endMoveRows();
+    }
+    m_rows[static_cast<std::size_t>(to)] = workspace;
+    const QModelIndex row = index(to);
+    emit dataChanged(row, row);
 }
 
 } // namespace kavelo::ui

@@ -2,6 +2,7 @@
 
 #include "app/WorkspaceListModel.h"
 #include "app/records/WorkspaceRef.h"
+#include "ui/library/logic/LibraryResults.h"
 
 #include <QAbstractListModel>
 #include <QCollator>
@@ -18,12 +19,16 @@ namespace kavelo::ui {
 // chosen by `order` (0 "Recently used", 1 "Name", 2 "Last saved"), with the keyboard cursor over
 // them. Roles as the model's list: `workspace`, `workspaceId`, `name`, `icon`, `color`, `snapshot`.
 //
-// The searchable form of the workspaces is made again when the source list changes, and each
-// order's sorted index once per list, when the order is first used; a keystroke only filters.
-// The grid sees only the rows that change: a new query or a new list removes, inserts and moves
-// rows (nothing at all when the results stay the same), so the cards of the workspaces that stay
-// are kept; a new order resets the list. A change of the query or of the order puts the cursor
-// back at 0; nothing else moves it.
+// The searchable form of the workspaces (entries, search text) is made when the source list is
+// reset, and each order's sorted index when the order is first used; a keystroke only filters. A
+// changed, new or removed row of the source changes only its own entry, its part of the search
+// text and its place in each sorted index (found by binary search), so that one change costs
+// little at any size of the list; the results are what a model made anew would give.
+// The grid sees only the rows that change: a changed row is a changed result (moved when its place
+// in the order changes), a new or removed row an inserted or removed result; a new query or a new
+// list removes, inserts and moves rows (nothing at all when the results stay the same), so the
+// cards of the workspaces that stay are kept; a new order resets the list. A change of the query
+// or of the order puts the cursor back at 0; nothing else moves it.
 class LibraryResultsModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -79,6 +84,20 @@ signals:
 private:
     void prepare();
     void refresh();
+    // The source's whole list made again (a reset, or a change the steps below cannot follow).
+    void rebuild();
+    // The source's rows first..last were inserted, removed or changed: their entries and results
+    // follow them one at a time.
+    void inserted(int first, int last);
+    void removed(int first, int last);
+    void changed(int first, int last);
+    // The result of the workspace at `position` in the prepared list, after its entry changed or
+    // came in: inserted, removed, moved or changed in the grid as it now matches and sorts.
+    void follow(int position);
+    // Takes `position` out of, or puts it into, each sorted index made so far.
+    void takeFromIndexes(int position);
+    void putInIndexes(int position);
+    LibraryResults::WorkspaceOrder currentOrder() const;
     // Turns the rows into `next` (positions in the prepared list), row by row; `previous` gives
     // the current rows' positions in that list (-1: gone from it).
     void change(const std::vector<int>& previous, std::vector<int> next);

@@ -127,6 +127,27 @@ constexpr char16_t nameEnd = u'\uFFFF';
 
 } // namespace
 
+namespace {
+
+// One entry's part of the search text.
+QString searchPart(const Entry& entry)
+{
+    qsizetype size = entry.name.size() + 1;
+    for (const auto& name : entry.applicationNames)
+        size += name.size() + 1;
+    QString out;
+    out.reserve(size);
+    out.append(entry.name.toCaseFolded());
+    out.append(QChar(nameEnd));
+    for (const auto& name : entry.applicationNames) {
+        out.append(name.toCaseFolded());
+        out.append(QChar(nameEnd));
+    }
+    return out;
+}
+
+} // namespace
+
 SearchText::SearchText(const std::vector<Entry>& entries)
 {
     qsizetype size = 0;
@@ -172,6 +193,53 @@ std::vector<char> SearchText::matching(const std::vector<Entry>& entries, const 
     return out;
 }
 
+bool SearchText::matchingAt(const std::vector<Entry>& entries, std::size_t i, const QString& trimmed) const
+{
+    if (m_starts.size() != entries.size() || i >= entries.size())
+        return false;
+    const QString needle = trimmed.toCaseFolded();
+    if (needle.contains(QChar(nameEnd)))
+        return matches(entries[i], trimmed);
+    // (A match holds no name's end, so it lies within the entry's part.)
+    const qsizetype start = m_starts[i];
+    return QStringView(m_text).sliced(start, endOf(i) - start).contains(needle);
+}
+
+qsizetype SearchText::endOf(std::size_t i) const
+{
+    return i + 1 < m_starts.size() ? m_starts[i + 1] : m_text.size();
+}
+
+void SearchText::replace(std::size_t i, const Entry& entry)
+{
+    const QString part = searchPart(entry);
+    const qsizetype start = m_starts[i];
+    const qsizetype shift = part.size() - (endOf(i) - start);
+    m_text.replace(start, endOf(i) - start, part);
+    for (std::size_t j = i + 1; j < m_starts.size(); ++j)
+        m_starts[j] += shift;
+}
+
+void SearchText::insert(std::size_t i, const Entry& entry)
+{
+    const QString part = searchPart(entry);
+    const qsizetype start = i < m_starts.size() ? m_starts[i] : m_text.size();
+    m_text.insert(start, part);
+    for (std::size_t j = i; j < m_starts.size(); ++j)
+        m_starts[j] += part.size();
+    m_starts.insert(m_starts.begin() + static_cast<std::ptrdiff_t>(i), start);
+}
+
+void SearchText::remove(std::size_t i)
+{
+    const qsizetype start = m_starts[i];
+    const qsizetype size = endOf(i) - start;
+    m_text.remove(start, size);
+    m_starts.erase(m_starts.begin() + static_cast<std::ptrdiff_t>(i));
+    for (std::size_t j = i; j < m_starts.size(); ++j)
+        m_starts[j] -= size;
+}
+
 std::vector<int> results(const std::vector<Entry>& entries, const QString& query, WorkspaceOrder order)
 {
     return filtered(entries, SearchText(entries), sorted(entries, order), query);
@@ -205,6 +273,25 @@ std::vector<int> filtered(const std::vector<Entry>& entries, const SearchText& t
             out.push_back(i);
     }
     return out;
+}
+
+bool before(const std::vector<Entry>& entries, WorkspaceOrder order, int a, int b)
+{
+    const Entry& first = entries[static_cast<std::size_t>(a)];
+    const Entry& second = entries[static_cast<std::size_t>(b)];
+    int compared = 0;
+    switch (order) {
+    case WorkspaceOrder::recent:
+        compared = first.recentKey > second.recentKey ? -1 : first.recentKey < second.recentKey ? 1 : 0;
+        break;
+    case WorkspaceOrder::name:
+        compared = first.nameKey.compare(second.nameKey);
+        break;
+    case WorkspaceOrder::saved:
+        compared = first.savedKey > second.savedKey ? -1 : first.savedKey < second.savedKey ? 1 : 0;
+        break;
+    }
+    return compared != 0 ? compared < 0 : a < b;
 }
 
 std::vector<int> sorted(const std::vector<Entry>& entries, WorkspaceOrder order)

@@ -77,8 +77,19 @@ public:
     // For each entry, whether it matches `trimmed` (not empty), as `matches` says; none when the
     // text was made of other entries.
     std::vector<char> matching(const std::vector<Entry>& entries, const QString& trimmed) const;
+    // Whether entry `i` matches `trimmed` (not empty), as `matching` says for it.
+    bool matchingAt(const std::vector<Entry>& entries, std::size_t i, const QString& trimmed) const;
+
+    // The text made again for one changed, new or removed entry at `i` (the entries after it keep
+    // their places), as a text made of the changed entries would be.
+    void replace(std::size_t i, const Entry& entry);
+    void insert(std::size_t i, const Entry& entry);
+    void remove(std::size_t i);
 
 private:
+    // Where entry `i` ends in the text.
+    qsizetype endOf(std::size_t i) const;
+
     QString m_text;
     // Where each entry begins in the text.
     std::vector<qsizetype> m_starts;
@@ -87,6 +98,10 @@ private:
 // The positions in `entries` (the model's order) of the matching workspaces, in `order`. The sort
 // is stable: ties keep the model's order.
 std::vector<int> results(const std::vector<Entry>& entries, const QString& query, WorkspaceOrder order);
+
+// Whether the entry at `a` comes before the one at `b` in `order`, as `sorted` puts them (ties: the
+// model's order, so no two positions are equal).
+bool before(const std::vector<Entry>& entries, WorkspaceOrder order, int a, int b);
 
 // The positions of all entries in `order` (stable: ties keep the model's order). Made once per
 // list and order, so that a keystroke only filters.
