@@ -445,7 +445,7 @@ void LibraryResultsModel::changed(int first, int last)
     emit cursorOnResultChanged();
 }
 
-void LibraryResultsModel::takeFromIndexes(int position)
+template <typename Change> void LibraryResultsModel::forEachIndex(int position, Change change)
 {
     auto& prepared = *m_prepared;
     for (std::size_t order = 0; order < prepared.sorted.size(); ++order) {
@@ -453,27 +453,27 @@ void LibraryResultsModel::takeFromIndexes(int position)
         if (!index)
             continue;
         const auto by = static_cast<LibraryResults::WorkspaceOrder>(order);
-        auto found = std::lower_bound(index->begin(), index->end(), position,
+        // Where `position` stands, or would stand, in this order.
+        const auto place = std::lower_bound(index->begin(), index->end(), position,
             [&](int a, int b) { return LibraryResults::before(prepared.entries, by, a, b); });
-        if (found == index->end() || *found != position)
-            found = std::find(index->begin(), index->end(), position); // (never, as the index is sorted)
-        if (found != index->end())
-            index->erase(found);
+        change(*index, place);
     }
+}
+
+void LibraryResultsModel::takeFromIndexes(int position)
+{
+    forEachIndex(position, [position](std::vector<int>& index, std::vector<int>::iterator place) {
+        if (place == index.end() || *place != position)
+            place = std::find(index.begin(), index.end(), position); // (never, as the index is sorted)
+        if (place != index.end())
+            index.erase(place);
+    });
 }
 
 void LibraryResultsModel::putInIndexes(int position)
 {
-    auto& prepared = *m_prepared;
-    for (std::size_t order = 0; order < prepared.sorted.size(); ++order) {
-        auto& index = prepared.sorted[order];
-        if (!index)
-            continue;
-        const auto by = static_cast<LibraryResults::WorkspaceOrder>(order);
-        index->insert(std::lower_bound(index->begin(), index->end(), position,
-                          [&](int a, int b) { return LibraryResults::before(prepared.entries, by, a, b); }),
-            position);
-    }
+    forEachIndex(position,
+        [position](std::vector<int>& index, std::vector<int>::iterator place) { index.insert(place, position); });
 }
 
 void LibraryResultsModel::follow(int position)

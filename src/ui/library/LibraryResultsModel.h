@@ -97,6 +97,9 @@ private:
     // Takes `position` out of, or puts it into, each sorted index made so far.
     void takeFromIndexes(int position);
     void putInIndexes(int position);
+    // Calls `change(index, place)` for each sorted index made so far, with the place where
+    // `position` stands or would stand in it.
+    template <typename Change> void forEachIndex(int position, Change change);
     LibraryResults::WorkspaceOrder currentOrder() const;
     // Turns the rows into `next` (positions in the prepared list), row by row; `previous` gives
     // the current rows' positions in that list (-1: gone from it).
