@@ -1024,7 +1024,8 @@ TEST_F(WorkspaceStoreTest, ASaveRacingAnOutsideReplaceKeepsTheOutsideVersion)
 
         const Error error = errorOf([&] { workspaces.save(workspace("Third", "2025-03-04T10:00:00Z")); });
         EXPECT_EQ(error.description(),
-            "Could not save \u201CThird\u201D: another program changed its file during the save, and that version was kept.");
+            "Could not save \u201CThird\u201D: another program changed its file during the save, and that version was "
+            "kept.");
         EXPECT_EQ(disk.contents(folder / primaryName), outside);
         EXPECT_EQ(Store::decode(*disk.contents(folder / backupName)).name, c.backupAfter);
         EXPECT_EQ(disk.fileNames(folder), (std::vector<std::string> { primaryName, backupName }));
