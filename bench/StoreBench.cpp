@@ -4,7 +4,8 @@
 // workspace's encoding and decoding.
 //
 // BM_ScanToRawReadAndParse/<workspaces> runs the three in turn in every iteration; each frees its
-// own result inside its own clock (the thread's CPU time). It reports the milliseconds of each
+// own result inside its own clock (the process's CPU time, the scan's reading threads included;
+// "scan_wall_ms" is the scan's real time). It reports the milliseconds of each
 // ("raw_ms": every file read whole and parsed into the project's JSON tree by JsonReader, which
 // parses with simdjson itself, so it is no longer a reference of its own and has no ratio), the
 // scan's time as a multiple of simdjson's plain parse ("scan_to_simdjson_ratio") and the bytes
@@ -161,14 +162,15 @@ void BM_SimdjsonReadAndParse(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 }
 
-// This thread's CPU time: the machine's other work (it is often shared) does not count.
+// The process's CPU time, all its threads (a large folder's scan reads on a few threads): the
+// machine's other work (it is often shared) does not count.
 struct Clock {
     using duration = std::chrono::nanoseconds;
     using time_point = std::chrono::time_point<Clock>;
     static time_point now()
     {
         timespec now {};
-        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
         return time_point(std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec));
     }
 };
@@ -180,6 +182,7 @@ void BM_ScanToRawReadAndParse(benchmark::State& state)
     const WorkspaceStore store(f.path);
     simdjson::dom::parser parser;
     std::chrono::duration<double> scanTime {};
+    std::chrono::duration<double> scanWall {}; // real time, which the scan's threads shorten
     std::chrono::duration<double> rawTime {};
     std::chrono::duration<double> simdjsonTime {};
     // One untimed round first: at 10,000 workspaces the run has few iterations, and the very
@@ -191,6 +194,7 @@ void BM_ScanToRawReadAndParse(benchmark::State& state)
     for (auto _ : state) {
         // Each side's result is made and freed inside its own clock.
         const auto start = Clock::now();
+        const auto startWall = std::chrono::steady_clock::now();
         {
             WorkspaceScanResult result = store.scan();
             if (result.workspaces.size() != std::size_t(count) || !result.issues.empty())
@@ -198,6 +202,7 @@ void BM_ScanToRawReadAndParse(benchmark::State& state)
             benchmark::DoNotOptimize(result);
         }
         const auto afterScan = Clock::now();
+        scanWall += std::chrono::steady_clock::now() - startWall;
         benchmark::DoNotOptimize(rawReadAndParse(f));
         const auto afterRaw = Clock::now();
         benchmark::DoNotOptimize(simdjsonReadAndParse(f, parser));
@@ -210,6 +215,7 @@ void BM_ScanToRawReadAndParse(benchmark::State& state)
     const double megabytes = static_cast<double>(f.bytes) * iterations / 1e6;
     state.counters["workspaces"] = count;
     state.counters["scan_ms"] = scanTime.count() * 1e3 / iterations;
+    state.counters["scan_wall_ms"] = scanWall.count() * 1e3 / iterations;
     state.counters["raw_ms"] = rawTime.count() * 1e3 / iterations;
     state.counters["simdjson_ms"] = simdjsonTime.count() * 1e3 / iterations;
     state.counters["scan_to_simdjson_ratio"] = scanTime.count() / simdjsonTime.count();
@@ -296,7 +302,7 @@ void BM_ParseOnly(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_Scan)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Scan)->Arg(100)->Arg(1000)->Arg(10000)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawReadAndParse)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SimdjsonReadAndParse)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanToRawReadAndParse)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

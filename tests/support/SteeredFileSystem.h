@@ -24,6 +24,9 @@ public:
     std::chrono::seconds later { 0 };
     std::map<std::string, int> readErrors; // by file name
     std::function<void(const Path& target)> beforeNextReplace;
+    bool concurrent = false; // whether a scan may read through it on several threads
+
+    bool readsConcurrently() const override { return concurrent; }
 
     std::vector<std::string> list(const Path& directory) const override { return real().list(directory); }
     bool exists(const Path& path) const override { return real().exists(path); }

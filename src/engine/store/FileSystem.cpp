@@ -174,6 +174,8 @@ void writeThroughTemporaryName(const Path& file, std::string_view bytes)
 
 class RealFileSystem final : public FileSystem {
 public:
+    bool readsConcurrently() const override { return true; }
+
     std::vector<std::string> list(const Path& directory) const override
     {
         DIR* dir = ::opendir(directory.c_str());

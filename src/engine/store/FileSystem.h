@@ -81,6 +81,10 @@ public:
     // The largest file readAll reads here: maxFileSize (a test's file system may take less). A
     // writer that must read its file back writes nothing larger.
     virtual std::uint64_t largestFile() const { return maxFileSize; }
+    // Whether several threads may read through this file system at once (list, exists, readAll,
+    // readInto, identify, age): a scan then reads and decodes a large folder's files on a few
+    // threads. A test's file system, whose steps land in the order a test arranged, says no.
+    virtual bool readsConcurrently() const { return false; }
 
     // The names of the entries of `directory` (not recursive, hidden entries included, without
     // "." and ".."), in no particular order. Fails when the folder is missing or cannot be read.

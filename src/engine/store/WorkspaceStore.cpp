@@ -9,11 +9,15 @@
 #include <QString>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <exception>
 #include <map>
 #include <mutex>
 #include <new>
 #include <set>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 namespace kavelo {
@@ -251,6 +255,62 @@ struct WorkspaceStore::Pass {
     std::optional<Error> ownFileError;
     bool ownFileHoldsAnother = false; // the identifier's own file (or its backup) holds another workspace
 };
+
+// One name's reading made ahead of the pass (see readAhead): what it gave, the issues, counts and
+// file readings it noted, or what it threw.
+struct WorkspaceStore::Reading {
+    std::optional<Copy> copy;
+    Pass pass;
+    WorkspaceScanFiles record;
+    std::exception_ptr failure;
+};
+
+namespace {
+
+// A folder with fewer names is read on the pass's own thread: threads would cost more than they
+// save.
+constexpr std::size_t readAheadFrom = 64;
+// The threads that read ahead, the pass's own included: enough to keep the disk's cache and the
+// decoding busy, few enough to leave the interface its cores while the library loads.
+constexpr unsigned readingThreads = 4;
+
+} // namespace
+
+std::vector<WorkspaceStore::Reading> WorkspaceStore::readAhead(
+    const std::vector<std::string>& names, const Pass& pass, const WorkspaceScanFiles* previous, bool remembered) const
+{
+    const unsigned threads = std::min(readingThreads, std::max(1U, std::thread::hardware_concurrency()));
+    if (!m_fileSystem->readsConcurrently() || names.size() < readAheadFrom || threads < 2)
+        return {};
+    std::vector<Reading> readings(names.size());
+    std::atomic<std::size_t> next { 0 };
+    const auto work = [&] {
+        for (std::size_t i = next.fetch_add(1); i < names.size(); i = next.fetch_add(1)) {
+            Reading& reading = readings[i];
+            if (pass.standIns.contains(names[i]))
+                reading.pass.standIns.insert(names[i]);
+            try {
+                reading.copy = remembered ? readRemembered(names[i], reading.pass, previous, reading.record)
+                                          : readForScan(names[i], reading.pass);
+            } catch (...) {
+                reading.failure = std::current_exception();
+            }
+        }
+    };
+    std::vector<std::thread> helpers;
+    helpers.reserve(threads - 1);
+    for (unsigned i = 1; i < threads; ++i) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break; // the threads started, and this one, read the rest
+        }
+    }
+    work();
+    for (auto& helper : helpers)
+        helper.join();
+    return readings;
+}
 
 WorkspaceStore::WorkspaceStore(Path directory, FileSystem& fileSystem)
     : m_directory(std::move(directory))
@@ -556,14 +616,35 @@ WorkspaceStore::Pass WorkspaceStore::run(
     const bool repair = !wanted;
     Pass pass;
     std::set<std::string> movedHere; // names this pass moved a legacy file to
-    for (const auto& name : candidateNames(wanted, &pass.standIns)) {
+    const std::set<std::string> candidates = candidateNames(wanted, &pass.standIns);
+    const std::vector<std::string> names(candidates.begin(), candidates.end());
+    // A scan of a large folder reads and decodes its files on a few threads first; the pass then
+    // takes the readings in the names' order, exactly as it takes its own.
+    std::vector<Reading> readings
+        = wanted ? std::vector<Reading> {} : readAhead(names, pass, previous, record != nullptr);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
         // A lone backup's location that a move has filled since: what it holds now was read
         // already, under the name it was moved from.
         if (movedHere.contains(name))
             continue;
-        std::optional<Copy> copy = wanted ? readForResolution(name, *wanted, pass)
-            : record                      ? readRemembered(name, pass, previous, *record)
-                                          : readForScan(name, pass);
+        std::optional<Copy> copy;
+        if (!readings.empty()) {
+            Reading reading = std::move(readings[i]);
+            if (reading.failure)
+                std::rethrow_exception(reading.failure);
+            copy = std::move(reading.copy);
+            pass.issues.insert(pass.issues.end(), std::make_move_iterator(reading.pass.issues.begin()),
+                std::make_move_iterator(reading.pass.issues.end()));
+            pass.filesRead += reading.pass.filesRead;
+            pass.settling |= reading.pass.settling;
+            if (record)
+                record->files.merge(reading.record.files);
+        } else {
+            copy = wanted ? readForResolution(name, *wanted, pass)
+                : record  ? readRemembered(name, pass, previous, *record)
+                          : readForScan(name, pass);
+        }
         const Path file = m_directory / name;
         if (copy && copy->fromBackup && repair) {
             // The repair's reason is checked again under the write lock just before it writes: a

@@ -138,6 +138,7 @@ private:
     struct Found;
     struct Copy;
     struct Pass;
+    struct Reading;
 
     // One pass over the folder: the scan (all workspaces, with repairs and issues) or, with
     // `wanted`, the resolution of one identifier (read-only).
@@ -145,6 +146,12 @@ private:
     // did not change).
     Pass run(const std::optional<Uuid>& wanted, const WorkspaceScanFiles* previous = nullptr,
         WorkspaceScanFiles* record = nullptr) const;
+    // A scan's readings of `names` (readRemembered with `record`, else readForScan), each into its
+    // own pass and record, made on a few threads at once; none when the file system cannot be
+    // read from several threads or the folder is small. Reads only: the pass takes each reading
+    // in the order of the names, with its repairs and moves, as if it had just made it.
+    std::vector<Reading> readAhead(const std::vector<std::string>& names, const Pass& pass,
+        const WorkspaceScanFiles* previous, bool remembered) const;
     // The names a pass reads, each once, in the byte order of the names: every "*.json" file, and
     // the file a backup stands for when that file is missing. None when the folder cannot be
     // listed, except the wanted identifier's own name for a resolution.

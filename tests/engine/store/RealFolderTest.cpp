@@ -11,9 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <fcntl.h>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -330,4 +332,99 @@ TEST_F(RealFolderTest, ASaveRacingAnOutsideReplaceKeepsTheOutsideVersion)
     EXPECT_EQ(read(primaryName), outside);
     EXPECT_EQ(read(backupName), Store::encode(workspace("First", "2025-03-04T08:00:00Z")));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2);
+}
+
+// A large folder is read and decoded on a few threads: the scan gives what a scan on one thread
+// gives (the same workspaces in the same order, the same issues in the same order, the same
+// repairs and moves on disk) over damaged files with backups, lone backups, legacy names,
+// duplicates, files written by a newer build and files that cannot be read; and the next scan,
+// given this one's readings, reads again exactly what a scan on one thread reads again.
+TEST_F(RealFolderTest, AScanOnSeveralThreadsGivesWhatAScanOnOneGives)
+{
+    const auto fill = [](const std::filesystem::path& into, SteeredFileSystem& files) {
+        std::filesystem::create_directories(into);
+        const auto put = [&](const std::string& name, const std::string& bytes) {
+            std::ofstream(into / name, std::ios::binary) << bytes;
+        };
+        for (int i = 0; i < 150; ++i) {
+            char text[40];
+            std::snprintf(text, sizeof text, "5B0C2E7A-8D1F-4C3B-9A6E-%012d", i);
+            const Uuid id = uuid(text);
+            const std::string own = id.toLowerString() + ".json";
+            const Workspace made = workspace("Workspace " + std::to_string(i), "2025-03-04T08:00:00Z", id);
+            Workspace later = made;
+            later.updatedAt = at("2025-03-04T09:00:00Z");
+            later.name += " (later)";
+            switch (i % 10) {
+            case 1: // damaged, with a good backup: repaired
+                put(own, "{ damaged");
+                put(own + ".bak", Store::encode(made));
+                break;
+            case 2: // a lone backup
+                put(own + ".bak", Store::encode(made));
+                break;
+            case 3: // a legacy name: moved to its own name
+                put("legacy-" + std::to_string(i) + ".json", Store::encode(made));
+                break;
+            case 4: // a duplicate under another name, updated later
+                put(own, Store::encode(made));
+                put("copy-" + std::to_string(i) + ".json", Store::encode(later));
+                break;
+            case 5: { // written by a newer build
+                Workspace future = made;
+                future.schemaVersion = 3;
+                put(own, Store::encode(future));
+                break;
+            }
+            case 6: // cannot be read
+                put(own, Store::encode(made));
+                files.readErrors[own] = EACCES;
+                break;
+            case 7: // damaged, no backup
+                put(own, "[1, 2");
+                break;
+            default:
+                put(own, Store::encode(made));
+            }
+        }
+    };
+    const auto namesIn = [](const std::filesystem::path& of) {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(of))
+            names.insert(entry.path().filename().string());
+        return names;
+    };
+    const auto listed = [](const WorkspaceLibraryScan& scan) {
+        std::vector<std::pair<Uuid, std::string>> workspaces;
+        for (const auto& record : scan.workspaces)
+            workspaces.emplace_back(record->id(), record->name);
+        return workspaces;
+    };
+
+    SteeredFileSystem oneThread;
+    SteeredFileSystem severalThreads;
+    severalThreads.concurrent = true;
+    for (SteeredFileSystem* files : { &oneThread, &severalThreads })
+        files->later = FileIdentity::settleTime;
+    fill(folder / "one", oneThread);
+    fill(folder / "several", severalThreads);
+    const WorkspaceStore serial(folder / "one", oneThread);
+    const WorkspaceStore parallel(folder / "several", severalThreads);
+
+    const WorkspaceLibraryScan expected = serial.scan(nullptr);
+    const WorkspaceLibraryScan scanned = parallel.scan(nullptr);
+    EXPECT_EQ(expected.workspaces.size(), 150u - 15u - 15u - 15u);
+    EXPECT_EQ(listed(scanned), listed(expected));
+    EXPECT_EQ(scanned.issues, expected.issues);
+    EXPECT_EQ(scanned.filesRead, expected.filesRead);
+    EXPECT_EQ(scanned.settling, expected.settling);
+    EXPECT_EQ(namesIn(folder / "several"), namesIn(folder / "one"));
+    EXPECT_TRUE(namesIn(folder / "several").contains("5b0c2e7a-8d1f-4c3b-9a6e-000000000001.json.damaged"));
+
+    const WorkspaceLibraryScan expectedAgain = serial.scan(expected.files.get());
+    const WorkspaceLibraryScan scannedAgain = parallel.scan(scanned.files.get());
+    EXPECT_EQ(listed(scannedAgain), listed(expectedAgain));
+    EXPECT_EQ(scannedAgain.issues, expectedAgain.issues);
+    EXPECT_EQ(scannedAgain.filesRead, expectedAgain.filesRead);
+    EXPECT_LT(scannedAgain.filesRead, 150u);
 }
