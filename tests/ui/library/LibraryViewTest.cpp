@@ -351,13 +351,14 @@ TEST_F(LibraryViewTest, TypingGivesTheRowsThatComeInTheCardsOfTheRowsThatWent)
     ASSERT_NE(open(), nullptr);
     const auto cards = findAll("workspaceCard");
     ASSERT_EQ(cards.size(), 4u);
-    const std::set<QQuickItem*> made(cards.begin(), cards.end());
+    // (Guarded: a new card may take the address of a deleted one.)
+    const std::vector<QPointer<QQuickItem>> made(cards.begin(), cards.end());
     // The cards in the window: each one of those made at first, showing its own row's name.
     const auto check = [&](const std::set<std::string>& names) {
         std::set<std::string> seen;
         int selected = 0;
         for (auto* card : findAll("workspaceCard")) {
-            EXPECT_TRUE(made.count(card) == 1) << "a new card";
+            EXPECT_NE(std::find(made.begin(), made.end(), card), made.end()) << "a new card";
             const auto name = card->property("workspace").value<app::WorkspaceRef>().name().toStdString();
             EXPECT_EQ(test::QmlHarness::findIn(card, "cardName")->property("text").toString().toStdString(), name);
             seen.insert(name);
