@@ -387,6 +387,7 @@ TEST_F(LibraryViewTest, TypingGivesTheRowsThatComeInTheCardsOfTheRowsThatWent)
     harness->key(Qt::Key_Backspace);
     harness->wait(100);
     EXPECT_EQ(check({ "Design", "Music", "Notes", "Photos" }), 1);
+    picture("library-reused-cards.png");
     EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
 }
 
