@@ -554,26 +554,69 @@ Rectangle {
                     height: 28 - 16
                 }
 
+                // The cards of rows that left the grid, each ready to show the next row that comes
+                // in: typing that changes the results gives the rows that come in the cards of the
+                // rows that went, rather than making a card (its surface, picture, texts, icons and
+                // button) for each. A spare card is out of the window's items.
+                property var spareCards: []
+
+                // A card for `cell`: a spare one given the cell's workspace, or a new one.
+                function takeCard(cell) {
+                    let card = null;
+                    if (grid.spareCards.length > 0) {
+                        card = grid.spareCards.pop();
+                        card.workspace = Qt.binding(() => cell.workspace);
+                    } else {
+                        card = cardComponent.createObject(grid, {
+                            "workspace": Qt.binding(() => cell.workspace)
+                        });
+                    }
+                    card.selected = Qt.binding(() => view.searching && cell.index === results.cursor);
+                    card.parent = cell;
+                    return card;
+                }
+                // `card` leaves its cell (the row went, or scrolled out of view) for the spares.
+                function spareCard(card) {
+                    card.parent = null;
+                    card.workspace = card.workspace; // (no longer follows the cell)
+                    card.selected = false;
+                    grid.spareCards.push(card);
+                }
+
+                Component {
+                    id: cardComponent
+
+                    WorkspaceCard {
+                        id: card
+
+                        width: grid.cellWidth - 16
+                        height: grid.cellHeight - 16
+                        model: view.model
+                        compact: view.compactLayout
+                        onOpen: view.openDetail(card.workspace)
+                        onMenuRequested: at => view.openCardMenu(card.workspace, card, at)
+                    }
+                }
+
                 delegate: Item {
                     id: cell
 
                     required property int index
                     required property workspaceRef workspace
+                    // The card this cell shows, taken when the cell is made and given back to the
+                    // spares when the grid lets the cell go.
+                    property WorkspaceCard card: null
 
                     width: grid.cellWidth
                     height: grid.cellHeight
-
-                    WorkspaceCard {
-                        id: card
-
-                        width: cell.width - 16
-                        height: cell.height - 16
-                        model: view.model
-                        workspace: cell.workspace
-                        compact: view.compactLayout
-                        selected: view.searching && cell.index === results.cursor
-                        onOpen: view.openDetail(cell.workspace)
-                        onMenuRequested: at => view.openCardMenu(cell.workspace, card, at)
+                    Component.onCompleted: cell.card = grid.takeCard(cell)
+                    // The grid takes a cell it lets go out of its items at once (it is deleted
+                    // later).
+                    onParentChanged: {
+                        if (cell.parent === null && cell.card !== null) {
+                            grid.spareCard(cell.card);
+                            cell.card = null;
+                        }
                     }
                 }
                 // qmllint enable unqualified

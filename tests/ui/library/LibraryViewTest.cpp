@@ -22,6 +22,7 @@
 #include <array>
 #include <fstream>
 #include <optional>
+#include <set>
 
 Q_IMPORT_QML_PLUGIN(Kavelo_ModelPlugin)
 Q_IMPORT_QML_PLUGIN(Kavelo_LibraryPlugin)
@@ -336,6 +337,58 @@ TEST_F(LibraryViewTest, TypingAndARenameKeepTheCardsThatStay)
     logic->setNow(now.addSecs(10 * 60 + 5));
     EXPECT_EQ(dateOf(notes), "saved 10 min. ago");
     logic->setNow({});
+    EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
+}
+
+// A card whose row leaves the results shows a row that comes in later: typing that changes the
+// results makes no new cards once the grid has as many as it shows. A card given another row shows
+// that row's name, and the selection follows the search's cursor, not the card's last row.
+TEST_F(LibraryViewTest, TypingGivesTheRowsThatComeInTheCardsOfTheRowsThatWent)
+{
+    start();
+    for (const auto* name : { "Design", "Music", "Notes", "Photos" })
+        saveWorkspace(name);
+    model->reload();
+    ASSERT_NE(open(), nullptr);
+    const auto cards = findAll("workspaceCard");
+    ASSERT_EQ(cards.size(), 4u);
+    // (Guarded: a new card may take the address of a deleted one.)
+    const std::vector<QPointer<QQuickItem>> made(cards.begin(), cards.end());
+    // The cards in the window: each one of those made at first, showing its own row's name.
+    const auto check = [&](const std::set<std::string>& names) {
+        std::set<std::string> seen;
+        int selected = 0;
+        for (auto* card : findAll("workspaceCard")) {
+            EXPECT_NE(std::find(made.begin(), made.end(), card), made.end()) << "a new card";
+            const auto name = card->property("workspace").value<app::WorkspaceRef>().name().toStdString();
+            EXPECT_EQ(test::QmlHarness::findIn(card, "cardName")->property("text").toString().toStdString(), name);
+            seen.insert(name);
+            if (card->property("selected").toBool()) {
+                ++selected;
+                EXPECT_EQ(name, shown().front());
+            }
+        }
+        EXPECT_EQ(seen, names);
+        return selected;
+    };
+
+    harness->click(find("searchInput"));
+    type("music");
+    harness->wait(100);
+    EXPECT_EQ(check({ "Music" }), 1);
+    harness->key(Qt::Key_A, Qt::ControlModifier);
+    type("notes");
+    harness->wait(100);
+    EXPECT_EQ(check({ "Notes" }), 1);
+    harness->key(Qt::Key_A, Qt::ControlModifier);
+    type("o");
+    harness->wait(100);
+    EXPECT_EQ(check({ "Notes", "Photos" }), 1);
+    harness->key(Qt::Key_A, Qt::ControlModifier);
+    harness->key(Qt::Key_Backspace);
+    harness->wait(100);
+    EXPECT_EQ(check({ "Design", "Music", "Notes", "Photos" }), 1);
+    picture("library-reused-cards.png");
     EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
 }
 
