@@ -98,9 +98,8 @@ private:
     MonotonicTime m_deadline;
 };
 
-} // namespace
-
-Verification check(std::int32_t pid)
+// The check over the windows the application lists, then the ones of `held` it does not list.
+Verification checkWith(std::int32_t pid, const std::vector<AXUIElement>& held)
 {
     Walk walk(Clock::current().monotonicNow() + budget);
     auto& ax = platform::current().accessibility();
@@ -113,6 +112,10 @@ Verification check(std::int32_t pid)
     if (const auto* list = listed.as<std::vector<AXUIElement>>())
         windows = *list;
     result.windowCount = windows.size();
+    for (const AXUIElement window : held) {
+        if (std::find(windows.begin(), windows.end(), window) == windows.end())
+            windows.push_back(window);
+    }
     for (const AXUIElement window : windows) {
         if (walk.expired())
             break;
@@ -124,9 +127,21 @@ Verification check(std::int32_t pid)
     return result;
 }
 
+} // namespace
+
+Verification check(std::int32_t pid)
+{
+    return checkWith(pid, {});
+}
+
 std::set<std::uint32_t> normalWindowIDs(std::int32_t pid)
 {
     return check(pid).normalWindowIDs;
+}
+
+std::set<std::uint32_t> normalWindowIDs(std::int32_t pid, const std::vector<AXUIElement>& held)
+{
+    return checkWith(pid, held).normalWindowIDs;
 }
 
 } // namespace kavelo::SafariPrivacy

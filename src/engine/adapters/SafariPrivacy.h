@@ -1,10 +1,13 @@
 #pragma once
 
+#include "platform/AXUIElement.h"
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <set>
 #include <string_view>
+#include <vector>
 
 // Which of Safari's windows are verified as normal browsing, through the accessibility tree: a
 // window is verified when a toolbar child of it holds, at most 7 levels below the toolbar, the
@@ -37,5 +40,10 @@ Verification check(std::int32_t pid);
 
 // check(pid).normalWindowIDs.
 std::set<std::uint32_t> normalWindowIDs(std::int32_t pid);
+
+// The same check over the windows the application lists and `held`, window elements of the process
+// the caller already holds that the list may lack (Safari does not list its windows on a desktop
+// that is not shown). Every one is verified the same way, within the one budget.
+std::set<std::uint32_t> normalWindowIDs(std::int32_t pid, const std::vector<platform::AXUIElement>& held);
 
 } // namespace kavelo::SafariPrivacy

@@ -141,8 +141,14 @@ async::Task<void> placeWindows(ApplicationSnapshot application, std::vector<Live
     };
 
     // Safari's private windows are never touched: only the windows verified as normal browsing stay.
+    // The windows held are checked too, so that one on a desktop not shown (a relaunched Safari's
+    // window may open there) is verified like the listed ones rather than dropped unchecked.
     if (application.bundleIdentifier == SafariPrivacy::bundleIdentifier && !live.empty()) {
-        const auto normal = SafariPrivacy::normalWindowIDs(live.front().pid);
+        std::vector<platform::AXUIElement> held;
+        held.reserve(live.size());
+        for (const auto& window : live)
+            held.push_back(window.element);
+        const auto normal = SafariPrivacy::normalWindowIDs(live.front().pid, held);
         std::erase_if(
             live, [&](const LiveWindow& window) { return !window.windowID || !normal.contains(*window.windowID); });
     }

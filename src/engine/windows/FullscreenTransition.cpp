@@ -53,11 +53,17 @@ async::Task<bool> apply(bool to, std::chrono::milliseconds timeout, std::chrono:
     for (;;) {
         auto paused = pause();
         co_await std::move(paused);
-        if (Deadline::passed(deadline))
+        // Past the deadline, a run of readings in the target state already under way is still
+        // finished (at most two readings more: a busy machine can make each reading take long),
+        // but nothing else is waited for.
+        const bool late = Deadline::passed(deadline);
+        if (late && matching == 0)
             co_return false;
         async::checkCancellation();
         state = read();
         if (!state) {
+            if (late)
+                co_return false;
             matching = 0;
             differing = 0;
         } else if (*state == to) {
@@ -66,6 +72,8 @@ async::Task<bool> apply(bool to, std::chrono::milliseconds timeout, std::chrono:
             ++matching;
             differing = 0;
         } else {
+            if (late)
+                co_return false;
             ++differing;
             matching = 0;
             if (differing >= differingBeforeRetry && requests >= 1 && requests < mostRequests

@@ -1,4 +1,5 @@
 #include "engine/adapters/SafariPrivacy.h"
+#include "engine/windows/Accessibility.h"
 
 #include "support/ScriptHostFixture.h"
 
@@ -66,6 +67,26 @@ TEST_F(SafariPrivacyTest, OnlyWindowsShowingTheNormalAddressFieldAreVerified)
     const SafariPrivacy::Verification verification = SafariPrivacy::check(pid);
     EXPECT_EQ(verification.windowCount, 6u);
     EXPECT_EQ(verification.normalWindowIDs, std::set<std::uint32_t> { normal });
+}
+
+// Safari does not list its windows on a desktop that is not shown; the ones the caller holds are
+// checked the same way, so a normal one there is verified and a private one is not.
+TEST_F(SafariPrivacyTest, HeldWindowsOnADesktopNotShownAreCheckedToo)
+{
+    const auto shown = window(SafariWindowKind::Normal);
+    const auto away = window(SafariWindowKind::Normal);
+    const auto awayPrivate = window(SafariWindowKind::Private);
+    const auto second = desk.addDesktop(desk.displays().front()->number);
+    desk.window(away)->spaces = { second };
+    desk.window(awayPrivate)->spaces = { second };
+
+    std::vector<platform::AXUIElement> held;
+    for (const auto& live : Accessibility::windows(pid, true))
+        held.push_back(live.element);
+    ASSERT_EQ(held.size(), 3u);
+
+    EXPECT_EQ(SafariPrivacy::normalWindowIDs(pid), std::set<std::uint32_t> { shown });
+    EXPECT_EQ(SafariPrivacy::normalWindowIDs(pid, held), (std::set<std::uint32_t> { shown, away }));
 }
 
 TEST_F(SafariPrivacyTest, TheSearchIsBoundedInDepthAndTakesAnyToolbar)

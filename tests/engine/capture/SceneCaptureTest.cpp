@@ -417,14 +417,24 @@ TEST(DemoDesktop, EveryScrambleIsUndoneByARestore)
 
 // The same on a slow machine: every accessibility call takes 50 ms, so the waits for a window
 // (unminimized, framed) pause past their deadlines; a window that did what was asked is still
-// counted as done, and every scrambled window comes back.
+// counted as done, and every scrambled window comes back. At 5 and 20 ms a call, the Safari the
+// scramble quit reopens its window on a desktop not shown, where Safari does not list it: it is
+// still checked and put back. With seeds 1 and 15 the readings of Terminal's full screen take so
+// long that the deadline passes in the middle of a run of agreeing readings: the run is finished.
 TEST(DemoDesktop, ASlowMachineStillGetsEveryWindowBack)
 {
-    for (const std::uint64_t seed : { 8, 22, 29 }) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
+    // Each cost with the scrambles that showed a fault at it.
+    struct Case {
+        int callMilliseconds;
+        std::uint64_t seed;
+    };
+    for (const Case& slow : { Case { 50, 8 }, Case { 50, 22 }, Case { 50, 29 }, Case { 5, 8 }, Case { 20, 8 },
+             Case { 50, 1 }, Case { 50, 15 } }) {
+        const std::uint64_t seed = slow.seed;
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(slow.callMilliseconds) + " ms a call");
         async::VirtualExecutor executor;
-        sim::SimDesktop desk { sim::SimDesktop::Options {
-            .clock = &executor.manualClock(), .accessibilityCallTime = std::chrono::milliseconds(50) } };
+        sim::SimDesktop desk { sim::SimDesktop::Options { .clock = &executor.manualClock(),
+            .accessibilityCallTime = std::chrono::milliseconds(slow.callMilliseconds) } };
         const platform::ScopedPlatform installed { desk };
         sim::SimScriptHost host { desk };
         sim::Scene::loadFile(host, std::string(KAVELO_SCENES_DIR) + "/demo.json");

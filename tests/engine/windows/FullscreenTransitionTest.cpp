@@ -25,13 +25,15 @@ struct Script {
     bool accepts = true;
     std::size_t next = 0;
     std::vector<std::chrono::nanoseconds> requestedAt;
+    std::chrono::milliseconds readCost {}; // how long each reading takes
 };
 
 class FullscreenTransitionTest : public kavelo::testing::SimTest {
 protected:
     bool apply(Script& script, bool to = true)
     {
-        FullscreenTransition::Read read = [&script] {
+        FullscreenTransition::Read read = [this, &script] {
+            clock.advance(script.readCost);
             const auto& r = script.readings;
             return r[std::min(script.next++, r.size() - 1)];
         };
@@ -64,6 +66,7 @@ TEST_F(FullscreenTransitionTest, RetryLoopOverScriptedReadings)
         bool expected;
         std::chrono::milliseconds elapsed;
         std::vector<std::chrono::milliseconds> requests;
+        std::chrono::milliseconds readCost {};
     };
     const Case cases[] = {
         { "already there: nothing requested", { T }, true, true, 200ms, {} },
@@ -79,10 +82,15 @@ TEST_F(FullscreenTransitionTest, RetryLoopOverScriptedReadings)
         { "an undetermined reading resets the count", { F, T, T, U, T }, true, true, 500ms, { 0ms } },
         { "first known reading is the target: never a request, even when it changes", { U, T, F }, true, false, 6000ms,
             {} },
+        { "slow readings: a matching run under way at the deadline is finished", { T }, true, true, 10200ms, {},
+            2500ms },
+        { "slow readings: one differing past the deadline ends it", { T, T, T, F }, true, false, 10200ms, {}, 2500ms },
+        { "slow readings: none matching at the deadline ends it", { F, F, F, U }, true, false, 7700ms, { 2500ms },
+            2500ms },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Script script { c.readings, c.accepts, 0, {} };
+        Script script { c.readings, c.accepts, 0, {}, c.readCost };
         EXPECT_EQ(apply(script), c.expected);
         EXPECT_EQ(elapsed(), c.elapsed);
         std::vector<std::chrono::nanoseconds> requests(c.requests.begin(), c.requests.end());
