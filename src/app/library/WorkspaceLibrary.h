@@ -56,7 +56,8 @@ struct WriteOutcome {
 //   next time).
 // - The folder watcher's notices start a rescan once the folder has been quiet for 300 ms (at most
 //   2 s after the first). When the folder cannot be watched, the issues say so and the folder is
-//   read every 10 s instead.
+//   read every 10 s instead. A reading that found a file another program was still writing reads
+//   the folder again once that file has settled (FileIdentity::settleTime).
 // - A start that waits for the first frame (Loading::afterFirstFrame) holds the first scan's rows
 //   until firstFrameShown(); a change of the list meanwhile drops them and reads again.
 //
