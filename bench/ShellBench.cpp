@@ -16,10 +16,10 @@
 //
 // BM_SettingsOpen, BM_DetailOpen, BM_RestorePanelOpen (10 workspaces, the main window open): the
 // settings screen ("Settings…": `showingSettings` set) to the first frame of the main window
-// that has it in its scene; a card's "Preview" (the library view's `openDetail`) to the detail
-// sheet's first frame; a restore (`AppModel::restore`) to the restore panel's first frame.
-// Targets: 30 ms after the first opening in a run, 100 ms the first time. "action_ms" is the
-// median of the part spent in the action itself (the rest is the frame).
+// that has it in its scene; a card's "Preview" (the library view's `openDetail`; the argument
+// is how many workspaces are opened in turn) to the detail sheet's first frame; a restore (`AppModel::restore`) to the
+// restore panel's first frame. Targets: 30 ms after the first opening in a run, 100 ms the first time. "action_ms" is
+// the median of the part spent in the action itself (the rest is the frame).
 
 #include "app/AppModel.h"
 #include "app/AppSettings.h"
@@ -318,10 +318,17 @@ void BM_SettingsOpen(benchmark::State& state)
 void BM_DetailOpen(benchmark::State& state)
 {
     MainWindowLibrary lib;
-    const app::WorkspaceRef workspace = lib.model->workspaces()->at(0);
+    // The argument: how many workspaces are opened in turn (1: the same one again; 2: each
+    // opening shows another workspace than the last).
+    const int turns = static_cast<int>(state.range(0));
+    int next = 0;
     opening(
         state,
-        [&] { QMetaObject::invokeMethod(lib.library, "openDetail", Q_ARG(QVariant, QVariant::fromValue(workspace))); },
+        [&] {
+            const app::WorkspaceRef workspace = lib.model->workspaces()->at(next);
+            next = (next + 1) % turns;
+            QMetaObject::invokeMethod(lib.library, "openDetail", Q_ARG(QVariant, QVariant::fromValue(workspace)));
+        },
         [&] { return topLevel(QStringLiteral("workspaceDetailSheet")); }, [] { return true; },
         [&] {
             if (QQuickWindow* sheet = topLevel(QStringLiteral("workspaceDetailSheet")))
@@ -359,7 +366,7 @@ BENCHMARK(BM_SwitcherOpen)
     ->Arg(1000)
     ->Arg(10000);
 BENCHMARK(BM_SettingsOpen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
-BENCHMARK(BM_DetailOpen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
+BENCHMARK(BM_DetailOpen)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 BENCHMARK(BM_RestorePanelOpen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
 int main(int argc, char** argv)

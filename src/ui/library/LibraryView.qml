@@ -24,7 +24,7 @@ Rectangle {
     // The workspace whose detail sheet is shown; none while `detailOpen` is false.
     property workspaceRef selected
     property bool detailOpen: false
-    // Never set: no workspace, which the detail sheet made ahead has until it is opened.
+    // Never set: no workspace, which the detail sheet made ahead has until it is first opened.
     property workspaceRef noWorkspace
     // The workspaces the card menu and the delete confirmation act on.
     property workspaceRef menuWorkspace
@@ -33,8 +33,8 @@ Rectangle {
     // The toolbar's menu button asks for the main window's menu below `anchor`.
     signal mainMenuRequested(Item anchor)
 
-    // Shows the detail sheet of `workspace`: the one made ahead (made now, at once, when it is
-    // not ready yet), handed the workspace.
+    // Shows the detail sheet of `workspace`: the one sheet of the run (made now, at once, when it
+    // is not ready yet), handed the workspace.
     function openDetail(workspace) {
         if (detailHost.status !== Loader.Ready) {
             detailHost.asynchronous = false;
@@ -48,7 +48,7 @@ Rectangle {
         sheet.visible = true;
     }
 
-    // Makes the next detail sheet ahead, hidden and for no workspace yet, a little at a time.
+    // Makes the detail sheet ahead, hidden and for no workspace yet, a little at a time.
     function makeDetailAhead() {
         detailHost.source = "";
         detailHost.setSource("../Review/WorkspaceDetailSheet.qml", {
@@ -839,11 +839,11 @@ Rectangle {
     }
 
     // The detail sheet of the opened workspace, from the review module: a window-modal window over
-    // the main window. Each sheet is made ahead, hidden and for no workspace, a moment after the
-    // library is in and again as soon as the last one has closed; `openDetail` hands it the
-    // workspace and shows it, and it is destroyed when it closes (Done, a restore, an update or
-    // the window's own close), so each opening starts from a sheet never shown before. Named by
-    // its file, as the settings screen is.
+    // the main window. One sheet serves the whole run: it is made ahead, hidden and for no
+    // workspace, a moment after the library is in; `openDetail` hands it the workspace and shows
+    // it, and when it goes (Done, a restore, an update or the window's own close) it hides and
+    // resets itself, so each opening draws a window already made yet starts as a new sheet would.
+    // Named by its file, as the settings screen is.
     Loader {
         id: detailHost
 
@@ -861,7 +861,6 @@ Rectangle {
 
         function onClosed() {
             view.detailOpen = false;
-            view.makeDetailAhead();
         }
     }
 }

@@ -68,6 +68,12 @@ void WorkspaceDetail::setWorkspace(const app::WorkspaceRef& workspace)
     readRecord();
 }
 
+void WorkspaceDetail::restart()
+{
+    resetCleanSlate();
+    readRecord();
+}
+
 void WorkspaceDetail::readRecord()
 {
     const auto before = record();

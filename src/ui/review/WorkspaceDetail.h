@@ -71,6 +71,9 @@ public:
     // The picker's new choice: stored into the workspace at once (nothing when it is the choice
     // already shown). A failure shows "Couldn't save restore preference"; the picker keeps it.
     Q_INVOKABLE void chooseCleanSlate(const QString& mode);
+    // Starts the sheet again on the same workspace, as a new sheet would: the picker shows the
+    // workspace's own choice and the whole record is read again.
+    Q_INVOKABLE void restart();
 
 signals:
     void modelChanged();

@@ -5,9 +5,10 @@ import Kavelo.Theme
 import Kavelo.Model
 import Kavelo.Components
 
-// The detail sheet as a window-modal window over its host's window (set `transientParent`).
-// `closed()` tells the host that the sheet has gone (Done, a restore, an update, or the window's
-// own close); the host then destroys it.
+// The detail sheet as a window-modal window over its host's window (set `transientParent`). One
+// sheet serves every opening: the host hands it a workspace and shows it, and when it goes (Done,
+// a restore, an update, or the window's own close) it is hidden, not closed, and its view reset
+// so that the next opening starts as a new sheet would; `closed()` then tells the host.
 Window {
     id: sheet
 
@@ -25,9 +26,22 @@ Window {
     width: 600
     height: 620
 
-    onClosing: {
+    // Stores an edited name, hides the sheet and readies it for the next opening.
+    function finish() {
         detailView.leave();
+        sheet.visible = false;
+        detailView.reset();
         sheet.closed();
+    }
+
+    onVisibleChanged: {
+        if (sheet.visible)
+            detailView.begin();
+    }
+    // The window stays made (its scene and surfaces are kept for the next opening).
+    onClosing: close => {
+        close.accepted = false;
+        sheet.finish();
     }
 
     WorkspaceDetailView {
@@ -36,9 +50,6 @@ Window {
         anchors.fill: parent
         model: sheet.model
         workspace: sheet.workspace
-        onClosed: {
-            sheet.visible = false;
-            sheet.closed();
-        }
+        onClosed: sheet.finish()
     }
 }

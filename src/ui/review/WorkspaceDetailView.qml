@@ -35,6 +35,29 @@ FocusScope {
         detail.submitName(nameField.text);
     }
 
+    // Makes the view as a new one is, for the sheet's next opening: the name field shows the
+    // workspace's name with no selection, no undo history and no focus, the contents scrolled to
+    // the top, the menu closed and the picker on the workspace's own choice. Nothing is stored
+    // until the view is shown again (`begin`).
+    function reset() {
+        view.hasLeft = true;
+        workspaceMenu.close();
+        nameField.text = "";
+        nameField.text = Qt.binding(() => view.workspace.name);
+        nameField.deselect();
+        // Whichever item inside had the focus gives it up, as none has it in a new view.
+        focusRest.focus = true;
+        focusRest.focus = false;
+        scroller.cancelFlick();
+        scroller.contentY = 0;
+        detail.restart();
+    }
+
+    // The view is on screen again: an edited name is stored when it next leaves.
+    function begin() {
+        view.hasLeft = false;
+    }
+
     function done() {
         view.leave();
         view.closed();
@@ -83,6 +106,13 @@ FocusScope {
     Rectangle {
         anchors.fill: parent
         color: Theme.canvas
+    }
+
+    // Takes the focus from the item that has it when the view is reset.
+    Item {
+        id: focusRest
+
+        Accessible.ignored: true
     }
 
     // A click outside the name field ends its editing.

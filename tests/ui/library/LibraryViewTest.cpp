@@ -542,9 +542,10 @@ TEST_F(LibraryViewTest, DeleteThroughTheContextMenuAndItsConfirmation)
     EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
 }
 
-// The next detail sheet is made ahead, hidden, a moment after the library is in and again as soon
-// as one closes: a click shows it for its workspace, and each opening has a sheet never shown
-// before (a name half typed in one is not in the next).
+// The detail sheet is made ahead, hidden, a moment after the library is in, and that one window
+// serves every opening: a click shows it for its workspace, and each opening starts as a new
+// sheet would (a name half typed, its undo, an open menu, the focus or a scroll left in one are
+// not in the next), whether the last one went by Escape or by the window's own close.
 TEST_F(LibraryViewTest, TheDetailSheetIsMadeAheadAndEachOpeningStartsAfresh)
 {
     start();
@@ -590,6 +591,51 @@ TEST_F(LibraryViewTest, TheDetailSheetIsMadeAheadAndEachOpeningStartsAfresh)
     EXPECT_EQ(sheet->title(), "Work");
     EXPECT_EQ(inSheet(sheet, "detailName")->property("text").toString(), "Work");
     EXPECT_THAT(shown(), ::testing::UnorderedElementsAre("Play", "Work"));
+
+    // This one is left renamed in the field, scrolled, with its menu open, and goes by the
+    // window's own close, which stores the name.
+    name = inSheet(sheet, "detailName");
+    const auto clickName = [&] {
+        QTest::mouseClick(
+            sheet, Qt::LeftButton, Qt::NoModifier, name->mapToScene(QPointF(10, name->height() / 2)).toPoint());
+    };
+    clickName();
+    QTest::keyClick(sheet, Qt::Key_A, Qt::ControlModifier);
+    for (const char key : std::string_view("Office"))
+        QTest::keyClick(sheet, key);
+    EXPECT_EQ(name->property("text").toString(), "Office");
+    inSheet(sheet, "detailScroller")->setProperty("contentY", 40);
+    auto* menuButton = inSheet(sheet, "workspaceMenuButton");
+    QTest::mouseClick(sheet, Qt::LeftButton, Qt::NoModifier,
+        menuButton->mapToScene(QPointF(menuButton->width() / 2, menuButton->height() / 2)).toPoint());
+    harness->wait(250);
+    auto* menu = sheet->findChild<QObject*>("workspaceMenu");
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->property("visible").toBool());
+    sheet->close();
+    runFor(100ms);
+    harness->wait(20);
+    EXPECT_EQ(detailSheet(), nullptr);
+    EXPECT_THAT(shown(), ::testing::UnorderedElementsAre("Play", "Office"));
+
+    harness->click(cardOf("Play")->findChild<QQuickItem*>("cardPreview"));
+    sheet = detailSheet();
+    ASSERT_EQ(sheet, ahead);
+    EXPECT_EQ(sheet->title(), "Play");
+    name = inSheet(sheet, "detailName");
+    EXPECT_EQ(name->property("text").toString(), "Play");
+    EXPECT_FALSE(menu->property("visible").toBool());
+    EXPECT_EQ(inSheet(sheet, "detailScroller")->property("contentY").toReal(), 0.0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->activeFocusItem() == inSheet(sheet, "workspaceDetailView"); }));
+    // The field has no edit of the last workspace to undo.
+    clickName();
+    QTest::keyClick(sheet, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(name->property("text").toString(), "Play");
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    runFor(100ms);
+    harness->wait(20);
+    EXPECT_EQ(detailSheet(), nullptr);
+    EXPECT_THAT(shown(), ::testing::UnorderedElementsAre("Play", "Office"));
     EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
 }
 
