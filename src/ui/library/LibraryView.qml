@@ -485,26 +485,35 @@ Rectangle {
                                 symbolTrailing: true
                                 font: Theme.font(12, Font.Medium)
                                 Accessible.name: qsTr("Sort workspaces")
-                                onClicked: sortMenu.popup(sortButton, 0, sortButton.height)
+                                onClicked: {
+                                    sortMenuHost.active = true;
+                                    (sortMenuHost.item as ThemedMenu).popup(sortButton, 0, sortButton.height);
+                                }
 
-                                ThemedMenu {
-                                    id: sortMenu
+                                // Made the first time it is asked for, as the card menu is: not
+                                // with the header, which comes with the first cards.
+                                Loader {
+                                    id: sortMenuHost
 
-                                    objectName: "sortMenu"
-                                    title: qsTr("Sort")
+                                    active: false
 
-                                    Repeater {
-                                        model: results.orderLabels
+                                    sourceComponent: ThemedMenu {
+                                        objectName: "sortMenu"
+                                        title: qsTr("Sort")
 
-                                        ThemedMenuItem {
-                                            required property int index
-                                            required property string modelData
+                                        Repeater {
+                                            model: results.orderLabels
 
-                                            objectName: "sortOrder" + index
-                                            text: modelData
-                                            checkable: true
-                                            checked: results.order === index
-                                            onTriggered: results.order = index
+                                            ThemedMenuItem {
+                                                required property int index
+                                                required property string modelData
+
+                                                objectName: "sortOrder" + index
+                                                text: modelData
+                                                checkable: true
+                                                checked: results.order === index
+                                                onTriggered: results.order = index
+                                            }
                                         }
                                     }
                                 }
