@@ -40,10 +40,12 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -238,6 +240,23 @@ void reportLibrary(app::AppModel& model, const QElapsedTimer& started, StartRepo
     in();
 }
 
+// Runs `then` once the main window's first frame is out, at most a second from now should it never
+// come, or at once (from the event loop) when no main window is open: for what that frame does
+// not need.
+void afterMainWindowsFirstFrame(ui::Shell& shell, std::function<void()> then)
+{
+    auto pending = std::make_shared<std::function<void()>>(std::move(then));
+    const auto run = [pending] {
+        if (auto once = std::exchange(*pending, nullptr))
+            once();
+    };
+    QQuickWindow* window = shell.mainWindow();
+    if (window)
+        QObject::connect(window, &QQuickWindow::frameSwapped, &shell, run,
+            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    QTimer::singleShot(window ? 1000 : 0, &shell, run);
+}
+
 // With KAVELO_SCREENSHOT_DIR set (scripts/screenshots), saves a picture of the main window into
 // that folder once it has settled, and quits.
 void saveScreenshots(ui::Shell& shell)
@@ -353,27 +372,28 @@ int main(int argc, char** argv)
     reportFirstFrame(shell, started, startReport);
     saveScreenshots(shell);
 
-    // The window comes first; the library fills in when its scan, on a thread of its own, ends, and
-    // not before the main window's first frame is out (the shell says when).
+    // The library is read on threads of their own from here on, while the main window is made. A
+    // small library's rows are in before the window's first frame, which then shows its cards; a
+    // large one's come after that frame (which shows the window without them) and fill it in.
+    // Until the rows are in the library is not ready, so the empty library's invitation never
+    // shows before the cards.
     auto model = std::make_unique<app::AppModel>(
-        executor, system.services(), dataFolder(), shell, nullptr, app::AppModel::LibraryLoading::afterFirstFrame);
-    // At most a second, should the main window never be exposed.
-    QTimer::singleShot(1000, model.get(), &app::AppModel::firstFrameShown);
+        executor, system.services(), dataFolder(), shell, nullptr, app::AppModel::LibraryLoading::inBackground);
     shell.setModel(model.get());
     reportLibrary(*model, started, startReport);
-    // Once the library is in, the panels' QML is read ahead too: the first switcher, menu-bar
-    // window or restore panel does not wait for it.
-    QObject::connect(
-        model.get(), &app::AppModel::libraryReadyChanged, &shell, [&shell] { shell.preparePanels(); },
-        Qt::SingleShotConnection);
     QObject::connect(&instance, &ui::SingleInstance::openRequested, model.get(), &app::AppModel::openMain);
     // Nothing the person asked for is lost: the workspace writes still queued end before the
     // program does (their rows and toasts applied while the windows are still there).
     QObject::connect(&application, &QCoreApplication::aboutToQuit, model.get(), [&model] { model->finishWrites(); });
 
-    // The tray icon; without a tray the main window is the way in.
+    // The tray icon; without a tray the main window is the way in. Made with `showTray`, which
+    // says whether there is a tray.
     std::unique_ptr<ui::TrayIcon> tray;
-    if (ui::TrayIcon::available()) {
+    const auto showTray = [&] {
+        if (tray)
+            return true;
+        if (!ui::TrayIcon::available())
+            return false;
         // The glyph follows the look of the desktop's panels, which follows its colour scheme.
         tray = std::make_unique<ui::TrayIcon>(
             [&engine](bool dark) { return ui::menuBarGlyph(engine, dark); }, appearance.prefersDark());
@@ -383,15 +403,31 @@ int main(int argc, char** argv)
         QObject::connect(tray.get(), &ui::TrayIcon::openRequested, model.get(), &app::AppModel::openMain);
         QObject::connect(tray.get(), &ui::TrayIcon::quitRequested, &application, &QCoreApplication::quit);
         tray->show();
-    }
+        return true;
+    };
+    // The main window opens at the start while the person is not onboarded, and without a tray.
+    // When it opens, the tray (whose registration with the desktop can take a while) comes after
+    // its first frame.
     const bool needsOnboarding = !(model->settingsRecord().onboarded && model->accessibilityGranted());
     if (needsOnboarding)
         shell.prepareOnboarding();
-    if (!tray || needsOnboarding || !qEnvironmentVariableIsEmpty("KAVELO_FIRST_FRAME")
-        || !qEnvironmentVariableIsEmpty("KAVELO_SCREENSHOT_DIR"))
+    if (needsOnboarding || !qEnvironmentVariableIsEmpty("KAVELO_FIRST_FRAME")
+        || !qEnvironmentVariableIsEmpty("KAVELO_SCREENSHOT_DIR")) {
         model->openMain();
-    else
-        model->firstFrameShown(); // no window at the start: nothing to wait for
+        afterMainWindowsFirstFrame(shell, [&showTray] { showTray(); });
+    } else if (!showTray()) {
+        model->openMain();
+    }
+    // Once the library is in, and the main window's first frame out, the panels' QML is read ahead
+    // too: the first switcher, menu-bar window or restore panel does not wait for it.
+    afterMainWindowsFirstFrame(shell, [&shell, &model] {
+        if (model->libraryReady())
+            shell.preparePanels();
+        else
+            QObject::connect(
+                model.get(), &app::AppModel::libraryReadyChanged, &shell, [&shell] { shell.preparePanels(); },
+                Qt::SingleShotConnection);
+    });
 
     std::unique_ptr<QQuickWindow> desktopWindow;
     if (options.showDesktop)

@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <functional>
 #include <set>
 
@@ -165,6 +167,79 @@ TEST_F(ShellViewsTest, TheLibraryAndTheMenuFollowTheMainWindowsFirstFrame)
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.libraryReady(); }, 2000));
     EXPECT_EQ(names(), std::vector<std::string> { "Work" });
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->findChild<QObject*>("mainMenu") != nullptr; }, 2000));
+}
+
+// What each frame of the main window shows, taken while the frame takes its state from the items
+// (the main thread waits meanwhile).
+struct FramesSeen {
+    std::atomic<int> frames = 0;
+    std::atomic<int> firstWithCards = -1;
+    std::atomic<bool> invitation = false;
+
+    static bool shows(const QQuickItem* item, const QString& name)
+    {
+        if (!item->isVisible() || item->opacity() <= 0)
+            return false;
+        if (item->objectName() == name && item->width() > 0 && item->height() > 0)
+            return true;
+        const auto children = item->childItems();
+        return std::any_of(
+            children.begin(), children.end(), [&name](const QQuickItem* child) { return shows(child, name); });
+    }
+
+    void follow(QQuickWindow& window)
+    {
+        QObject::connect(
+            &window, &QQuickWindow::beforeSynchronizing, &window,
+            [this, &window] {
+                const int frame = frames++;
+                if (firstWithCards < 0 && shows(window.contentItem(), QStringLiteral("workspaceCard")))
+                    firstWithCards = frame;
+                if (shows(window.contentItem(), QStringLiteral("emptyLibrary")))
+                    invitation = true;
+            },
+            Qt::DirectConnection);
+    }
+};
+
+// The program's start reads the library in the background while the main window is made: a
+// library read by the time the window is made is in its first frame; one read later fills in the
+// window it finds, which meanwhile shows neither cards nor the empty library's invitation.
+TEST_F(ShellViewsTest, TheMainWindowsFirstFrameShowsTheCardsOfALibraryAlreadyRead)
+{
+    onboard();
+    saveWorkspace("Work");
+    for (const bool readFirst : { true, false }) {
+        SCOPED_TRACE(readFirst ? "read before the window" : "read after the window");
+        auto& model = startShell(app::AppModel::LibraryLoading::inBackground);
+        EXPECT_FALSE(model.libraryReady());
+        if (readFirst)
+            runFor(100ms); // the scan ends
+        FramesSeen seen;
+        QObject::connect(shell.get(), &ui::Shell::windowCreated, shell.get(), [&seen](QQuickWindow* window) {
+            if (window->objectName() == QLatin1String("main"))
+                seen.follow(*window);
+        });
+        shell->openMainWindow();
+        QQuickWindow* window = shell->mainWindow();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return seen.frames > 0; }, 2000));
+        if (readFirst) {
+            EXPECT_EQ(seen.firstWithCards, 0);
+        } else {
+            QTest::qWait(50);
+            EXPECT_EQ(seen.firstWithCards, -1);
+            runFor(100ms); // the scan ends
+            EXPECT_TRUE(model.libraryReady());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return seen.firstWithCards > 0; }, 2000));
+        }
+        EXPECT_FALSE(seen.invitation);
+        EXPECT_EQ(names(), std::vector<std::string> { "Work" });
+        shell->closeAll();
+        shell.reset();
+        this->model.reset();
+    }
 }
 
 TEST_F(ShellViewsTest, MainWindowShowsOnboardingThenLibrary)
