@@ -147,9 +147,10 @@ TEST_F(ShellViewsTest, EveryViewLoadsWithTheRealModel)
 
 // The main window: found by its objectName, its sizes, the onboarding until the person is
 // onboarded with the permission, then the library.
-// The program's start: the main window's QML is read ahead while the rest starts, and the window
-// made while it is still being read waits for it; its first frame is not made to wait for the
-// cards or for its menu; the library, read meanwhile, and the menu come right after it.
+// The main window's QML is read ahead while the rest starts, and the window made while it is still
+// being read waits for it. A start that holds the library for the first frame
+// (LibraryLoading::afterFirstFrame) does not make that frame wait for the cards, however soon the
+// scan ends; the menu is never made for it. Both come right after it.
 TEST_F(ShellViewsTest, TheLibraryAndTheMenuFollowTheMainWindowsFirstFrame)
 {
     onboard();
