@@ -9,7 +9,8 @@
 // key's action calls) to the switcher panel's first frame, closed again by Escape between
 // openings. Target: 30 ms at 10, 1,000 and 10,000 workspaces. "rss_before_mb" is the resident
 // memory before the first opening (the library in, the panels' files read ahead and the
-// switcher's window made, hidden, as the program has them a second after its library is in),
+// switcher's window made and drawn, hidden, as the program has them a second after its library is
+// in),
 // "rss_after_escape_mb" after the last Escape, "rss_growth_mb" the difference (target: 10 MB or
 // less). "first_toggle_ms" is the part of the first opening spent in the toggle itself (the
 // panel readied, placed and shown); the rest is its first frame.

@@ -612,6 +612,45 @@ TEST_F(ShellViewsTest, TheSwitcherIsKeptBetweenOpeningsAndOpensAfresh)
     expectDrawn(*first, first->size());
 }
 
+// The switcher is drawn once, hidden, a moment after the library is in, so that the first press of
+// its key only shows it; what changed while it was hidden (the appearance, the library) is what
+// that first opening shows.
+TEST_F(ShellViewsTest, TheSwitcherDrawnAheadShowsWhatChangedWhileHidden)
+{
+    onboard();
+    saveWorkspace("Morning");
+    auto& model = startShell();
+    model.settings()->setAppearance("light");
+    QQuickWindow* made = nullptr;
+    QObject::connect(shell.get(), &ui::Shell::windowCreated, [&](QQuickWindow* window) { made = window; });
+    shell->preparePanels();
+    QTest::qWait(ui::Shell::switcherAheadDelayMs + 200);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->objectName(), "switcherPanel");
+    EXPECT_FALSE(made->isVisible());
+    EXPECT_EQ(shell->panel("switcher"), nullptr);
+
+    model.settings()->setAppearance("dark");
+    saveWorkspace("Evening");
+    model.reload();
+    model.toggleSwitcher();
+    QQuickWindow* switcher = shell->panel("switcher");
+    ASSERT_EQ(switcher, made);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(switcher));
+    EXPECT_EQ(switcher->findChild<QObject*>("switcherState")->property("count").toInt(), 2);
+    // What the screen has of the window after its first frame, not a frame drawn for the grab:
+    // the view's surface and its rows in the dark appearance, nothing left of the light one.
+    const QImage shown = QGuiApplication::primaryScreen()->grabWindow(switcher->winId()).toImage();
+    ASSERT_FALSE(test::QmlHarness::isBlank(shown));
+    const int margin = qRound(switcher->property("margin").toReal());
+    for (const QPoint at : { QPoint(margin + 240, margin + 8), QPoint(margin + 470, switcher->height() / 2),
+             QPoint(margin + 200, switcher->height() - margin - 4) }) {
+        EXPECT_LT(shown.pixelColor(at).lightness(), 100) << at.x() << "," << at.y();
+    }
+    if (const QString folder = qEnvironmentVariable("KAVELO_SCREENSHOT_DIR"); !folder.isEmpty())
+        shown.save(QDir(folder).filePath("switcherPanel-drawn-ahead.png"));
+}
+
 // The floating panels on a screen with and without a compositor: rounded in a transparent margin
 // with a shadow, or opaque and square to the window's edge (a transparent corner would show black).
 TEST_F(ShellViewsTest, PanelsAreOpaqueAndSquareWithoutACompositor)

@@ -32,10 +32,35 @@ void SnapshotTreeModel::setHomePath(const QString& path)
 
 void SnapshotTreeModel::rebuild()
 {
-    beginResetModel();
-    m_rows = m_snapshot.valid() ? snapshotTreeRows(m_snapshot.get(), m_homePath.toStdString())
-                                : std::vector<SnapshotTreeRow> {};
-    endResetModel();
+    // The rows are given the new snapshot's in place (the rows both have changed, those beyond
+    // removed or added), not reset: a view keeps the delegates it made for them, so showing
+    // another snapshot of a few applications costs no more than their texts.
+    auto rows = m_snapshot.valid() ? snapshotTreeRows(m_snapshot.get(), m_homePath.toStdString())
+                                   : std::vector<SnapshotTreeRow> {};
+    const auto count = [](std::size_t size) { return static_cast<int>(size); };
+    if (rows.size() < m_rows.size()) {
+        beginRemoveRows({}, count(rows.size()), count(m_rows.size()) - 1);
+        m_rows.resize(rows.size());
+        endRemoveRows();
+    }
+    const std::size_t kept = m_rows.size();
+    int first = -1;
+    int last = -1;
+    for (std::size_t i = 0; i < kept; ++i) {
+        if (!(m_rows[i] == rows[i])) {
+            m_rows[i] = std::move(rows[i]);
+            first = first < 0 ? count(i) : first;
+            last = count(i);
+        }
+    }
+    if (first >= 0)
+        emit dataChanged(index(first), index(last));
+    if (rows.size() > kept) {
+        beginInsertRows({}, count(kept), count(rows.size()) - 1);
+        m_rows.insert(m_rows.end(), std::make_move_iterator(rows.begin() + static_cast<std::ptrdiff_t>(kept)),
+            std::make_move_iterator(rows.end()));
+        endInsertRows();
+    }
 }
 
 int SnapshotTreeModel::rowCount(const QModelIndex& parent) const

@@ -39,11 +39,13 @@ class WorkspaceDetail : public QObject {
     Q_PROPERTY(QDateTime savedAt READ savedAt NOTIFY currentChanged)
     // Invalid when the workspace was never restored.
     Q_PROPERTY(QDateTime lastRestoredAt READ lastRestoredAt NOTIFY currentChanged)
-    Q_PROPERTY(QString applicationsText READ applicationsText NOTIFY workspaceChanged)
-    Q_PROPERTY(QString windowsText READ windowsText NOTIFY workspaceChanged)
-    Q_PROPERTY(QString displaysText READ displaysText NOTIFY workspaceChanged)
+    // The counts of the whole record: they change with it (a sheet handed another workspace reads
+    // its record after the workspace has changed).
+    Q_PROPERTY(QString applicationsText READ applicationsText NOTIFY recordChanged)
+    Q_PROPERTY(QString windowsText READ windowsText NOTIFY recordChanged)
+    Q_PROPERTY(QString displaysText READ displaysText NOTIFY recordChanged)
     // Empty with fewer than two desktops.
-    Q_PROPERTY(QString desktopsText READ desktopsText NOTIFY workspaceChanged)
+    Q_PROPERTY(QString desktopsText READ desktopsText NOTIFY recordChanged)
 
 public:
     explicit WorkspaceDetail(QObject* parent = nullptr);

@@ -20,6 +20,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
@@ -136,9 +137,12 @@ void Shell::preparePanels()
 {
     for (const char* type : { "SwitcherPanel", "MenuBarWindow", "RestorePanel" })
         readAhead(shellFile(QLatin1String(type)));
-    // The switcher's window is made a moment later, hidden, once its file is read: the global
-    // key's first press then only shows it, as every later press does.
-    QTimer::singleShot(switcherAheadDelayMs, this, [this] { makeSwitcher(); });
+    // The switcher's window is made a moment later, hidden, once its file is read, and drawn: the
+    // global key's first press then only shows it, as every later press does.
+    QTimer::singleShot(switcherAheadDelayMs, this, [this] {
+        if (QQuickWindow* window = makeSwitcher())
+            drawAhead(*window);
+    });
 }
 
 void Shell::readAhead(const QUrl& file)
@@ -268,6 +272,17 @@ QQuickWindow* Shell::makeSwitcher()
     QObject::connect(window, SIGNAL(closeRequested()), window, SLOT(hide()));
     followPanel(switcherId, *window, Anchor::center);
     return window;
+}
+
+void Shell::drawAhead(QQuickWindow& window)
+{
+    // The software renderer renders a window that is not shown into the window's own backing
+    // store, which its first showing then only updates: the first frame's layout, nodes and
+    // painting (and the start of the GUI thread pool that paints large areas) happen now, idle.
+    // Other renderers would grab through a throwaway offscreen context, keeping none of it.
+    const QSGRendererInterface* renderer = window.rendererInterface();
+    if (renderer && renderer->graphicsApi() == QSGRendererInterface::Software)
+        (void)window.grabWindow();
 }
 
 void Shell::followPanel(const QString& identifier, QQuickWindow& panel, Anchor anchor)

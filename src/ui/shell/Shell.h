@@ -44,7 +44,7 @@ public:
     void prepareMainWindow();
     void prepareOnboarding();
     // The same for the switcher, the menu-bar window and the restore panel, which a global key or
-    // the tray can ask for at any moment; the switcher's window is then made, hidden,
+    // the tray can ask for at any moment; the switcher's window is then made and drawn, hidden,
     // `switcherAheadDelayMs` later.
     void preparePanels();
     // Closes and deletes every window.
@@ -95,6 +95,8 @@ private:
     QQuickWindow* create(const QString& type, const QVariantMap& properties);
     // The switcher's window, made when first wanted and kept (null without a model).
     QQuickWindow* makeSwitcher();
+    // Draws a hidden window's first frame ahead, where the renderer keeps it for the showing.
+    void drawAhead(QQuickWindow& window);
     // Once for each panel made: it leaves the registry when hidden and keeps its place.
     void followPanel(const QString& identifier, QQuickWindow& panel, Anchor anchor);
     void showPanel(const QString& identifier, QQuickWindow* window, Anchor anchor, bool activate);

@@ -411,6 +411,71 @@ TEST(Components, StripTreeAndRowBehaviour)
     }
 }
 
+// A tree handed one snapshot after another (the detail sheet reused for another workspace) shows
+// exactly the new snapshot's rows, and keeps the row items it had for the rows both have.
+TEST(Components, SnapshotTreeShowsEachNewSnapshotInTheRowsItHas)
+{
+    const auto snapshotOf = [](std::vector<std::pair<std::string, int>> applications) {
+        WorkspaceSnapshot s;
+        s.displays = { DisplaySnapshot("A", Rect(0, 0, 100, 100), {}, 1, true) };
+        for (const auto& [name, windows] : applications) {
+            std::vector<WindowSnapshot> made;
+            for (int i = 0; i < windows; ++i) {
+                WindowSnapshot w;
+                w.frame = Rect(0, 0, 50, 50);
+                w.displayID = "A";
+                w.title = name + " window " + std::to_string(i);
+                made.push_back(w);
+            }
+            s.applications.emplace_back("com.example." + name, name, std::nullopt, made, std::nullopt);
+        }
+        return SnapshotRef::of(std::move(s));
+    };
+    QmlHarness harness;
+    QQuickItem* tree = harness.load("Kavelo.Components", "SnapshotTree",
+        { { "snapshot", QVariant::fromValue(snapshotOf({ { "Editor", 2 }, { "Mail", 1 } })) } }, QSize(300, 100), true);
+    ASSERT_NE(tree, nullptr);
+    // The row items in their stacking order (the model's), and the texts each shows.
+    const auto rows = [&] {
+        std::vector<QQuickItem*> items;
+        for (QQuickItem* child : tree->childItems()) {
+            if (child->property("kind").isValid())
+                items.push_back(child);
+        }
+        return items;
+    };
+    const auto texts = [&] {
+        QStringList out;
+        for (QQuickItem* row : rows())
+            out << row->property("kind").toString() + ":" + row->property("text").toString();
+        return out;
+    };
+    EXPECT_EQ(texts(),
+        QStringList({ "application:Editor", "window:Editor window 0", "window:Editor window 1", "application:Mail",
+            "window:Mail window 0" }));
+    const auto before = rows();
+
+    // More rows: the five kept and given the new texts, two added.
+    tree->setProperty("snapshot", QVariant::fromValue(snapshotOf({ { "Notes", 1 }, { "Terminal", 4 } })));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(texts(),
+        QStringList({ "application:Notes", "window:Notes window 0", "application:Terminal", "window:Terminal window 0",
+            "window:Terminal window 1", "window:Terminal window 2", "window:Terminal window 3" }));
+    const auto grown = rows();
+    ASSERT_EQ(grown.size(), 7U);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), grown.begin()));
+
+    // Fewer rows, then none.
+    tree->setProperty("snapshot", QVariant::fromValue(snapshotOf({ { "Mail", 1 } })));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(texts(), QStringList({ "application:Mail", "window:Mail window 0" }));
+    EXPECT_EQ(rows().front(), before.front());
+    tree->setProperty("snapshot", QVariant::fromValue(SnapshotRef::of(WorkspaceSnapshot())));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(texts().isEmpty());
+    EXPECT_TRUE(harness.messages().isEmpty());
+}
+
 TEST(Theme, AppearanceSwitchesThePalette)
 {
     QmlHarness harness;

@@ -18,6 +18,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <algorithm>
 #include <array>
 #include <fstream>
@@ -549,8 +551,37 @@ TEST_F(LibraryViewTest, DeleteThroughTheContextMenuAndItsConfirmation)
 TEST_F(LibraryViewTest, TheDetailSheetIsMadeAheadAndEachOpeningStartsAfresh)
 {
     start();
-    saveWorkspace("Work");
-    saveWorkspace("Play");
+    // Each with contents of its own, so that the sheet's contents list shows another workspace's.
+    const auto snapshotOf = [](std::vector<std::pair<std::string, std::vector<std::string>>> applications) {
+        WorkspaceSnapshot snapshot;
+        snapshot.displays = { DisplaySnapshot("A", Rect(0, 0, 1440, 900), {}, 1, true) };
+        for (const auto& [name, titles] : applications) {
+            std::vector<WindowSnapshot> windows;
+            for (const auto& title : titles) {
+                WindowSnapshot window;
+                window.title = title;
+                window.displayID = "A";
+                window.frame = Rect(100 + 200 * double(windows.size()), 100, 600, 400);
+                windows.push_back(window);
+            }
+            snapshot.applications.emplace_back("com.example." + name, name, std::nullopt, windows, std::nullopt);
+        }
+        return snapshot;
+    };
+    saveWorkspace("Work", snapshotOf({ { "Editor", { "report.txt", "notes.txt" } }, { "Mail", { "Inbox" } } }));
+    saveWorkspace("Play", snapshotOf({ { "Player", { "Playlist" } } }));
+    // The texts of the sheet's contents list, top-down.
+    const auto contents = [](QQuickWindow* sheet) {
+        QStringList texts;
+        const std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+            if (item->property("kind").isValid() && item->property("key").isValid())
+                texts << item->property("text").toString();
+            for (QQuickItem* child : item->childItems())
+                walk(child);
+        };
+        walk(sheet->contentItem());
+        return texts;
+    };
     model->reload();
     ASSERT_NE(open(), nullptr);
     auto* host = harness->root()->findChild<QObject*>("detailHost");
@@ -570,6 +601,8 @@ TEST_F(LibraryViewTest, TheDetailSheetIsMadeAheadAndEachOpeningStartsAfresh)
     QQuickWindow* sheet = detailSheet();
     ASSERT_EQ(sheet, ahead);
     EXPECT_EQ(sheet->title(), "Play");
+    EXPECT_EQ(contents(sheet), QStringList({ "Player", "Playlist" }));
+    EXPECT_EQ(inSheet(sheet, "detailApplications")->property("text").toString(), "1 app");
     auto* name = inSheet(sheet, "detailName");
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->property("text").toString(), "Play");
@@ -590,6 +623,14 @@ TEST_F(LibraryViewTest, TheDetailSheetIsMadeAheadAndEachOpeningStartsAfresh)
     ASSERT_EQ(sheet, ahead);
     EXPECT_EQ(sheet->title(), "Work");
     EXPECT_EQ(inSheet(sheet, "detailName")->property("text").toString(), "Work");
+    EXPECT_EQ(contents(sheet), QStringList({ "Editor", "report.txt", "notes.txt", "Mail", "Inbox" }));
+    // Its counts too, not the last workspace's.
+    EXPECT_EQ(inSheet(sheet, "detailApplications")->property("text").toString(), "2 apps");
+    EXPECT_EQ(inSheet(sheet, "detailWindows")->property("text").toString(), "3 windows");
+    if (const QString folder = qEnvironmentVariable("KAVELO_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        harness->wait(300);
+        EXPECT_TRUE(sheet->grabWindow().save(folder + "/detail-sheet-another-workspace.png"));
+    }
     EXPECT_THAT(shown(), ::testing::UnorderedElementsAre("Play", "Work"));
 
     // This one is left renamed in the field, scrolled, with its menu open, and goes by the
