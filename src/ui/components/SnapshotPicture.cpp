@@ -106,7 +106,8 @@ IconLookup SnapshotPicture::iconLookup() const
 
 namespace kavelo::ui {
 
-void SnapshotPicture::paintCached(QPainter* painter, int variant, const std::function<void(QPainter&)>& draw)
+void SnapshotPicture::paintCached(
+    QPainter* painter, int variant, const std::function<void(QPainter&)>& draw, const QByteArray& look)
 {
     const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
     const QSize pixels(qCeil(width() * ratio), qCeil(height() * ratio));
@@ -118,7 +119,7 @@ void SnapshotPicture::paintCached(QPainter* painter, int variant, const std::fun
         QDataStream out(&key, QIODevice::WriteOnly);
         out << QByteArray(metaObject()->className()) << quintptr(m_snapshot.shared().get()) << variant << pixels
             << ratio << m_iconSize << m_colours.canvas.rgba() << m_colours.surface.rgba() << m_colours.hairline.rgba()
-            << m_colours.label.rgba() << m_colours.tint.rgba() << qint64(provider ? provider->known() : -1);
+            << m_colours.label.rgba() << m_colours.tint.rgba() << qint64(provider ? provider->known() : -1) << look;
     }
     auto& cache = pictureCache();
     {
