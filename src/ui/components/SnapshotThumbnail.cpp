@@ -4,7 +4,6 @@
 #include "ui/components/DesktopContactSheet.h"
 #include "ui/logic/MiniatureLayout.h"
 
-#include <QDataStream>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -57,16 +56,6 @@ void SnapshotThumbnail::setVerticalInset(qreal inset)
 
 void SnapshotThumbnail::paint(QPainter* painter)
 {
-    QByteArray look;
-    {
-        QDataStream out(&look, QIODevice::WriteOnly);
-        out << m_backdrop.rgba() << m_baseline.rgba() << m_radius << m_insetX << m_insetY;
-    }
-    paintCached(painter, 0, [this](QPainter& target) { draw(target); }, look);
-}
-
-void SnapshotThumbnail::draw(QPainter& painter) const
-{
     const qreal w = width();
     const qreal h = height();
     if (m_backdrop.alpha() > 0) {
@@ -80,31 +69,36 @@ void SnapshotThumbnail::draw(QPainter& painter) const
         backdrop.arcTo(QRectF(w - 2 * r, 0, 2 * r, 2 * r), 90, -90);
         backdrop.lineTo(w, h);
         backdrop.closeSubpath();
-        painter.save();
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_backdrop);
-        painter.drawPath(backdrop);
-        painter.restore();
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(m_backdrop);
+        painter->drawPath(backdrop);
+        painter->restore();
     }
 
-    const QSizeF inner(w - 2 * m_insetX, h - 2 * m_insetY);
-    if (snapshot().valid() && inner.width() > 0 && inner.height() > 0) {
-        const WorkspaceSnapshot& snapshot = this->snapshot().get();
-        painter.save();
-        painter.translate(m_insetX, m_insetY);
-        if (snapshot.desktopCount() >= 2) {
-            paintContactSheet(painter, snapshot, inner, iconSize(), colours(), iconLookup());
-        } else {
-            const MiniatureLayout layout
-                = layoutMiniature(snapshot, nullptr, Size { inner.width(), inner.height() }, iconSize());
-            paintMiniature(painter, layout, colours(), iconLookup(), QPointF(0, 0));
-        }
-        painter.restore();
+    // The picture alone is cached (as a LayoutThumbnail of its size is): the backdrop and the
+    // baseline cost a fill each.
+    const QRectF inner(m_insetX, m_insetY, w - 2 * m_insetX, h - 2 * m_insetY);
+    if (snapshot().valid() && !inner.isEmpty()) {
+        const bool sheet = snapshot().desktopCount() >= 2;
+        paintCached(
+            painter, sheet ? -2 : -1,
+            [this, sheet, size = inner.size()](QPainter& target) {
+                const WorkspaceSnapshot& snapshot = this->snapshot().get();
+                if (sheet) {
+                    paintContactSheet(target, snapshot, size, iconSize(), colours(), iconLookup());
+                } else {
+                    const MiniatureLayout layout
+                        = layoutMiniature(snapshot, nullptr, Size { size.width(), size.height() }, iconSize());
+                    paintMiniature(target, layout, colours(), iconLookup(), QPointF(0, 0));
+                }
+            },
+            inner);
     }
 
     if (m_baseline.alpha() > 0)
-        painter.fillRect(QRectF(0, h - 1, w, 1), m_baseline);
+        painter->fillRect(QRectF(0, h - 1, w, 1), m_baseline);
 }
 
 } // namespace kavelo::ui

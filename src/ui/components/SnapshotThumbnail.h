@@ -39,7 +39,6 @@ signals:
     void frameChanged();
 
 private:
-    void draw(QPainter& painter) const;
     void changeFrame(qreal& slot, qreal value);
 
     QColor m_backdrop = Qt::transparent;
