@@ -115,11 +115,16 @@ void SnapshotPicture::paintCached(
     if (pixels.isEmpty())
         return;
     AppIconProvider* provider = appIconProvider(qmlEngine(this));
+    // The drawing's own class: a type a QML file makes of it has a class of its own, named anew
+    // by each engine, which would keep a picture from being found again.
+    const QMetaObject* kind = metaObject();
+    while (kind->superClass() && QByteArrayView(kind->className()).contains("_QML"))
+        kind = kind->superClass();
     QByteArray key;
     {
         QDataStream out(&key, QIODevice::WriteOnly);
-        out << QByteArray(metaObject()->className()) << quintptr(m_snapshot.shared().get()) << variant << pixels
-            << ratio << m_iconSize << m_colours.canvas.rgba() << m_colours.surface.rgba() << m_colours.hairline.rgba()
+        out << QByteArray(kind->className()) << quintptr(m_snapshot.shared().get()) << variant << pixels << ratio
+            << m_iconSize << m_colours.canvas.rgba() << m_colours.surface.rgba() << m_colours.hairline.rgba()
             << m_colours.label.rgba() << m_colours.tint.rgba() << qint64(provider ? provider->known() : -1);
     }
     auto& cache = pictureCache();
