@@ -37,6 +37,8 @@ Row {
             size: parent ? parent.height : 0
             Accessible.name: name
 
+            // Qt 6.4 has no bound components: the icon reads the strip's tooltip component.
+            // qmllint disable unqualified
             HoverHandler {
                 id: iconHover
 
@@ -51,6 +53,7 @@ Row {
                     icon.tip.shown = Qt.binding(() => iconHover.hovered);
                 }
             }
+            // qmllint enable unqualified
         }
     }
 

@@ -1,6 +1,5 @@
 import QtQuick
 import Kavelo.Theme
-import Kavelo.Model
 import Kavelo.Components
 
 // The picture of a snapshot: a contact sheet of its desktops when it records two or more, else
