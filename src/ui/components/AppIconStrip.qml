@@ -27,40 +27,41 @@ Row {
 
             required property string name
             required property string applicationUrl
+            // The application's name as its tooltip, made (in the icon) the first time the pointer
+            // rests on the icon: a strip is made with every card and row that shows one, and most
+            // icons are never pointed at.
+            property ThemedToolTip tip: null
 
             anchors.verticalCenter: parent.verticalCenter
             url: applicationUrl
             size: parent ? parent.height : 0
             Accessible.name: name
 
-            // The application's name as its tooltip, made the first time the pointer rests on the
-            // icon: a strip is made with every card and row that shows one.
+            // Qt 6.4 has no bound components: the icon reads the strip's tooltip component.
+            // qmllint disable unqualified
             HoverHandler {
                 id: iconHover
-            }
-            Loader {
-                id: tipHost
 
-                anchors.fill: parent
-                active: iconHover.hovered || tipHost.item !== null
-
-                // Qt 6.4 has no bound components: the tooltip reads the icon's ids.
-                // qmllint disable unqualified
-                sourceComponent: Item {
-                    ThemedToolTip {
-                        id: tip
-
-                        // Shown once made, so that the tooltip's delay applies to the first time too.
-                        property bool made: false
-
-                        objectName: "appIconTip"
-                        shown: iconHover.hovered && tip.made
-                        text: icon.name
-                        Component.onCompleted: tip.made = true
-                    }
+                onHoveredChanged: {
+                    if (!iconHover.hovered || icon.tip !== null)
+                        return;
+                    icon.tip = tipComponent.createObject(icon, {
+                        "parent": icon,
+                        "text": Qt.binding(() => icon.name)
+                    }) as ThemedToolTip;
+                    // Shown once made, so that the tooltip's delay applies to the first time too.
+                    icon.tip.shown = Qt.binding(() => iconHover.hovered);
                 }
-                // qmllint enable unqualified
             }
+            // qmllint enable unqualified
+        }
+    }
+
+    Component {
+        id: tipComponent
+
+        ThemedToolTip {
+            objectName: "appIconTip"
         }
     }
 

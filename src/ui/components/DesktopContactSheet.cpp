@@ -36,14 +36,17 @@ void DesktopContactSheet::paint(QPainter* painter)
 {
     if (!snapshot().valid())
         return;
-    paintCached(painter, 0, [this](QPainter& target) { draw(&target); });
+    paintCached(painter, 0, [this](QPainter& target) {
+        paintContactSheet(target, snapshot().get(), QSizeF(width(), height()), iconSize(), colours(), iconLookup());
+    });
 }
 
-void DesktopContactSheet::draw(QPainter* painter) const
+void paintContactSheet(QPainter& target, const WorkspaceSnapshot& snapshot, QSizeF size, qreal iconSize,
+    const PictureColours& colours, const IconLookup& icons)
 {
-    const WorkspaceSnapshot& snapshot = this->snapshot().get();
-    const ContactSheetLayout sheet = layoutContactSheet(snapshot, Size { width(), height() }, iconSize());
-    const IconLookup icons = iconLookup();
+    QPainter* painter = &target;
+    painter->save();
+    const ContactSheetLayout sheet = layoutContactSheet(snapshot, Size { size.width(), size.height() }, iconSize);
     painter->setRenderHint(QPainter::Antialiasing);
 
     const QFont labelFont = Theme::systemFont(8, QFont::Medium);
@@ -53,7 +56,7 @@ void DesktopContactSheet::draw(QPainter* painter) const
         const DesktopSnapshot& desktop = (*snapshot.desktops)[cell.desktop];
         const MiniatureLayout miniature
             = layoutMiniature(snapshot, &desktop, Size { cell.rect.width(), cell.rect.height() }, cell.iconSize);
-        paintMiniature(*painter, miniature, colours(), icons, QPointF(cell.rect.minX(), cell.rect.minY()));
+        paintMiniature(*painter, miniature, colours, icons, QPointF(cell.rect.minX(), cell.rect.minY()));
 
         if (cell.label.empty())
             continue;
@@ -61,10 +64,10 @@ void DesktopContactSheet::draw(QPainter* painter) const
         QRectF box = badgeRect(labelFont, text, QSizeF(3, 2));
         box.moveTopRight(QPointF(cell.rect.maxX() - 3, cell.rect.minY() + 3));
         painter->setPen(Qt::NoPen);
-        painter->setBrush(withAlpha(colours().surface, 0.88));
+        painter->setBrush(withAlpha(colours.surface, 0.88));
         painter->drawRoundedRect(box, 3, 3);
         painter->setFont(labelFont);
-        painter->setPen(colours().label);
+        painter->setPen(colours.label);
         painter->drawText(box, Qt::AlignCenter, text);
     }
 
@@ -72,12 +75,12 @@ void DesktopContactSheet::draw(QPainter* painter) const
         const QFont font = Theme::systemFont(8.5, QFont::Medium);
         const QString text = QStringLiteral("%1 unplaced").arg(sheet.unplaced);
         QRectF box = badgeRect(font, text, QSizeF(5, 3));
-        box.moveBottomLeft(QPointF(4, height() - 4));
-        painter->setBrush(withAlpha(colours().surface, 0.94));
-        painter->setPen(QPen(colours().hairline, 1));
+        box.moveBottomLeft(QPointF(4, size.height() - 4));
+        painter->setBrush(withAlpha(colours.surface, 0.94));
+        painter->setPen(QPen(colours.hairline, 1));
         painter->drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 3.5, 3.5);
         painter->setFont(font);
-        painter->setPen(colours().label);
+        painter->setPen(colours.label);
         painter->drawText(box, Qt::AlignCenter, text);
     }
     if (sheet.overflow > 0) {
@@ -85,11 +88,12 @@ void DesktopContactSheet::draw(QPainter* painter) const
         font.setFamilies({ QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace") });
         const QString text = QStringLiteral("+%1").arg(sheet.overflow);
         QRectF box = badgeRect(font, text, QSizeF(0, 0));
-        box.moveTopRight(QPointF(width() - 4, 4));
+        box.moveTopRight(QPointF(size.width() - 4, 4));
         painter->setFont(font);
-        painter->setPen(colours().label);
+        painter->setPen(colours.label);
         painter->drawText(box, Qt::AlignCenter, text);
     }
+    painter->restore();
 }
 
 } // namespace kavelo::ui

@@ -106,25 +106,32 @@ IconLookup SnapshotPicture::iconLookup() const
 
 namespace kavelo::ui {
 
-void SnapshotPicture::paintCached(QPainter* painter, int variant, const std::function<void(QPainter&)>& draw)
+void SnapshotPicture::paintCached(
+    QPainter* painter, int variant, const std::function<void(QPainter&)>& draw, const QRectF& area)
 {
+    const QRectF target = area.isEmpty() ? QRectF(0, 0, width(), height()) : area;
     const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    const QSize pixels(qCeil(width() * ratio), qCeil(height() * ratio));
+    const QSize pixels(qCeil(target.width() * ratio), qCeil(target.height() * ratio));
     if (pixels.isEmpty())
         return;
     AppIconProvider* provider = appIconProvider(qmlEngine(this));
+    // The drawing's own class: a type a QML file makes of it has a class of its own, named anew
+    // by each engine, which would keep a picture from being found again.
+    const QMetaObject* kind = metaObject();
+    while (kind->superClass() && QByteArrayView(kind->className()).contains("_QML"))
+        kind = kind->superClass();
     QByteArray key;
     {
         QDataStream out(&key, QIODevice::WriteOnly);
-        out << QByteArray(metaObject()->className()) << quintptr(m_snapshot.shared().get()) << variant << pixels
-            << ratio << m_iconSize << m_colours.canvas.rgba() << m_colours.surface.rgba() << m_colours.hairline.rgba()
+        out << QByteArray(kind->className()) << quintptr(m_snapshot.shared().get()) << variant << pixels << ratio
+            << m_iconSize << m_colours.canvas.rgba() << m_colours.surface.rgba() << m_colours.hairline.rgba()
             << m_colours.label.rgba() << m_colours.tint.rgba() << qint64(provider ? provider->known() : -1);
     }
     auto& cache = pictureCache();
     {
         const std::lock_guard lock(cache.mutex);
         if (const CachedPicture* found = cache.pictures.object(key)) {
-            painter->drawImage(QRectF(0, 0, width(), height()), found->image);
+            painter->drawImage(target, found->image);
             return;
         }
     }
@@ -135,7 +142,7 @@ void SnapshotPicture::paintCached(QPainter* painter, int variant, const std::fun
         QPainter imagePainter(&image);
         draw(imagePainter);
     }
-    painter->drawImage(QRectF(0, 0, width(), height()), image);
+    painter->drawImage(target, image);
     const auto cost = std::max<qsizetype>(1, image.sizeInBytes() / 1024);
     const std::lock_guard lock(cache.mutex);
     cache.pictures.insert(key, new CachedPicture { m_snapshot.shared(), std::move(image) }, cost);

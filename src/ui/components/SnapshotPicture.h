@@ -54,8 +54,10 @@ protected:
     // `draw` runs once for a snapshot at a size, in these colours, with the icons known so far;
     // a later paint of the same (a card made again as the search narrows and widens, another
     // window showing the workspace) copies the picture. `variant` tells apart what one kind of
-    // picture draws of a snapshot (a desktop's index). Safe on the render thread.
-    void paintCached(QPainter* painter, int variant, const std::function<void(QPainter&)>& draw);
+    // picture draws of a snapshot (a desktop's index). The picture fills `area` (the whole item
+    // when empty); `draw` paints it from its top-left corner. Safe on the render thread.
+    void paintCached(
+        QPainter* painter, int variant, const std::function<void(QPainter&)>& draw, const QRectF& area = {});
 
 private:
     void setColour(QColor& slot, const QColor& colour);

@@ -8,6 +8,11 @@ import Kavelo.Library
 // summary, its applications' icons, when it was last restored or saved, and a restore button. The
 // preview opens the workspace's detail sheet (`open`); a right click asks for the context menu
 // (`menuRequested`, at a point in the card).
+//
+// The grid gives a card one workspace after another as the results change, and makes as many as
+// it shows: the card is kept to few items and bindings. The preview's area (backdrop, picture,
+// baseline) is one painted item, the texts are placed without positioners, and the restore button
+// is a plain item drawn as `TintedButton` is.
 Item {
     id: root
 
@@ -17,7 +22,7 @@ Item {
     property bool compact: false
     readonly property bool hovered: hover.hovered
     readonly property color tint: Theme.color(root.workspace.color)
-    // Height of the whole card: the preview and the two rows below it.
+    // Height of the picture area; the two rows below it take 94 more.
     readonly property real previewHeight: root.compact ? 104 : 136
 
     signal open
@@ -43,15 +48,14 @@ Item {
         hovered: root.hovered
         selected: root.selected
 
-        // The preview: the whole rectangle opens the detail sheet.
+        // The preview: the whole rectangle (the picture area, the icon and the two texts) opens
+        // the detail sheet.
         Item {
             id: preview
 
             objectName: "cardPreview"
-            x: 0
-            y: 0
             width: parent.width
-            height: root.previewHeight + titleRow.height + 12
+            height: root.previewHeight + Math.max(26, name.height + 3 + summary.height) + 12
             Accessible.role: Accessible.Button
             Accessible.name: "Preview " + root.workspace.name
             Accessible.onPressAction: root.open()
@@ -60,75 +64,55 @@ Item {
                 onTapped: root.open()
             }
 
-            // The muted picture area, rounded at the card's top corners only.
-            Rectangle {
+            // The muted picture area, rounded at the card's top corners only, with the hairline
+            // below it.
+            LayoutThumbnail {
                 width: parent.width
                 height: root.previewHeight
-                radius: Theme.cardRadius
-                color: Theme.muted
-
-                Rectangle {
-                    anchors.bottom: parent.bottom
-                    width: parent.width
-                    height: Theme.cardRadius
-                    color: Theme.muted
-                }
-                LayoutThumbnail {
-                    anchors.fill: parent
-                    anchors.leftMargin: 16
-                    anchors.rightMargin: 16
-                    anchors.topMargin: 14
-                    anchors.bottomMargin: 14
-                    snapshot: root.workspace.snapshot
-                    tint: root.tint
-                    iconSize: 12
-                }
-                Rectangle {
-                    anchors.bottom: parent.bottom
-                    width: parent.width
-                    height: 1
-                    color: Theme.hairline
-                }
+                backdropColor: Theme.muted
+                backdropRadius: Theme.cardRadius
+                baselineColor: Theme.hairline
+                horizontalInset: 16
+                verticalInset: 14
+                snapshot: root.workspace.snapshot
+                tint: root.tint
+                iconSize: 12
             }
 
-            Row {
-                id: titleRow
-
+            IconTile {
                 x: 14
                 y: root.previewHeight + 12
-                width: parent.width - 28
-                spacing: 10
+                icon: root.workspace.icon
+                tileColor: root.tint
+                size: 26
+            }
+            Text {
+                id: name
 
-                IconTile {
-                    icon: root.workspace.icon
-                    tileColor: root.tint
-                    size: 26
-                }
-                Column {
-                    width: titleRow.width - 36
-                    spacing: 3
+                objectName: "cardName"
+                x: 14 + 26 + 10
+                y: root.previewHeight + 12
+                width: parent.width - 28 - 36
+                text: root.workspace.name
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font: Theme.font(14, Font.DemiBold)
+                color: Theme.fg
+                textFormat: Text.PlainText
+            }
+            Text {
+                id: summary
 
-                    Text {
-                        objectName: "cardName"
-                        width: parent.width
-                        text: root.workspace.name
-                        elide: Text.ElideRight
-                        maximumLineCount: 1
-                        font: Theme.font(14, Font.DemiBold)
-                        color: Theme.fg
-                        textFormat: Text.PlainText
-                    }
-                    Text {
-                        objectName: "cardSummary"
-                        width: parent.width
-                        text: TextHelpers.summary(root.workspace)
-                        elide: Text.ElideRight
-                        maximumLineCount: 1
-                        font: Theme.font(11.5, Font.Normal)
-                        color: Theme.fgMuted
-                        textFormat: Text.PlainText
-                    }
-                }
+                objectName: "cardSummary"
+                x: name.x
+                y: name.y + name.height + 3
+                width: name.width
+                text: TextHelpers.summary(root.workspace)
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font: Theme.font(11.5, Font.Normal)
+                color: Theme.fgMuted
+                textFormat: Text.PlainText
             }
         }
 
@@ -140,7 +124,7 @@ Item {
             width: parent.width - 28
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 12
-            height: restoreButton.implicitHeight
+            height: restoreButton.height
 
             AppIconStrip {
                 id: icons
@@ -176,19 +160,87 @@ Item {
                     }
                 }
             }
-            TintedButton {
+
+            // The restore button: pale accent fill and accent text, swapped to an accent fill with
+            // light text while hovered; 45 % while no restore can start. Tab reaches it (with the
+            // focus ring) and Space presses it.
+            Rectangle {
                 id: restoreButton
+
+                readonly property string text: qsTr("Restore")
+                readonly property bool hovered: restoreHover.hovered
+
+                function click() {
+                    if (restoreButton.enabled)
+                        root.model.restore(root.workspace);
+                }
 
                 objectName: "cardRestore"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                text: qsTr("Restore")
-                symbol: "play.fill"
-                font: Theme.font(11.5, Font.DemiBold)
-                tint: Theme.accent
+                width: restoreLabel.x + restoreLabel.implicitWidth + 10
+                height: Math.max(11, restoreLabel.implicitHeight) + 12
+                radius: Theme.controlRadius
+                color: restoreButton.hovered ? Theme.accent : Theme.accentSoft
                 enabled: !root.model.restoreRunning && root.model.accessibilityGranted
+                opacity: restoreButton.enabled ? 1 : 0.45
+                scale: restoreTap.pressed && !Motion.reduceMotion ? 0.98 : 1
+                activeFocusOnTab: true
+                Accessible.role: Accessible.Button
                 Accessible.name: qsTr("Restore ") + root.workspace.name
-                onClicked: root.model.restore(root.workspace)
+                Accessible.onPressAction: restoreButton.click()
+                Keys.onSpacePressed: restoreButton.click()
+
+                Behavior on color {
+                    ColorAnimation {
+                        duration: Motion.quick
+                        easing.type: Motion.easing
+                    }
+                }
+                Behavior on scale {
+                    NumberAnimation {
+                        duration: Motion.press
+                        easing.type: Motion.easing
+                    }
+                }
+
+                HoverHandler {
+                    id: restoreHover
+                }
+                TapHandler {
+                    id: restoreTap
+
+                    onTapped: restoreButton.click()
+                }
+
+                SymbolImage {
+                    x: 10
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "play.fill"
+                    tint: restoreButton.hovered ? Theme.accentFg : Theme.accent
+                    size: 11
+                }
+                Text {
+                    id: restoreLabel
+
+                    x: 10 + 11 + 5
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: restoreButton.text
+                    font: Theme.font(11.5, Font.DemiBold)
+                    color: restoreButton.hovered ? Theme.accentFg : Theme.accent
+                    textFormat: Text.PlainText
+
+                    Behavior on color {
+                        ColorAnimation {
+                            duration: Motion.quick
+                            easing.type: Motion.easing
+                        }
+                    }
+                }
+                FocusRing {
+                    shown: restoreButton.activeFocus
+                    cornerRadius: Theme.controlRadius
+                }
             }
         }
     }

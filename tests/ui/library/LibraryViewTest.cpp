@@ -233,7 +233,9 @@ TEST_F(LibraryViewTest, TypeWalkAndReturnRestoresTheWorkspaceUnderTheCursor)
 }
 
 // A card says "Restore" for a restore, on its button (whose accessible name names the workspace)
-// and in its context menu; both restore, and the card's date then reads "restored".
+// and in its context menu; both restore, and the card's date then reads "restored". The button
+// takes the accent fill under the pointer, and Tab reaches it (with the focus ring) and Space
+// presses it.
 TEST_F(LibraryViewTest, ACardRestoresByItsButtonAndItsMenuAndSaysRestore)
 {
     start();
@@ -275,6 +277,39 @@ TEST_F(LibraryViewTest, ACardRestoresByItsButtonAndItsMenuAndSaysRestore)
     clickPopupItem("menuRestore");
     run = model->restoreRun();
     ASSERT_NE(run, nullptr);
+    runUntilReported(*run);
+
+    button = test::QmlHarness::findIn(cardOf("Work"), "cardRestore");
+    ASSERT_NE(button, nullptr);
+    ui::Theme* theme = ui::Theme::of(harness->engine());
+    ASSERT_NE(theme, nullptr);
+    const auto fill = [&] { return button->property("color").value<QColor>(); };
+    harness->moveMouse(QPointF(4, 4));
+    harness->wait(500); // the colour's animation
+    EXPECT_EQ(fill(), theme->accentSoft());
+    harness->moveMouse(button->mapToScene(QPointF(button->width() / 2, button->height() / 2)));
+    harness->wait(500);
+    EXPECT_EQ(fill(), theme->accent());
+    picture("library-card-hovered.png");
+    harness->moveMouse(QPointF(4, 4));
+    harness->wait(500);
+    EXPECT_EQ(fill(), theme->accentSoft());
+
+    QQuickItem* focused = nullptr;
+    for (int i = 0; i < 30 && focused != button; ++i) {
+        harness->key(Qt::Key_Tab);
+        focused = harness->window()->activeFocusItem();
+    }
+    ASSERT_EQ(focused, button);
+    QQuickItem* ring = test::QmlHarness::findIn(button, "focusRing");
+    ASSERT_NE(ring, nullptr);
+    EXPECT_TRUE(ring->isVisible());
+    QSignalSpy runs(model.get(), &app::AppModel::restoreRunChanged);
+    harness->key(Qt::Key_Space);
+    ASSERT_GE(runs.count(), 1);
+    run = model->restoreRun();
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(run->workspace().name(), "Work");
     runUntilReported(*run);
     EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
 }

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "ui/components/SnapshotPicture.h"
+
+namespace kavelo::ui {
+
+// The picture of a snapshot as one painted item: a contact sheet of its desktops when it records
+// two or more, else one miniature of all its displays and windows (what DesktopContactSheet and
+// DisplayMiniature each draw), inset by `horizontalInset` and `verticalInset`. Behind it, when
+// `backdropColor` is not transparent, a backdrop rounded at its top corners by `backdropRadius`,
+// and along its bottom edge a 1-point `baselineColor` line: a card's whole preview area in one
+// item, drawn once per snapshot, size and look (see SnapshotPicture::paintCached).
+class SnapshotThumbnail : public kavelo::ui::SnapshotPicture {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QColor backdropColor READ backdropColor WRITE setBackdropColor NOTIFY frameChanged)
+    Q_PROPERTY(qreal backdropRadius READ backdropRadius WRITE setBackdropRadius NOTIFY frameChanged)
+    Q_PROPERTY(QColor baselineColor READ baselineColor WRITE setBaselineColor NOTIFY frameChanged)
+    Q_PROPERTY(qreal horizontalInset READ horizontalInset WRITE setHorizontalInset NOTIFY frameChanged)
+    Q_PROPERTY(qreal verticalInset READ verticalInset WRITE setVerticalInset NOTIFY frameChanged)
+
+public:
+    explicit SnapshotThumbnail(QQuickItem* parent = nullptr);
+
+    QColor backdropColor() const { return m_backdrop; }
+    void setBackdropColor(const QColor& colour);
+    qreal backdropRadius() const { return m_radius; }
+    void setBackdropRadius(qreal radius);
+    QColor baselineColor() const { return m_baseline; }
+    void setBaselineColor(const QColor& colour);
+    qreal horizontalInset() const { return m_insetX; }
+    void setHorizontalInset(qreal inset);
+    qreal verticalInset() const { return m_insetY; }
+    void setVerticalInset(qreal inset);
+
+    void paint(QPainter* painter) override;
+
+signals:
+    void frameChanged();
+
+private:
+    void changeFrame(qreal& slot, qreal value);
+
+    QColor m_backdrop = Qt::transparent;
+    QColor m_baseline = Qt::transparent;
+    qreal m_radius = 0;
+    qreal m_insetX = 0;
+    qreal m_insetY = 0;
+};
+
+} // namespace kavelo::ui
