@@ -236,25 +236,30 @@ struct WorkspaceLibrary::State : std::enable_shared_from_this<State> {
                        begun]() mutable -> std::function<void()> {
             // The records of the last readings: each is a listed row's (see listForm).
             auto lastRecords = std::make_shared<std::unordered_set<const Workspace*>>(recordsOf(previous.get()));
-            auto scan = std::make_shared<WorkspaceLibraryScan>(store.scan(previous.get()));
+            // Each workspace read is made into its list form as soon as it is decoded.
+            auto made = std::make_shared<ListForms>();
+            auto scan = std::make_shared<WorkspaceLibraryScan>(store.scan(previous.get(), made->keep()));
             previous.reset();
-            return [weak, scan = std::move(scan), lastRecords = std::move(lastRecords), begun]() mutable {
+            return [weak, scan = std::move(scan), lastRecords = std::move(lastRecords), made = std::move(made),
+                       begun]() mutable {
                 if (auto self = weak.lock())
-                    self->compare(std::move(scan), std::move(lastRecords), begun);
+                    self->compare(std::move(scan), std::move(lastRecords), std::move(made), begun);
             };
         });
     }
 
     void compare(std::shared_ptr<WorkspaceLibraryScan> scan,
-        std::shared_ptr<std::unordered_set<const Workspace*>> lastRecords, std::uint64_t begun)
+        std::shared_ptr<std::unordered_set<const Workspace*>> lastRecords, std::shared_ptr<ListForms> made,
+        std::uint64_t begun)
     {
         // The rows as listed now (shared references: a copy of the list is cheap); the forms thread
         // indexes them.
-        forms.push([store = store, scan = std::move(scan), lastRecords = std::move(lastRecords), items = list.items(),
-                       weak = weak_from_this(), begun]() mutable -> std::function<void()> {
-            ListedScan listed = listForm(std::move(*scan), store, rowsByRecord(items), *lastRecords);
+        forms.push([store = store, scan = std::move(scan), lastRecords = std::move(lastRecords), made = std::move(made),
+                       items = list.items(), weak = weak_from_this(), begun]() mutable -> std::function<void()> {
+            ListedScan listed = listForm(std::move(*scan), store, rowsByRecord(items), *lastRecords, made.get());
             scan.reset();
             lastRecords.reset();
+            made.reset();
             auto result = std::make_shared<ScanRows>();
             result->rows = compareRows(items, listed);
             // Row by row, the main thread needs only the rows that changed: the whole list goes
@@ -299,7 +304,7 @@ struct WorkspaceLibrary::State : std::enable_shared_from_this<State> {
         holding = false;
         held.reset();
         // Every file read, whatever the last scan found.
-        ListedScan listed = listForm(store.scan(nullptr), store, {}, {});
+        ListedScan listed = scanListed(store, nullptr, {}, {});
         scanFiles = listed.files;
         ScanRows result;
         result.rows = compareRows(list.items(), listed);
