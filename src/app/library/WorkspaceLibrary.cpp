@@ -1,6 +1,7 @@
 #include "app/library/WorkspaceLibrary.h"
 
 #include "app/WorkspaceNames.h"
+#include "app/library/LibraryIndex.h"
 #include "app/library/LibraryRows.h"
 #include "async/Async.h"
 #include "async/SerialQueue.h"
@@ -28,6 +29,9 @@ constexpr auto quietAfterChange = 300ms;
 constexpr auto longestSettling = 2s;
 // How often the folder is read when it cannot be watched.
 constexpr auto unwatchedRescanInterval = 10s;
+// The index is written this long after the scan that changed it (the scans meanwhile in one
+// write), or when the library ends.
+constexpr auto indexWriteDelay = 2s;
 
 QString text(const std::string& value)
 {
@@ -58,6 +62,12 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> folderIdentity(const Work
 }
 
 } // namespace
+
+// A scan's readings with the list form of each record, for the index; freed on the forms thread.
+struct IndexDraft {
+    std::shared_ptr<const WorkspaceScanFiles> files;
+    std::vector<WorkspaceRef> listed;
+};
 
 // What the forms thread hands back: the rows to apply and the reading's issues.
 struct ScanRows {
@@ -113,6 +123,14 @@ struct WorkspaceLibrary::State : std::enable_shared_from_this<State> {
     bool scanAgain = false;
     // What the last scan read, file by file: the next one reads only the files changed since.
     std::shared_ptr<const WorkspaceScanFiles> scanFiles;
+    // The index (see LibraryIndex.h): its file (none: no index), whether the first scan has
+    // looked for it, the readings the file holds as far as this library knows (none: unknown,
+    // written at the next chance), the readings to write and whether a write is due.
+    std::filesystem::path indexFile;
+    bool indexLookedFor = false;
+    std::shared_ptr<const WorkspaceScanFiles> indexOnDisk;
+    std::shared_ptr<IndexDraft> indexDraft;
+    bool indexWriteDue = false;
     // Loading::afterFirstFrame until the first frame: a scan that ends meanwhile waits here.
     bool holding = false;
     std::optional<ScanRows> held;
@@ -232,49 +250,84 @@ struct WorkspaceLibrary::State : std::enable_shared_from_this<State> {
         // Handed over, so that the background thread lets go of it (10,000 names take a few
         // milliseconds to free) and the main thread does not.
         auto previous = std::move(scanFiles);
-        scans.push([store = store, previous = std::move(previous), weak = weak_from_this(),
+        // The first scan takes the index's readings for the last ones.
+        std::filesystem::path index;
+        if (!indexLookedFor && !previous)
+            index = indexFile;
+        indexLookedFor = true;
+        scans.push([store = store, previous = std::move(previous), index = std::move(index), weak = weak_from_this(),
                        begun]() mutable -> std::function<void()> {
-            // The records of the last readings: each is a listed row's (see listForm).
+            std::shared_ptr<std::unordered_map<const Workspace*, WorkspaceRef>> indexRows;
+            std::shared_ptr<const WorkspaceScanFiles> indexed;
+            if (!index.empty()) {
+                if (auto reading = readLibraryIndex(store, index)) {
+                    previous = reading->files;
+                    indexed = reading->files;
+                    indexRows = std::make_shared<std::unordered_map<const Workspace*, WorkspaceRef>>(
+                        std::move(reading->rows));
+                }
+            }
+            // The records of the last readings: each is a listed row's (see listForm), or the
+            // index's.
             auto lastRecords = std::make_shared<std::unordered_set<const Workspace*>>(recordsOf(previous.get()));
             // Each workspace read is made into its list form as soon as it is decoded.
             auto made = std::make_shared<ListForms>();
             auto scan = std::make_shared<WorkspaceLibraryScan>(store.scan(previous.get(), made->keep()));
             previous.reset();
             return [weak, scan = std::move(scan), lastRecords = std::move(lastRecords), made = std::move(made),
-                       begun]() mutable {
+                       indexRows = std::move(indexRows), indexed = std::move(indexed), begun]() mutable {
                 if (auto self = weak.lock())
-                    self->compare(std::move(scan), std::move(lastRecords), std::move(made), begun);
+                    self->compare(std::move(scan), std::move(lastRecords), std::move(made), std::move(indexRows),
+                        std::move(indexed), begun);
             };
         });
     }
 
     void compare(std::shared_ptr<WorkspaceLibraryScan> scan,
         std::shared_ptr<std::unordered_set<const Workspace*>> lastRecords, std::shared_ptr<ListForms> made,
-        std::uint64_t begun)
+        std::shared_ptr<std::unordered_map<const Workspace*, WorkspaceRef>> indexRows,
+        std::shared_ptr<const WorkspaceScanFiles> indexed, std::uint64_t begun)
     {
         // The rows as listed now (shared references: a copy of the list is cheap); the forms thread
         // indexes them.
-        forms.push([store = store, scan = std::move(scan), lastRecords = std::move(lastRecords), made = std::move(made),
-                       items = list.items(), weak = weak_from_this(), begun]() mutable -> std::function<void()> {
-            ListedScan listed = listForm(std::move(*scan), store, rowsByRecord(items), *lastRecords, made.get());
-            scan.reset();
-            lastRecords.reset();
-            made.reset();
-            auto result = std::make_shared<ScanRows>();
-            result->rows = compareRows(items, listed);
-            // Row by row, the main thread needs only the rows that changed: the whole list goes
-            // here, where its memory was taken (freed there, it could cost the main thread the
-            // return of this thread's pages).
-            if (!result->rows.reset)
-                std::vector<WorkspaceRef>().swap(result->rows.refs);
-            result->issues = std::move(listed.issues);
-            result->settling = listed.settling;
-            std::shared_ptr<const WorkspaceScanFiles> files = std::move(listed.files);
-            return [weak, result = std::move(result), files = std::move(files), begun]() mutable {
-                if (auto self = weak.lock())
-                    self->scanned(std::move(*result), std::move(files), begun);
-            };
-        });
+        forms.push(
+            [store = store, scan = std::move(scan), lastRecords = std::move(lastRecords), made = std::move(made),
+                indexRows = std::move(indexRows), indexed = std::move(indexed), items = list.items(),
+                keepIndex = !indexFile.empty(), weak = weak_from_this(), begun]() mutable -> std::function<void()> {
+                auto rows = rowsByRecord(items);
+                // The index's records are listed as the index's list forms.
+                if (indexRows)
+                    rows.merge(*indexRows);
+                ListedScan listed = listForm(std::move(*scan), store, rows, *lastRecords, made.get());
+                scan.reset();
+                lastRecords.reset();
+                made.reset();
+                indexRows.reset();
+                rows.clear();
+                auto result = std::make_shared<ScanRows>();
+                result->rows = compareRows(items, listed);
+                std::shared_ptr<IndexDraft> draft;
+                if (keepIndex && listed.files) {
+                    draft = std::make_shared<IndexDraft>();
+                    draft->files = listed.files;
+                    draft->listed = result->rows.refs;
+                }
+                // Row by row, the main thread needs only the rows that changed: the whole list goes
+                // here, where its memory was taken (freed there, it could cost the main thread the
+                // return of this thread's pages).
+                if (!result->rows.reset)
+                    std::vector<WorkspaceRef>().swap(result->rows.refs);
+                result->issues = std::move(listed.issues);
+                result->settling = listed.settling;
+                std::shared_ptr<const WorkspaceScanFiles> files = std::move(listed.files);
+                return [weak, result = std::move(result), files = std::move(files), draft = std::move(draft),
+                           indexed = std::move(indexed), begun]() mutable {
+                    if (auto self = weak.lock()) {
+                        self->keepIndex(std::move(draft), std::move(indexed));
+                        self->scanned(std::move(*result), std::move(files), begun);
+                    }
+                };
+            });
     }
 
     void scanned(ScanRows result, std::shared_ptr<const WorkspaceScanFiles> files, std::uint64_t begun)
@@ -296,6 +349,56 @@ struct WorkspaceLibrary::State : std::enable_shared_from_this<State> {
             return;
         }
         scanning = false;
+    }
+
+    // MARK: The index
+
+    // A scan's readings to keep in the index (`indexed`: what the index read for it held).
+    void keepIndex(std::shared_ptr<IndexDraft> draft, std::shared_ptr<const WorkspaceScanFiles> indexed)
+    {
+        if (indexed)
+            indexOnDisk = std::move(indexed);
+        if (!draft)
+            return;
+        indexDraft = std::move(draft);
+        if (indexWriteDue)
+            return;
+        indexWriteDue = true;
+        start(writeIndexSoon(weak_from_this()));
+    }
+
+    static async::Task<void> writeIndexSoon(std::weak_ptr<State> weak)
+    {
+        try {
+            co_await async::sleep(indexWriteDelay);
+        } catch (const async::CancelledError&) {
+            co_return;
+        }
+        if (auto self = weak.lock())
+            self->writeIndex();
+    }
+
+    // Writes the index of the last readings on the forms thread, unless it holds them already.
+    void writeIndex()
+    {
+        indexWriteDue = false;
+        if (!indexDraft)
+            return;
+        forms.push([store = store, file = indexFile, draft = std::move(indexDraft), onDisk = indexOnDisk,
+                       weak = weak_from_this()]() mutable -> std::function<void()> {
+            std::shared_ptr<const WorkspaceScanFiles> written;
+            if (!onDisk || !sameIndexedReadings(*draft->files, *onDisk)) {
+                if (writeLibraryIndex(store, file, *draft->files, draft->listed))
+                    written = draft->files;
+            }
+            draft.reset();
+            onDisk.reset();
+            return [weak, written = std::move(written)]() mutable {
+                if (auto self = weak.lock(); self && written)
+                    self->indexOnDisk = std::move(written);
+            };
+        });
+        indexDraft.reset();
     }
 
     void reloadNow()
@@ -453,7 +556,15 @@ WorkspaceLibrary::~WorkspaceLibrary()
     for (auto& task : m_state->tasks)
         task.cancel();
     m_state->scans.close();
+    // A write of the index still due is made now (the forms thread ends with it).
+    if (m_state->indexWriteDue)
+        m_state->writeIndex();
     m_state->forms.close();
+}
+
+void WorkspaceLibrary::keepIndexIn(std::filesystem::path file)
+{
+    m_state->indexFile = std::move(file);
 }
 
 void WorkspaceLibrary::start(Loading loading)
