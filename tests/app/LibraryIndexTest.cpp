@@ -107,8 +107,8 @@ WorkspaceSnapshot manyDisplays()
     std::vector<DesktopSnapshot> desktops;
     for (int d = 0; d < 6; ++d) {
         const std::string id = "DISPLAY-" + std::to_string(d);
-        snapshot.displays.emplace_back(id, Rect(d * 1000.0, 0, 1000, 800), Rect(d * 1000.0, 20, 1000, 780),
-            d % 2 ? 1.5 : 1.0, d == 0);
+        snapshot.displays.emplace_back(
+            id, Rect(d * 1000.0, 0, 1000, 800), Rect(d * 1000.0, 20, 1000, 780), d % 2 ? 1.5 : 1.0, d == 0);
         desktops.emplace_back(id, d, "UUID-" + std::to_string(d));
     }
     desktops.emplace_back("DISPLAY-0", 6, std::nullopt);
@@ -195,13 +195,31 @@ struct ScannedFolder {
 // An index resealed after an edit (the trailing checksum made anew), so that only the edit is wrong.
 std::string resealed(std::string bytes)
 {
-    std::uint64_t hash = 0xcbf29ce484222325ULL;
-    for (std::size_t i = 0; i + 8 < bytes.size(); ++i) {
-        hash ^= static_cast<unsigned char>(bytes[i]);
-        hash *= 0x100000001b3ULL;
-    }
+    const std::uint64_t hash = libraryIndexChecksum(std::string_view(bytes).substr(0, bytes.size() - 8));
     std::memcpy(bytes.data() + bytes.size() - 8, &hash, 8);
     return bytes;
+}
+
+// The index at `index` as it would be had its files been written more than a second before the
+// scan that read them (a file changed within the second before is read again whatever its
+// identity: its times cannot tell a later change in the same tick). Tests make their files just
+// before and sleep for nothing.
+void settled(WorkspaceScanFiles& files)
+{
+    for (auto& [name, file] : files.files) {
+        if (file.file)
+            file.file->recent = false;
+        if (file.backup)
+            file.backup->recent = false;
+    }
+}
+
+void settleIndex(const WorkspaceStore& store, const std::filesystem::path& index)
+{
+    auto reading = readLibraryIndex(store, index);
+    ASSERT_TRUE(reading);
+    settled(*reading->files);
+    writeFile(index, encodeLibraryIndex(*libraryIndexFolder(store), *reading->files, reading->rows));
 }
 
 } // namespace
@@ -223,6 +241,9 @@ TEST(LibraryIndexTest, TheIndexGivesBackTheListFormsMadeFromTheFiles)
         ASSERT_NE(entry, reading->files->files.end());
         const auto& original = scanned.files->files.at(name);
         EXPECT_EQ(entry->second.file, original.file);
+        ASSERT_TRUE(entry->second.file);
+        EXPECT_EQ(entry->second.file->recent, original.file->recent);
+        EXPECT_EQ(entry->second.file->settled, original.file->settled);
         EXPECT_EQ(entry->second.backup, original.backup);
         EXPECT_EQ(entry->second.issues, original.issues);
         const auto row = reading->rows.find(entry->second.workspace.get());
@@ -260,9 +281,21 @@ TEST(LibraryIndexTest, ADamagedOrForeignIndexIsIgnoredWhole)
         { "only the magic", good.substr(0, 8), here },
         { "cut short", good.substr(0, good.size() / 2), here },
         { "cut by a byte", good.substr(0, good.size() - 1), here },
-        { "a byte changed", [&] { std::string b = good; b[good.size() / 3] ^= 0x5A; return b; }(), here },
+        { "a byte changed",
+            [&] {
+                std::string b = good;
+                b[good.size() / 3] ^= 0x5A;
+                return b;
+            }(),
+            here },
         { "trailing bytes", good + "xx", here },
-        { "another magic", [&] { std::string b = good; b[0] = 'X'; return resealed(b); }(), here },
+        { "another magic",
+            [&] {
+                std::string b = good;
+                b[0] = 'X';
+                return resealed(b);
+            }(),
+            here },
         { "another version", edited(8, 2, 4), here },
         { "another folder's path", good, moved },
         { "the folder made anew", good, made },
@@ -304,6 +337,7 @@ TEST(LibraryIndexTest, AScanGivenTheIndexReadsOnlyTheFilesChangedSince)
     folder.store.save(workspace("Added", "2025-03-09T09:00:00Z", Uuid::random()));
     const auto reading = decodeLibraryIndex(bytes, folder.folder());
     ASSERT_TRUE(reading);
+    settled(*reading->files);
     ListForms made;
     const WorkspaceLibraryScan scan = folder.store.scan(reading->files.get(), made.keep());
     EXPECT_EQ(scan.filesRead, 2u); // the changed and the added
@@ -365,7 +399,8 @@ TEST(LibraryIndexTest, AStartWithTheIndexListsWhatAStartWithoutItLists)
                 w.snapshot = richSnapshot();
                 store.save(w);
             } },
-        { "a file removed", [](WorkspaceStore& store, const std::vector<Uuid>& ids, auto&) { store.deleteWorkspace(ids[0]); } },
+        { "a file removed",
+            [](WorkspaceStore& store, const std::vector<Uuid>& ids, auto&) { store.deleteWorkspace(ids[0]); } },
         { "a file added",
             [](WorkspaceStore& store, auto&, auto&) {
                 store.save(workspace("Added", "2025-03-09T09:00:00Z", Uuid::random()));
@@ -410,7 +445,7 @@ TEST(LibraryIndexTest, AStartWithTheIndexListsWhatAStartWithoutItLists)
         const Listing first = startAndEnd(folder.data.path(), index);
         EXPECT_EQ(first.rows.size(), folder.ids.size());
         ASSERT_TRUE(std::filesystem::exists(index)); // written at the end, at the latest
-        ASSERT_TRUE(readLibraryIndex(folder.store, index));
+        settleIndex(folder.store, index);
 
         c.change(folder.store, folder.ids, index);
         // The same folder as it is now, read without an index.
@@ -461,6 +496,8 @@ TEST(LibraryIndexTest, AnEntryIsTakenOnlyWhileItsFilesIdentityIsTheSame)
     const WorkspaceRef said = reading->rows.at(entry.workspace.get()).edited([](Workspace& w) { w.name = "As kept"; });
     entry.workspace = said.shared();
     reading->rows.emplace(said.shared().get(), said);
+    ASSERT_TRUE(entry.file);
+    entry.file->recent = false; // written long enough before the scan that read it
     writeFile(index, encodeLibraryIndex(folder.folder(), *reading->files, reading->rows));
     const auto names = [](const Listing& listing) {
         std::vector<std::string> out;
@@ -470,6 +507,13 @@ TEST(LibraryIndexTest, AnEntryIsTakenOnlyWhileItsFilesIdentityIsTheSame)
     };
     auto listed = names(startAndEnd(folder.data.path(), index));
     EXPECT_NE(std::find(listed.begin(), listed.end(), "As kept"), listed.end());
+
+    // Read just after it changed, the file's times could not tell a change in the same tick.
+    entry.file->recent = true;
+    writeFile(index, encodeLibraryIndex(folder.folder(), *reading->files, reading->rows));
+    listed = names(startAndEnd(folder.data.path(), index));
+    EXPECT_EQ(std::find(listed.begin(), listed.end(), "As kept"), listed.end());
+    entry.file->recent = false;
 
     writeFile(index, encodeLibraryIndex(folder.folder(), *reading->files, reading->rows));
     const auto file = folder.store.url(folder.ids[4]);

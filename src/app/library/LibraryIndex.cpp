@@ -13,7 +13,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <type_traits>
+#include <unistd.h>
 
 namespace kavelo::app {
 
@@ -25,17 +29,6 @@ constexpr std::uint32_t version = 1;
 // Beyond these an index is damaged, not a library.
 constexpr std::uint64_t mostEntries = 10'000'000;
 constexpr std::uint64_t longestText = 1 << 20;
-
-std::uint64_t checksum(std::string_view bytes)
-{
-    // FNV-1a, 64 bits.
-    std::uint64_t hash = 0xcbf29ce484222325ULL;
-    for (const char c : bytes) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 0x100000001b3ULL;
-    }
-    return hash;
-}
 
 class Writer {
 public:
@@ -68,6 +61,8 @@ public:
         number(identity.size);
         number(identity.modifiedNs);
         number(identity.changedNs);
+        // A file changed too lately for its times to tell a later change is never taken unread.
+        number<std::uint8_t>(static_cast<std::uint8_t>((identity.recent ? 1 : 0) | (identity.settled ? 2 : 0)));
     }
 };
 
@@ -133,6 +128,11 @@ public:
         identity.size = number<std::uint64_t>();
         identity.modifiedNs = number<std::int64_t>();
         identity.changedNs = number<std::int64_t>();
+        const auto states = number<std::uint8_t>();
+        if (states > 3)
+            throw Damaged {};
+        identity.recent = (states & 1) != 0;
+        identity.settled = (states & 2) != 0;
         return identity;
     }
 
@@ -315,7 +315,25 @@ void readParts(Reader& r, ListedParts& parts, std::size_t applications)
     }
 }
 
-bool indexed(const WorkspaceScanFiles::File& file) { return file.workspace && !file.readAgain; }
+// Whether the index keeps an entry: one that gave a workspace listed in its list form, and needs
+// no reading again.
+bool kept(const WorkspaceScanFiles::File& file, const std::unordered_map<const Workspace*, WorkspaceRef>& rows)
+{
+    if (!file.workspace || file.readAgain)
+        return false;
+    const auto row = rows.find(file.workspace.get());
+    return row != rows.end() && row->second.listedParts();
+}
+
+std::unordered_map<const Workspace*, WorkspaceRef> listedByRecord(const std::vector<WorkspaceRef>& listed)
+{
+    std::unordered_map<const Workspace*, WorkspaceRef> rows;
+    rows.reserve(listed.size());
+    for (const auto& ref : listed)
+        if (ref.valid())
+            rows.emplace(ref.shared().get(), ref);
+    return rows;
+}
 
 LibraryIndexReading decode(std::string_view bytes, const LibraryIndexFolder& folder)
 {
@@ -324,7 +342,7 @@ LibraryIndexReading decode(std::string_view bytes, const LibraryIndexFolder& fol
     const std::string_view body = bytes.substr(0, bytes.size() - 8);
     std::uint64_t sum = 0;
     std::memcpy(&sum, bytes.data() + body.size(), 8);
-    if (sum != checksum(body))
+    if (sum != libraryIndexChecksum(body))
         throw Reader::Damaged {};
     Reader r(body.substr(magic.size()));
     if (r.number<std::uint32_t>() != version)
@@ -386,7 +404,46 @@ LibraryIndexReading decode(std::string_view bytes, const LibraryIndexFolder& fol
     return reading;
 }
 
+// The index on the computer's own file system, decoded where the system maps it: no copy of its
+// bytes is made (a copy costs as many fresh pages again).
+std::optional<LibraryIndexReading> readMapped(const std::filesystem::path& file, const LibraryIndexFolder& folder)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat info { };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0
+        || static_cast<std::uint64_t>(info.st_size) > FileSystem::maxFileSize) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    const auto size = static_cast<std::size_t>(info.st_size);
+    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    ::close(fd);
+    if (mapped == MAP_FAILED)
+        return std::nullopt;
+    auto reading = decodeLibraryIndex(std::string_view(static_cast<const char*>(mapped), size), folder);
+    ::munmap(mapped, size);
+    return reading;
+}
+
 } // namespace
+
+std::uint64_t libraryIndexChecksum(std::string_view bytes)
+{
+    // Eight bytes a step (an index is megabytes): each word mixed in with a multiply and a shift.
+    std::uint64_t hash = 0xcbf29ce484222325ULL ^ bytes.size();
+    std::size_t at = 0;
+    for (; at + 8 <= bytes.size(); at += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes.data() + at, 8);
+        hash = (hash ^ word) * 0x100000001b3ULL;
+        hash ^= hash >> 29;
+    }
+    for (; at < bytes.size(); ++at)
+        hash = (hash ^ static_cast<unsigned char>(bytes[at])) * 0x100000001b3ULL;
+    return hash ^ (hash >> 32);
+}
 
 std::string encodeLibraryIndex(const LibraryIndexFolder& folder, const WorkspaceScanFiles& files,
     const std::unordered_map<const Workspace*, WorkspaceRef>& rows)
@@ -401,14 +458,12 @@ std::string encodeLibraryIndex(const LibraryIndexFolder& folder, const Workspace
     w.number<std::uint64_t>(0);
     std::uint64_t entries = 0;
     for (const auto& [name, file] : files.files) {
-        if (!indexed(file))
-            continue;
-        const auto row = rows.find(file.workspace.get());
-        if (row == rows.end() || !row->second.listedParts())
+        if (!kept(file, rows))
             continue; // read again at the next start
+        const auto row = rows.find(file.workspace.get());
         w.text(name);
-        w.number<std::uint8_t>(static_cast<std::uint8_t>((file.file ? 1 : 0) | (file.backupRead ? 2 : 0)
-            | (file.backup ? 4 : 0) | (file.fromBackup ? 8 : 0)));
+        w.number<std::uint8_t>(static_cast<std::uint8_t>(
+            (file.file ? 1 : 0) | (file.backupRead ? 2 : 0) | (file.backup ? 4 : 0) | (file.fromBackup ? 8 : 0)));
         if (file.file)
             w.identity(*file.file);
         if (file.backup)
@@ -424,7 +479,7 @@ std::string encodeLibraryIndex(const LibraryIndexFolder& folder, const Workspace
         ++entries;
     }
     std::memcpy(w.out.data() + countAt, &entries, sizeof(entries));
-    w.number(checksum(w.out));
+    w.number(libraryIndexChecksum(w.out));
     return std::move(w.out);
 }
 
@@ -445,60 +500,66 @@ std::optional<LibraryIndexFolder> libraryIndexFolder(const WorkspaceStore& store
     return LibraryIndexFolder { store.directory().lexically_normal().string(), identity->device, identity->inode };
 }
 
-std::optional<LibraryIndexReading> readLibraryIndex(const WorkspaceStore& store, const std::filesystem::path& file) noexcept
+std::optional<LibraryIndexReading> readLibraryIndex(
+    const WorkspaceStore& store, const std::filesystem::path& file) noexcept
 {
     try {
         const auto folder = libraryIndexFolder(store);
         if (!folder || file.empty() || !store.fileSystem().exists(file))
             return std::nullopt;
+        if (&store.fileSystem() == &FileSystem::real())
+            return readMapped(file, *folder);
         return decodeLibraryIndex(store.fileSystem().readAll(file), *folder);
     } catch (...) {
         return std::nullopt;
     }
 }
 
-bool writeLibraryIndex(const WorkspaceStore& store, const std::filesystem::path& file, const WorkspaceScanFiles& files,
+std::shared_ptr<const WorkspaceScanFiles> writeLibraryIndex(const WorkspaceStore& store,
+    const std::filesystem::path& file, const WorkspaceScanFiles& files,
     const std::vector<WorkspaceRef>& listed) noexcept
 {
     try {
         const auto folder = libraryIndexFolder(store);
         if (!folder || file.empty())
-            return false;
-        std::unordered_map<const Workspace*, WorkspaceRef> rows;
-        rows.reserve(listed.size());
-        for (const auto& ref : listed)
-            if (ref.valid())
-                rows.emplace(ref.shared().get(), ref);
+            return nullptr;
+        const auto rows = listedByRecord(listed);
         const std::string bytes = encodeLibraryIndex(*folder, files, rows);
         // One the next start could not read is not written.
         if (bytes.size() > store.fileSystem().largestFile())
-            return false;
+            return nullptr;
         store.fileSystem().createDirectories(file.parent_path());
         store.fileSystem().writeAtomically(file, bytes);
-        return true;
+        auto written = std::make_shared<WorkspaceScanFiles>();
+        for (const auto& [name, entry] : files.files) {
+            if (kept(entry, rows))
+                written->files.emplace(name, entry);
+        }
+        return written;
     } catch (...) {
-        return false;
+        return nullptr;
     }
 }
 
-bool sameIndexedReadings(const WorkspaceScanFiles& a, const WorkspaceScanFiles& b)
+bool sameIndexedReadings(
+    const WorkspaceScanFiles& files, const std::vector<WorkspaceRef>& listed, const WorkspaceScanFiles& onDisk)
 {
+    const auto rows = listedByRecord(listed);
     std::size_t count = 0;
-    for (const auto& [name, file] : a.files) {
-        if (!indexed(file))
+    for (const auto& [name, file] : files.files) {
+        if (!kept(file, rows))
             continue;
         ++count;
-        const auto other = b.files.find(name);
-        if (other == b.files.end() || !indexed(other->second) || other->second.workspace != file.workspace
-            || other->second.file != file.file || other->second.backup != file.backup
-            || other->second.backupRead != file.backupRead || other->second.fromBackup != file.fromBackup
-            || other->second.issues != file.issues)
+        const auto other = onDisk.files.find(name);
+        if (other == onDisk.files.end() || other->second.workspace != file.workspace || other->second.file != file.file
+            || other->second.backup != file.backup || other->second.backupRead != file.backupRead
+            || other->second.fromBackup != file.fromBackup || other->second.issues != file.issues)
+            return false;
+        // The times of a file read just after it changed do not count: such an entry is another.
+        if (file.file && other->second.file && file.file->recent != other->second.file->recent)
             return false;
     }
-    std::size_t others = 0;
-    for (const auto& entry : b.files)
-        others += indexed(entry.second) ? 1 : 0;
-    return others == count;
+    return count == onDisk.files.size();
 }
 
 std::filesystem::path defaultLibraryIndexFile()

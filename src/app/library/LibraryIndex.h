@@ -46,20 +46,28 @@ struct LibraryIndexReading {
 // The index of `files` (entries whose record `rows` holds a list form of).
 std::string encodeLibraryIndex(const LibraryIndexFolder& folder, const WorkspaceScanFiles& files,
     const std::unordered_map<const Workspace*, WorkspaceRef>& rows);
+// The checksum that ends an index (of all the bytes before it).
+std::uint64_t libraryIndexChecksum(std::string_view bytes);
 // None for anything but an intact index of `folder`. Never throws.
-std::optional<LibraryIndexReading> decodeLibraryIndex(std::string_view bytes, const LibraryIndexFolder& folder) noexcept;
+std::optional<LibraryIndexReading> decodeLibraryIndex(
+    std::string_view bytes, const LibraryIndexFolder& folder) noexcept;
 
 // The workspaces folder of `store` as an index names it; none when it is not there.
 std::optional<LibraryIndexFolder> libraryIndexFolder(const WorkspaceStore& store);
 // The index at `file` for `store`'s folder; none when there is none or it cannot be used. Never
 // throws.
-std::optional<LibraryIndexReading> readLibraryIndex(const WorkspaceStore& store, const std::filesystem::path& file) noexcept;
-// Writes the index of `files` to `file` in one step (the folder made if missing). False when it
-// could not be written (the index is then only missing: the next start reads every file).
-bool writeLibraryIndex(const WorkspaceStore& store, const std::filesystem::path& file, const WorkspaceScanFiles& files,
+std::optional<LibraryIndexReading> readLibraryIndex(
+    const WorkspaceStore& store, const std::filesystem::path& file) noexcept;
+// Writes the index of `files` (the entries whose record `listed` holds in its list form) to `file`
+// in one step (the folder made if missing), and gives the entries written. None when it could not
+// be written (the index is then only missing: the next start reads every file).
+std::shared_ptr<const WorkspaceScanFiles> writeLibraryIndex(const WorkspaceStore& store,
+    const std::filesystem::path& file, const WorkspaceScanFiles& files,
     const std::vector<WorkspaceRef>& listed) noexcept;
-// Whether an index of `a` would keep what one of `b` keeps: the same names, identities and records.
-bool sameIndexedReadings(const WorkspaceScanFiles& a, const WorkspaceScanFiles& b);
+// Whether the index of `files` (with `listed`, as writeLibraryIndex takes them) would hold what
+// `onDisk` (the entries an index holds) does: the same names, identities, issues and records.
+bool sameIndexedReadings(
+    const WorkspaceScanFiles& files, const std::vector<WorkspaceRef>& listed, const WorkspaceScanFiles& onDisk);
 
 // The index's place for the program: $XDG_CACHE_HOME/Kavelo (else ~/.cache/Kavelo)/library.index.
 std::filesystem::path defaultLibraryIndexFile();

@@ -124,11 +124,15 @@ struct WorkspaceLibrary::State : std::enable_shared_from_this<State> {
     // What the last scan read, file by file: the next one reads only the files changed since.
     std::shared_ptr<const WorkspaceScanFiles> scanFiles;
     // The index (see LibraryIndex.h): its file (none: no index), whether the first scan has
-    // looked for it, the readings the file holds as far as this library knows (none: unknown,
-    // written at the next chance), the readings to write and whether a write is due.
+    // looked for it, the readings to write and whether a write is due.
     std::filesystem::path indexFile;
     bool indexLookedFor = false;
-    std::shared_ptr<const WorkspaceScanFiles> indexOnDisk;
+    // The entries the index file holds as far as this library knows (none: unknown, written at
+    // the next chance); used on the forms thread only.
+    struct IndexOnDisk {
+        std::shared_ptr<const WorkspaceScanFiles> files;
+    };
+    std::shared_ptr<IndexOnDisk> indexOnDisk = std::make_shared<IndexOnDisk>();
     std::shared_ptr<IndexDraft> indexDraft;
     bool indexWriteDue = false;
     // Loading::afterFirstFrame until the first frame: a scan that ends meanwhile waits here.
@@ -290,44 +294,46 @@ struct WorkspaceLibrary::State : std::enable_shared_from_this<State> {
     {
         // The rows as listed now (shared references: a copy of the list is cheap); the forms thread
         // indexes them.
-        forms.push(
-            [store = store, scan = std::move(scan), lastRecords = std::move(lastRecords), made = std::move(made),
-                indexRows = std::move(indexRows), indexed = std::move(indexed), items = list.items(),
-                keepIndex = !indexFile.empty(), weak = weak_from_this(), begun]() mutable -> std::function<void()> {
-                auto rows = rowsByRecord(items);
-                // The index's records are listed as the index's list forms.
-                if (indexRows)
-                    rows.merge(*indexRows);
-                ListedScan listed = listForm(std::move(*scan), store, rows, *lastRecords, made.get());
-                scan.reset();
-                lastRecords.reset();
-                made.reset();
-                indexRows.reset();
-                rows.clear();
-                auto result = std::make_shared<ScanRows>();
-                result->rows = compareRows(items, listed);
-                std::shared_ptr<IndexDraft> draft;
-                if (keepIndex && listed.files) {
-                    draft = std::make_shared<IndexDraft>();
-                    draft->files = listed.files;
-                    draft->listed = result->rows.refs;
+        forms.push([store = store, scan = std::move(scan), lastRecords = std::move(lastRecords), made = std::move(made),
+                       indexRows = std::move(indexRows), indexed = std::move(indexed), onDisk = indexOnDisk,
+                       items = list.items(), keepIndex = !indexFile.empty(), weak = weak_from_this(),
+                       begun]() mutable -> std::function<void()> {
+            if (indexed)
+                onDisk->files = std::move(indexed);
+            auto rows = rowsByRecord(items);
+            // The index's records are listed as the index's list forms.
+            if (indexRows)
+                rows.merge(*indexRows);
+            ListedScan listed = listForm(std::move(*scan), store, rows, *lastRecords, made.get());
+            scan.reset();
+            lastRecords.reset();
+            made.reset();
+            indexRows.reset();
+            rows.clear();
+            auto result = std::make_shared<ScanRows>();
+            result->rows = compareRows(items, listed);
+            std::shared_ptr<IndexDraft> draft;
+            if (keepIndex && listed.files) {
+                draft = std::make_shared<IndexDraft>();
+                draft->files = listed.files;
+                draft->listed = result->rows.reset ? result->rows.refs : std::move(result->rows.refs);
+            }
+            // Row by row, the main thread needs only the rows that changed: the whole list goes
+            // here, where its memory was taken (freed there, it could cost the main thread the
+            // return of this thread's pages).
+            if (!result->rows.reset)
+                std::vector<WorkspaceRef>().swap(result->rows.refs);
+            result->issues = std::move(listed.issues);
+            result->settling = listed.settling;
+            std::shared_ptr<const WorkspaceScanFiles> files = std::move(listed.files);
+            return [weak, result = std::move(result), files = std::move(files), draft = std::move(draft),
+                       begun]() mutable {
+                if (auto self = weak.lock()) {
+                    self->keepIndex(std::move(draft));
+                    self->scanned(std::move(*result), std::move(files), begun);
                 }
-                // Row by row, the main thread needs only the rows that changed: the whole list goes
-                // here, where its memory was taken (freed there, it could cost the main thread the
-                // return of this thread's pages).
-                if (!result->rows.reset)
-                    std::vector<WorkspaceRef>().swap(result->rows.refs);
-                result->issues = std::move(listed.issues);
-                result->settling = listed.settling;
-                std::shared_ptr<const WorkspaceScanFiles> files = std::move(listed.files);
-                return [weak, result = std::move(result), files = std::move(files), draft = std::move(draft),
-                           indexed = std::move(indexed), begun]() mutable {
-                    if (auto self = weak.lock()) {
-                        self->keepIndex(std::move(draft), std::move(indexed));
-                        self->scanned(std::move(*result), std::move(files), begun);
-                    }
-                };
-            });
+            };
+        });
     }
 
     void scanned(ScanRows result, std::shared_ptr<const WorkspaceScanFiles> files, std::uint64_t begun)
@@ -353,13 +359,17 @@ struct WorkspaceLibrary::State : std::enable_shared_from_this<State> {
 
     // MARK: The index
 
-    // A scan's readings to keep in the index (`indexed`: what the index read for it held).
-    void keepIndex(std::shared_ptr<IndexDraft> draft, std::shared_ptr<const WorkspaceScanFiles> indexed)
+    // A scan's readings to keep in the index.
+    void keepIndex(std::shared_ptr<IndexDraft> draft)
     {
-        if (indexed)
-            indexOnDisk = std::move(indexed);
         if (!draft)
             return;
+        // A draft not written yet goes on the forms thread, where its readings were made.
+        if (indexDraft)
+            forms.push([old = std::move(indexDraft)]() mutable -> std::function<void()> {
+                old.reset();
+                return {};
+            });
         indexDraft = std::move(draft);
         if (indexWriteDue)
             return;
@@ -384,19 +394,14 @@ struct WorkspaceLibrary::State : std::enable_shared_from_this<State> {
         indexWriteDue = false;
         if (!indexDraft)
             return;
-        forms.push([store = store, file = indexFile, draft = std::move(indexDraft), onDisk = indexOnDisk,
-                       weak = weak_from_this()]() mutable -> std::function<void()> {
-            std::shared_ptr<const WorkspaceScanFiles> written;
-            if (!onDisk || !sameIndexedReadings(*draft->files, *onDisk)) {
-                if (writeLibraryIndex(store, file, *draft->files, draft->listed))
-                    written = draft->files;
+        forms.push([store = store, file = indexFile, draft = std::move(indexDraft),
+                       onDisk = indexOnDisk]() mutable -> std::function<void()> {
+            if (!onDisk->files || !sameIndexedReadings(*draft->files, draft->listed, *onDisk->files)) {
+                if (auto written = writeLibraryIndex(store, file, *draft->files, draft->listed))
+                    onDisk->files = std::move(written);
             }
             draft.reset();
-            onDisk.reset();
-            return [weak, written = std::move(written)]() mutable {
-                if (auto self = weak.lock(); self && written)
-                    self->indexOnDisk = std::move(written);
-            };
+            return {};
         });
         indexDraft.reset();
     }
