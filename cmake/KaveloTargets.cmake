@@ -119,7 +119,8 @@ function(kavelo_add_test_shards name)
     set(test ${name}.shard${index})
     add_test(NAME ${test} COMMAND ${session} $<TARGET_FILE:${name}> --gtest_output=xml:${results}/${test}.xml)
     set_tests_properties(${test} PROPERTIES
-      ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}"
+      # The program's caches (the library's index) go to the build tree, never the person's.
+      ENVIRONMENT "${environment};XDG_CACHE_HOME=${PROJECT_BINARY_DIR}/test-cache;GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}"
       WORKING_DIRECTORY $<TARGET_FILE_DIR:${name}>
       LABELS "${labels}")
     if(serial)

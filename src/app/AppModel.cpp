@@ -1,4 +1,5 @@
 #include "app/AppModel.h"
+#include "app/library/LibraryIndex.h"
 
 #include "app/AppModelImpl.h"
 #include "app/AppSettingsCodec.h"
@@ -176,6 +177,10 @@ AppModel::AppModel(async::Executor& executor, const platform::SystemServices& se
             .readyChanged = [this] { emit libraryReadyChanged(); },
             .writesChanged = [this] { emit writesChanged(); },
         });
+    // The program's start (a reading in the background) keeps the library's index in the cache
+    // folder; a reading at once (a test's model) reads every file.
+    if (loading != LibraryLoading::atOnce)
+        d->library->keepIndexIn(defaultLibraryIndexFile());
     d->library->start(libraryLoading(loading));
     // Launch at login is switched on by itself on a fresh install (no settings stored yet).
     d->loginItem->configureDefault();

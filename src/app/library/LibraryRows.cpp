@@ -1,5 +1,6 @@
 #include "app/library/LibraryRows.h"
 
+#include <optional>
 #include <utility>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -7,9 +8,40 @@
 
 namespace kavelo::app {
 
-ListedScan listForm(WorkspaceLibraryScan scan, const WorkspaceStore& store,
+WorkspaceStore::Keep ListForms::keep()
+{
+    return [this](Workspace&& workspace) {
+        // The whole record goes as soon as this returns, on the thread that read it.
+        WorkspaceRef listed = WorkspaceRef::listForm(workspace);
+        std::shared_ptr<const Workspace> record = listed.shared();
+        const std::lock_guard lock(m_lock);
+        m_made.emplace(record.get(), std::move(listed));
+        return record;
+    };
+}
+
+std::optional<WorkspaceRef> ListForms::take(const Workspace* record)
+{
+    const std::lock_guard lock(m_lock);
+    const auto found = m_made.find(record);
+    if (found == m_made.end())
+        return std::nullopt;
+    WorkspaceRef listed = std::move(found->second);
+    m_made.erase(found);
+    return listed;
+}
+
+ListedScan scanListed(const WorkspaceStore& store, const WorkspaceScanFiles* previous,
     const std::unordered_map<const Workspace*, WorkspaceRef>& rows,
     const std::unordered_set<const Workspace*>& lastRecords)
+{
+    ListForms made;
+    return listForm(store.scan(previous, made.keep()), store, rows, lastRecords, &made);
+}
+
+ListedScan listForm(WorkspaceLibraryScan scan, const WorkspaceStore& store,
+    const std::unordered_map<const Workspace*, WorkspaceRef>& rows,
+    const std::unordered_set<const Workspace*>& lastRecords, ListForms* made)
 {
     ListedScan listed;
     listed.issues = std::move(scan.issues);
@@ -26,8 +58,21 @@ ListedScan listForm(WorkspaceLibraryScan scan, const WorkspaceStore& store,
         // A record of the last readings that no row lists any more (its row went meanwhile) is
         // a list form: it cannot make one. The folder is read anew, whole.
         if (lastRecords.contains(record))
-            return listForm(store.scan(nullptr), store, {}, {});
+            return scanListed(store, nullptr, {}, {});
         fresh.push_back(i);
+    }
+    // The records made in their list form as they were read are listed as they are: their
+    // readings hold the list forms' records already.
+    bool whole = false; // a whole record is listed here
+    if (made) {
+        std::vector<std::size_t> rest;
+        for (const std::size_t i : fresh) {
+            if (auto listedForm = made->take(scan.workspaces[i].get()))
+                listed.workspaces[i] = std::move(*listedForm);
+            else
+                rest.push_back(i);
+        }
+        fresh = std::move(rest);
     }
     // The library makes the list forms on another thread than the scan's, which the allocator
     // serves from another arena: no list form then shares a memory page with the whole records,
@@ -36,9 +81,13 @@ ListedScan listForm(WorkspaceLibraryScan scan, const WorkspaceStore& store,
     // processor's address cache). The scan's readings are copied here too, each record in them
     // the list form's own from now on, so that the next scan gives a listed row back for a file
     // unchanged since and no whole record stays.
-    for (const std::size_t i : fresh)
+    for (const std::size_t i : fresh) {
         listed.workspaces[i] = WorkspaceRef::listForm(*scan.workspaces[i]);
-    if (scan.files) {
+        whole = true;
+    }
+    if (scan.files && !whole) {
+        listed.files = std::move(scan.files);
+    } else if (scan.files) {
         std::unordered_map<const Workspace*, std::shared_ptr<const Workspace>> listedRecord;
         listedRecord.reserve(fresh.size());
         for (const std::size_t i : fresh)
@@ -49,7 +98,7 @@ ListedScan listForm(WorkspaceLibraryScan scan, const WorkspaceStore& store,
                 file.workspace = found->second;
         }
     }
-    const bool freed = !fresh.empty();
+    const bool freed = whole;
     scan.files.reset();
     std::vector<std::shared_ptr<const Workspace>>().swap(scan.workspaces);
 #if defined(__GLIBC__)

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -24,15 +25,38 @@ struct ListedScan {
     bool settling = false; // a file was still being written: read the folder again once it settles
 };
 
+// The list forms a scan makes as it reads (WorkspaceStore::scan's `keep`): each workspace read is
+// made into its list form on the thread that decoded it, and its whole record goes at once, so
+// that the whole records of the folder are never all in memory. Its records are the list forms'
+// own, which listForm below takes back. Safe to use from several threads.
+class ListForms {
+public:
+    // The scan's `keep`; valid while this lives.
+    WorkspaceStore::Keep keep();
+    // The list form made of `record`, if this made it.
+    std::optional<WorkspaceRef> take(const Workspace* record);
+
+private:
+    std::mutex m_lock;
+    std::unordered_map<const Workspace*, WorkspaceRef> m_made;
+};
+
+// A scan of `store` with every record read in its list form (with ListForms), as listForm below lists it.
+ListedScan scanListed(const WorkspaceStore& store, const WorkspaceScanFiles* previous,
+    const std::unordered_map<const Workspace*, WorkspaceRef>& rows,
+    const std::unordered_set<const Workspace*>& lastRecords);
+
 // The list forms of a scan's workspaces, so that the whole records never reach the main thread
 // together: for a record the scan took from the last readings (a file unchanged since), the row
 // `rows` lists for it; for a record read now, a list form made here. The readings then hold the
 // list forms' records, so that no whole record stays once the scan goes. A record of the last
 // readings (`lastRecords`) that no row lists any more makes the folder read anew, whole, with
 // `store`.
+// A record read now that `made` made (a scan given its keep) is listed as the list form it is; only
+// a whole record gets its list form here.
 ListedScan listForm(WorkspaceLibraryScan scan, const WorkspaceStore& store,
     const std::unordered_map<const Workspace*, WorkspaceRef>& rows,
-    const std::unordered_set<const Workspace*>& lastRecords);
+    const std::unordered_set<const Workspace*>& lastRecords, ListForms* made = nullptr);
 
 // The records of a scan's readings, by address (the `lastRecords` of the next listForm).
 std::unordered_set<const Workspace*> recordsOf(const WorkspaceScanFiles* files);

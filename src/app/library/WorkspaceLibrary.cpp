@@ -1,6 +1,7 @@
 #include "app/library/WorkspaceLibrary.h"
 
 #include "app/WorkspaceNames.h"
+#include "app/library/LibraryIndex.h"
 #include "app/library/LibraryRows.h"
 #include "async/Async.h"
 #include "async/SerialQueue.h"
@@ -28,6 +29,9 @@ constexpr auto quietAfterChange = 300ms;
 constexpr auto longestSettling = 2s;
 // How often the folder is read when it cannot be watched.
 constexpr auto unwatchedRescanInterval = 10s;
+// The index is written this long after the scan that changed it (the scans meanwhile in one
+// write), or when the library ends.
+constexpr auto indexWriteDelay = 2s;
 
 QString text(const std::string& value)
 {
@@ -58,6 +62,12 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> folderIdentity(const Work
 }
 
 } // namespace
+
+// A scan's readings with the list form of each record, for the index; freed on the forms thread.
+struct IndexDraft {
+    std::shared_ptr<const WorkspaceScanFiles> files;
+    std::vector<WorkspaceRef> listed;
+};
 
 // What the forms thread hands back: the rows to apply and the reading's issues.
 struct ScanRows {
@@ -113,6 +123,18 @@ struct WorkspaceLibrary::State : std::enable_shared_from_this<State> {
     bool scanAgain = false;
     // What the last scan read, file by file: the next one reads only the files changed since.
     std::shared_ptr<const WorkspaceScanFiles> scanFiles;
+    // The index (see LibraryIndex.h): its file (none: no index), whether the first scan has
+    // looked for it, the readings to write and whether a write is due.
+    std::filesystem::path indexFile;
+    bool indexLookedFor = false;
+    // The entries the index file holds as far as this library knows (none: unknown, written at
+    // the next chance); used on the forms thread only.
+    struct IndexOnDisk {
+        std::shared_ptr<const WorkspaceScanFiles> files;
+    };
+    std::shared_ptr<IndexOnDisk> indexOnDisk = std::make_shared<IndexOnDisk>();
+    std::shared_ptr<IndexDraft> indexDraft;
+    bool indexWriteDue = false;
     // Loading::afterFirstFrame until the first frame: a scan that ends meanwhile waits here.
     bool holding = false;
     std::optional<ScanRows> held;
@@ -232,31 +254,70 @@ struct WorkspaceLibrary::State : std::enable_shared_from_this<State> {
         // Handed over, so that the background thread lets go of it (10,000 names take a few
         // milliseconds to free) and the main thread does not.
         auto previous = std::move(scanFiles);
-        scans.push([store = store, previous = std::move(previous), weak = weak_from_this(),
+        // The first scan takes the index's readings for the last ones.
+        std::filesystem::path index;
+        if (!indexLookedFor && !previous)
+            index = indexFile;
+        indexLookedFor = true;
+        scans.push([store = store, previous = std::move(previous), index = std::move(index), weak = weak_from_this(),
                        begun]() mutable -> std::function<void()> {
-            // The records of the last readings: each is a listed row's (see listForm).
+            std::shared_ptr<std::unordered_map<const Workspace*, WorkspaceRef>> indexRows;
+            std::shared_ptr<const WorkspaceScanFiles> indexed;
+            if (!index.empty()) {
+                if (auto reading = readLibraryIndex(store, index)) {
+                    previous = reading->files;
+                    indexed = reading->files;
+                    indexRows = std::make_shared<std::unordered_map<const Workspace*, WorkspaceRef>>(
+                        std::move(reading->rows));
+                }
+            }
+            // The records of the last readings: each is a listed row's (see listForm), or the
+            // index's.
             auto lastRecords = std::make_shared<std::unordered_set<const Workspace*>>(recordsOf(previous.get()));
-            auto scan = std::make_shared<WorkspaceLibraryScan>(store.scan(previous.get()));
+            // Each workspace read is made into its list form as soon as it is decoded.
+            auto made = std::make_shared<ListForms>();
+            auto scan = std::make_shared<WorkspaceLibraryScan>(store.scan(previous.get(), made->keep()));
             previous.reset();
-            return [weak, scan = std::move(scan), lastRecords = std::move(lastRecords), begun]() mutable {
+            return [weak, scan = std::move(scan), lastRecords = std::move(lastRecords), made = std::move(made),
+                       indexRows = std::move(indexRows), indexed = std::move(indexed), begun]() mutable {
                 if (auto self = weak.lock())
-                    self->compare(std::move(scan), std::move(lastRecords), begun);
+                    self->compare(std::move(scan), std::move(lastRecords), std::move(made), std::move(indexRows),
+                        std::move(indexed), begun);
             };
         });
     }
 
     void compare(std::shared_ptr<WorkspaceLibraryScan> scan,
-        std::shared_ptr<std::unordered_set<const Workspace*>> lastRecords, std::uint64_t begun)
+        std::shared_ptr<std::unordered_set<const Workspace*>> lastRecords, std::shared_ptr<ListForms> made,
+        std::shared_ptr<std::unordered_map<const Workspace*, WorkspaceRef>> indexRows,
+        std::shared_ptr<const WorkspaceScanFiles> indexed, std::uint64_t begun)
     {
         // The rows as listed now (shared references: a copy of the list is cheap); the forms thread
         // indexes them.
-        forms.push([store = store, scan = std::move(scan), lastRecords = std::move(lastRecords), items = list.items(),
-                       weak = weak_from_this(), begun]() mutable -> std::function<void()> {
-            ListedScan listed = listForm(std::move(*scan), store, rowsByRecord(items), *lastRecords);
+        forms.push([store = store, scan = std::move(scan), lastRecords = std::move(lastRecords), made = std::move(made),
+                       indexRows = std::move(indexRows), indexed = std::move(indexed), onDisk = indexOnDisk,
+                       items = list.items(), keepIndex = !indexFile.empty(), weak = weak_from_this(),
+                       begun]() mutable -> std::function<void()> {
+            if (indexed)
+                onDisk->files = std::move(indexed);
+            auto rows = rowsByRecord(items);
+            // The index's records are listed as the index's list forms.
+            if (indexRows)
+                rows.merge(*indexRows);
+            ListedScan listed = listForm(std::move(*scan), store, rows, *lastRecords, made.get());
             scan.reset();
             lastRecords.reset();
+            made.reset();
+            indexRows.reset();
+            rows.clear();
             auto result = std::make_shared<ScanRows>();
             result->rows = compareRows(items, listed);
+            std::shared_ptr<IndexDraft> draft;
+            if (keepIndex && listed.files) {
+                draft = std::make_shared<IndexDraft>();
+                draft->files = listed.files;
+                draft->listed = result->rows.reset ? result->rows.refs : std::move(result->rows.refs);
+            }
             // Row by row, the main thread needs only the rows that changed: the whole list goes
             // here, where its memory was taken (freed there, it could cost the main thread the
             // return of this thread's pages).
@@ -265,9 +326,12 @@ struct WorkspaceLibrary::State : std::enable_shared_from_this<State> {
             result->issues = std::move(listed.issues);
             result->settling = listed.settling;
             std::shared_ptr<const WorkspaceScanFiles> files = std::move(listed.files);
-            return [weak, result = std::move(result), files = std::move(files), begun]() mutable {
-                if (auto self = weak.lock())
+            return [weak, result = std::move(result), files = std::move(files), draft = std::move(draft),
+                       begun]() mutable {
+                if (auto self = weak.lock()) {
+                    self->keepIndex(std::move(draft));
                     self->scanned(std::move(*result), std::move(files), begun);
+                }
             };
         });
     }
@@ -293,13 +357,62 @@ struct WorkspaceLibrary::State : std::enable_shared_from_this<State> {
         scanning = false;
     }
 
+    // MARK: The index
+
+    // A scan's readings to keep in the index.
+    void keepIndex(std::shared_ptr<IndexDraft> draft)
+    {
+        if (!draft)
+            return;
+        // A draft not written yet goes on the forms thread, where its readings were made.
+        if (indexDraft)
+            forms.push([old = std::move(indexDraft)]() mutable -> std::function<void()> {
+                old.reset();
+                return {};
+            });
+        indexDraft = std::move(draft);
+        if (indexWriteDue)
+            return;
+        indexWriteDue = true;
+        start(writeIndexSoon(weak_from_this()));
+    }
+
+    static async::Task<void> writeIndexSoon(std::weak_ptr<State> weak)
+    {
+        try {
+            co_await async::sleep(indexWriteDelay);
+        } catch (const async::CancelledError&) {
+            co_return;
+        }
+        if (auto self = weak.lock())
+            self->writeIndex();
+    }
+
+    // Writes the index of the last readings on the forms thread, unless it holds them already.
+    void writeIndex()
+    {
+        indexWriteDue = false;
+        if (!indexDraft)
+            return;
+        forms.push([store = store, file = indexFile, draft = std::move(indexDraft),
+                       onDisk = indexOnDisk]() mutable -> std::function<void()> {
+            if (!onDisk->files || !sameIndexedReadings(*draft->files, draft->listed, *onDisk->files)) {
+                if (auto written = writeLibraryIndex(store, file, *draft->files, draft->listed))
+                    onDisk->files = std::move(written);
+            }
+            draft.reset();
+            return {};
+        });
+        indexDraft.reset();
+    }
+
     void reloadNow()
     {
         ++generation;
         holding = false;
         held.reset();
         // Every file read, whatever the last scan found.
-        ListedScan listed = listForm(store.scan(nullptr), store, {}, {});
+        ListedScan listed = scanListed(store, nullptr, {}, {});
         scanFiles = listed.files;
         ScanRows result;
         result.rows = compareRows(list.items(), listed);
@@ -448,7 +561,15 @@ WorkspaceLibrary::~WorkspaceLibrary()
     for (auto& task : m_state->tasks)
         task.cancel();
     m_state->scans.close();
+    // A write of the index still due is made now (the forms thread ends with it).
+    if (m_state->indexWriteDue)
+        m_state->writeIndex();
     m_state->forms.close();
+}
+
+void WorkspaceLibrary::keepIndexIn(std::filesystem::path file)
+{
+    m_state->indexFile = std::move(file);
 }
 
 void WorkspaceLibrary::start(Loading loading)

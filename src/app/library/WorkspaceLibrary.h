@@ -87,6 +87,10 @@ public:
 
     // Starts following the folder and reads it.
     void start(Loading loading);
+    // Before start(): the library keeps its index (LibraryIndex.h) in `file` (outside the
+    // workspaces folder): the first scan reads only the files changed since the index was
+    // written, and the index is written again after the scans that changed it.
+    void keepIndexIn(std::filesystem::path file);
 
     const WorkspaceStore& store() const;
     const std::filesystem::path& dataFolder() const;

@@ -49,6 +49,9 @@ public:
     static WorkspaceRef of(Workspace workspace);
     // The list form of the whole record `workspace` (see above).
     static WorkspaceRef listForm(const Workspace& workspace);
+    // A list form made of its parts as they were kept (the library's index): `record` is the list
+    // form's record (a snapshot without desktops or windows), `fill` sets the parts.
+    static WorkspaceRef listed(Workspace record, const std::function<void(ListedParts&)>& fill);
     // A copy of this reference's record with `edit` applied, in the same form (a list form keeps
     // its counts).
     WorkspaceRef edited(const std::function<void(Workspace&)>& edit) const;
@@ -57,6 +60,8 @@ public:
     // Whether this holds the list form: `get().snapshot` has no desktops or windows, `snapshot()` only
     // what the list's views read.
     bool isListForm() const { return m_listed != nullptr; }
+    // The list form's own parts (ListedParts.h); nullptr for a whole record.
+    const ListedParts* listedParts() const { return m_listed; }
     // Only when valid().
     const Workspace& get() const { return *m_workspace; }
     const std::shared_ptr<const Workspace>& shared() const { return m_workspace; }

@@ -19,6 +19,7 @@
 #include <system_error>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 namespace kavelo {
 
@@ -254,6 +255,14 @@ struct WorkspaceStore::Pass {
     std::vector<Path> files;
     std::optional<Error> ownFileError;
     bool ownFileHoldsAnother = false; // the identifier's own file (or its backup) holds another workspace
+    // The form a scan keeps of each record it reads (none: the whole record); off while a repair
+    // reads the record it writes.
+    const Keep* keep = nullptr;
+
+    Record kept(Workspace workspace) const
+    {
+        return keep && *keep ? (*keep)(std::move(workspace)) : recordOf(std::move(workspace));
+    }
 };
 
 // One name's reading made ahead of the pass (see readAhead): what it gave, the issues, counts and
@@ -287,6 +296,7 @@ std::vector<WorkspaceStore::Reading> WorkspaceStore::readAhead(
     const auto work = [&] {
         for (std::size_t i = next.fetch_add(1); i < names.size(); i = next.fetch_add(1)) {
             Reading& reading = readings[i];
+            reading.pass.keep = pass.keep;
             if (pass.standIns.contains(names[i]))
                 reading.pass.standIns.insert(names[i]);
             try {
@@ -404,7 +414,7 @@ std::optional<WorkspaceStore::Copy> WorkspaceStore::readForScan(
 
     Read primary = bytes ? decodeBytes(*bytes, file) : Read { std::nullopt, fileError, false };
     if (primary.workspace)
-        return Copy { recordOf(std::move(*primary.workspace)), false, std::nullopt };
+        return Copy { pass.kept(std::move(*primary.workspace)), false, std::nullopt };
     if (primary.newerSchema) {
         // Written by a newer build: never replaced from an older backup, never moved.
         pass.issues.push_back({ WorkspaceLoadIssue::Kind::unreadable, shownName, primary.error->description() });
@@ -448,7 +458,7 @@ std::optional<WorkspaceStore::Copy> WorkspaceStore::readForScan(
             return std::nullopt;
         }
     }
-    return Copy { recordOf(std::move(*fallback.workspace)), true, bytes ? before : std::nullopt };
+    return Copy { pass.kept(std::move(*fallback.workspace)), true, bytes ? before : std::nullopt };
 }
 
 std::optional<WorkspaceStore::Copy> WorkspaceStore::readRemembered(
@@ -518,7 +528,17 @@ std::optional<WorkspaceStore::Copy> WorkspaceStore::readAgainForRepair(const std
     const Path file = m_directory / name;
     if (!m_fileSystem->exists(file) && !m_fileSystem->exists(withBackupExtension(file)))
         return std::nullopt; // deleted since the scan read it
-    return readForScan(name, pass);
+    // The record a repair writes is the whole one.
+    const Keep* keep = std::exchange(pass.keep, nullptr);
+    std::optional<Copy> copy;
+    try {
+        copy = readForScan(name, pass);
+    } catch (...) {
+        pass.keep = keep;
+        throw;
+    }
+    pass.keep = keep;
+    return copy;
 }
 
 std::optional<WorkspaceStore::Path> WorkspaceStore::keepDamaged(const Path& file, const FileIdentity& identity) const
@@ -610,11 +630,12 @@ void WorkspaceStore::keep(Pass& pass, Record workspace, bool inIdentifierFile, c
 
 // One pass over the folder that decides, per file, between primary, backup, legacy copy and
 // duplicate in one place, so that scans and reads by identifier resolve a workspace alike.
-WorkspaceStore::Pass WorkspaceStore::run(
-    const std::optional<Uuid>& wanted, const WorkspaceScanFiles* previous, WorkspaceScanFiles* record) const
+WorkspaceStore::Pass WorkspaceStore::run(const std::optional<Uuid>& wanted, const WorkspaceScanFiles* previous,
+    WorkspaceScanFiles* record, const Keep* kept) const
 {
     const bool repair = !wanted;
     Pass pass;
+    pass.keep = kept;
     std::set<std::string> movedHere; // names this pass moved a legacy file to
     const std::set<std::string> candidates = candidateNames(wanted, &pass.standIns);
     const std::vector<std::string> names(candidates.begin(), candidates.end());
@@ -654,6 +675,8 @@ WorkspaceStore::Pass WorkspaceStore::run(
             copy = readAgainForRepair(name, pass);
             if (copy && copy->fromBackup)
                 repairFromBackup(file, *copy, pass);
+            if (copy && pass.keep && *pass.keep)
+                copy->workspace = pass.kept(valueOf(std::move(copy->workspace)));
         }
         if (!copy)
             continue;
@@ -663,7 +686,7 @@ WorkspaceStore::Pass WorkspaceStore::run(
         // A file under another name moves to its identifier's name when that is free; from then
         // on the copy counts as being in its identifier's file.
         std::vector<WorkspaceLoadIssue> migrationIssues;
-        const bool moved = repair && migrateLegacyFileIfNeeded(file, copy->workspace, migrationIssues);
+        const bool moved = repair && migrateLegacyFileIfNeeded(file, copy->workspace, migrationIssues, pass);
         if (moved)
             movedHere.insert(canonicalName(copy->workspace->id()));
         const bool inIdentifierFile = moved || name == canonicalName(copy->workspace->id());
@@ -674,7 +697,7 @@ WorkspaceStore::Pass WorkspaceStore::run(
 }
 
 bool WorkspaceStore::migrateLegacyFileIfNeeded(
-    const Path& file, Record& workspace, std::vector<WorkspaceLoadIssue>& issues) const
+    const Path& file, Record& workspace, std::vector<WorkspaceLoadIssue>& issues, const Pass& pass) const
 {
     const Path target = url(workspace->id());
     if (file.filename() == target.filename())
@@ -692,17 +715,20 @@ bool WorkspaceStore::migrateLegacyFileIfNeeded(
     Read now = decodeBytes(*bytes, file);
     if (!now.workspace || now.workspace->id() != workspace->id())
         return false;
-    workspace = recordOf(std::move(*now.workspace));
+    // Written whole; then kept in the pass's form.
+    Workspace whole = std::move(*now.workspace);
+    bool moved = false;
     try {
-        save(*workspace);
+        save(whole);
         m_fileSystem->remove(file);
         removeIfPresent(*m_fileSystem, withBackupExtension(file));
-        return true;
+        moved = true;
     } catch (const Error&) {
         issues.push_back({ WorkspaceLoadIssue::Kind::migrationFailed, Utf8::repaired(file.filename().string()),
-            "Could not migrate " + workspace->name + " to collision-safe storage." });
-        return false;
+            "Could not migrate " + whole.name + " to collision-safe storage." });
     }
+    workspace = pass.kept(std::move(whole));
+    return moved;
 }
 
 namespace {
@@ -728,12 +754,12 @@ WorkspaceScanResult WorkspaceStore::scan() const
     return result;
 }
 
-WorkspaceLibraryScan WorkspaceStore::scan(const WorkspaceScanFiles* previous) const
+WorkspaceLibraryScan WorkspaceStore::scan(const WorkspaceScanFiles* previous, const Keep& keep) const
 {
     auto record = std::make_shared<WorkspaceScanFiles>();
     if (previous)
         record->files.reserve(previous->files.size());
-    Pass pass = run(std::nullopt, previous, record.get());
+    Pass pass = run(std::nullopt, previous, record.get(), &keep);
     sortByUpdate(pass.found);
     WorkspaceLibraryScan result;
     result.workspaces.reserve(pass.found.size());

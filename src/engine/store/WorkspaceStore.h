@@ -9,6 +9,7 @@
 #include "engine/store/WorkspaceScanResult.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -86,7 +87,13 @@ public:
     // is not read again: its record and its issues are the previous scan's, and the rules that
     // look at more than one file (which copy counts, repairs from backup, legacy moves) apply to
     // it as to a file just read. Without `previous`, every file is read.
-    WorkspaceLibraryScan scan(const WorkspaceScanFiles* previous) const;
+    // With `keep`, each workspace the scan reads is handed to it as soon as it is decoded (on the
+    // thread that read it), and the scan keeps the record it gives instead of the whole one (the
+    // form its caller lists): the whole records never pile up. The record given must keep the
+    // workspace's identifier, name and dates, which the scan's rules read. A workspace that a
+    // repair or a move writes is written whole (read again for it), and then handed to `keep`.
+    using Keep = std::function<std::shared_ptr<const Workspace>(Workspace&&)>;
+    WorkspaceLibraryScan scan(const WorkspaceScanFiles* previous, const Keep& keep = {}) const;
 
     // Writes the workspace to its identifier's file. The encoding comes first, so a value that
     // cannot be written, or whose file would be larger than a read takes (FileSystem::maxFileSize),
@@ -145,7 +152,7 @@ private:
     // A scan given `record` notes there what it read (reusing `previous`'s readings where the files
     // did not change).
     Pass run(const std::optional<Uuid>& wanted, const WorkspaceScanFiles* previous = nullptr,
-        WorkspaceScanFiles* record = nullptr) const;
+        WorkspaceScanFiles* record = nullptr, const Keep* kept = nullptr) const;
     // A scan's readings of `names` (readRemembered with `record`, else readForScan), each into its
     // own pass and record, made on a few threads at once; none when the file system cannot be
     // read from several threads or the folder is small. Reads only: the pass takes each reading
@@ -190,8 +197,9 @@ private:
     // Under the write lock, `file` is read again first: it must still hold the workspace (then
     // what it holds now is moved, and `workspace` becomes that); a file that does not decode stays.
     // True when it was moved.
-    bool migrateLegacyFileIfNeeded(
-        const Path& file, std::shared_ptr<const Workspace>& workspace, std::vector<WorkspaceLoadIssue>& issues) const;
+    // What it moves is written whole, and kept as `pass` keeps the records it reads.
+    bool migrateLegacyFileIfNeeded(const Path& file, std::shared_ptr<const Workspace>& workspace,
+        std::vector<WorkspaceLoadIssue>& issues, const Pass& pass) const;
     Path temporaryURL(const Uuid& id) const;
 
     Path m_directory;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -338,7 +339,10 @@ TEST_F(RealFolderTest, ASaveRacingAnOutsideReplaceKeepsTheOutsideVersion)
 // gives (the same workspaces in the same order, the same issues in the same order, the same
 // repairs and moves on disk) over damaged files with backups, lone backups, legacy names,
 // duplicates, files written by a newer build and files that cannot be read; and the next scan,
-// given this one's readings, reads again exactly what a scan on one thread reads again.
+// given this one's readings, reads again exactly what a scan on one thread reads again. The
+// several threads' scan keeps another form of each workspace than the whole record (the list's
+// way): it lists that form, and what it writes (repairs, moves) is byte for byte what the scan of
+// whole records writes.
 TEST_F(RealFolderTest, AScanOnSeveralThreadsGivesWhatAScanOnOneGives)
 {
     const auto fill = [](const std::filesystem::path& into, SteeredFileSystem& files) {
@@ -411,8 +415,21 @@ TEST_F(RealFolderTest, AScanOnSeveralThreadsGivesWhatAScanOnOneGives)
     const WorkspaceStore serial(folder / "one", oneThread);
     const WorkspaceStore parallel(folder / "several", severalThreads);
 
+    // Only what the scan's rules read: identifier, name and dates.
+    const WorkspaceStore::Keep keep = [](Workspace&& whole) {
+        auto kept = std::make_shared<Workspace>(whole.id(), whole.name, whole.icon, whole.color, WorkspaceSnapshot());
+        kept->createdAt = whole.createdAt;
+        kept->updatedAt = whole.updatedAt;
+        return std::shared_ptr<const Workspace>(std::move(kept));
+    };
+    const auto inKeptForm = [](const WorkspaceLibraryScan& scan) {
+        return std::all_of(scan.workspaces.begin(), scan.workspaces.end(),
+            [](const auto& record) { return record->snapshot.applications.empty(); });
+    };
+
     const WorkspaceLibraryScan expected = serial.scan(nullptr);
-    const WorkspaceLibraryScan scanned = parallel.scan(nullptr);
+    const WorkspaceLibraryScan scanned = parallel.scan(nullptr, keep);
+    EXPECT_TRUE(inKeptForm(scanned));
     EXPECT_EQ(expected.workspaces.size(), 150u - 15u - 15u - 15u);
     EXPECT_EQ(listed(scanned), listed(expected));
     EXPECT_EQ(scanned.issues, expected.issues);
@@ -420,9 +437,12 @@ TEST_F(RealFolderTest, AScanOnSeveralThreadsGivesWhatAScanOnOneGives)
     EXPECT_EQ(scanned.settling, expected.settling);
     EXPECT_EQ(namesIn(folder / "several"), namesIn(folder / "one"));
     EXPECT_TRUE(namesIn(folder / "several").contains("5b0c2e7a-8d1f-4c3b-9a6e-000000000001.json.damaged"));
+    for (const auto& name : namesIn(folder / "one"))
+        EXPECT_EQ(read("several/" + name), read("one/" + name)) << name;
 
     const WorkspaceLibraryScan expectedAgain = serial.scan(expected.files.get());
-    const WorkspaceLibraryScan scannedAgain = parallel.scan(scanned.files.get());
+    const WorkspaceLibraryScan scannedAgain = parallel.scan(scanned.files.get(), keep);
+    EXPECT_TRUE(inKeptForm(scannedAgain));
     EXPECT_EQ(listed(scannedAgain), listed(expectedAgain));
     EXPECT_EQ(scannedAgain.issues, expectedAgain.issues);
     EXPECT_EQ(scannedAgain.filesRead, expectedAgain.filesRead);

@@ -1032,6 +1032,58 @@ TEST_F(WorkspaceStoreTest, ASaveRacingAnOutsideReplaceKeepsTheOutsideVersion)
     }
 }
 
+// A scan that keeps another form of each workspace than the whole record (the list's, say) lists
+// that form, while what it writes is whole: a file rewritten from its backup, a lone backup's file
+// and a legacy file moved to its identifier's name hold every window, tab and address as before.
+TEST_F(WorkspaceStoreTest, AScanKeepingAnotherFormListsItAndWritesWhole)
+{
+    Workspace rich = workspace("Rich", "2025-03-04T08:15:30Z");
+    rich.snapshot = richSnapshot();
+    const std::string richBytes = Store::encode(rich);
+    std::size_t keptCount = 0;
+    // Only what the scan's rules read: identifier, name and dates.
+    const WorkspaceStore::Keep keep = [&](Workspace&& whole) {
+        ++keptCount;
+        auto kept = std::make_shared<Workspace>(whole.id(), whole.name, whole.icon, whole.color, WorkspaceSnapshot());
+        kept->createdAt = whole.createdAt;
+        kept->updatedAt = whole.updatedAt;
+        return std::shared_ptr<const Workspace>(std::move(kept));
+    };
+    const std::vector<std::pair<std::string, std::function<void(FakeFileSystem&)>>> folders {
+        { "damaged file",
+            [&](FakeFileSystem& disk) {
+                disk.put(folder / primaryName, "{ not json");
+                disk.setAge(folder / primaryName, std::chrono::minutes(1));
+                disk.put(folder / backupName, richBytes);
+            } },
+        { "lone backup", [&](FakeFileSystem& disk) { disk.put(folder / backupName, richBytes); } },
+        { "legacy name", [&](FakeFileSystem& disk) { disk.put(folder / "Rich.json", richBytes); } },
+        { "own file", [&](FakeFileSystem& disk) { disk.put(folder / primaryName, richBytes); } },
+    };
+    for (const auto& [what, plantIn] : folders) {
+        SCOPED_TRACE(what);
+        FakeFileSystem disk;
+        plantIn(disk);
+        keptCount = 0;
+        const WorkspaceLibraryScan result = WorkspaceStore(folder, disk).scan(nullptr, keep);
+        ASSERT_EQ(result.workspaces.size(), 1u);
+        EXPECT_EQ(result.workspaces[0]->name, "Rich");
+        EXPECT_EQ(result.workspaces[0]->snapshot.windowCount(), 0u); // the kept form
+        EXPECT_GE(keptCount, 1u);
+        for (const auto& issue : result.issues)
+            EXPECT_NE(issue.kind, Kind::migrationFailed);
+        const auto written = disk.contents(folder / primaryName);
+        ASSERT_TRUE(written.has_value());
+        EXPECT_EQ(Store::encode(Store::decode(*written)), Store::encode(Store::decode(richBytes)));
+        // The readings the next scan is given hold the kept form too.
+        for (const auto& [name, file] : result.files->files) {
+            if (file.workspace) {
+                EXPECT_EQ(file.workspace->snapshot.windowCount(), 0u) << name;
+            }
+        }
+    }
+}
+
 // A damaged file under a legacy name whose repair failed stays where it is, with its backup: it is
 // not moved to its identifier's name at the cost of its bytes.
 TEST_F(WorkspaceStoreTest, ADamagedLegacyFileThatCouldNotBeRepairedStays)
