@@ -19,6 +19,7 @@
 #include "ui/shell/SingleInstance.h"
 #include "ui/shell/TrayIcon.h"
 
+#include "Launch.h"
 #include "UpdateAnswerDialog.h"
 
 #include <QApplication>
@@ -283,6 +284,9 @@ int main(int argc, char** argv)
 {
     QElapsedTimer started;
     started.start();
+    // Started by the command `kavelo`: what this program starts gets the person's own allocator
+    // settings, not this program's.
+    launch::restoreEnvironment();
     const Options options = parse(argc, argv);
     if (options.help) {
         std::cout << usage;

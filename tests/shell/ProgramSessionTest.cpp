@@ -1,14 +1,17 @@
 // The real program under Xvfb with a window manager: one instance per person, and a program that
 // lives on when its last window closes.
 #include "XdoTool.h"
+#include "main/Launch.h"
 #include "support/QtWait.h"
 #include "support/TemporaryFolder.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLocalServer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace kavelo::testing {
@@ -151,6 +154,57 @@ TEST_F(ProgramSessionTest, WithoutADisplayItSaysSoAndFails)
     const QString said = QString::fromUtf8(program.readAllStandardError());
     EXPECT_TRUE(said.contains("needs a graphical display")) << said.toStdString();
     EXPECT_TRUE(said.contains("scripts/run --headless")) << said.toStdString();
+}
+
+// The command a person runs, `kavelo`, is a launcher: the process becomes the program beside it,
+// with the allocator's settings in the environment it starts with, the person's own after them.
+TEST_F(ProgramSessionTest, TheCommandStartsTheProgramWithItsAllocatorSettings)
+{
+    qputenv("GLIBC_TUNABLES", "glibc.malloc.perturb=0");
+    start(first);
+    qunsetenv("GLIBC_TUNABLES");
+    ASSERT_TRUE(waitForMainWindow(true));
+    const QString process = QStringLiteral("/proc/") + QString::number(first.processId());
+    EXPECT_EQ(QFileInfo(process + QStringLiteral("/exe")).symLinkTarget(),
+        QFileInfo(QStringLiteral(KAVELO_PROGRAM)).absolutePath() + QStringLiteral("/kavelo-program"));
+    QFile environ(process + QStringLiteral("/environ"));
+    ASSERT_TRUE(environ.open(QIODevice::ReadOnly));
+    const QList<QByteArray> variables = environ.readAll().split('\0');
+    // The C library reads its settings in place at the start, so the first of them is what shows
+    // here; the person's own are kept beside them, to be put back.
+    EXPECT_TRUE(std::any_of(variables.begin(), variables.end(),
+        [](const QByteArray& variable) { return variable.startsWith("GLIBC_TUNABLES=glibc.malloc.hugetlb=1"); }));
+    EXPECT_TRUE(variables.contains("KAVELO_OWN_GLIBC_TUNABLES=glibc.malloc.perturb=0"));
+    EXPECT_TRUE(
+        variables.contains("KAVELO_COMMAND=" + QFileInfo(QStringLiteral(KAVELO_PROGRAM)).canonicalFilePath().toUtf8()));
+}
+
+// What the program starts runs with the person's own settings, or none when they had none.
+TEST(ProgramEnvironment, TheProgramPutsThePersonsOwnAllocatorSettingsBack)
+{
+    struct Case {
+        const char* own; // nullptr: not started by the launcher
+        const char* inherited;
+        const char* expected; // nullptr: unset
+    };
+    const Case cases[] = {
+        { "glibc.malloc.perturb=0", launch::programTunables, "glibc.malloc.perturb=0" },
+        { "", launch::programTunables, nullptr },
+        { nullptr, "glibc.malloc.perturb=0", "glibc.malloc.perturb=0" },
+    };
+    for (const Case& c : cases) {
+        if (c.own)
+            setenv(launch::ownTunablesVariable, c.own, 1);
+        setenv("GLIBC_TUNABLES", c.inherited, 1);
+        launch::restoreEnvironment();
+        const char* now = std::getenv("GLIBC_TUNABLES");
+        EXPECT_EQ(now ? std::string(now) : std::string("(unset)"), c.expected ? std::string(c.expected) : "(unset)");
+        EXPECT_EQ(std::getenv(launch::ownTunablesVariable), nullptr);
+        unsetenv("GLIBC_TUNABLES");
+    }
+    EXPECT_EQ(launch::tunablesFor(nullptr), launch::programTunables);
+    EXPECT_EQ(launch::tunablesFor(""), launch::programTunables);
+    EXPECT_EQ(launch::tunablesFor("a=1"), std::string(launch::programTunables) + ":a=1");
 }
 
 } // namespace

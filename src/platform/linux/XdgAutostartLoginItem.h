@@ -33,6 +33,8 @@ public:
 
     // The configuration folder the XDG rules give for this environment.
     static QString userConfigHome();
+    // What starts this program: the command `kavelo` that started it, else its own executable.
+    static QString command();
 
 private:
     bool executableFound() const;
