@@ -47,7 +47,7 @@ QString XdgAutostartLoginItem::command()
 {
     // The command `kavelo` says where it is when it starts the program (KAVELO_COMMAND): the
     // start at login goes through it too, with the settings it gives the program.
-    const QString launcher = qEnvironmentVariable("KAVELO_COMMAND");
+    QString launcher = qEnvironmentVariable("KAVELO_COMMAND");
     if (!launcher.isEmpty() && QFileInfo(launcher).isAbsolute())
         return launcher;
     return QCoreApplication::applicationFilePath();
