@@ -19,7 +19,7 @@ void SnapshotThumbnail::setBackdropColor(const QColor& colour)
     if (colour == m_backdrop)
         return;
     m_backdrop = colour;
-    emit frameChanged();
+    emit backdropColorChanged();
     update();
 }
 
@@ -28,30 +28,30 @@ void SnapshotThumbnail::setBaselineColor(const QColor& colour)
     if (colour == m_baseline)
         return;
     m_baseline = colour;
-    emit frameChanged();
+    emit baselineColorChanged();
     update();
 }
 
-void SnapshotThumbnail::changeFrame(qreal& slot, qreal value)
+void SnapshotThumbnail::changeFrame(qreal& slot, qreal value, void (SnapshotThumbnail::*changed)())
 {
     if (qFuzzyCompare(slot, value))
         return;
     slot = value;
-    emit frameChanged();
+    emit(this->*changed)();
     update();
 }
 
 void SnapshotThumbnail::setBackdropRadius(qreal radius)
 {
-    changeFrame(m_radius, radius);
+    changeFrame(m_radius, radius, &SnapshotThumbnail::backdropRadiusChanged);
 }
 void SnapshotThumbnail::setHorizontalInset(qreal inset)
 {
-    changeFrame(m_insetX, inset);
+    changeFrame(m_insetX, inset, &SnapshotThumbnail::horizontalInsetChanged);
 }
 void SnapshotThumbnail::setVerticalInset(qreal inset)
 {
-    changeFrame(m_insetY, inset);
+    changeFrame(m_insetY, inset, &SnapshotThumbnail::verticalInsetChanged);
 }
 
 void SnapshotThumbnail::paint(QPainter* painter)

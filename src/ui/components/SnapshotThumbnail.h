@@ -13,11 +13,11 @@ namespace kavelo::ui {
 class SnapshotThumbnail : public kavelo::ui::SnapshotPicture {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QColor backdropColor READ backdropColor WRITE setBackdropColor NOTIFY frameChanged)
-    Q_PROPERTY(qreal backdropRadius READ backdropRadius WRITE setBackdropRadius NOTIFY frameChanged)
-    Q_PROPERTY(QColor baselineColor READ baselineColor WRITE setBaselineColor NOTIFY frameChanged)
-    Q_PROPERTY(qreal horizontalInset READ horizontalInset WRITE setHorizontalInset NOTIFY frameChanged)
-    Q_PROPERTY(qreal verticalInset READ verticalInset WRITE setVerticalInset NOTIFY frameChanged)
+    Q_PROPERTY(QColor backdropColor READ backdropColor WRITE setBackdropColor NOTIFY backdropColorChanged)
+    Q_PROPERTY(qreal backdropRadius READ backdropRadius WRITE setBackdropRadius NOTIFY backdropRadiusChanged)
+    Q_PROPERTY(QColor baselineColor READ baselineColor WRITE setBaselineColor NOTIFY baselineColorChanged)
+    Q_PROPERTY(qreal horizontalInset READ horizontalInset WRITE setHorizontalInset NOTIFY horizontalInsetChanged)
+    Q_PROPERTY(qreal verticalInset READ verticalInset WRITE setVerticalInset NOTIFY verticalInsetChanged)
 
 public:
     explicit SnapshotThumbnail(QQuickItem* parent = nullptr);
@@ -36,10 +36,14 @@ public:
     void paint(QPainter* painter) override;
 
 signals:
-    void frameChanged();
+    void backdropColorChanged();
+    void backdropRadiusChanged();
+    void baselineColorChanged();
+    void horizontalInsetChanged();
+    void verticalInsetChanged();
 
 private:
-    void changeFrame(qreal& slot, qreal value);
+    void changeFrame(qreal& slot, qreal value, void (SnapshotThumbnail::*changed)());
 
     QColor m_backdrop = Qt::transparent;
     QColor m_baseline = Qt::transparent;
