@@ -20,20 +20,20 @@ namespace kavelo::app {
 // again does nothing.
 class CaptureDraft final : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QString id READ id CONSTANT)
-    Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
-    Q_PROPERTY(QString icon READ icon WRITE setIcon NOTIFY iconChanged)
-    Q_PROPERTY(QString color READ color WRITE setColor NOTIFY colorChanged)
-    Q_PROPERTY(kavelo::app::SnapshotRef snapshot READ snapshot CONSTANT)
-    Q_PROPERTY(QStringList excludedApps READ excludedApps WRITE setExcludedApps NOTIFY exclusionsChanged)
-    Q_PROPERTY(QStringList excludedWindows READ excludedWindows WRITE setExcludedWindows NOTIFY exclusionsChanged)
-    Q_PROPERTY(
-        QStringList excludedContextURLs READ excludedContextURLs WRITE setExcludedContextURLs NOTIFY exclusionsChanged)
-    Q_PROPERTY(kavelo::app::SnapshotRef filteredSnapshot READ filteredSnapshot NOTIFY exclusionsChanged)
-    Q_PROPERTY(kavelo::app::WorkspaceRef updating READ updating CONSTANT)
-    Q_PROPERTY(bool isUpdate READ isUpdate CONSTANT)
-    Q_PROPERTY(bool testRestoreAfterSave READ testRestoreAfterSave CONSTANT)
-    Q_PROPERTY(bool saved READ saved NOTIFY savedChanged)
+    Q_PROPERTY(QString id READ id CONSTANT FINAL)
+    Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged FINAL)
+    Q_PROPERTY(QString icon READ icon WRITE setIcon NOTIFY iconChanged FINAL)
+    Q_PROPERTY(QString color READ color WRITE setColor NOTIFY colorChanged FINAL)
+    Q_PROPERTY(kavelo::app::SnapshotRef snapshot READ snapshot CONSTANT FINAL)
+    Q_PROPERTY(QStringList excludedApps READ excludedApps WRITE setExcludedApps NOTIFY exclusionsChanged FINAL)
+    Q_PROPERTY(QStringList excludedWindows READ excludedWindows WRITE setExcludedWindows NOTIFY exclusionsChanged FINAL)
+    Q_PROPERTY(QStringList excludedContextURLs READ excludedContextURLs WRITE setExcludedContextURLs NOTIFY
+            exclusionsChanged FINAL)
+    Q_PROPERTY(kavelo::app::SnapshotRef filteredSnapshot READ filteredSnapshot NOTIFY exclusionsChanged FINAL)
+    Q_PROPERTY(kavelo::app::WorkspaceRef updating READ updating CONSTANT FINAL)
+    Q_PROPERTY(bool isUpdate READ isUpdate CONSTANT FINAL)
+    Q_PROPERTY(bool testRestoreAfterSave READ testRestoreAfterSave CONSTANT FINAL)
+    Q_PROPERTY(bool saved READ saved NOTIFY savedChanged FINAL)
 public:
     static constexpr const char* defaultIcon = "square.stack.3d.up";
 

@@ -15,19 +15,19 @@ namespace kavelo::app {
 // panel shows it.
 class RestoreRun final : public QObject {
     Q_OBJECT
-    Q_PROPERTY(kavelo::app::WorkspaceRef workspace READ workspace CONSTANT)
-    Q_PROPERTY(kavelo::app::RestoreItemListModel* items READ items CONSTANT)
-    Q_PROPERTY(bool running READ running NOTIFY finished)
-    Q_PROPERTY(bool hasReport READ hasReport NOTIFY finished)
-    Q_PROPERTY(bool cancelled READ cancelled NOTIFY finished)
-    Q_PROPERTY(int restoredCount READ restoredCount NOTIFY finished)
-    Q_PROPERTY(int adjustedCount READ adjustedCount NOTIFY finished)
-    Q_PROPERTY(int launchedCount READ launchedCount NOTIFY finished)
-    Q_PROPERTY(int openedCount READ openedCount NOTIFY finished)
-    Q_PROPERTY(int createdDesktopsCount READ createdDesktopsCount NOTIFY finished)
-    Q_PROPERTY(int skippedCount READ skippedCount NOTIFY finished)
-    Q_PROPERTY(int failedCount READ failedCount NOTIFY finished)
-    Q_PROPERTY(double duration READ duration NOTIFY finished)
+    Q_PROPERTY(kavelo::app::WorkspaceRef workspace READ workspace CONSTANT FINAL)
+    Q_PROPERTY(kavelo::app::RestoreItemListModel* items READ items CONSTANT FINAL)
+    Q_PROPERTY(bool running READ running NOTIFY finished FINAL)
+    Q_PROPERTY(bool hasReport READ hasReport NOTIFY finished FINAL)
+    Q_PROPERTY(bool cancelled READ cancelled NOTIFY finished FINAL)
+    Q_PROPERTY(int restoredCount READ restoredCount NOTIFY finished FINAL)
+    Q_PROPERTY(int adjustedCount READ adjustedCount NOTIFY finished FINAL)
+    Q_PROPERTY(int launchedCount READ launchedCount NOTIFY finished FINAL)
+    Q_PROPERTY(int openedCount READ openedCount NOTIFY finished FINAL)
+    Q_PROPERTY(int createdDesktopsCount READ createdDesktopsCount NOTIFY finished FINAL)
+    Q_PROPERTY(int skippedCount READ skippedCount NOTIFY finished FINAL)
+    Q_PROPERTY(int failedCount READ failedCount NOTIFY finished FINAL)
+    Q_PROPERTY(double duration READ duration NOTIFY finished FINAL)
 public:
     explicit RestoreRun(WorkspaceRef workspace, QObject* parent = nullptr);
     ~RestoreRun() override;

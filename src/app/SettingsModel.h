@@ -18,22 +18,26 @@ namespace kavelo::app {
 // record as it was, so that exactly the properties that changed notify.
 class SettingsModel final : public QObject {
     Q_OBJECT
+    Q_PROPERTY(int autoSnapshotMinutes READ autoSnapshotMinutes WRITE setAutoSnapshotMinutes NOTIFY
+            autoSnapshotMinutesChanged FINAL)
+    Q_PROPERTY(bool onboarded READ onboarded WRITE setOnboarded NOTIFY onboardedChanged FINAL)
     Q_PROPERTY(
-        int autoSnapshotMinutes READ autoSnapshotMinutes WRITE setAutoSnapshotMinutes NOTIFY autoSnapshotMinutesChanged)
-    Q_PROPERTY(bool onboarded READ onboarded WRITE setOnboarded NOTIFY onboardedChanged)
-    Q_PROPERTY(QStringList enabledAdapters READ enabledAdapters WRITE setEnabledAdapters NOTIFY enabledAdaptersChanged)
+        QStringList enabledAdapters READ enabledAdapters WRITE setEnabledAdapters NOTIFY enabledAdaptersChanged FINAL)
     Q_PROPERTY(QStringList excludedBundleIdentifiers READ excludedBundleIdentifiers WRITE setExcludedBundleIdentifiers
-            NOTIFY excludedBundleIdentifiersChanged)
-    Q_PROPERTY(QStringList excludedDomains READ excludedDomains WRITE setExcludedDomains NOTIFY excludedDomainsChanged)
-    Q_PROPERTY(bool shortcutsEnabled READ shortcutsEnabled WRITE setShortcutsEnabled NOTIFY shortcutsEnabledChanged)
-    Q_PROPERTY(QString appearance READ appearance WRITE setAppearance NOTIFY appearanceChanged)
-    Q_PROPERTY(QVariantList autoSnapshotIntervals READ autoSnapshotIntervals CONSTANT)
+            NOTIFY excludedBundleIdentifiersChanged FINAL)
+    Q_PROPERTY(
+        QStringList excludedDomains READ excludedDomains WRITE setExcludedDomains NOTIFY excludedDomainsChanged FINAL)
+    Q_PROPERTY(
+        bool shortcutsEnabled READ shortcutsEnabled WRITE setShortcutsEnabled NOTIFY shortcutsEnabledChanged FINAL)
+    Q_PROPERTY(QString appearance READ appearance WRITE setAppearance NOTIFY appearanceChanged FINAL)
+    Q_PROPERTY(QVariantList autoSnapshotIntervals READ autoSnapshotIntervals CONSTANT FINAL)
     // The labels of the two global shortcuts in force, in this system's key names.
-    Q_PROPERTY(QString saveShortcutLabel READ saveShortcutLabel NOTIFY saveShortcutChanged)
-    Q_PROPERTY(QString switcherShortcutLabel READ switcherShortcutLabel NOTIFY switcherShortcutChanged)
+    Q_PROPERTY(QString saveShortcutLabel READ saveShortcutLabel NOTIFY saveShortcutChanged FINAL)
+    Q_PROPERTY(QString switcherShortcutLabel READ switcherShortcutLabel NOTIFY switcherShortcutChanged FINAL)
     // Whether the shortcut failed to register at the last registration ("Taken by another app").
-    Q_PROPERTY(bool saveShortcutUnavailable READ saveShortcutUnavailable NOTIFY shortcutAvailabilityChanged)
-    Q_PROPERTY(bool switcherShortcutUnavailable READ switcherShortcutUnavailable NOTIFY shortcutAvailabilityChanged)
+    Q_PROPERTY(bool saveShortcutUnavailable READ saveShortcutUnavailable NOTIFY shortcutAvailabilityChanged FINAL)
+    Q_PROPERTY(
+        bool switcherShortcutUnavailable READ switcherShortcutUnavailable NOTIFY shortcutAvailabilityChanged FINAL)
 public:
     // The two global actions as the views name them (HotKeyAction's raw values).
     enum class Action { Save = 1, Switcher = 2 };

@@ -12,7 +12,7 @@ namespace kavelo::app {
 // Each row's `workspace` role is the shared record; the other roles are its common fields.
 class WorkspaceListModel : public QAbstractListModel {
     Q_OBJECT
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
+    Q_PROPERTY(int count READ count NOTIFY countChanged FINAL)
 public:
     enum Role { WorkspaceRole = Qt::UserRole + 1, IdRole, NameRole, IconRole, ColorRole, SnapshotRole };
 

@@ -16,8 +16,8 @@ namespace kavelo::app {
 // itself, on a fresh install. Main thread only.
 class LoginItemController : public QObject {
     Q_OBJECT
-    Q_PROPERTY(Status status READ status NOTIFY statusChanged)
-    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
+    Q_PROPERTY(Status status READ status NOTIFY statusChanged FINAL)
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged FINAL)
 
 public:
     // The login item's status, as the service reports it.

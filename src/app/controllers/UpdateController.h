@@ -27,13 +27,14 @@ namespace kavelo::app {
 // controller is gone.
 class UpdateController : public QObject, public platform::UpdateListener {
     Q_OBJECT
-    Q_PROPERTY(bool hasFeed READ hasFeed NOTIFY hasFeedChanged)
-    Q_PROPERTY(bool canCheckForUpdates READ canCheckForUpdates NOTIFY canCheckForUpdatesChanged)
-    Q_PROPERTY(bool automaticUpdates READ automaticUpdates WRITE setAutomaticUpdates NOTIFY automaticUpdatesChanged)
-    Q_PROPERTY(QString readyVersion READ readyVersion NOTIFY readyVersionChanged)
-    Q_PROPERTY(bool hasReadyVersion READ hasReadyVersion NOTIFY readyVersionChanged)
-    Q_PROPERTY(QString availableVersion READ availableVersion NOTIFY availableVersionChanged)
-    Q_PROPERTY(bool hasAvailableVersion READ hasAvailableVersion NOTIFY availableVersionChanged)
+    Q_PROPERTY(bool hasFeed READ hasFeed NOTIFY hasFeedChanged FINAL)
+    Q_PROPERTY(bool canCheckForUpdates READ canCheckForUpdates NOTIFY canCheckForUpdatesChanged FINAL)
+    Q_PROPERTY(
+        bool automaticUpdates READ automaticUpdates WRITE setAutomaticUpdates NOTIFY automaticUpdatesChanged FINAL)
+    Q_PROPERTY(QString readyVersion READ readyVersion NOTIFY readyVersionChanged FINAL)
+    Q_PROPERTY(bool hasReadyVersion READ hasReadyVersion NOTIFY readyVersionChanged FINAL)
+    Q_PROPERTY(QString availableVersion READ availableVersion NOTIFY availableVersionChanged FINAL)
+    Q_PROPERTY(bool hasAvailableVersion READ hasAvailableVersion NOTIFY availableVersionChanged FINAL)
 
 public:
     // Becomes the updater's listener and observer, starts it, and asks for a background check when

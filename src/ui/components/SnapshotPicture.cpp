@@ -10,6 +10,8 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QtMath>
+
+#include <algorithm>
 #include <mutex>
 
 namespace kavelo::ui {
@@ -96,9 +98,13 @@ IconLookup SnapshotPicture::iconLookup() const
     if (!provider || !m_snapshot.valid())
         return {};
     const auto snapshot = m_snapshot.shared();
-    return [provider, snapshot](std::size_t index) {
+    // Drawn at the largest size the picture shows an icon, in the window's pixels.
+    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    const int side = std::max(1, qCeil(m_iconSize * ratio));
+    return [provider, snapshot, side](std::size_t index) {
         const ApplicationSnapshot& application = snapshot->applications.at(index);
-        return provider->icon(QString::fromStdString(application.bundleIdentifier), application.applicationURL);
+        return provider->icon(
+            QString::fromStdString(application.bundleIdentifier), application.applicationURL, QSize(side, side));
     };
 }
 

@@ -3,6 +3,7 @@
 #include "platform/Launching.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QThread>
@@ -10,20 +11,69 @@
 
 namespace kavelo::ui {
 
-QImage readIconFile(const QString& path)
+namespace {
+
+constexpr QSize ownDrawingSize(256, 256);
+
+using Source = AppIconProvider::Source;
+
+// The icon file at `path` as a source, or nothing when it cannot be read.
+std::optional<Source> readSource(const QString& path)
 {
     if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
-        QSvgRenderer renderer(path);
-        if (!renderer.isValid())
-            return {};
-        QImage image(256, 256, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        renderer.render(&painter, QRectF(0, 0, 256, 256));
-        return image;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        Source source { {}, file.readAll() };
+        if (!QSvgRenderer(source.drawing).isValid())
+            return std::nullopt;
+        return source;
     }
-    return QImage(path);
+    QImage image(path);
+    if (image.isNull())
+        return std::nullopt;
+    return Source { std::move(image), {} };
+}
+
+// `source` fitted into `pixels` (its aspect kept), or at its own size when `pixels` is empty.
+QImage draw(const Source& source, QSize pixels)
+{
+    if (source.drawing.isEmpty()) {
+        if (pixels.isEmpty() || pixels == source.image.size())
+            return source.image;
+        return source.image.scaled(pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    QSvgRenderer renderer(source.drawing);
+    QSize size = pixels.isEmpty() ? ownDrawingSize : pixels;
+    // Every icon but the odd one is square: a drawing that is not fills the size along one side.
+    if (const QSizeF own = renderer.viewBoxF().size(); !pixels.isEmpty() && own.width() > 0 && own.height() > 0)
+        size = own.scaled(QSizeF(pixels), Qt::KeepAspectRatio).toSize().expandedTo(QSize(1, 1));
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    return image;
+}
+
+const std::shared_ptr<const Source>& genericShared()
+{
+    static const auto source = std::make_shared<const Source>(
+        readSource(QStringLiteral(":/kavelo/images/generic-app.svg")).value_or(Source {}));
+    return source;
+}
+
+const Source& genericSource()
+{
+    return *genericShared();
+}
+
+} // namespace
+
+QImage readIconFile(const QString& path)
+{
+    const std::optional<Source> source = readSource(path);
+    return source ? draw(*source, {}) : QImage();
 }
 
 AppIconProvider::AppIconProvider(platform::Launching* launching)
@@ -34,7 +84,7 @@ AppIconProvider::AppIconProvider(platform::Launching* launching)
 
 QImage AppIconProvider::genericIcon()
 {
-    static const QImage image = readIconFile(QStringLiteral(":/kavelo/images/generic-app.svg"));
+    static const QImage image = draw(genericSource(), {});
     return image;
 }
 
@@ -61,11 +111,11 @@ QImage AppIconProvider::requestImage(const QString& requested, QSize* size, cons
     std::optional<Url> location;
     if (slash >= 0)
         location = Url::parse(QUrl::fromPercentEncoding(id.mid(slash + 1).toUtf8()).toStdString());
-    QImage image = icon(bundleIdentifier, location);
+    // An image asked for at one size only (a width or a height) keeps its own size.
+    const bool sized = requestedSize.width() > 0 && requestedSize.height() > 0;
+    QImage image = icon(bundleIdentifier, location, sized ? requestedSize : QSize());
     if (grey)
         image = desaturated(image);
-    if (requestedSize.isValid() && !requestedSize.isEmpty())
-        image = image.scaled(requestedSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     if (size)
         *size = image.size();
     return image;
@@ -74,42 +124,58 @@ QImage AppIconProvider::requestImage(const QString& requested, QSize* size, cons
 qsizetype AppIconProvider::known()
 {
     const std::lock_guard lock(m_mutex);
-    return m_cache.size();
+    return m_sources.size();
 }
 
-QImage AppIconProvider::icon(const QString& bundleIdentifier, const std::optional<Url>& location)
+QImage AppIconProvider::icon(const QString& bundleIdentifier, const std::optional<Url>& location, QSize pixels)
 {
-    {
-        const std::lock_guard lock(m_mutex);
-        if (const auto it = m_cache.constFind(bundleIdentifier); it != m_cache.constEnd())
-            return *it;
-    }
     // The platform is only asked on the main thread; elsewhere the answer is the generic icon,
     // uncached, so a later request on the main thread still finds the real one.
     const QCoreApplication* application = QCoreApplication::instance();
-    if (!application || QThread::currentThread() != application->thread())
-        return genericIcon();
-    const QImage found = find(bundleIdentifier, location);
+    const bool mainThread = application && QThread::currentThread() == application->thread();
+    const QString key = bundleIdentifier + QLatin1Char('@') + QString::number(pixels.width()) + QLatin1Char('x')
+        + QString::number(pixels.height());
+    std::shared_ptr<const Source> found;
+    {
+        const std::lock_guard lock(m_mutex);
+        if (const auto drawn = m_drawn.constFind(key); drawn != m_drawn.constEnd())
+            return *drawn;
+        found = m_sources.value(bundleIdentifier);
+    }
+    if (!found) {
+        if (!mainThread)
+            return pixels.isEmpty() ? genericIcon() : draw(genericSource(), pixels);
+        found = source(bundleIdentifier, location);
+    }
+    QImage image = draw(*found, pixels);
     const std::lock_guard lock(m_mutex);
-    // First wins: another request may have filled the entry meanwhile.
-    return *m_cache.insert(bundleIdentifier, m_cache.value(bundleIdentifier, found));
+    return *m_drawn.insert(key, m_drawn.value(key, image));
 }
 
-QImage AppIconProvider::find(const QString& bundleIdentifier, const std::optional<Url>& location)
+std::shared_ptr<const Source> AppIconProvider::source(
+    const QString& bundleIdentifier, const std::optional<Url>& location)
 {
+    std::shared_ptr<const Source> found = find(bundleIdentifier, location);
+    const std::lock_guard lock(m_mutex);
+    // First wins: another request may have filled the entry meanwhile.
+    return *m_sources.insert(bundleIdentifier, m_sources.value(bundleIdentifier, found));
+}
+
+std::shared_ptr<const Source> AppIconProvider::find(const QString& bundleIdentifier, const std::optional<Url>& location)
+{
+    const auto generic = [] { return genericShared(); };
     if (!m_launching)
-        return genericIcon();
+        return generic();
     std::optional<Url> where = location;
     if (!where)
         where = m_launching->urlForApplication(bundleIdentifier.toStdString());
     if (!where)
-        return genericIcon();
+        return generic();
     if (const auto file = m_launching->iconFileOfApplication(*where)) {
-        QImage image = readIconFile(QString::fromStdString(*file));
-        if (!image.isNull())
-            return image;
+        if (std::optional<Source> read = readSource(QString::fromStdString(*file)))
+            return std::make_shared<const Source>(std::move(*read));
     }
-    return genericIcon();
+    return generic();
 }
 
 } // namespace kavelo::ui

@@ -2,10 +2,13 @@
 
 #include "base/Url.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QImage>
 #include <QQuickImageProvider>
+#include <QSize>
 #include <QString>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -17,12 +20,13 @@ namespace kavelo::ui {
 
 // "image://appicon/<bundle identifier>" or "image://appicon/<bundle identifier>/<location>" (the
 // application's bundle location, percent-encoded): the icon of an application; with
-// "?desaturated" at the end, the same icon in greys. The first icon
-// found for a bundle identifier is kept for the life of the provider and answers every later
-// request for it, whatever location comes with it. The icon is the icon file of the given
-// location, else of the location installed for the bundle identifier, else the generic
-// application icon. Lookups go through the platform's launching facility, so requests are made
-// on the main thread (synchronous image loading).
+// "?desaturated" at the end, the same icon in greys. The first icon found for a bundle identifier
+// is kept for the life of the provider and answers every later request for it, whatever location
+// comes with it. The icon is the icon file of the given location, else of the location installed
+// for the bundle identifier, else the generic application icon. A drawing (SVG) is drawn at the
+// size asked for, not drawn large and scaled down: a card's icons cost a fraction of a
+// millisecond, not milliseconds. Lookups go through the platform's launching facility, so
+// requests are made on the main thread (synchronous image loading).
 class AppIconProvider final : public QQuickImageProvider {
 public:
     // `launching` may be null (no applications installed): every icon is the generic one.
@@ -30,19 +34,29 @@ public:
 
     QImage requestImage(const QString& id, QSize* size, const QSize& requestedSize) override;
 
-    // The cached (or newly found and cached) icon, at its own size.
-    QImage icon(const QString& bundleIdentifier, const std::optional<Url>& location);
+    // The cached (or newly found and cached) icon, drawn to fit `pixels` (its aspect kept); with
+    // no size, at its own size (a drawing at 256 × 256).
+    QImage icon(const QString& bundleIdentifier, const std::optional<Url>& location, QSize pixels = {});
     static QImage genericIcon();
     // How many icons have been found so far: a drawing made with fewer may show generic icons
     // that are known now.
     qsizetype known();
 
+    // An icon as read from its file: a raster image, or a drawing to draw at any size.
+    struct Source {
+        QImage image;
+        QByteArray drawing;
+    };
+
 private:
-    QImage find(const QString& bundleIdentifier, const std::optional<Url>& location);
+    std::shared_ptr<const Source> source(const QString& bundleIdentifier, const std::optional<Url>& location);
+    std::shared_ptr<const Source> find(const QString& bundleIdentifier, const std::optional<Url>& location);
 
     platform::Launching* m_launching;
     std::mutex m_mutex;
-    QHash<QString, QImage> m_cache;
+    QHash<QString, std::shared_ptr<const Source>> m_sources;
+    // What was drawn, by bundle identifier and size.
+    QHash<QString, QImage> m_drawn;
 };
 
 // The image in greys (its luminance), with its transparency kept.

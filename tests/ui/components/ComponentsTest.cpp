@@ -231,6 +231,74 @@ TEST(ImageProviders, ApplicationIconsComeFromTheBundleAndTheFirstAnswerStays)
     EXPECT_EQ(provider.icon("com.example.app", std::nullopt).pixel(8, 8), QColor(Qt::red).rgb());
 }
 
+// A drawing (SVG) is drawn at the size it is asked for, its aspect kept, once for each size; asked
+// without a size (or with one side only) it comes at its own size. A left half in red shows where
+// the drawing went.
+TEST(ImageProviders, ADrawnIconIsDrawnAtTheSizeAskedFor)
+{
+    QTemporaryDir folder;
+    const auto write = [&](const QString& name, const QByteArray& svg) {
+        QFile file(folder.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(svg);
+        return folder.filePath(name).toStdString();
+    };
+    FakeLaunching launching;
+    const auto install = [&](const std::string& bundleIdentifier, const std::string& iconFile) {
+        const std::string location = "file:///Applications/" + bundleIdentifier + ".app/";
+        launching.installed.emplace(bundleIdentifier, *Url::parse(location));
+        launching.icons[location] = iconFile;
+    };
+    install("com.example.square",
+        write("square.svg",
+            R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10">)"
+            R"(<rect width="5" height="10" fill="#ff0000"/></svg>)"));
+    install("com.example.wide",
+        write("wide.svg",
+            R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 20 10">)"
+            R"(<rect width="10" height="10" fill="#ff0000"/></svg>)"));
+    install("com.example.broken", write("broken.svg", "<svg this is not"));
+    ui::AppIconProvider provider(&launching);
+
+    struct Case {
+        const char* id;
+        QSize asked;
+        QSize drawn;
+    };
+    for (const Case& c : std::initializer_list<Case> {
+             { "com.example.square", { 18, 18 }, { 18, 18 } },
+             { "com.example.square", { 64, 64 }, { 64, 64 } },
+             { "com.example.square?desaturated", { 18, 18 }, { 18, 18 } },
+             { "com.example.wide", { 36, 36 }, { 36, 18 } },
+             { "com.example.square", { 0, 0 }, { 256, 256 } },
+             { "com.example.square", { 24, 0 }, { 256, 256 } },
+         }) {
+        SCOPED_TRACE(
+            std::string(c.id) + " at " + std::to_string(c.asked.width()) + "x" + std::to_string(c.asked.height()));
+        QSize size;
+        const QImage image = provider.requestImage(c.id, &size, c.asked);
+        ASSERT_EQ(image.size(), c.drawn);
+        EXPECT_EQ(size, c.drawn);
+        const int y = image.height() / 2;
+        EXPECT_EQ(qAlpha(image.pixel(1, y)), 255);
+        const QRgb left = image.pixel(1, y);
+        if (QByteArray(c.id).contains("desaturated"))
+            EXPECT_EQ(qRed(left), qBlue(left));
+        else
+            EXPECT_GT(qRed(left), qBlue(left) + 100);
+        EXPECT_EQ(qAlpha(image.pixel(image.width() - 2, y)), 0) << "the right half stays empty";
+    }
+    // The same size again is the same image, drawn once.
+    EXPECT_EQ(provider.icon("com.example.square", std::nullopt, QSize(18, 18)).cacheKey(),
+        provider.icon("com.example.square", std::nullopt, QSize(18, 18)).cacheKey());
+    // A drawing that cannot be read is the generic icon, at the size asked for.
+    QSize size;
+    const QImage broken = provider.requestImage("com.example.broken", &size, QSize(18, 18));
+    EXPECT_EQ(broken.size(), QSize(18, 18));
+    EXPECT_EQ(broken, provider.requestImage("com.example.not.installed", &size, QSize(18, 18)));
+    EXPECT_EQ(provider.icon("com.example.broken", std::nullopt), ui::AppIconProvider::genericIcon());
+}
+
 // Every application of the demo desktop shows the icon its scene names, read as the views read
 // it: an icon view's "image://appicon/<bundle identifier>" through the program's image providers.
 TEST(ImageProviders, EveryApplicationOfTheDemoDesktopShowsItsOwnIcon)
