@@ -344,24 +344,29 @@ int main(int argc, char** argv)
     // for when it is made.
     const std::jthread fontDatabase([] { (void)QFontDatabase::families(); });
 
-    // The desktop being managed.
+    // The desktop being managed. The script host answers the integrations' scripts: it installs
+    // itself on the desktop.
     sim::SimDesktop desktop;
     sim::SimScriptHost scripts(desktop);
+    platform::ScopedPlatform platform(desktop);
+
+    // The views. The main window's QML is read on the engine's loader thread from here on, which
+    // the window waits for when it is made: everything the program does until then (the scene,
+    // its own facilities, the model) happens meanwhile.
+    QQmlApplicationEngine engine;
+    ui::prepareShellEngine(engine, &desktop.launching());
+    ui::DockPresence dock;
+    ui::Shell shell(engine, dock);
+    shell.prepareMainWindow();
+
     try {
         sim::Scene::loadFile(scripts, options.scene);
     } catch (const Error& error) {
         std::cerr << "kavelo: the scene " << options.scene << " cannot be used: " << error.description() << '\n';
         return 1;
     }
-    platform::ScopedPlatform platform(desktop);
-    // The script host answers the integrations' scripts: it installed itself on the desktop.
 
-    // The views, then the program's own facilities and the model.
-    QQmlApplicationEngine engine;
-    ui::prepareShellEngine(engine, &desktop.launching());
-    ui::DockPresence dock;
-    ui::Shell shell(engine, dock);
-    shell.prepareMainWindow();
+    // The program's own facilities and the model.
     async::QtExecutor executor;
     platform::linuxos::LinuxSystemServices system;
     system.updater().setAnswerPresenter(showUpdateAnswer);

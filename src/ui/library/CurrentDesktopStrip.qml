@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Window
 import Kavelo.Theme
 import Kavelo.Model
 import Kavelo.Components

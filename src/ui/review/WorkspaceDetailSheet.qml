@@ -1,6 +1,5 @@
 import QtQuick
 import Kavelo.Review
-import QtQuick.Window
 import Kavelo.Theme
 import Kavelo.Model
 import Kavelo.Components
