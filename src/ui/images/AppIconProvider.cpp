@@ -63,11 +63,6 @@ const std::shared_ptr<const Source>& genericShared()
     return source;
 }
 
-const Source& genericSource()
-{
-    return *genericShared();
-}
-
 } // namespace
 
 QImage readIconFile(const QString& path)
@@ -84,7 +79,7 @@ AppIconProvider::AppIconProvider(platform::Launching* launching)
 
 QImage AppIconProvider::genericIcon()
 {
-    static const QImage image = draw(genericSource(), {});
+    static const QImage image = draw(*genericShared(), {});
     return image;
 }
 
@@ -144,7 +139,7 @@ QImage AppIconProvider::icon(const QString& bundleIdentifier, const std::optiona
     }
     if (!found) {
         if (!mainThread)
-            return pixels.isEmpty() ? genericIcon() : draw(genericSource(), pixels);
+            return pixels.isEmpty() ? genericIcon() : draw(*genericShared(), pixels);
         found = source(bundleIdentifier, location);
     }
     QImage image = draw(*found, pixels);
@@ -163,19 +158,18 @@ std::shared_ptr<const Source> AppIconProvider::source(
 
 std::shared_ptr<const Source> AppIconProvider::find(const QString& bundleIdentifier, const std::optional<Url>& location)
 {
-    const auto generic = [] { return genericShared(); };
     if (!m_launching)
-        return generic();
+        return genericShared();
     std::optional<Url> where = location;
     if (!where)
         where = m_launching->urlForApplication(bundleIdentifier.toStdString());
     if (!where)
-        return generic();
+        return genericShared();
     if (const auto file = m_launching->iconFileOfApplication(*where)) {
         if (std::optional<Source> read = readSource(QString::fromStdString(*file)))
             return std::make_shared<const Source>(std::move(*read));
     }
-    return generic();
+    return genericShared();
 }
 
 } // namespace kavelo::ui
