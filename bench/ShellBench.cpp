@@ -18,9 +18,10 @@
 // BM_SettingsOpen, BM_DetailOpen, BM_RestorePanelOpen (10 workspaces, the main window open): the
 // settings screen ("Settings…": `showingSettings` set) to the first frame of the main window
 // that has it in its scene; a card's "Preview" (the library view's `openDetail`; the argument
-// is how many workspaces are opened in turn) to the detail sheet's first frame; a restore (`AppModel::restore`) to the
-// restore panel's first frame. Targets: 30 ms after the first opening in a run, 100 ms the first time. "action_ms" is
-// the median of the part spent in the action itself (the rest is the frame).
+// is how many workspaces are opened in turn, of two kinds that differ in every row the sheet
+// shows) to the detail sheet's first frame; a restore (`AppModel::restore`) to the restore
+// panel's first frame. Targets: 30 ms after the first opening in a run, 100 ms the first time.
+// "action_ms" is the median of the part spent in the action itself (the rest is the frame).
 
 #include "app/AppModel.h"
 #include "app/AppSettings.h"
@@ -55,6 +56,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <system_error>
 #include <unistd.h>
@@ -140,12 +142,17 @@ struct ShellLibrary {
     std::unique_ptr<ui::Shell> shell;
     std::unique_ptr<app::AppModel> model;
 
-    explicit ShellLibrary(int count)
+    // The library: `count` workspaces as the library window shows them; with `mixed`, every other
+    // one (in the library's order) as a capture makes it instead (two displays, four desktops,
+    // 30 windows with tabs, folders and documents), so that two workspaces in a row differ in
+    // every row and picture a view shows of them.
+    explicit ShellLibrary(int count, bool mixed = false)
         : data(std::filesystem::temp_directory_path() / ("kavelo-shell-bench-" + Uuid::random().toLowerString()))
     {
         const WorkspaceStore store(data / "workspaces");
+        std::mt19937 random(7);
         for (int i = 0; i < count; ++i)
-            store.save(bench::libraryWorkspace(i));
+            store.save(mixed && i % 2 == 1 ? bench::capturedWorkspace(i, random) : bench::libraryWorkspace(i));
         desk.addDisplay({ .frame = Rect(0, 0, 1440, 900) });
         app::AppSettings settings;
         settings.onboarded = true;
@@ -251,8 +258,8 @@ struct MainWindowLibrary : ShellLibrary {
     QQuickWindow* window = nullptr;
     QQuickItem* library = nullptr;
 
-    MainWindowLibrary()
-        : ShellLibrary(10)
+    explicit MainWindowLibrary(bool mixed = false)
+        : ShellLibrary(10, mixed)
     {
         model->openMain();
         window = shell->mainWindow();
@@ -318,9 +325,10 @@ void BM_SettingsOpen(benchmark::State& state)
 
 void BM_DetailOpen(benchmark::State& state)
 {
-    MainWindowLibrary lib;
     // The argument: how many workspaces are opened in turn (1: the same one again; 2: each
-    // opening shows another workspace than the last).
+    // opening shows another workspace than the last, of the other kind: the rows, the picture and
+    // the counts all change).
+    MainWindowLibrary lib(true);
     const int turns = static_cast<int>(state.range(0));
     int next = 0;
     opening(
