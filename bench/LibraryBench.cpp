@@ -290,8 +290,8 @@ void BM_KeystrokeInView(benchmark::State& state)
 }
 
 // The same view and measure with keys that leave the results as they were: every workspace
-// matches every query ("Pro", "Proj", "fig", "figm" over "Project N" holding Figma), so the grid
-// keeps its cards; what is left is the filter, the field and the frame. One untimed round first.
+// matches every query ("Pro", "Proj", "Proje", "Projec" over "Project N"), so the grid keeps its
+// cards; what is left is the filter, the field and the frame. One untimed round first.
 void BM_KeystrokeInViewSameResults(benchmark::State& state)
 {
     Library& lib = library(state.range(0));
@@ -301,7 +301,7 @@ void BM_KeystrokeInViewSameResults(benchmark::State& state)
         return;
     }
     const QString queries[]
-        = { QStringLiteral("Pro"), QStringLiteral("Proj"), QStringLiteral("fig"), QStringLiteral("figm") };
+        = { QStringLiteral("Pro"), QStringLiteral("Proj"), QStringLiteral("Proje"), QStringLiteral("Projec") };
     for (const auto& query : queries) {
         view.results->setQuery(query);
         view.nextFrame();

@@ -3,6 +3,7 @@
 #include "base/Uuid.h"
 
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -98,8 +99,12 @@ Workspace libraryWorkspace(int number)
         { "com.apple.Terminal", "Terminal", 2 }, { "com.microsoft.VSCode", "Code", 3 }, { "com.apple.mail", "Mail", 1 },
         { "com.apple.Notes", "Notes", 1 }, { "com.figma.Desktop", "Figma", 2 }, { "com.apple.Preview", "Preview", 1 } };
     const DisplaySnapshot display("Main", Rect(0, 0, 1728, 1117), Rect(0, 38, 1728, 1079), 2, true);
+    // Four to eight of the applications, starting at a different one for each number: workspaces
+    // next to each other in a list differ in their icons, rows and pictures, as a person's do.
+    const int count = 4 + number % 5;
     std::vector<ApplicationSnapshot> applications;
-    for (const auto& app : apps) {
+    for (int k = 0; k < count; ++k) {
+        const App& app = apps[static_cast<std::size_t>(number + k) % std::size(apps)];
         std::vector<WindowSnapshot> windows;
         for (int i = 0; i < app.windows; ++i) {
             const Rect frame(40.0 * i + number % 300, 30.0 * i + 40, 900, 700);

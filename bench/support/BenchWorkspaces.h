@@ -16,8 +16,9 @@ Url url(const std::string& text);
 // windows between them, documents, browser tabs and file-manager folders.
 Workspace capturedWorkspace(int number, std::mt19937& random);
 
-// A lighter workspace as the library window shows it: one display, eight applications with 17
-// windows, named "Project N", every third one restored before.
+// A lighter workspace as the library window shows it: one display, four to eight of eight
+// applications (a different set for neighbouring numbers) with one to four windows each, named
+// "Project N", every third one restored before.
 Workspace libraryWorkspace(int number);
 
 } // namespace kavelo::bench
