@@ -71,12 +71,15 @@ void WorkspaceDetail::setWorkspace(const app::WorkspaceRef& workspace)
 void WorkspaceDetail::restart()
 {
     resetCleanSlate();
+    if (m_record.valid() && current() == m_readFrom)
+        return;
     readRecord();
 }
 
 void WorkspaceDetail::readRecord()
 {
     const auto before = record();
+    m_readFrom = current();
     m_record = m_workspace.isListForm() && m_model ? m_model->wholeWorkspace(m_workspace) : app::WorkspaceRef();
     if (!(record() == before))
         emit recordChanged();

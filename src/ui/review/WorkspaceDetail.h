@@ -74,7 +74,10 @@ public:
     // already shown). A failure shows "Couldn't save restore preference"; the picker keeps it.
     Q_INVOKABLE void chooseCleanSlate(const QString& mode);
     // Starts the sheet again on the same workspace, as a new sheet would: the picker shows the
-    // workspace's own choice and the whole record is read again.
+    // workspace's own choice, and the whole record is read again when the list's entry for it
+    // changed since it was read (a write, or the file seen to change). Otherwise the record read
+    // holds, with the picture and rows made from it: opening the same workspace again reads no
+    // file and draws no picture anew.
     Q_INVOKABLE void restart();
 
 signals:
@@ -92,6 +95,8 @@ private:
     std::vector<QMetaObject::Connection> m_listConnections;
     app::WorkspaceRef m_workspace;
     app::WorkspaceRef m_record;
+    // The list's entry for the workspace when the record was read.
+    app::WorkspaceRef m_readFrom;
     QString m_cleanSlate = QStringLiteral("keep");
 };
 

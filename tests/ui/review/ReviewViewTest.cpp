@@ -463,6 +463,38 @@ TEST_F(SheetsTest, DetailShowsTheWholeRecordOfAListRow)
     EXPECT_TRUE(harness.messages().isEmpty());
 }
 
+// The sheet started again on the same workspace (as it is at each closing) keeps the record it
+// read while the list's entry is the same, so opening it again reads no file and draws nothing
+// anew; once the entry changed (a rename written here) it reads the record again.
+TEST_F(SheetsTest, DetailReadsTheRecordAgainOnlyWhenItsEntryChanged)
+{
+    store().save(Workspace(Uuid::random(), "Work", "star", "coral", kavelo::testing::richSnapshot()));
+    startModel();
+    auto* view = detail(listed("Work"));
+    const auto shown = [&] {
+        const void* snapshot = nullptr;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+            if (QByteArray(item->metaObject()->className()).startsWith("SnapshotTree_QMLTYPE"))
+                snapshot = item->property("snapshot").value<app::SnapshotRef>().shared().get();
+            for (auto* child : item->childItems())
+                walk(child);
+        };
+        walk(harness.window()->contentItem());
+        return snapshot;
+    };
+    const void* first = shown();
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(QMetaObject::invokeMethod(view, "reset"));
+    EXPECT_EQ(shown(), first);
+
+    model->rename(listed("Work"), "Job");
+    finishWrites();
+    ASSERT_TRUE(listed("Job").valid());
+    ASSERT_TRUE(QMetaObject::invokeMethod(view, "reset"));
+    EXPECT_NE(shown(), first);
+    EXPECT_NE(shown(), nullptr);
+}
+
 TEST_F(SheetsTest, DetailClosingWithAnEditedNameRenamesIt)
 {
     saveWorkspace("Work");
