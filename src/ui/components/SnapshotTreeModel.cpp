@@ -4,6 +4,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 namespace kavelo::ui {
 
 SnapshotTreeModel::SnapshotTreeModel(QObject* parent)
@@ -37,6 +39,10 @@ void SnapshotTreeModel::rebuild()
     // another snapshot of a few applications costs no more than their texts.
     auto rows = m_snapshot.valid() ? snapshotTreeRows(m_snapshot.get(), m_homePath.toStdString())
                                    : std::vector<SnapshotTreeRow> {};
+    const int before = count();
+    const int applicationsBefore = m_applications;
+    m_applications = static_cast<int>(std::count_if(rows.begin(), rows.end(),
+        [](const SnapshotTreeRow& row) { return row.kind == SnapshotTreeRow::Kind::Application; }));
     const auto count = [](std::size_t size) { return static_cast<int>(size); };
     if (rows.size() < m_rows.size()) {
         beginRemoveRows({}, count(rows.size()), count(m_rows.size()) - 1);
@@ -61,6 +67,8 @@ void SnapshotTreeModel::rebuild()
             std::make_move_iterator(rows.end()));
         endInsertRows();
     }
+    if (this->count() != before || m_applications != applicationsBefore)
+        emit countsChanged();
 }
 
 int SnapshotTreeModel::rowCount(const QModelIndex& parent) const

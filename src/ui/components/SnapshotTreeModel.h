@@ -17,6 +17,10 @@ class SnapshotTreeModel : public QAbstractListModel {
     Q_PROPERTY(kavelo::app::SnapshotRef snapshot READ snapshot WRITE setSnapshot NOTIFY snapshotChanged)
     // The folder written "~" at the start of file paths; the user's home folder by default.
     Q_PROPERTY(QString homePath READ homePath WRITE setHomePath NOTIFY homePathChanged)
+    // How many rows there are, and how many of them are applications: a view that makes only the
+    // rows in sight knows from them how tall all of its rows are.
+    Q_PROPERTY(int count READ count NOTIFY countsChanged FINAL)
+    Q_PROPERTY(int applicationCount READ applicationCount NOTIFY countsChanged FINAL)
 
 public:
     enum Role {
@@ -37,6 +41,8 @@ public:
     void setSnapshot(const kavelo::app::SnapshotRef& snapshot);
     QString homePath() const { return m_homePath; }
     void setHomePath(const QString& path);
+    int count() const { return static_cast<int>(m_rows.size()); }
+    int applicationCount() const { return m_applications; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -45,6 +51,7 @@ public:
 signals:
     void snapshotChanged();
     void homePathChanged();
+    void countsChanged();
 
 private:
     void rebuild();
@@ -52,6 +59,7 @@ private:
     kavelo::app::SnapshotRef m_snapshot;
     QString m_homePath;
     std::vector<SnapshotTreeRow> m_rows;
+    int m_applications = 0;
 };
 
 } // namespace kavelo::ui

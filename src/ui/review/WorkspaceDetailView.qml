@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import Kavelo.Review
 import QtQuick.Templates as T
@@ -49,7 +47,7 @@ FocusScope {
         focusRest.focus = true;
         focusRest.focus = false;
         scroller.cancelFlick();
-        scroller.contentY = 0;
+        scroller.contentY = scroller.originY;
         detail.restart();
     }
 
@@ -210,212 +208,203 @@ FocusScope {
             }
         }
 
-        Flickable {
+        // The layout, the clean-slate choice and the contents, which scroll together; the list
+        // makes only the contents' rows that are in sight.
+        SnapshotTreeList {
             id: scroller
 
             objectName: "detailScroller"
             width: parent.width
             height: view.height - 88 - footer.height - 1
-            contentWidth: width
-            contentHeight: content.height + 24
-            clip: true
-            boundsBehavior: Flickable.StopAtBounds
+            inset: 24
+            snapshot: detail.record.snapshot
 
-            Column {
-                id: content
+            // The list makes the header in a context of its own; it reads this view's ids, which
+            // the lint cannot follow into a component.
+            // qmllint disable unqualified
+            header: Item {
+                width: scroller.width
+                height: content.height + 8 + scroller.padding
 
-                x: 24
-                width: scroller.width - 48
-                spacing: 20
+                Column {
+                    id: content
 
-                // Preview card.
-                Rectangle {
-                    width: parent.width
-                    height: 200
-                    radius: 12
-                    color: Theme.surface
-                    border.width: 1
-                    border.color: Theme.hairline
+                    x: 24
+                    width: scroller.width - 48
+                    spacing: 20
 
-                    LayoutThumbnail {
-                        anchors.fill: parent
-                        anchors.margins: 20
-                        snapshot: detail.record.snapshot
-                        tint: Theme.color(view.workspace.color)
-                        iconSize: 20
+                    // Preview card.
+                    Rectangle {
+                        width: parent.width
+                        height: 200
+                        radius: 12
+                        color: Theme.surface
+                        border.width: 1
+                        border.color: Theme.hairline
+
+                        LayoutThumbnail {
+                            anchors.fill: parent
+                            anchors.margins: 20
+                            snapshot: detail.record.snapshot
+                            tint: Theme.color(view.workspace.color)
+                            iconSize: 20
+                        }
                     }
-                }
 
-                // Statistics.
-                Item {
-                    width: parent.width
-                    height: stats.height
+                    // Statistics.
+                    Item {
+                        width: parent.width
+                        height: stats.height
 
-                    Row {
-                        id: stats
+                        Row {
+                            id: stats
 
-                        spacing: 14
+                            spacing: 14
 
-                        Repeater {
-                            model: [
-                                { name: "detailApplications", symbol: "square.stack", text: detail.applicationsText },
-                                { name: "detailWindows", symbol: "macwindow", text: detail.windowsText },
-                                { name: "detailDisplays", symbol: "display", text: detail.displaysText },
-                                { name: "detailDesktops", symbol: "rectangle.3.group", text: detail.desktopsText }
-                            ]
+                            Repeater {
+                                model: [
+                                    { name: "detailApplications", symbol: "square.stack", text: detail.applicationsText },
+                                    { name: "detailWindows", symbol: "macwindow", text: detail.windowsText },
+                                    { name: "detailDisplays", symbol: "display", text: detail.displaysText },
+                                    { name: "detailDesktops", symbol: "rectangle.3.group", text: detail.desktopsText }
+                                ]
 
-                            Row {
-                                required property var modelData
+                                Row {
+                                    required property var modelData
 
-                                visible: modelData.text.length > 0
-                                spacing: 4
+                                    visible: modelData.text.length > 0
+                                    spacing: 4
 
-                                SymbolImage {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    name: parent.modelData.symbol
-                                    size: 12
-                                    tint: Theme.fgMuted
-                                }
-                                Text {
-                                    objectName: parent.modelData.name
-                                    text: parent.modelData.text
-                                    font: Theme.meta
-                                    color: Theme.fgMuted
-                                    textFormat: Text.PlainText
+                                    SymbolImage {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        name: parent.modelData.symbol
+                                        size: 12
+                                        tint: Theme.fgMuted
+                                    }
+                                    Text {
+                                        objectName: parent.modelData.name
+                                        text: parent.modelData.text
+                                        font: Theme.meta
+                                        color: Theme.fgMuted
+                                        textFormat: Text.PlainText
+                                    }
                                 }
                             }
                         }
-                    }
-                    Text {
-                        objectName: "detailLastRestored"
-                        anchors.right: parent.right
-                        visible: !isNaN(detail.lastRestoredAt.getTime())
-                        text: visible ? qsTr("Last restored ") + TextHelpers.relative(detail.lastRestoredAt) : ""
-                        font: Theme.meta
-                        color: Theme.fgMuted
-                        textFormat: Text.PlainText
-                    }
-                }
-
-                // The clean-slate choice.
-                Column {
-                    width: parent.width
-                    spacing: 8
-
-                    Row {
-                        spacing: 10
-
                         Text {
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: qsTr("When restoring")
-                            font: Theme.font(13, Font.Normal)
-                            color: Theme.fg
+                            objectName: "detailLastRestored"
+                            anchors.right: parent.right
+                            visible: !isNaN(detail.lastRestoredAt.getTime())
+                            text: visible ? qsTr("Last restored ") + TextHelpers.relative(detail.lastRestoredAt) : ""
+                            font: Theme.meta
+                            color: Theme.fgMuted
                             textFormat: Text.PlainText
                         }
+                    }
 
-                        Rectangle {
-                            objectName: "cleanSlatePicker"
-                            width: choices.width + 4
-                            height: choices.height + 4
-                            radius: Theme.controlRadius
-                            color: Theme.muted
-                            border.width: 1
-                            border.color: Theme.hairline
-                            Accessible.role: Accessible.RadioButton
-                            Accessible.name: qsTr("When restoring")
+                    // The clean-slate choice.
+                    Column {
+                        width: parent.width
+                        spacing: 8
 
-                            Row {
-                                id: choices
+                        Row {
+                            spacing: 10
 
-                                x: 2
-                                y: 2
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: qsTr("When restoring")
+                                font: Theme.font(13, Font.Normal)
+                                color: Theme.fg
+                                textFormat: Text.PlainText
+                            }
 
-                                Repeater {
-                                    model: [
-                                        { mode: "keep", label: qsTr("Keep other apps") },
-                                        { mode: "hide", label: qsTr("Hide other apps") },
-                                        { mode: "quit", label: qsTr("Quit other apps") }
-                                    ]
+                            Rectangle {
+                                objectName: "cleanSlatePicker"
+                                width: choices.width + 4
+                                height: choices.height + 4
+                                radius: Theme.controlRadius
+                                color: Theme.muted
+                                border.width: 1
+                                border.color: Theme.hairline
+                                Accessible.role: Accessible.RadioButton
+                                Accessible.name: qsTr("When restoring")
 
-                                    T.AbstractButton {
-                                        id: choice
+                                Row {
+                                    id: choices
 
-                                        required property var modelData
-                                        readonly property bool chosen: detail.cleanSlate === modelData.mode
+                                    x: 2
+                                    y: 2
 
-                                        objectName: "cleanSlate_" + modelData.mode
-                                        text: modelData.label
-                                        focusPolicy: Qt.StrongFocus
-                                        leftPadding: 10
-                                        rightPadding: 10
-                                        topPadding: 5
-                                        bottomPadding: 5
-                                        implicitWidth: implicitContentWidth + leftPadding + rightPadding
-                                        implicitHeight: implicitContentHeight + topPadding + bottomPadding
-                                        Accessible.role: Accessible.RadioButton
-                                        Accessible.name: modelData.label
-                                        Accessible.checkable: true
-                                        Accessible.checked: choice.chosen
-                                        onClicked: detail.chooseCleanSlate(choice.modelData.mode)
+                                    Repeater {
+                                        model: [
+                                            { mode: "keep", label: qsTr("Keep other apps") },
+                                            { mode: "hide", label: qsTr("Hide other apps") },
+                                            { mode: "quit", label: qsTr("Quit other apps") }
+                                        ]
 
-                                        background: Rectangle {
-                                            radius: Theme.controlRadius - 2
-                                            color: choice.chosen ? Theme.surface : "transparent"
-                                            border.width: choice.chosen ? 1 : 0
-                                            border.color: Theme.hairline
-                                        }
-                                        contentItem: Text {
-                                            text: choice.text
-                                            font: Theme.font(12, choice.chosen ? Font.Medium : Font.Normal)
-                                            color: Theme.fg
-                                            textFormat: Text.PlainText
-                                        }
+                                        T.AbstractButton {
+                                            id: choice
 
-                                        FocusRing {
-                                            shown: choice.visualFocus
-                                            cornerRadius: Theme.controlRadius - 1
+                                            required property var modelData
+                                            readonly property bool chosen: detail.cleanSlate === modelData.mode
+
+                                            objectName: "cleanSlate_" + modelData.mode
+                                            text: modelData.label
+                                            focusPolicy: Qt.StrongFocus
+                                            leftPadding: 10
+                                            rightPadding: 10
+                                            topPadding: 5
+                                            bottomPadding: 5
+                                            implicitWidth: implicitContentWidth + leftPadding + rightPadding
+                                            implicitHeight: implicitContentHeight + topPadding + bottomPadding
+                                            Accessible.role: Accessible.RadioButton
+                                            Accessible.name: modelData.label
+                                            Accessible.checkable: true
+                                            Accessible.checked: choice.chosen
+                                            onClicked: detail.chooseCleanSlate(choice.modelData.mode)
+
+                                            background: Rectangle {
+                                                radius: Theme.controlRadius - 2
+                                                color: choice.chosen ? Theme.surface : "transparent"
+                                                border.width: choice.chosen ? 1 : 0
+                                                border.color: Theme.hairline
+                                            }
+                                            contentItem: Text {
+                                                text: choice.text
+                                                font: Theme.font(12, choice.chosen ? Font.Medium : Font.Normal)
+                                                color: Theme.fg
+                                                textFormat: Text.PlainText
+                                            }
+
+                                            FocusRing {
+                                                shown: choice.visualFocus
+                                                cornerRadius: Theme.controlRadius - 1
+                                            }
                                         }
                                     }
                                 }
                             }
                         }
+                        Text {
+                            width: parent.width
+                            wrapMode: Text.Wrap
+                            text: qsTr("Quit asks other regular apps to close normally. Apps with unsaved changes may stay open. Finder and Kavelo stay open.")
+                            font: Theme.meta
+                            color: Theme.fgMuted
+                            textFormat: Text.PlainText
+                        }
                     }
-                    Text {
-                        width: parent.width
-                        wrapMode: Text.Wrap
-                        text: qsTr("Quit asks other regular apps to close normally. Apps with unsaved changes may stay open. Finder and Kavelo stay open.")
-                        font: Theme.meta
-                        color: Theme.fgMuted
-                        textFormat: Text.PlainText
-                    }
-                }
 
-                // Contents.
-                Column {
-                    width: parent.width
-                    spacing: 8
-
+                    // The contents' title; the card under it is the list's.
                     Text {
                         text: qsTr("In this workspace")
                         font: Theme.section
                         color: Theme.fgMuted
                         textFormat: Text.PlainText
                     }
-                    CardSurface {
-                        width: parent.width
-                        height: tree.height + 28
-
-                        SnapshotTree {
-                            id: tree
-
-                            x: 14
-                            y: 14
-                            width: parent.width - 28
-                            snapshot: detail.record.snapshot
-                        }
-                    }
                 }
             }
+            // qmllint enable unqualified
         }
 
         Rectangle {

@@ -22,6 +22,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -105,7 +106,7 @@ TEST(Components, EachLoadsWithoutWarningsAtItsSizeAndDrawsSomething)
         { "AppIconStrip", { { "snapshot", QVariant::fromValue(threeDesktops()) }, { "max", 4 } }, { 100, 30 }, false },
         { "LayoutThumbnail", { { "snapshot", snapshot } }, { 160, 100 }, false },
         { "LayoutThumbnail", { { "snapshot", QVariant::fromValue(threeDesktops()) } }, { 240, 160 }, false },
-        { "SnapshotTree", { { "snapshot", snapshot } }, { 300, 60 }, false },
+        { "SnapshotTreeList", { { "snapshot", snapshot } }, { 300, 120 }, false },
         { "NowCard", { { "now", snapshot }, { "capturing", false } }, { 300, 56 }, false },
         { "NowCard", { { "now", QVariant::fromValue(SnapshotRef()) }, { "capturing", true } }, { 300, 56 }, false },
     };
@@ -464,10 +465,11 @@ TEST(Components, StripTreeAndRowBehaviour)
     }
     {
         QmlHarness harness;
-        QQuickItem* tree = harness.load("Kavelo.Components", "SnapshotTree",
-            { { "snapshot", QVariant::fromValue(SnapshotRef::of(WorkspaceSnapshot())) } }, QSize(200, 100), true);
+        QQuickItem* tree = harness.load("Kavelo.Components", "SnapshotTreeList",
+            { { "snapshot", QVariant::fromValue(SnapshotRef::of(WorkspaceSnapshot())) } }, QSize(200, 100));
         ASSERT_NE(tree, nullptr);
-        EXPECT_EQ(tree->height(), 0);
+        EXPECT_EQ(tree->property("count").toInt(), 0);
+        EXPECT_EQ(tree->property("rowsHeight").toReal(), 0);
     }
     {
         QmlHarness harness;
@@ -480,7 +482,8 @@ TEST(Components, StripTreeAndRowBehaviour)
 }
 
 // A tree handed one snapshot after another (the detail sheet reused for another workspace) shows
-// exactly the new snapshot's rows, and keeps the row items it had for the rows both have.
+// exactly the new snapshot's rows, and keeps the row items it had for the rows both have. It makes
+// only the rows in sight, knows the height of all of them, and scrolling brings the others.
 TEST(Components, SnapshotTreeShowsEachNewSnapshotInTheRowsItHas)
 {
     const auto snapshotOf = [](std::vector<std::pair<std::string, int>> applications) {
@@ -500,16 +503,21 @@ TEST(Components, SnapshotTreeShowsEachNewSnapshotInTheRowsItHas)
         return SnapshotRef::of(std::move(s));
     };
     QmlHarness harness;
-    QQuickItem* tree = harness.load("Kavelo.Components", "SnapshotTree",
-        { { "snapshot", QVariant::fromValue(snapshotOf({ { "Editor", 2 }, { "Mail", 1 } })) } }, QSize(300, 100), true);
+    QQuickItem* tree = harness.load("Kavelo.Components", "SnapshotTreeList",
+        { { "snapshot", QVariant::fromValue(snapshotOf({ { "Editor", 2 }, { "Mail", 1 } })) } }, QSize(300, 400));
     ASSERT_NE(tree, nullptr);
-    // The row items in their stacking order (the model's), and the texts each shows.
+    auto* content = tree->property("contentItem").value<QQuickItem*>();
+    ASSERT_NE(content, nullptr);
+    // The rows made, top-down, once the list has laid out what it shows.
     const auto rows = [&] {
+        harness.window()->grabWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         std::vector<QQuickItem*> items;
-        for (QQuickItem* child : tree->childItems()) {
-            if (child->property("kind").isValid())
+        for (QQuickItem* child : content->childItems()) {
+            if (child->property("kind").isValid() && child->isVisible())
                 items.push_back(child);
         }
+        std::sort(items.begin(), items.end(), [](QQuickItem* a, QQuickItem* b) { return a->y() < b->y(); });
         return items;
     };
     const auto texts = [&] {
@@ -521,11 +529,11 @@ TEST(Components, SnapshotTreeShowsEachNewSnapshotInTheRowsItHas)
     EXPECT_EQ(texts(),
         QStringList({ "application:Editor", "window:Editor window 0", "window:Editor window 1", "application:Mail",
             "window:Mail window 0" }));
+    EXPECT_EQ(tree->property("rowsHeight").toReal(), 2 * 32 + 3 * 22);
     const auto before = rows();
 
     // More rows: the five kept and given the new texts, two added.
     tree->setProperty("snapshot", QVariant::fromValue(snapshotOf({ { "Notes", 1 }, { "Terminal", 4 } })));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(texts(),
         QStringList({ "application:Notes", "window:Notes window 0", "application:Terminal", "window:Terminal window 0",
             "window:Terminal window 1", "window:Terminal window 2", "window:Terminal window 3" }));
@@ -535,13 +543,20 @@ TEST(Components, SnapshotTreeShowsEachNewSnapshotInTheRowsItHas)
 
     // Fewer rows, then none.
     tree->setProperty("snapshot", QVariant::fromValue(snapshotOf({ { "Mail", 1 } })));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(texts(), QStringList({ "application:Mail", "window:Mail window 0" }));
     EXPECT_EQ(rows().front(), before.front());
     tree->setProperty("snapshot", QVariant::fromValue(SnapshotRef::of(WorkspaceSnapshot())));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(texts().isEmpty());
-    EXPECT_TRUE(harness.messages().isEmpty());
+
+    // Many rows in a short list: those in sight are made, all are counted, the end scrolls in.
+    tree->setHeight(100);
+    tree->setProperty("snapshot", QVariant::fromValue(snapshotOf({ { "A", 10 }, { "B", 10 }, { "C", 10 } })));
+    EXPECT_LE(rows().size(), 6U);
+    EXPECT_EQ(tree->property("rowsHeight").toReal(), 3 * 32 + 30 * 22);
+    ASSERT_TRUE(QMetaObject::invokeMethod(tree, "positionViewAtEnd"));
+    EXPECT_EQ(texts().constLast(), "window:C window 9");
+    EXPECT_LE(rows().size(), 7U);
+    EXPECT_TRUE(harness.messages().isEmpty()) << harness.messages().join("\n").toStdString();
 }
 
 TEST(Theme, AppearanceSwitchesThePalette)

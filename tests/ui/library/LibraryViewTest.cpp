@@ -605,16 +605,22 @@ TEST_F(LibraryViewTest, TheDetailSheetIsMadeAheadAndEachOpeningStartsAfresh)
     };
     saveWorkspace("Work", snapshotOf({ { "Editor", { "report.txt", "notes.txt" } }, { "Mail", { "Inbox" } } }));
     saveWorkspace("Play", snapshotOf({ { "Player", { "Playlist" } } }));
-    // The texts of the sheet's contents list, top-down.
-    const auto contents = [](QQuickWindow* sheet) {
+    // The texts of the sheet's contents list, top-down, scrolled to its end as a person reads it
+    // (the list makes the rows in sight).
+    const auto contents = [this](QQuickWindow* sheet) {
+        QQuickItem* list = inSheet(sheet, "detailScroller");
+        EXPECT_TRUE(QMetaObject::invokeMethod(list, "positionViewAtEnd"));
+        sheet->grabWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        std::vector<QQuickItem*> rows;
+        for (QQuickItem* child : list->property("contentItem").value<QQuickItem*>()->childItems()) {
+            if (child->property("kind").isValid() && child->isVisible())
+                rows.push_back(child);
+        }
+        std::sort(rows.begin(), rows.end(), [](QQuickItem* a, QQuickItem* b) { return a->y() < b->y(); });
         QStringList texts;
-        const std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
-            if (item->property("kind").isValid() && item->property("key").isValid())
-                texts << item->property("text").toString();
-            for (QQuickItem* child : item->childItems())
-                walk(child);
-        };
-        walk(sheet->contentItem());
+        for (QQuickItem* row : rows)
+            texts << row->property("text").toString();
         return texts;
     };
     model->reload();
@@ -680,7 +686,8 @@ TEST_F(LibraryViewTest, TheDetailSheetIsMadeAheadAndEachOpeningStartsAfresh)
     for (const char key : std::string_view("Office"))
         QTest::keyClick(sheet, key);
     EXPECT_EQ(name->property("text").toString(), "Office");
-    inSheet(sheet, "detailScroller")->setProperty("contentY", 40);
+    auto* scroller = inSheet(sheet, "detailScroller");
+    scroller->setProperty("contentY", scroller->property("originY").toReal() + 40);
     auto* menuButton = inSheet(sheet, "workspaceMenuButton");
     QTest::mouseClick(sheet, Qt::LeftButton, Qt::NoModifier,
         menuButton->mapToScene(QPointF(menuButton->width() / 2, menuButton->height() / 2)).toPoint());
@@ -701,7 +708,8 @@ TEST_F(LibraryViewTest, TheDetailSheetIsMadeAheadAndEachOpeningStartsAfresh)
     name = inSheet(sheet, "detailName");
     EXPECT_EQ(name->property("text").toString(), "Play");
     EXPECT_FALSE(menu->property("visible").toBool());
-    EXPECT_EQ(inSheet(sheet, "detailScroller")->property("contentY").toReal(), 0.0);
+    EXPECT_EQ(inSheet(sheet, "detailScroller")->property("contentY").toReal(),
+        inSheet(sheet, "detailScroller")->property("originY").toReal()); // at the top
     EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->activeFocusItem() == inSheet(sheet, "workspaceDetailView"); }));
     // The field has no edit of the last workspace to undo.
     clickName();

@@ -445,12 +445,15 @@ TEST_F(SheetsTest, DetailShowsTheWholeRecordOfAListRow)
     startModel();
     ASSERT_TRUE(listed("Work").isListForm());
     detail(listed("Work"));
+    // The contents' rows are made as they scroll into sight: scrolled to the end, as a person reads.
+    ASSERT_TRUE(QMetaObject::invokeMethod(find("detailScroller"), "positionViewAtEnd"));
+    harness.window()->grabWindow();
     QStringList texts;
     app::SnapshotRef shown;
     std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
         if (QByteArray(item->metaObject()->className()).startsWith("QQuickText") && item->isVisible())
             texts.push_back(item->property("text").toString());
-        if (QByteArray(item->metaObject()->className()).startsWith("SnapshotTree_QMLTYPE"))
+        if (QByteArray(item->metaObject()->className()).startsWith("SnapshotTreeList_QMLTYPE"))
             shown = item->property("snapshot").value<app::SnapshotRef>();
         for (auto* child : item->childItems())
             walk(child);
@@ -474,7 +477,7 @@ TEST_F(SheetsTest, DetailReadsTheRecordAgainOnlyWhenItsEntryChanged)
     const auto shown = [&] {
         const void* snapshot = nullptr;
         std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
-            if (QByteArray(item->metaObject()->className()).startsWith("SnapshotTree_QMLTYPE"))
+            if (QByteArray(item->metaObject()->className()).startsWith("SnapshotTreeList_QMLTYPE"))
                 snapshot = item->property("snapshot").value<app::SnapshotRef>().shared().get();
             for (auto* child : item->childItems())
                 walk(child);
