@@ -333,7 +333,7 @@ TEST_F(SheetsTest, ReviewIconMenuGivesTheFocusBackAndReturnSavesFromAnywhere)
 }
 
 // The detail sheet's name is reached by Tab and shows it can be edited, on hover and with the
-// focus; a name typed after Tab is stored with Return.
+// focus; a name typed after Tab is stored with Return, and Tab goes on to the clean-slate choice.
 TEST_F(SheetsTest, DetailNameIsReachedByTabAndShowsItIsEditable)
 {
     saveWorkspace("Work");
@@ -361,9 +361,11 @@ TEST_F(SheetsTest, DetailNameIsReachedByTabAndShowsItIsEditable)
     finishWrites();
     EXPECT_TRUE(listed("Work 2").valid());
     EXPECT_TRUE(hooks.restorePanels.empty());
+    // The next stop is the clean-slate choice, which scrolls with the contents.
     harness.key(Qt::Key_Tab);
     EXPECT_FALSE(name->hasActiveFocus());
     EXPECT_FALSE(cue->isVisible());
+    EXPECT_TRUE(find("cleanSlate_keep")->hasActiveFocus());
 }
 
 // The sheet's time is the one the library's card shows: when the workspace was saved. A copy
