@@ -20,6 +20,24 @@ ListView {
     readonly property real rowsHeight: rows.applicationCount * root.applicationRowHeight
         + (rows.count - rows.applicationCount) * root.rowHeight
 
+    // Whether the list shows its top: true when it is made and when it is sent there, then as
+    // it is scrolled. While it does, a header whose height settles after the list placed it (its
+    // texts laid out a moment later) leaves the top in view.
+    property bool pinnedToTop: true
+
+    // Shows the top, as a new list does.
+    function scrollToTop() {
+        root.cancelFlick();
+        root.pinnedToTop = true;
+        root.contentY = root.originY;
+    }
+
+    onContentYChanged: root.pinnedToTop = root.contentY - root.originY < 1
+    onOriginYChanged: {
+        if (root.pinnedToTop)
+            root.contentY = root.originY;
+    }
+
     // Without a header, the card's top is inside the list.
     topMargin: root.header ? 0 : root.padding
     clip: true

@@ -46,8 +46,7 @@ FocusScope {
         // Whichever item inside had the focus gives it up, as none has it in a new view.
         focusRest.focus = true;
         focusRest.focus = false;
-        scroller.cancelFlick();
-        scroller.contentY = scroller.originY;
+        scroller.scrollToTop();
         detail.restart();
     }
 

@@ -440,15 +440,20 @@ TEST_F(SheetsTest, DetailRenameWithReturnThenDoneRenamesOnce)
 }
 
 // The list holds a lighter form of each workspace; the sheet reads the whole record, so its
-// window titles and addresses are there.
+// window titles and addresses are there. It opens at its top.
 TEST_F(SheetsTest, DetailShowsTheWholeRecordOfAListRow)
 {
     store().save(Workspace(Uuid::random(), "Work", "star", "coral", kavelo::testing::richSnapshot()));
     startModel();
     ASSERT_TRUE(listed("Work").isListForm());
     detail(listed("Work"));
+    // It opens at its top, though the texts above the contents settle their height after the
+    // list placed them.
+    auto* scroller = find("detailScroller");
+    harness.window()->grabWindow();
+    EXPECT_EQ(scroller->property("contentY").toReal(), scroller->property("originY").toReal());
     // The contents' rows are made as they scroll into sight: scrolled to the end, as a person reads.
-    ASSERT_TRUE(QMetaObject::invokeMethod(find("detailScroller"), "positionViewAtEnd"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(scroller, "positionViewAtEnd"));
     harness.window()->grabWindow();
     QStringList texts;
     app::SnapshotRef shown;
