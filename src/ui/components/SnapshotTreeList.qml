@@ -20,9 +20,9 @@ ListView {
     readonly property real rowsHeight: rows.applicationCount * root.applicationRowHeight
         + (rows.count - rows.applicationCount) * root.rowHeight
 
-    // Whether the list shows its top: true when it is made and when it is sent there, then as
-    // it is scrolled. While it does, a header whose height settles after the list placed it (its
-    // texts laid out a moment later) leaves the top in view.
+    // Whether the list keeps its top in view: true when it is made and when it is sent there,
+    // then as the person scrolls. While it does, a header whose height settles after the list
+    // placed it (its texts laid out, a new snapshot's counts) leaves the top in view.
     property bool pinnedToTop: true
 
     // Shows the top, as a new list does.
@@ -32,9 +32,19 @@ ListView {
         root.contentY = root.originY;
     }
 
-    onContentYChanged: root.pinnedToTop = root.contentY - root.originY < 1
+    // Shows the end.
+    function scrollToEnd() {
+        root.cancelFlick();
+        root.pinnedToTop = false;
+        root.positionViewAtEnd();
+    }
+
+    onContentYChanged: {
+        if (root.moving)
+            root.pinnedToTop = root.contentY - root.originY < 1;
+    }
     onOriginYChanged: {
-        if (root.pinnedToTop)
+        if (root.pinnedToTop && !root.moving)
             root.contentY = root.originY;
     }
 

@@ -553,7 +553,7 @@ TEST(Components, SnapshotTreeShowsEachNewSnapshotInTheRowsItHas)
     tree->setProperty("snapshot", QVariant::fromValue(snapshotOf({ { "A", 10 }, { "B", 10 }, { "C", 10 } })));
     EXPECT_LE(rows().size(), 6U);
     EXPECT_EQ(tree->property("rowsHeight").toReal(), 3 * 32 + 30 * 22);
-    ASSERT_TRUE(QMetaObject::invokeMethod(tree, "positionViewAtEnd"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(tree, "scrollToEnd"));
     EXPECT_EQ(texts().constLast(), "window:C window 9");
     EXPECT_LE(rows().size(), 7U);
     EXPECT_TRUE(harness.messages().isEmpty()) << harness.messages().join("\n").toStdString();

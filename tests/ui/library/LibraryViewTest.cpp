@@ -609,7 +609,7 @@ TEST_F(LibraryViewTest, TheDetailSheetIsMadeAheadAndEachOpeningStartsAfresh)
     // (the list makes the rows in sight).
     const auto contents = [this](QQuickWindow* sheet) {
         QQuickItem* list = inSheet(sheet, "detailScroller");
-        EXPECT_TRUE(QMetaObject::invokeMethod(list, "positionViewAtEnd"));
+        EXPECT_TRUE(QMetaObject::invokeMethod(list, "scrollToEnd"));
         sheet->grabWindow();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         std::vector<QQuickItem*> rows;
@@ -642,6 +642,13 @@ TEST_F(LibraryViewTest, TheDetailSheetIsMadeAheadAndEachOpeningStartsAfresh)
     QQuickWindow* sheet = detailSheet();
     ASSERT_EQ(sheet, ahead);
     EXPECT_EQ(sheet->title(), "Play");
+    // At its top, though it was laid out ahead for no workspace.
+    const auto atTop = [this](QQuickWindow* sheet) {
+        sheet->grabWindow();
+        QQuickItem* list = inSheet(sheet, "detailScroller");
+        return list->property("contentY").toReal() == list->property("originY").toReal();
+    };
+    EXPECT_TRUE(atTop(sheet));
     EXPECT_EQ(contents(sheet), QStringList({ "Player", "Playlist" }));
     EXPECT_EQ(inSheet(sheet, "detailApplications")->property("text").toString(), "1 app");
     auto* name = inSheet(sheet, "detailName");
@@ -663,6 +670,7 @@ TEST_F(LibraryViewTest, TheDetailSheetIsMadeAheadAndEachOpeningStartsAfresh)
     sheet = detailSheet();
     ASSERT_EQ(sheet, ahead);
     EXPECT_EQ(sheet->title(), "Work");
+    EXPECT_TRUE(atTop(sheet));
     EXPECT_EQ(inSheet(sheet, "detailName")->property("text").toString(), "Work");
     EXPECT_EQ(contents(sheet), QStringList({ "Editor", "report.txt", "notes.txt", "Mail", "Inbox" }));
     // Its counts too, not the last workspace's.

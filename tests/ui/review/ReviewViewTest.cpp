@@ -453,7 +453,7 @@ TEST_F(SheetsTest, DetailShowsTheWholeRecordOfAListRow)
     harness.window()->grabWindow();
     EXPECT_EQ(scroller->property("contentY").toReal(), scroller->property("originY").toReal());
     // The contents' rows are made as they scroll into sight: scrolled to the end, as a person reads.
-    ASSERT_TRUE(QMetaObject::invokeMethod(scroller, "positionViewAtEnd"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(scroller, "scrollToEnd"));
     harness.window()->grabWindow();
     QStringList texts;
     app::SnapshotRef shown;
