@@ -29,7 +29,7 @@ ListView {
     function scrollToTop() {
         root.cancelFlick();
         root.pinnedToTop = true;
-        root.contentY = root.originY;
+        root.contentY = root.originY - root.topMargin;
     }
 
     // Shows the end.
@@ -41,11 +41,11 @@ ListView {
 
     onContentYChanged: {
         if (root.moving)
-            root.pinnedToTop = root.contentY - root.originY < 1;
+            root.pinnedToTop = root.contentY - (root.originY - root.topMargin) < 1;
     }
     onOriginYChanged: {
         if (root.pinnedToTop && !root.moving)
-            root.contentY = root.originY;
+            root.contentY = root.originY - root.topMargin;
     }
 
     // Without a header, the card's top is inside the list.
