@@ -218,8 +218,9 @@ FocusScope {
             inset: 24
             snapshot: detail.record.snapshot
 
-            // The list makes the header in a context of its own; it reads this view's ids, which
-            // the lint cannot follow into a component.
+            // The list makes the header in a context of its own, which Qt 6.4 refuses for a bound
+            // component: this file's components are not bound. The header reads this view's ids,
+            // which the lint cannot follow into a component.
             // qmllint disable unqualified
             header: Item {
                 width: scroller.width
