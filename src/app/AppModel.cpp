@@ -33,8 +33,6 @@ WorkspaceLibrary::Loading libraryLoading(AppModel::LibraryLoading loading)
         return WorkspaceLibrary::Loading::atOnce;
     case AppModel::LibraryLoading::inBackground:
         return WorkspaceLibrary::Loading::inBackground;
-    case AppModel::LibraryLoading::afterFirstFrame:
-        return WorkspaceLibrary::Loading::afterFirstFrame;
     }
     return WorkspaceLibrary::Loading::atOnce;
 }
@@ -493,11 +491,6 @@ void AppModel::rescan()
 bool AppModel::libraryReady() const
 {
     return d->library->ready();
-}
-
-void AppModel::firstFrameShown()
-{
-    d->library->firstFrameShown();
 }
 
 WorkspaceRef AppModel::wholeWorkspace(const WorkspaceRef& workspace)

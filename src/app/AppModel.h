@@ -59,11 +59,9 @@ class AppModel final : public QObject {
     Q_PROPERTY(kavelo::app::LoginItemController* loginItem READ loginItem CONSTANT FINAL)
     Q_PROPERTY(kavelo::app::UpdateController* updates READ updates CONSTANT FINAL)
 public:
-    // How the model first reads the library: at once, before the constructor returns; in the
-    // background (the list fills in when the scan ends); or in the background with the list held
-    // until firstFrameShown() (the program's start: the window's first frame is not made to wait
-    // for the cards, however soon the scan ends).
-    enum class LibraryLoading { atOnce, inBackground, afterFirstFrame };
+    // How the model first reads the library: at once, before the constructor returns; or in the
+    // background (the list fills in when the scan ends).
+    enum class LibraryLoading { atOnce, inBackground };
 
     // The data folder is the program's own ("Kavelo"); it is resolved to an absolute path once.
     AppModel(async::Executor& executor, const platform::SystemServices& services, std::filesystem::path dataFolder,
@@ -74,9 +72,6 @@ public:
     WorkspaceListModel* sessions() const;
     QStringList storageIssues() const;
     bool libraryReady() const;
-    // The main window's first frame is on the screen (or will not come): a library held for it
-    // (LibraryLoading::afterFirstFrame) fills in now, or when its scan ends. Later calls do nothing.
-    void firstFrameShown();
     SettingsModel* settings() const;
     bool accessibilityGranted() const;
     bool capturing() const;

@@ -42,38 +42,6 @@ TEST_F(AppModelTest, StartsFromTheStoredSettingsTheStoreAndTheHistory)
     EXPECT_FALSE(model.now().valid());
 }
 
-// At the program's start the list waits for the main window's first frame, however soon the scan
-// ends; a workspace saved meanwhile is not lost to the older scan.
-TEST_F(AppModelTest, AListHeldForTheFirstFrameFillsInOnceItIsShown)
-{
-    saveWorkspace("Stored");
-    model = std::make_unique<app::AppModel>(
-        executor, system.services(), data.path(), hooks, nullptr, app::AppModel::LibraryLoading::afterFirstFrame);
-    QSignalSpy ready(model.get(), &app::AppModel::libraryReadyChanged);
-    runFor(100ms);
-    EXPECT_FALSE(model->libraryReady());
-    EXPECT_EQ(model->workspaces()->count(), 0);
-
-    model->firstFrameShown();
-    EXPECT_TRUE(model->libraryReady());
-    EXPECT_EQ(names(), std::vector<std::string> { "Stored" });
-    EXPECT_EQ(ready.count(), 1);
-    model->firstFrameShown(); // later frames change nothing
-    EXPECT_EQ(ready.count(), 1);
-
-    // An operation while the scan is held: the held result is dropped and the folder read again.
-    model.reset();
-    model = std::make_unique<app::AppModel>(
-        executor, system.services(), data.path(), hooks, nullptr, app::AppModel::LibraryLoading::afterFirstFrame);
-    runFor(100ms);
-    model->duplicate(app::WorkspaceRef::of(store().load("Stored")));
-    model->firstFrameShown();
-    runFor(100ms);
-    auto listed = names();
-    std::sort(listed.begin(), listed.end());
-    EXPECT_EQ(listed, (std::vector<std::string> { "Stored", "Stored copy" }));
-}
-
 // The folder is read on a thread of its own; a model that ends before the scan does waits for
 // it, so that no scan reads on with the store's file system once the model (or the program) is
 // gone.

@@ -145,27 +145,23 @@ TEST_F(ShellViewsTest, EveryViewLoadsWithTheRealModel)
     }
 }
 
-// The main window: found by its objectName, its sizes, the onboarding until the person is
-// onboarded with the permission, then the library.
 // The main window's QML is read ahead while the rest starts, and the window made while it is still
-// being read waits for it. A start that holds the library for the first frame
-// (LibraryLoading::afterFirstFrame) does not make that frame wait for the cards, however soon the
-// scan ends; the menu is never made for it. Both come right after it.
-TEST_F(ShellViewsTest, TheLibraryAndTheMenuFollowTheMainWindowsFirstFrame)
+// being read waits for it. The main menu is not made for the window's first frame: it comes right
+// after it.
+TEST_F(ShellViewsTest, TheMenuFollowsTheMainWindowsFirstFrame)
 {
     onboard();
     saveWorkspace("Work");
-    auto& model = startShell(app::AppModel::LibraryLoading::afterFirstFrame);
+    auto& model = startShell(app::AppModel::LibraryLoading::inBackground);
     shell->prepareMainWindow();
     runFor(100ms); // the scan ends
-    EXPECT_FALSE(model.libraryReady());
-    EXPECT_EQ(model.workspaces()->count(), 0);
+    EXPECT_TRUE(model.libraryReady());
 
     shell->openMainWindow();
     QQuickWindow* window = shell->mainWindow();
     ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->findChild<QObject*>("mainMenu"), nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.libraryReady(); }, 2000));
     EXPECT_EQ(names(), std::vector<std::string> { "Work" });
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->findChild<QObject*>("mainMenu") != nullptr; }, 2000));
 }

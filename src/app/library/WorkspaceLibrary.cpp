@@ -135,9 +135,6 @@ struct WorkspaceLibrary::State : std::enable_shared_from_this<State> {
     std::shared_ptr<IndexOnDisk> indexOnDisk = std::make_shared<IndexOnDisk>();
     std::shared_ptr<IndexDraft> indexDraft;
     bool indexWriteDue = false;
-    // Loading::afterFirstFrame until the first frame: a scan that ends meanwhile waits here.
-    bool holding = false;
-    std::optional<ScanRows> held;
 
     // The folder watcher: the workspaces folder when it exists, and the data folder always.
     bool watchingLibraryFolder = false;
@@ -163,15 +160,8 @@ struct WorkspaceLibrary::State : std::enable_shared_from_this<State> {
             hooks.toast(message);
     }
 
-    // The list changed by the program's own doing: a scan under way or held is out of date.
-    void listChanged()
-    {
-        ++generation;
-        if (held) {
-            held.reset();
-            rescan();
-        }
-    }
+    // The list changed by the program's own doing: a scan under way is out of date.
+    void listChanged() { ++generation; }
 
     void setReady(bool value)
     {
@@ -346,10 +336,7 @@ struct WorkspaceLibrary::State : std::enable_shared_from_this<State> {
             startScan();
             return;
         }
-        if (holding)
-            held = std::move(result);
-        else
-            applyRows(std::move(result));
+        applyRows(std::move(result));
         if (scanAgain) {
             startScan();
             return;
@@ -409,8 +396,6 @@ struct WorkspaceLibrary::State : std::enable_shared_from_this<State> {
     void reloadNow()
     {
         ++generation;
-        holding = false;
-        held.reset();
         // Every file read, whatever the last scan found.
         ListedScan listed = scanListed(store, nullptr, {}, {});
         scanFiles = listed.files;
@@ -584,7 +569,6 @@ void WorkspaceLibrary::start(Loading loading)
         return;
     }
     m_state->setReady(false);
-    m_state->holding = loading == Loading::afterFirstFrame;
     rescan();
 }
 
@@ -607,15 +591,6 @@ const QStringList& WorkspaceLibrary::issues() const
 bool WorkspaceLibrary::ready() const
 {
     return m_state->ready;
-}
-
-void WorkspaceLibrary::firstFrameShown()
-{
-    if (!m_state->holding)
-        return;
-    m_state->holding = false;
-    if (auto held = std::exchange(m_state->held, std::nullopt))
-        m_state->applyRows(std::move(*held));
 }
 
 void WorkspaceLibrary::reload()

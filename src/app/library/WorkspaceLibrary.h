@@ -58,8 +58,6 @@ struct WriteOutcome {
 //   2 s after the first). When the folder cannot be watched, the issues say so and the folder is
 //   read every 10 s instead. A reading that found a file another program was still writing reads
 //   the folder again once that file has settled (FileIdentity::settleTime).
-// - A start that waits for the first frame (Loading::afterFirstFrame) holds the first scan's rows
-//   until firstFrameShown(); a change of the list meanwhile drops them and reads again.
 //
 // When a workspace's file is gone, every operation answers the same way (answerGone): a toast
 // "Couldn't <do> <name>: it was deleted" when the person's own deletion removed it, else "…: it
@@ -74,7 +72,7 @@ public:
         // A write was asked for or has ended.
         std::function<void()> writesChanged;
     };
-    enum class Loading { atOnce, inBackground, afterFirstFrame };
+    enum class Loading { atOnce, inBackground };
 
     // `dataFolder` is absolute; the workspaces live in its "workspaces". The list is the views'
     // (made by the owner, so that it has a parent).
@@ -99,8 +97,6 @@ public:
     const QStringList& issues() const;
     // False from a start in the background until the list is in.
     bool ready() const;
-    // A list held for the first frame (Loading::afterFirstFrame) fills in now or when its scan ends.
-    void firstFrameShown();
     // Reads the whole folder on this thread, after the writes asked for (at once when none is).
     void reload();
     // Reads the files changed since the last reading off this thread, then updates the changed

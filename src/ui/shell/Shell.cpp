@@ -185,14 +185,9 @@ bool Shell::openMainWindow()
         return false;
     m_main = window;
     // Once the first frame is out (queued: frameSwapped can come from the render thread), the
-    // window makes what that frame did not need, and a library held for it fills in.
+    // window makes what that frame did not need.
     QObject::connect(
-        window, &QQuickWindow::frameSwapped, window,
-        [window, model = QPointer<app::AppModel>(m_model)] {
-            window->setProperty("firstFrameShown", true);
-            if (model)
-                model->firstFrameShown();
-        },
+        window, &QQuickWindow::frameSwapped, window, [window] { window->setProperty("firstFrameShown", true); },
         static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
     // Closing the main window ends it: the next one starts with fresh view state, where this one
     // was.
