@@ -116,10 +116,18 @@ void SnapshotPicture::paintCached(
     QPainter* painter, int variant, const std::function<void(QPainter&)>& draw, const QRectF& area)
 {
     const QRectF target = area.isEmpty() ? QRectF(0, 0, width(), height()) : area;
+    const QImage image = cachedPicture(variant, draw, target.size());
+    if (!image.isNull())
+        painter->drawImage(target, image);
+}
+
+QImage SnapshotPicture::cachedPicture(
+    int variant, const std::function<void(QPainter&)>& draw, const QSizeF& size, const QByteArray& look)
+{
     const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    const QSize pixels(qCeil(target.width() * ratio), qCeil(target.height() * ratio));
+    const QSize pixels(qCeil(size.width() * ratio), qCeil(size.height() * ratio));
     if (pixels.isEmpty())
-        return;
+        return {};
     AppIconProvider* provider = appIconProvider(qmlEngine(this));
     // The drawing's own class: a type a QML file makes of it has a class of its own, named anew
     // by each engine, which would keep a picture from being found again.
@@ -131,15 +139,13 @@ void SnapshotPicture::paintCached(
         QDataStream out(&key, QIODevice::WriteOnly);
         out << QByteArray(kind->className()) << quintptr(m_snapshot.shared().get()) << variant << pixels << ratio
             << m_iconSize << m_colours.canvas.rgba() << m_colours.surface.rgba() << m_colours.hairline.rgba()
-            << m_colours.label.rgba() << m_colours.tint.rgba() << qint64(provider ? provider->known() : -1);
+            << m_colours.label.rgba() << m_colours.tint.rgba() << qint64(provider ? provider->known() : -1) << look;
     }
     auto& cache = pictureCache();
     {
         const std::lock_guard lock(cache.mutex);
-        if (const CachedPicture* found = cache.pictures.object(key)) {
-            painter->drawImage(target, found->image);
-            return;
-        }
+        if (const CachedPicture* found = cache.pictures.object(key))
+            return found->image;
     }
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
@@ -148,10 +154,10 @@ void SnapshotPicture::paintCached(
         QPainter imagePainter(&image);
         draw(imagePainter);
     }
-    painter->drawImage(target, image);
     const auto cost = std::max<qsizetype>(1, image.sizeInBytes() / 1024);
     const std::lock_guard lock(cache.mutex);
-    cache.pictures.insert(key, new CachedPicture { m_snapshot.shared(), std::move(image) }, cost);
+    cache.pictures.insert(key, new CachedPicture { m_snapshot.shared(), image }, cost);
+    return image;
 }
 
 } // namespace kavelo::ui

@@ -4,6 +4,7 @@
 #include "ui/components/MiniaturePainter.h"
 
 #include <QColor>
+#include <QImage>
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
@@ -58,6 +59,11 @@ protected:
     // when empty); `draw` paints it from its top-left corner. Safe on the render thread.
     void paintCached(
         QPainter* painter, int variant, const std::function<void(QPainter&)>& draw, const QRectF& area = {});
+    // The picture paintCached paints: `draw` made into an image of `size` points (in the window's
+    // pixels) the first time, from the cache after that. `look` tells apart what else the caller
+    // draws into it (colours, insets). A null image when `size` is empty.
+    QImage cachedPicture(
+        int variant, const std::function<void(QPainter&)>& draw, const QSizeF& size, const QByteArray& look = {});
 
 private:
     void setColour(QColor& slot, const QColor& colour);

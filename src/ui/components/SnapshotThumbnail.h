@@ -9,7 +9,9 @@ namespace kavelo::ui {
 // DisplayMiniature each draw), inset by `horizontalInset` and `verticalInset`. Behind it, when
 // `backdropColor` is not transparent, a backdrop rounded at its top corners by `backdropRadius`,
 // and along its bottom edge a 1-point `baselineColor` line: a card's whole preview area in one
-// item, drawn once per snapshot, size and look (see SnapshotPicture::paintCached).
+// item, drawn once per snapshot, size and look (see SnapshotPicture::cachedPicture). The item shows
+// that picture as it is, one image node: a card given another workspace (as the search narrows and
+// widens) shows a picture already drawn without painting anything again.
 class SnapshotThumbnail : public kavelo::ui::SnapshotPicture {
     Q_OBJECT
     QML_ELEMENT
@@ -35,6 +37,9 @@ public:
 
     void paint(QPainter* painter) override;
 
+protected:
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
+
 signals:
     void backdropColorChanged();
     void backdropRadiusChanged();
@@ -44,6 +49,12 @@ signals:
 
 private:
     void changeFrame(qreal& slot, qreal value, void (SnapshotThumbnail::*changed)());
+    // The whole area (backdrop, picture, baseline) at the item's size, from the picture cache.
+    QImage wholePicture();
+    void drawWhole(QPainter& painter, QSizeF size);
+
+    // Which image the node shows (QImage::cacheKey); used while the scene graph takes the item.
+    qint64 m_shownImage = 0;
 
     QColor m_backdrop = Qt::transparent;
     QColor m_baseline = Qt::transparent;

@@ -121,6 +121,40 @@ TEST(Components, EachLoadsWithoutWarningsAtItsSizeAndDrawsSomething)
     }
 }
 
+// A thumbnail shows the picture it keeps in the cache as it is: given another snapshot, another
+// backdrop or another size, it shows what a thumbnail made for them shows, never the picture
+// before.
+TEST(Components, AThumbnailGivenAnotherSnapshotLookOrSizeShowsItsNewPicture)
+{
+    const QVariantMap first { { "snapshot", QVariant::fromValue(quarterWindow()) } };
+    QmlHarness changing;
+    QQuickItem* item = changing.load("Kavelo.Components", "LayoutThumbnail", first, { 240, 160 });
+    ASSERT_NE(item, nullptr);
+    const QImage before = changing.grab();
+
+    QVariantMap framed { { "backdropColor", QColor(0xE0E4F0) }, { "backdropRadius", 12 },
+        { "baselineColor", QColor(0x8090A0) }, { "horizontalInset", 16 }, { "verticalInset", 14 } };
+    QVariantMap steps[] = { { { "snapshot", QVariant::fromValue(threeDesktops()) } }, framed, framed };
+    steps[1]["snapshot"] = QVariant::fromValue(threeDesktops());
+    steps[2]["snapshot"] = QVariant::fromValue(quarterWindow());
+    for (const auto& properties : steps) {
+        for (auto property = properties.begin(); property != properties.end(); ++property)
+            item->setProperty(property.key().toUtf8().constData(), property.value());
+        QmlHarness fresh;
+        ASSERT_NE(fresh.load("Kavelo.Components", "LayoutThumbnail", properties, { 240, 160 }), nullptr);
+        const QImage shown = changing.grab();
+        EXPECT_EQ(shown, fresh.grab());
+        EXPECT_NE(shown, before);
+    }
+    // Another size: the picture is drawn for it, not the last one stretched.
+    changing.window()->resize(200, 120);
+    item->setSize(QSizeF(200, 120));
+    QmlHarness fresh;
+    ASSERT_NE(fresh.load("Kavelo.Components", "LayoutThumbnail", steps[2], { 200, 120 }), nullptr);
+    EXPECT_EQ(changing.grab(), fresh.grab());
+    EXPECT_TRUE(changing.messages().isEmpty());
+}
+
 TEST(Components, MiniaturePutsAWindowWhereItsFrameSays)
 {
     QmlHarness harness;
