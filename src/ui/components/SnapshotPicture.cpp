@@ -9,10 +9,14 @@
 #include <QPainter>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 #include <QtMath>
 
 #include <algorithm>
 #include <mutex>
+#include <vector>
 
 namespace kavelo::ui {
 
@@ -34,6 +38,28 @@ PictureCache& pictureCache()
 {
     static PictureCache cache;
     return cache;
+}
+
+// Clears `image` and runs `draw` on a painter over it on a thread of the global thread pool (at once when this
+// is one), and waits for it.
+void drawOnPoolThread(QImage& image, const std::function<void(QPainter&)>& draw)
+{
+    const auto paint = [&image, &draw] {
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        draw(painter);
+    };
+    QThreadPool* pool = QThreadPool::globalInstance();
+    if (!pool || pool->contains(QThread::currentThread())) {
+        paint();
+        return;
+    }
+    QSemaphore done;
+    pool->start([&paint, &done] {
+        paint();
+        done.release();
+    });
+    done.acquire();
 }
 
 } // namespace
@@ -94,6 +120,8 @@ void SnapshotPicture::setIconSize(qreal size)
 
 IconLookup SnapshotPicture::iconLookup() const
 {
+    if (m_iconsForDrawing)
+        return m_iconsForDrawing;
     AppIconProvider* provider = appIconProvider(qmlEngine(this));
     if (!provider || !m_snapshot.valid())
         return {};
@@ -134,29 +162,40 @@ QImage SnapshotPicture::cachedPicture(
     const QMetaObject* kind = metaObject();
     while (kind->superClass() && QByteArrayView(kind->className()).contains("_QML"))
         kind = kind->superClass();
-    QByteArray key;
-    {
+    const auto makeKey = [&] {
+        QByteArray key;
         QDataStream out(&key, QIODevice::WriteOnly);
         out << QByteArray(kind->className()) << quintptr(m_snapshot.shared().get()) << variant << pixels << ratio
             << m_iconSize << m_colours.canvas.rgba() << m_colours.surface.rgba() << m_colours.hairline.rgba()
             << m_colours.label.rgba() << m_colours.tint.rgba() << qint64(provider ? provider->known() : -1) << look;
-    }
+        return key;
+    };
+    const QByteArray key = makeKey();
     auto& cache = pictureCache();
     {
         const std::lock_guard lock(cache.mutex);
         if (const CachedPicture* found = cache.pictures.object(key))
             return found->image;
     }
+    // The icons are found here (the platform is asked on the main thread only), then the picture
+    // is drawn on one of the global thread pool's threads: the raster engine hands each large
+    // fill of a drawing made elsewhere to that pool and waits for it, and a picture has dozens of
+    // them, whose hand-overs cost more than the fills.
+    if (const IconLookup lookup = iconLookup(); lookup && m_snapshot.valid()) {
+        std::vector<QImage> icons;
+        for (std::size_t index = 0; index < m_snapshot.get().applications.size(); ++index)
+            icons.push_back(lookup(index));
+        m_iconsForDrawing
+            = [icons = std::move(icons)](std::size_t index) { return index < icons.size() ? icons[index] : QImage(); };
+    }
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    {
-        QPainter imagePainter(&image);
-        draw(imagePainter);
-    }
+    drawOnPoolThread(image, draw);
+    m_iconsForDrawing = {};
     const auto cost = std::max<qsizetype>(1, image.sizeInBytes() / 1024);
+    // (Under the icons known now: finding them may have found new ones.)
     const std::lock_guard lock(cache.mutex);
-    cache.pictures.insert(key, new CachedPicture { m_snapshot.shared(), image }, cost);
+    cache.pictures.insert(makeKey(), new CachedPicture { m_snapshot.shared(), image }, cost);
     return image;
 }
 

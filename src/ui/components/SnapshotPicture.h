@@ -72,6 +72,8 @@ private:
     PictureColours m_colours { QColor(0xFDFDFD), QColor(0xFFFFFF), QColor(0xEBEBEB), QColor(0x717171),
         QColor(0x5864F4) };
     qreal m_iconSize = 0;
+    // While a picture is drawn on another thread: the icons of its applications, found on this one.
+    IconLookup m_iconsForDrawing;
 };
 
 } // namespace kavelo::ui
