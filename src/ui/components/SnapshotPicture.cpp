@@ -40,8 +40,8 @@ PictureCache& pictureCache()
     return cache;
 }
 
-// Clears `image` and runs `draw` on a painter over it on a thread of the global thread pool (at once when this
-// is one), and waits for it.
+// Clears `image` and runs `draw` on a painter over it on a thread of the global thread pool (at
+// once when this is one), and waits for it.
 void drawOnPoolThread(QImage& image, const std::function<void(QPainter&)>& draw)
 {
     const auto paint = [&image, &draw] {

@@ -61,7 +61,9 @@ protected:
         QPainter* painter, int variant, const std::function<void(QPainter&)>& draw, const QRectF& area = {});
     // The picture paintCached paints: `draw` made into an image of `size` points (in the window's
     // pixels) the first time, from the cache after that. `look` tells apart what else the caller
-    // draws into it (colours, insets). A null image when `size` is empty.
+    // draws into it (colours, insets). A null image when `size` is empty. `draw` runs on a thread
+    // of the global thread pool while this one waits: it reads the item and changes nothing, and
+    // its iconLookup() answers with the icons found here beforehand.
     QImage cachedPicture(
         int variant, const std::function<void(QPainter&)>& draw, const QSizeF& size, const QByteArray& look = {});
 
