@@ -180,8 +180,8 @@ QImage SnapshotPicture::cachedPicture(
     // The icons are found here (the platform is asked on the main thread only), then the picture
     // is drawn on one of the global thread pool's threads: the raster engine hands each large
     // fill of a drawing made elsewhere to that pool and waits for it, and a picture has dozens of
-    // them, whose hand-overs cost more than the fills.
-    if (const IconLookup lookup = iconLookup(); lookup && m_snapshot.valid()) {
+    // them, whose hand-overs cost more than the fills. (A picture without icons finds none.)
+    if (const IconLookup lookup = m_iconSize > 0 ? iconLookup() : IconLookup(); lookup && m_snapshot.valid()) {
         std::vector<QImage> icons;
         for (std::size_t index = 0; index < m_snapshot.get().applications.size(); ++index)
             icons.push_back(lookup(index));
