@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QEvent>
+#include <QLockFile>
 #include <QStandardPaths>
 #include <QVariant>
 
@@ -42,6 +43,55 @@ QString refusal(const QString& path)
         return QStringLiteral("it is larger than %1 MB").arg(QSettingsUserDefaults::maxFileSize >> 20);
     return {};
 }
+
+// Why QSettings' lock beside the file would hold a write for good, or empty when it would not.
+// Before it writes, QSettings takes the lock `<file>.lock` (and, to remove a stale one,
+// `<file>.lock.rmlock`) and waits as long as it takes: a lock it can neither read nor remove (a
+// pipe waits for a writer, a folder or a link is never stale) would keep it waiting for ever, and
+// a lock another program holds, as long as that program does. So each name must be missing or a
+// small regular file, and the lock must be free within `wait` (a stale one is removed on the
+// way), as it is at once but for another writer of the same file.
+QString lockRefusal(const QString& path, std::chrono::milliseconds wait)
+{
+    const QString lockName = path + QStringLiteral(".lock");
+    for (const QString& name : { lockName, lockName + QStringLiteral(".rmlock") }) {
+        struct stat info;
+        if (::lstat(name.toLocal8Bit().constData(), &info) != 0)
+            continue; // missing
+        if (!S_ISREG(info.st_mode))
+            return QStringLiteral("its lock %1 is not a regular file").arg(name);
+        if (info.st_size > QSettingsUserDefaults::maxLockFileSize)
+            return QStringLiteral("its lock %1 is larger than a lock is").arg(name);
+    }
+    QLockFile probe(lockName);
+    if (probe.tryLock(wait))
+        return {}; // released at once: QSettings takes it again for its write
+    if (probe.error() == QLockFile::LockFailedError)
+        return QStringLiteral("its lock %1 is held by another program").arg(lockName);
+    return {}; // the lock cannot be made: QSettings fails at once, and the write is told
+}
+
+// Who the file at `path` is: a write replaces it by a new one, so a write that leaves it the
+// same did not happen.
+struct FileIdentity {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::int64_t modifiedNs = 0;
+    std::int64_t changedNs = 0;
+    off_t size = 0;
+
+    static FileIdentity of(const QString& path)
+    {
+        struct stat info;
+        if (::stat(path.toLocal8Bit().constData(), &info) != 0)
+            return {};
+        return { true, info.st_dev, info.st_ino,
+            std::int64_t(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec,
+            std::int64_t(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec, info.st_size };
+    }
+    bool operator==(const FileIdentity&) const = default;
+};
 
 // QSettings without its own deferred sync: each write here is synced at once, after the file is
 // checked, and the sync QSettings posts for itself would read the file again unchecked.
@@ -101,7 +151,9 @@ bool QSettingsUserDefaults::fileStillUsable()
             m_problemTold = writeFailed(m_problem.toStdString());
         return false;
     }
-    const QString reason = refusal(m_path);
+    QString reason = refusal(m_path);
+    if (reason.isEmpty())
+        reason = lockRefusal(m_path, lockWait);
     if (reason.isEmpty())
         return true;
     // The values read and written so far stay for this run; the file is left as it is.
@@ -118,10 +170,11 @@ bool QSettingsUserDefaults::fileStillUsable()
 
 void QSettingsUserDefaults::renewAfterFailure()
 {
-    if (!m_lastWriteFailed)
+    if (!m_renew)
         return;
-    // QSettings keeps its first error for good: a new one, read from the file and given the
-    // values of this run, tells whether the next write is kept.
+    m_renew = false;
+    // QSettings keeps its first error for good (a file read with a format error, a write that
+    // failed): a new one, read from the file and given the values of this run, starts clean.
     auto renewed = std::make_unique<CheckedSettings>(m_path, QSettings::NativeFormat);
     const QStringList keys = m_settings->allKeys();
     for (const QString& key : renewed->allKeys()) {
@@ -135,9 +188,17 @@ void QSettingsUserDefaults::renewAfterFailure()
 
 void QSettingsUserDefaults::sync()
 {
+    // Each write is judged by its own outcome. The status tells it only while it is clean: once
+    // QSettings has an error (a format error in what it read, here or in this sync's own reading
+    // of the file), it keeps that one and never reports a failed write. Then the file tells: a
+    // write replaces it by a new file, so one that is the same as before was not written.
+    const FileIdentity before = FileIdentity::of(m_path);
     m_settings->sync();
-    m_lastWriteFailed = m_settings->status() == QSettings::AccessError;
-    if (m_lastWriteFailed)
+    const QSettings::Status status = m_settings->status();
+    const bool failed
+        = status == QSettings::AccessError || (status != QSettings::NoError && FileIdentity::of(m_path) == before);
+    m_renew = status != QSettings::NoError;
+    if (failed)
         writeFailed(QStringLiteral("Could not write the settings file %1.").arg(m_path).toStdString());
 }
 

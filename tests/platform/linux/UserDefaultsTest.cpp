@@ -1,5 +1,6 @@
 #include "platform/linux/QSettingsUserDefaults.h"
 
+#include <QLockFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -150,26 +152,25 @@ TEST_F(UserDefaultsTest, TheStandardFileIsQSettingsOwnAndAPipeThereIsRefused)
 
 namespace {
 
-// Releases a write stuck on a pipe: unless done() comes first, after a while it opens the pipe
-// for writing and closes it, which ends a read waiting there, and remembers that it had to.
-class PipeGuard {
+// Releases a write stuck on the file or its lock: unless done() comes first, after a while it runs
+// `release` (which ends the wait: opens a pipe for writing, removes a folder, ...) and remembers
+// that it had to.
+class StuckWriteGuard {
 public:
-    explicit PipeGuard(std::string path)
-        : m_path(std::move(path))
+    explicit StuckWriteGuard(std::function<void()> release)
+        : m_release(std::move(release))
         , m_thread([this] {
             std::unique_lock lock(m_mutex);
             if (m_condition.wait_for(lock, std::chrono::seconds(20), [this] { return m_done; }))
                 return;
             m_released = true;
-            const int fd = ::open(m_path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (fd >= 0)
-                ::close(fd);
+            m_release();
         })
     {
     }
-    ~PipeGuard() { done(); }
-    PipeGuard(const PipeGuard&) = delete;
-    PipeGuard& operator=(const PipeGuard&) = delete;
+    ~StuckWriteGuard() { done(); }
+    StuckWriteGuard(const StuckWriteGuard&) = delete;
+    StuckWriteGuard& operator=(const StuckWriteGuard&) = delete;
 
     // Whether the write had to be released.
     bool done()
@@ -185,13 +186,23 @@ public:
     }
 
 private:
-    std::string m_path;
+    std::function<void()> m_release;
     std::mutex m_mutex;
     std::condition_variable m_condition;
     bool m_done = false;
     bool m_released = false;
     std::thread m_thread;
 };
+
+// Ends a read waiting on the pipe `path` for a writer; `remove`: and removes the pipe meanwhile.
+void releasePipe(const std::string& path, bool remove = false)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (remove)
+        std::filesystem::remove(path);
+    if (fd >= 0)
+        ::close(fd);
+}
 
 } // namespace
 
@@ -228,7 +239,7 @@ TEST_F(UserDefaultsTest, AFileThatStopsBeingUsableAfterTheStartIsNeitherReadNorW
 
         std::filesystem::remove_all(name);
         c.make();
-        PipeGuard guard(name);
+        StuckWriteGuard guard([&] { releasePipe(name); });
         defaults.setData("settings", "{}");
         defaults.remove("flag");
         defaults.setBoolean("other", false);
@@ -274,4 +285,129 @@ TEST_F(UserDefaultsTest, AWriteThatCannotBeMadeIsToldAndTheValueStays)
     QSettingsUserDefaults reopened(file);
     EXPECT_EQ(reopened.data("settings"), "{\"b\":2}");
     EXPECT_EQ(reopened.boolean("flag"), true);
+}
+
+namespace {
+
+// A lock whose process is gone: QSettings removes it as stale before it writes.
+void writeStaleLock(const std::string& path)
+{
+    std::ofstream(path) << "2147483646\nKavelo\n\n";
+}
+
+} // namespace
+
+// QSettings takes a lock beside the file before it writes and waits until it has it. A lock that
+// would keep it waiting for ever (no regular file, or one another program holds) is refused before
+// the write: the write returns, the values of the run stay in memory, the refusal is told once and
+// names the lock, and the lock is left as it is. A stale lock is removed and the write kept.
+TEST_F(UserDefaultsTest, ALockThatWouldHoldTheWriteForEverIsRefusedAndTold)
+{
+    const std::string name = path().toStdString();
+    const std::string lock = name + ".lock";
+    const std::string removal = lock + ".rmlock";
+    std::optional<QLockFile> held;
+    const struct {
+        const char* kind;
+        std::function<void()> make;
+        std::function<void()> release; // what ends the wait of a write that is not refused
+        std::string refused; // the name told, or empty when the write is kept
+        std::filesystem::file_type type; // of the name told, after the write
+    } cases[] {
+        { "pipe", [&] { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); }, [&] { releasePipe(lock, true); }, lock,
+            std::filesystem::file_type::fifo },
+        { "folder", [&] { std::filesystem::create_directory(lock); }, [&] { std::filesystem::remove_all(lock); }, lock,
+            std::filesystem::file_type::directory },
+        { "link to nothing", [&] { std::filesystem::create_symlink(name + ".nowhere", lock); },
+            [&] { std::filesystem::remove(lock); }, lock, std::filesystem::file_type::symlink },
+        { "held by another writer",
+            [&] {
+                held.emplace(QString::fromStdString(lock));
+                ASSERT_TRUE(held->tryLock());
+            },
+            [&] { held->unlock(); }, lock, std::filesystem::file_type::regular },
+        { "stale lock, pipe where its removal locks",
+            [&] {
+                writeStaleLock(lock);
+                ASSERT_EQ(::mkfifo(removal.c_str(), 0600), 0);
+            },
+            [&] { releasePipe(removal, true); }, removal, std::filesystem::file_type::fifo },
+        { "stale lock", [&] { writeStaleLock(lock); }, [] {}, {}, std::filesystem::file_type::not_found },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::filesystem::remove_all(name);
+        std::filesystem::remove_all(lock);
+        std::filesystem::remove_all(removal);
+        QSettingsUserDefaults defaults(path());
+        std::vector<std::string> told;
+        defaults.setWriteFailureHandler([&](const std::string& reason) { told.push_back(reason); });
+        defaults.setData("settings", "{\"a\":1}");
+        ASSERT_TRUE(told.empty());
+
+        c.make();
+        StuckWriteGuard guard(c.release);
+        defaults.setData("settings", "{}");
+        defaults.setBoolean("flag", true);
+        EXPECT_FALSE(guard.done()) << "the write waited on the lock";
+
+        EXPECT_EQ(defaults.data("settings"), "{}");
+        EXPECT_EQ(defaults.boolean("flag"), true);
+        if (c.refused.empty()) {
+            EXPECT_TRUE(told.empty());
+            EXPECT_EQ(QSettingsUserDefaults(path()).data("settings"), "{}");
+        } else {
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_NE(told[0].find(c.refused), std::string::npos) << told[0];
+            EXPECT_EQ(QSettingsUserDefaults(path()).data("settings"), "{\"a\":1}");
+        }
+        EXPECT_EQ(std::filesystem::symlink_status(c.refused.empty() ? lock : c.refused).type(), c.type);
+        held.reset();
+    }
+}
+
+// A file read with a format error leaves QSettings with that error for good; each write is still
+// judged by its own outcome: one that fails is told, and once writes can be made again they keep
+// the values of the run.
+TEST_F(UserDefaultsTest, AFileReadWithAFormatErrorStillTellsEachWriteThatFails)
+{
+    const std::string folder = m_folder.filePath(QStringLiteral("Kavelo")).toStdString();
+    const QString file = m_folder.filePath(QStringLiteral("Kavelo/Kavelo.conf"));
+    const auto blockWrites = [&] {
+        std::filesystem::remove_all(folder);
+        std::ofstream(folder) << "a file where the folder would be";
+    };
+    const auto allowWrites = [&] {
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directory(folder);
+    };
+    std::filesystem::create_directory(folder);
+    std::ofstream(file.toStdString()) << "[General\nflag=true\n";
+    QSettingsUserDefaults defaults(file);
+    ASSERT_TRUE(defaults.problem().isEmpty());
+    EXPECT_EQ(defaults.boolean("flag"), true);
+    std::vector<std::string> told;
+    defaults.setWriteFailureHandler([&](const std::string& reason) { told.push_back(reason); });
+    const std::vector<std::string> notWritten { "Could not write the settings file " + file.toStdString() + "." };
+
+    blockWrites();
+    defaults.setData("settings", "{}");
+    EXPECT_EQ(told, notWritten);
+    EXPECT_EQ(defaults.data("settings"), "{}");
+
+    told.clear();
+    allowWrites();
+    defaults.setBoolean("other", true);
+    EXPECT_TRUE(told.empty());
+    {
+        QSettingsUserDefaults reopened(file);
+        EXPECT_EQ(reopened.data("settings"), "{}");
+        EXPECT_EQ(reopened.boolean("other"), true);
+    }
+
+    // Written again in a sound form, the file still has its failed writes told.
+    blockWrites();
+    defaults.setData("settings", "{\"b\":2}");
+    EXPECT_EQ(told, notWritten);
+    EXPECT_EQ(defaults.data("settings"), "{\"b\":2}");
 }
