@@ -10,6 +10,7 @@
 #include <QVersionNumber>
 
 #include <chrono>
+#include <utility>
 #include <variant>
 
 namespace kavelo::platform::linuxos {
@@ -87,6 +88,13 @@ public:
     {
         m_timer.setInterval(checkInterval);
         QObject::connect(&m_timer, &QTimer::timeout, [this] { checkInBackground(); });
+        m_deadlineTimer.setSingleShot(true);
+        QObject::connect(&m_deadlineTimer, &QTimer::timeout, [this] {
+            if (!m_reply)
+                return;
+            m_reply->setProperty("kaveloTooLate", true);
+            m_reply->abort();
+        });
     }
 
     ~Impl()
@@ -129,8 +137,14 @@ public:
 
     void check(bool background)
     {
-        if (!canCheck())
+        if (!hasFeed() || !m_started)
             return;
+        // A check under way answers the person who asks meanwhile; it ends by its deadline.
+        if (m_reply) {
+            m_asked = m_asked || !background;
+            return;
+        }
+        m_asked = !background;
         QNetworkRequest request(m_feed);
         request.setTransferTimeout(int(std::chrono::milliseconds(transferTimeout).count()));
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
@@ -142,12 +156,16 @@ public:
                 reply->abort();
             }
         });
-        QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, background] {
+        QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply] {
             reply->deleteLater();
             m_reply = nullptr;
+            m_deadlineTimer.stop();
             flagsChanged();
-            finished(*reply, background);
+            finished(*reply, !std::exchange(m_asked, false));
         });
+        // The transfer time-out ends a feed that falls silent, not one that keeps sending a byte now
+        // and then: the deadline ends every check.
+        m_deadlineTimer.start(m_deadline);
         flagsChanged();
     }
 
@@ -162,6 +180,7 @@ public:
 
     UpdateListener* m_listener = nullptr;
     std::function<void(const UpdateAnswer&)> m_present;
+    std::chrono::milliseconds m_deadline = checkDeadline;
 
 private:
     void schedule()
@@ -196,10 +215,14 @@ private:
     {
         const QByteArray body = reply.readAll();
         if (reply.error() != QNetworkReply::NoError) {
-            const bool tooLarge = reply.property("kaveloTooLarge").toBool();
-            abort(tooLarge ? QStringLiteral("The update feed is too large.")
-                           : QStringLiteral("The update feed could not be read: %1").arg(reply.errorString()),
-                reply.error(), background);
+            QString description;
+            if (reply.property("kaveloTooLate").toBool())
+                description = QStringLiteral("The update feed took too long to answer.");
+            else if (reply.property("kaveloTooLarge").toBool())
+                description = QStringLiteral("The update feed is too large.");
+            else
+                description = QStringLiteral("The update feed could not be read: %1").arg(reply.errorString());
+            abort(description, reply.error(), background);
             return;
         }
         if (body.size() > largestFeed) {
@@ -238,7 +261,9 @@ private:
     UserDefaults& m_defaults;
     QNetworkAccessManager m_network;
     QTimer m_timer;
+    QTimer m_deadlineTimer;
     QPointer<QNetworkReply> m_reply;
+    bool m_asked = false; // the person asked for the check under way
     std::function<void()> m_observer;
     bool m_started = false;
 };
@@ -303,6 +328,11 @@ void FeedSoftwareUpdater::checkInBackground()
 void FeedSoftwareUpdater::observeFlags(std::function<void()> changed)
 {
     m_impl->observe(std::move(changed));
+}
+
+void FeedSoftwareUpdater::setCheckDeadline(std::chrono::milliseconds deadline)
+{
+    m_impl->m_deadline = deadline;
 }
 
 void FeedSoftwareUpdater::setAnswerPresenter(std::function<void(const UpdateAnswer&)> present)

@@ -39,7 +39,9 @@ struct UpdateAnswer {
 // read about it. The listener hears what every check finds: a newer version (onUpdateFound),
 // none (onNoUpdateFound), or a failure (network, HTTP status, malformed feed: onCheckFailed). A
 // check the person asked for also always answers through the answer presenter: up to date, the
-// newer version with its page, or why the check failed.
+// newer version with its page, or why the check failed; asked for while a check is under way, it
+// is that check's answer. Every check ends by its deadline (checkDeadline after it began), however
+// slowly the feed keeps sending.
 //
 // The two flags live in the user defaults ("automaticUpdateChecks", "automaticUpdateDownloads"),
 // both off until set; while automatic checks are on, a background check runs every checkInterval
@@ -48,6 +50,8 @@ class FeedSoftwareUpdater final : public SoftwareUpdater {
 public:
     // How often a background check runs while automatic checks are on.
     static constexpr std::chrono::hours checkInterval { 1 };
+    // How long a check may take, from the request to the feed's last byte.
+    static constexpr std::chrono::seconds checkDeadline { 60 };
     // The user-defaults keys of the two flags.
     static constexpr const char* automaticChecksKey = "automaticUpdateChecks";
     static constexpr const char* automaticDownloadsKey = "automaticUpdateDownloads";
@@ -72,6 +76,9 @@ public:
     void checkInBackground() override;
 
     void observeFlags(std::function<void()> changed) override;
+
+    // Another deadline for the checks begun from now on (tests).
+    void setCheckDeadline(std::chrono::milliseconds deadline);
 
     // Shows the answers of the checks the person asks for (main thread); an empty function drops
     // them.

@@ -5,9 +5,11 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <vector>
 
@@ -91,6 +93,50 @@ public:
 private:
     QTcpServer m_server;
     QByteArray m_request;
+};
+
+// Answers every request on 127.0.0.1 with the headers of a feed and then its body one byte at a
+// time, a byte every `pause`, as a feed that is never silent long enough for a transfer time-out;
+// it stops by itself after `bytes` bytes and closes the connection.
+class TricklingServer {
+public:
+    explicit TricklingServer(std::chrono::milliseconds pause, int bytes)
+    {
+        EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost));
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this, pause, bytes] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                auto* request = new QByteArray;
+                QObject::connect(socket, &QObject::destroyed, [request] { delete request; });
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, request, pause, bytes] {
+                    *request += socket->readAll();
+                    if (!request->contains("\r\n\r\n"))
+                        return;
+                    request->clear();
+                    ++requests;
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+                        + QByteArray::number(bytes) + "\r\nConnection: close\r\n\r\n");
+                    auto* trickle = new QTimer(socket);
+                    trickle->setInterval(pause);
+                    QObject::connect(trickle, &QTimer::timeout, socket, [socket, trickle, bytes, sent = 0]() mutable {
+                        socket->write(" ");
+                        if (++sent == bytes) {
+                            trickle->stop();
+                            socket->disconnectFromHost();
+                        }
+                    });
+                    trickle->start();
+                });
+            }
+        });
+    }
+
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/feed.json").arg(m_server.serverPort())); }
+
+    int requests = 0;
+
+private:
+    QTcpServer m_server;
 };
 
 class UpdaterTest : public testing::Test {
@@ -343,6 +389,39 @@ TEST_F(UpdaterTest, ACheckThePersonAskedForAlwaysAnswers)
     EXPECT_EQ(answers[0].kind, UpdateAnswer::Kind::failed);
     EXPECT_TRUE(answers[0].text.startsWith("Couldn't check for updates. The update feed could not be read: "))
         << answers[0].text.toStdString();
+}
+
+// A feed that keeps sending a byte now and then never falls silent for the transfer time-out: each
+// check still ends by its deadline, a check the person asked for meanwhile gets that check's
+// answer, and the next check is sent and answered.
+TEST_F(UpdaterTest, ACheckOfAFeedThatTricklesEndsByItsDeadlineAndAnswers)
+{
+    TricklingServer trickling(std::chrono::milliseconds(100), 200); // 20 s, if nothing ends it
+    const QString tooLate = QStringLiteral("Couldn't check for updates. The update feed took too long to answer.");
+    FeedSoftwareUpdater updater(trickling.url(), QStringLiteral("1.9"), defaults);
+    updater.setListener(&listener);
+    updater.setAnswerPresenter([this](const UpdateAnswer& answer) { answers.push_back(answer); });
+    updater.setCheckDeadline(std::chrono::milliseconds(1500));
+    updater.start();
+
+    updater.checkInBackground();
+    EXPECT_FALSE(updater.canCheck());
+    updater.checkForUpdates(); // while the background check is under way
+    ASSERT_TRUE(waitUntil([&] { return !answers.empty(); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(updater.canCheck());
+    EXPECT_EQ(trickling.requests, 1);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].kind, UpdateAnswer::Kind::failed);
+    EXPECT_EQ(answers[0].text, tooLate);
+    EXPECT_EQ(listener.calls, (std::vector<std::string> { "failed The update feed took too long to answer." }));
+
+    answers.clear();
+    updater.checkForUpdates();
+    ASSERT_TRUE(waitUntil([&] { return !answers.empty(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(trickling.requests, 2);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].text, tooLate);
+    EXPECT_TRUE(updater.canCheck());
 }
 
 TEST(UpdateFeedAddress, TheEnvironmentOverridesTheBuildsAddress)
