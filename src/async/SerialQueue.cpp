@@ -17,10 +17,16 @@ SerialQueue::~SerialQueue()
     close();
 }
 
-void SerialQueue::push(Work work)
+void SerialQueue::push(Work work, Failed failed)
 {
     if (m_closed) {
-        (void)work();
+        try {
+            (void)work();
+        } catch (...) {
+            if (!failed)
+                throw;
+            failed(std::current_exception());
+        }
         return;
     }
     if (!m_thread.joinable())
@@ -28,7 +34,7 @@ void SerialQueue::push(Work work)
     ++m_unapplied;
     {
         const std::lock_guard lock(m_shared->mutex);
-        m_shared->queued.push_back({ std::move(work), m_executor.beginExternalWork() });
+        m_shared->queued.push_back({ std::move(work), std::move(failed), m_executor.beginExternalWork() });
     }
     m_shared->changed.notify_all();
 }
@@ -50,8 +56,13 @@ void SerialQueue::serve(std::shared_ptr<Shared> shared, std::weak_ptr<SerialQueu
         try {
             result = job.work();
         } catch (...) {
-            // Work reports its own failures; anything else escaping it is dropped rather than
-            // ending the queue.
+            // Never dropped: what the piece threw takes the place of its result, so that whoever
+            // waits for that result hears of the failure.
+            result = [failed = std::move(job.failed), error = std::current_exception()] {
+                if (!failed)
+                    std::rethrow_exception(error);
+                failed(error);
+            };
         }
         {
             const std::lock_guard lock(shared->mutex);

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -22,6 +23,8 @@ public:
     // One piece of work, run on the queue's thread: it must own what it uses and never touch the
     // executor's objects. What it gives back runs on the executor's thread (empty: nothing).
     using Work = std::function<std::function<void()>()>;
+    // What to do, on the executor's thread, with what a piece threw instead of giving a result.
+    using Failed = std::function<void(std::exception_ptr)>;
 
     explicit SerialQueue(Executor& executor);
     // Closes the queue (see close()).
@@ -29,9 +32,11 @@ public:
     SerialQueue(const SerialQueue&) = delete;
     SerialQueue& operator=(const SerialQueue&) = delete;
 
-    // Queues `work` behind the work asked for before it. Executor thread. Once the queue is
-    // closed, the work runs at once on the calling thread and its result is dropped.
-    void push(Work work);
+    // Queues `work` behind the work asked for before it. Executor thread. When it throws, `failed`
+    // gets the exception on the executor's thread, in the place of its result (in order); without
+    // `failed`, the exception is thrown again there. Once the queue is closed, the work runs at
+    // once on the calling thread, its result is dropped and `failed` gets what it throws.
+    void push(Work work, Failed failed = {});
     // Whether work is queued, running or waiting for its result to be applied. Executor thread.
     bool busy() const { return m_unapplied > 0; }
     // Blocks until every queued piece has ended; their results are applied when the executor
@@ -52,6 +57,7 @@ public:
 private:
     struct Job {
         Work work;
+        Failed failed;
         ExternalWork outstanding;
     };
     struct Shared {

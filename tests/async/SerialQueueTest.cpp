@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -98,4 +99,32 @@ TEST(SerialQueue, ClosingRunsEveryQueuedPiece)
     }
     executor.runFor(0s);
     EXPECT_FALSE(applied);
+}
+
+// A piece that throws is never dropped: its failure takes the place of its result, in order, and
+// the pieces after it run as ever; without a handler the exception comes out where the result
+// would have been applied.
+TEST(SerialQueue, WhatAPieceThrowsReachesItsHandlerInTheOrderOfTheResults)
+{
+    VirtualExecutor executor;
+    SerialQueue queue(executor);
+    std::vector<std::string> applied;
+    queue.push([&] { return std::function<void()>([&] { applied.push_back("first"); }); });
+    queue.push([]() -> std::function<void()> { throw std::runtime_error("the disk went away"); },
+        [&](const std::exception_ptr& error) {
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception& thrown) {
+                applied.push_back(std::string("failed: ") + thrown.what());
+            }
+        });
+    queue.push([&] { return std::function<void()>([&] { applied.push_back("third"); }); });
+    executor.runFor(0s);
+    EXPECT_EQ(applied, (std::vector<std::string> { "first", "failed: the disk went away", "third" }));
+    EXPECT_FALSE(queue.busy());
+
+    queue.push([]() -> std::function<void()> { throw std::runtime_error("unhandled"); });
+    queue.waitUntilEnded();
+    EXPECT_THROW(queue.applyEnded(), std::runtime_error);
+    EXPECT_FALSE(queue.busy());
 }
