@@ -107,7 +107,7 @@ TEST(LibraryRowsTest, AScanIsComparedWithTheRowsListed)
         // A record read back unchanged keeps the row's reference (its card stays as it is).
         for (const auto& ref : rows.refs) {
             for (const auto& item : items) {
-                if (item.get().id() == ref.get().id() && sameRecord(item.get(), ref.get())) {
+                if (item.get().id() == ref.get().id() && sameListForm(item, ref)) {
                     EXPECT_EQ(ref.shared(), item.shared()) << ref.get().name;
                 }
             }

@@ -1,9 +1,13 @@
 // The library on its own: the store, the list, the write queue and the folder watcher, on virtual
 // time (its writes and scans run on threads of their own).
 #include "app/library/WorkspaceLibrary.h"
+#include "app/library/LibraryRows.h"
 #include "async/VirtualExecutor.h"
 #include "engine/store/FileSystem.h"
+#include "engine/store/Store.h"
 #include "platform/sim/system/SimFolderWatcher.h"
+#include "support/SteeredFileSystem.h"
+#include "support/StoreSamples.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -28,13 +32,17 @@ class WorkspaceLibraryTest : public ::testing::Test {
 public:
     WorkspaceLibrary& start(WorkspaceLibrary::Loading loading = WorkspaceLibrary::Loading::atOnce)
     {
+        list.reset({}); // nothing of a library before
         library = std::make_unique<WorkspaceLibrary>(executor, folders, data.path(), list,
             WorkspaceLibrary::Hooks {
                 .toast = [this](const QString& text) { toasts.push_back(text.toStdString()); },
                 .issuesChanged = {},
                 .readyChanged = {},
                 .writesChanged = {},
-            });
+            },
+            *fileSystem);
+        if (!index.empty())
+            library->keepIndexIn(index);
         library->start(loading);
         return *library;
     }
@@ -65,6 +73,8 @@ public:
 
     async::VirtualExecutor executor;
     TemporaryFolder data;
+    FileSystem* fileSystem = &FileSystem::real(); // the library's
+    std::filesystem::path index; // the library's index file (none: no index)
     sim::SimFolderWatcher folders;
     WorkspaceListModel list;
     std::vector<std::string> toasts;
@@ -93,6 +103,8 @@ TEST_F(WorkspaceLibraryTest, AnOperationAfterThePersonsOwnDeletionSaysItWasDelet
                 l.wholeAfterWrites(w, "restore", [](const Workspace&) { ADD_FAILURE() << "read"; });
             },
             "" }, // the deletion's own outcome is all there is to say
+        { "duplicate", false, [](WorkspaceLibrary& l, const WorkspaceRef& w) { l.duplicate(w); },
+            "Couldn't duplicate Work: it was deleted" }, // no copy of what the deletion removes
         { "delete again", false, [](WorkspaceLibrary& l, const WorkspaceRef& w) { l.remove(w); },
             "Couldn't delete Work: it was deleted" },
         { "rename later", true, [](WorkspaceLibrary& l, const WorkspaceRef& w) { l.rename(w, "Play"); },
@@ -124,6 +136,44 @@ TEST_F(WorkspaceLibraryTest, AnOperationAfterThePersonsOwnDeletionSaysItWasDelet
         EXPECT_EQ(toasts.size(), c.toast.empty() ? 0u : 1u);
         EXPECT_TRUE(list.items().empty());
         EXPECT_FALSE(listed("Play").valid());
+        EXPECT_TRUE(store().scan().workspaces.empty());
+    }
+}
+
+// A restore or an export asked for behind a write reads the workspace once that write has ended;
+// when a scan dropped the row meanwhile (another program removed the file), it says why rather
+// than doing nothing.
+TEST_F(WorkspaceLibraryTest, AReadBehindAWriteOfARowAScanDroppedMeanwhileSaysWhy)
+{
+    for (const char* action : { "restore", "export" }) {
+        SCOPED_TRACE(action);
+        std::filesystem::remove_all(store().directory());
+        toasts.clear();
+        const Workspace work = save("Work");
+        save("Other");
+        auto& library = start();
+        // A write held until the scan has dropped the row.
+        std::promise<void> dropped;
+        auto released = dropped.get_future().share();
+        const auto connection = QObject::connect(&list, &QAbstractItemModel::rowsRemoved, [&] { dropped.set_value(); });
+        library.write(
+            [released] {
+                released.wait();
+                return WriteOutcome {};
+            },
+            [](const WriteOutcome&) {});
+        library.wholeAfterWrites(
+            listed("Work"), QString::fromUtf8(action), [](const Workspace&) { ADD_FAILURE() << "read"; });
+        std::filesystem::remove(store().url(work.id()));
+        std::filesystem::remove(store().backupURL(work.id()));
+        library.rescan();
+        executor.runFor(1s);
+        QObject::disconnect(connection);
+        EXPECT_FALSE(listed("Work").valid());
+        EXPECT_EQ(lastToast(), std::string("Couldn't ") + action + " Work: it was removed from the workspaces folder");
+        EXPECT_EQ(toasts.size(), 1u);
+        library.finishWrites();
+        this->library.reset();
     }
 }
 
@@ -202,4 +252,165 @@ TEST_F(WorkspaceLibraryTest, AFileStillBeingWrittenIsReadAgainOnceItSettles)
     executor.runFor(FileIdentity::settleTime + 1s);
     EXPECT_TRUE(listed("Work, edited").valid());
     EXPECT_TRUE(library.issues().isEmpty());
+}
+
+// A step of a scan that throws (here the folder's listing, with what no file system call is meant
+// to throw) ends as a reading that failed, with its reason among the issues; the library is
+// ready, and the next change is read as ever.
+TEST_F(WorkspaceLibraryTest, AScanStepThatThrowsIsAFailedReadingAndLaterScansRun)
+{
+    SteeredFileSystem steered;
+    fileSystem = &steered;
+    save("Work");
+    steered.listingsThrowing = 1;
+    auto& library = start(WorkspaceLibrary::Loading::inBackground);
+    executor.runFor(100ms);
+    EXPECT_TRUE(library.ready());
+    EXPECT_EQ(list.count(), 0);
+    ASSERT_EQ(library.issues().size(), 1);
+    EXPECT_EQ(library.issues()[0].toStdString(), "Could not read the workspaces folder: a listing went wrong");
+
+    save("Play");
+    folders.change(library.store().directory());
+    executor.runFor(1s);
+    EXPECT_TRUE(listed("Work").valid());
+    EXPECT_TRUE(listed("Play").valid());
+    EXPECT_TRUE(library.issues().isEmpty());
+
+    // A reload that throws on this thread says so the same way, and keeps the rows.
+    steered.listingsThrowing = 1;
+    library.reload();
+    EXPECT_EQ(list.count(), 2);
+    ASSERT_EQ(library.issues().size(), 1);
+    EXPECT_TRUE(library.issues()[0].startsWith("Could not read the workspaces folder"));
+    library.reload();
+    EXPECT_TRUE(library.issues().isEmpty());
+}
+
+// Another program edits a workspace's file and leaves its dates as they were (a hand edit, a sync
+// from another machine): whatever part of the card it changes, the row becomes the list form of
+// what the file holds, after the watcher's rescan and after a reload, and a start with the index
+// lists exactly what a start without it lists.
+TEST_F(WorkspaceLibraryTest, AnOutsideEditThatKeepsTheDatesChangesTheRow)
+{
+    using Apps = std::vector<ApplicationSnapshot>;
+    struct Case {
+        const char* part;
+        std::function<void(Workspace&)> edit;
+    };
+    const auto apps = [](Workspace& w) -> Apps& { return w.snapshot.applications; };
+    const std::vector<Case> cases {
+        { "the name", [](Workspace& w) { w.name = "Work, by hand"; } },
+        { "the icon", [](Workspace& w) { w.icon = "bolt"; } },
+        { "the colour", [](Workspace& w) { w.color = "rose"; } },
+        { "the clean-slate choice", [](Workspace& w) { w.cleanSlate = CleanSlateMode::quit; } },
+        { "the creation time", [](Workspace& w) { w.createdAt = at("2025-02-01T09:00:00Z"); } },
+        { "the last restore", [](Workspace& w) { w.lastRestoredAt = at("2025-03-05T09:00:00Z"); } },
+        { "the capture time", [](Workspace& w) { w.snapshot.capturedAt = at("2025-03-04T08:15:13Z"); } },
+        { "a display's frame", [](Workspace& w) { w.snapshot.displays[1].frame = Rect(1600, 0, 1920, 1080); } },
+        { "a display left out", [](Workspace& w) { w.snapshot.displays.pop_back(); } },
+        { "an application's name", [&](Workspace& w) { apps(w)[0].name = "Writer"; } },
+        { "an application's location",
+            [&](Workspace& w) { apps(w)[0].applicationURL = url("file:///Applications/Writer.app/"); } },
+        { "an application's identifier", [&](Workspace& w) { apps(w)[0].bundleIdentifier = "com.example.writer"; } },
+        { "an application left out", [&](Workspace& w) { apps(w).erase(apps(w).begin() + 1); } },
+        { "a window's frame", [&](Workspace& w) { apps(w)[0].windows[0].frame = Rect(11, 20, 800, 600); } },
+        { "a window's display", [&](Workspace& w) { apps(w)[0].windows[3].displayID = w.snapshot.displays[0].id; } },
+        { "a window's desktop", [&](Workspace& w) { apps(w)[0].windows[0].desktop = (*w.snapshot.desktops)[1]; } },
+        { "a window minimized", [&](Workspace& w) { apps(w)[0].windows[0].isMinimized = true; } },
+        { "a window in full screen", [&](Workspace& w) { apps(w)[0].windows[0].isFullscreen = true; } },
+        { "a full screen unconfirmed", [&](Workspace& w) { apps(w)[0].windows[2].fullscreenConfirmed = false; } },
+        { "a window's place in its list", [&](Workspace& w) { apps(w)[0].windows[1].index = 7; } },
+        { "a window added", [&](Workspace& w) { apps(w)[1].windows.push_back(apps(w)[1].windows[0]); } },
+        { "a desktop's display",
+            [](Workspace& w) { (*w.snapshot.desktops)[1].displayID = w.snapshot.displays[0].id; } },
+        { "a desktop left out", [](Workspace& w) { w.snapshot.desktops->pop_back(); } },
+        { "an address added",
+            [&](Workspace& w) { apps(w)[1].context->windows[0].urls.push_back(url("https://x.example/")); } },
+        { "a folder added",
+            [&](Workspace& w) { apps(w)[2].context->windows[0].urls.push_back(url("file:///Users/p/x/")); } },
+        { "a tab added", [&](Workspace& w) { apps(w)[0].windows[0].tabs->push_back(TabSnapshot("c", std::nullopt)); } },
+    };
+    SteeredFileSystem steered;
+    steered.later = 10s; // the files as they are once settled: their identities are trusted
+    fileSystem = &steered;
+    const auto indexFile = data / "cache" / "library.index";
+    const auto write = [](const std::filesystem::path& file, const Workspace& workspace) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << Store::encode(workspace);
+    };
+    // The one row, against the list form of what the file holds.
+    const auto rowIs = [this](const Workspace& held) {
+        return list.count() == 1 && sameListForm(list.at(0), WorkspaceRef::listForm(held));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.part);
+        std::filesystem::remove_all(store().directory());
+        std::filesystem::remove(indexFile);
+        Workspace original(Uuid::random(), "Work", "star", "teal", richSnapshot());
+        original.createdAt = at("2025-03-01T09:00:00Z");
+        original.updatedAt = at("2025-03-04T08:30:00Z");
+        store().save(original);
+        Workspace edited = original;
+        c.edit(edited);
+        ASSERT_FALSE(sameListForm(WorkspaceRef::listForm(original), WorkspaceRef::listForm(edited)));
+        const auto file = store().url(original.id());
+
+        index = indexFile;
+        start(WorkspaceLibrary::Loading::inBackground);
+        executor.runFor(100ms);
+        ASSERT_TRUE(rowIs(original));
+        write(file, edited); // nobody tells
+        library->reload();
+        EXPECT_TRUE(rowIs(edited)) << "after a reload";
+        write(file, original);
+        library->reload();
+        EXPECT_TRUE(rowIs(original)) << "after a reload";
+        write(file, edited);
+        folders.change(store().directory());
+        executor.runFor(1s);
+        EXPECT_TRUE(rowIs(edited)) << "after the watcher's rescan";
+        library.reset(); // writes the index of that rescan
+
+        start(WorkspaceLibrary::Loading::inBackground);
+        executor.runFor(100ms);
+        EXPECT_TRUE(rowIs(edited)) << "a start with the index";
+        library.reset();
+        index.clear();
+        start(WorkspaceLibrary::Loading::inBackground);
+        executor.runFor(100ms);
+        EXPECT_TRUE(rowIs(edited)) << "a start without the index";
+        library.reset();
+    }
+}
+
+// A scan that comes back out of date (the program wrote meanwhile) is not applied, but what it
+// read stands: the next scan reads only the file the write changed, with or without the index.
+TEST_F(WorkspaceLibraryTest, AScanOutOfDateKeepsWhatItReadAndTheNextReadsOnlyWhatChanged)
+{
+    constexpr int count = 40;
+    SteeredFileSystem steered;
+    steered.later = 10s; // the files as they are once settled: their identities are trusted
+    fileSystem = &steered;
+    for (int i = 0; i < count; ++i)
+        save("Work " + std::to_string(i));
+    for (const bool withIndex : { false, true }) {
+        SCOPED_TRACE(withIndex ? "with the index" : "without an index");
+        index = withIndex ? data / "cache" / "library.index" : std::filesystem::path();
+        if (withIndex) { // a start before this one wrote the index
+            start(WorkspaceLibrary::Loading::inBackground);
+            executor.runFor(100ms);
+            library.reset();
+        }
+        steered.reads = 0;
+        auto& library = start(WorkspaceLibrary::Loading::inBackground);
+        library.add(Workspace(Uuid::random(), "Imported " + std::to_string(withIndex), "star", "teal", {}));
+        executor.runFor(1s);
+        finishWrites();
+        executor.runFor(1s);
+        EXPECT_TRUE(library.ready());
+        EXPECT_EQ(list.count(), count + 1 + (withIndex ? 1 : 0));
+        // The first scan's reading (every file, or none with the index), then the imported file.
+        EXPECT_LE(steered.reads, (withIndex ? 0 : count) + 2);
+        this->library.reset();
+    }
 }

@@ -4,9 +4,11 @@
 #include "engine/store/FileSystem.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,20 +27,31 @@ public:
     std::map<std::string, int> readErrors; // by file name
     std::function<void(const Path& target)> beforeNextReplace;
     bool concurrent = false; // whether a scan may read through it on several threads
+    mutable std::atomic<int> listingsThrowing { 0 }; // this many listings throw std::logic_error
+    mutable std::atomic<int> reads { 0 }; // the files read whole
 
     bool readsConcurrently() const override { return concurrent; }
 
-    std::vector<std::string> list(const Path& directory) const override { return real().list(directory); }
+    std::vector<std::string> list(const Path& directory) const override
+    {
+        int left = listingsThrowing.load();
+        while (left > 0 && !listingsThrowing.compare_exchange_weak(left, left - 1)) { }
+        if (left > 0)
+            throw std::logic_error("a listing went wrong");
+        return real().list(directory);
+    }
     bool exists(const Path& path) const override { return real().exists(path); }
     void createDirectories(const Path& directory) override { real().createDirectories(directory); }
     std::string readAll(const Path& file) const override
     {
         failIfAsked(file);
+        ++reads;
         return real().readAll(file);
     }
     std::string_view readInto(const Path& file, ReadBuffer& buffer) const override
     {
         failIfAsked(file);
+        ++reads;
         return real().readInto(file, buffer);
     }
     void writeAtomically(const Path& file, std::string_view bytes) override { real().writeAtomically(file, bytes); }

@@ -1,5 +1,8 @@
 #include "app/library/LibraryRows.h"
 
+#include "app/records/ListedParts.h"
+
+#include <algorithm>
 #include <optional>
 #include <utility>
 #if defined(__GLIBC__)
@@ -128,11 +131,41 @@ std::unordered_map<const Workspace*, WorkspaceRef> rowsByRecord(const std::vecto
     return rows;
 }
 
-bool sameRecord(const Workspace& a, const Workspace& b)
+namespace {
+
+bool sameApplications(const std::vector<ApplicationSnapshot>& a, const std::vector<ApplicationSnapshot>& b)
 {
-    return a.updatedAt == b.updatedAt && a.lastRestoredAt == b.lastRestoredAt && a.name == b.name && a.icon == b.icon
-        && a.color == b.color && a.cleanSlate == b.cleanSlate && a.createdAt == b.createdAt
-        && a.snapshot.capturedAt == b.snapshot.capturedAt;
+    return std::equal(
+        a.begin(), a.end(), b.begin(), b.end(), [](const ApplicationSnapshot& x, const ApplicationSnapshot& y) {
+            return x.bundleIdentifier == y.bundleIdentifier && x.name == y.name && x.applicationURL == y.applicationURL
+                && x.windows.empty() && y.windows.empty() && !x.context && !y.context;
+        });
+}
+
+} // namespace
+
+bool sameListForm(const WorkspaceRef& a, const WorkspaceRef& b)
+{
+    if (a.shared() == b.shared())
+        return true;
+    // A whole record listed as it is (a snapshot too large for the list form) is never taken for
+    // another reading.
+    if (!a.isListForm() || !b.isListForm())
+        return false;
+    const Workspace& x = a.get();
+    const Workspace& y = b.get();
+    const bool sameRecord = x.id() == y.id() && x.schemaVersion == y.schemaVersion && x.name == y.name
+        && x.icon == y.icon && x.color == y.color && x.createdAt == y.createdAt && x.updatedAt == y.updatedAt
+        && x.lastRestoredAt == y.lastRestoredAt && x.cleanSlate == y.cleanSlate
+        && x.snapshot.capturedAt == y.snapshot.capturedAt && x.snapshot.displays == y.snapshot.displays
+        && x.snapshot.desktops.has_value() == y.snapshot.desktops.has_value() && x.snapshot.notes == y.snapshot.notes
+        && sameApplications(x.snapshot.applications, y.snapshot.applications);
+    if (!sameRecord)
+        return false;
+    const ListedParts& p = *a.listedParts();
+    const ListedParts& q = *b.listedParts();
+    return p.windowCount == q.windowCount && p.tabs == q.tabs && p.folders == q.folders
+        && p.identifiers == q.identifiers && p.windows == q.windows && p.desktops == q.desktops;
 }
 
 const WorkspaceRef* RowFinder::find(const Uuid& id)
@@ -160,7 +193,7 @@ RowChanges compareRows(const std::vector<WorkspaceRef>& items, ListedScan& scan)
     for (auto& workspace : scan.workspaces) {
         const WorkspaceRef* found = finder.find(workspace.get().id());
         stillListed += found ? 1 : 0;
-        if (!found || (found->shared() != workspace.shared() && !sameRecord(found->get(), workspace.get()))) {
+        if (!found || !sameListForm(*found, workspace)) {
             rows.refs.push_back(std::move(workspace));
             rows.changed.push_back(rows.refs.back());
             continue;

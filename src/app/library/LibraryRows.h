@@ -25,6 +25,13 @@ struct ListedScan {
     bool settling = false; // a file was still being written: read the folder again once it settles
 };
 
+// What a scan read, file by file, with the list form of each record the readings hold (by
+// record): the next scan's last readings, whose records it lists as these list forms.
+struct Readings {
+    std::shared_ptr<const WorkspaceScanFiles> files;
+    std::shared_ptr<const std::unordered_map<const Workspace*, WorkspaceRef>> forms;
+};
+
 // The list forms a scan makes as it reads (WorkspaceStore::scan's `keep`): each workspace read is
 // made into its list form on the thread that decoded it, and its whole record goes at once, so
 // that the whole records of the folder are never all in memory. Its records are the list forms'
@@ -63,8 +70,11 @@ std::unordered_set<const Workspace*> recordsOf(const WorkspaceScanFiles* files);
 // The listed rows by record (the `rows` of listForm).
 std::unordered_map<const Workspace*, WorkspaceRef> rowsByRecord(const std::vector<WorkspaceRef>& items);
 
-// Whether two readings of a workspace show the same in the list and its cards.
-bool sameRecord(const Workspace& a, const Workspace& b);
+// Whether two list forms are equal in every part they carry (the record's fields, its
+// applications and displays, the compact desktops and windows, the counts): then either is the
+// list form of the bytes the other was made from. A whole record listed as it is equals only
+// itself.
+bool sameListForm(const WorkspaceRef& a, const WorkspaceRef& b);
 
 // The row listing a workspace: mostly the one after the row found last (a scan lists in the
 // list's order), else looked up (the index made once, when first needed).

@@ -38,6 +38,18 @@ QString text(const std::string& value)
     return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
 }
 
+// What a failure that escaped a step says.
+std::string reasonOf(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& thrown) {
+        return thrown.what();
+    } catch (...) {
+        return "an unknown error";
+    }
+}
+
 bool isGone(const std::exception& error)
 {
     const auto* failure = dynamic_cast<const Error*>(&error);
@@ -78,11 +90,11 @@ struct ScanRows {
 
 struct WorkspaceLibrary::State : std::enable_shared_from_this<State> {
     State(async::Executor& executor, platform::FolderWatcher& folders, std::filesystem::path dataFolder,
-        WorkspaceListModel& list, Hooks hooks)
+        WorkspaceListModel& list, Hooks hooks, FileSystem& fileSystem)
         : executor(executor)
         , folders(folders)
         , dataFolder(std::move(dataFolder))
-        , store(this->dataFolder / "workspaces")
+        , store(this->dataFolder / "workspaces", fileSystem)
         , list(list)
         , hooks(std::move(hooks))
         , writes(executor)
@@ -121,8 +133,10 @@ struct WorkspaceLibrary::State : std::enable_shared_from_this<State> {
     async::SerialQueue forms;
     bool scanning = false;
     bool scanAgain = false;
-    // What the last scan read, file by file: the next one reads only the files changed since.
-    std::shared_ptr<const WorkspaceScanFiles> scanFiles;
+    // What the last scan read, file by file, with the list form of each record: the next one
+    // reads only the files changed since, and lists each record it takes from them as its list
+    // form, whether or not that scan's rows were applied.
+    Readings readings;
     // The index (see LibraryIndex.h): its file (none: no index), whether the first scan has
     // looked for it, the readings to write and whether a write is due.
     std::filesystem::path indexFile;
@@ -243,94 +257,119 @@ struct WorkspaceLibrary::State : std::enable_shared_from_this<State> {
         const std::uint64_t begun = generation;
         // Handed over, so that the background thread lets go of it (10,000 names take a few
         // milliseconds to free) and the main thread does not.
-        auto previous = std::move(scanFiles);
+        Readings previous = std::exchange(readings, {});
         // The first scan takes the index's readings for the last ones.
         std::filesystem::path index;
-        if (!indexLookedFor && !previous)
+        if (!indexLookedFor && !previous.files)
             index = indexFile;
         indexLookedFor = true;
-        scans.push([store = store, previous = std::move(previous), index = std::move(index), weak = weak_from_this(),
-                       begun]() mutable -> std::function<void()> {
-            std::shared_ptr<std::unordered_map<const Workspace*, WorkspaceRef>> indexRows;
-            std::shared_ptr<const WorkspaceScanFiles> indexed;
-            if (!index.empty()) {
-                if (auto reading = readLibraryIndex(store, index)) {
-                    previous = reading->files;
-                    indexed = reading->files;
-                    indexRows = std::make_shared<std::unordered_map<const Workspace*, WorkspaceRef>>(
-                        std::move(reading->rows));
+        scans.push(
+            [store = store, previous = std::move(previous), index = std::move(index), weak = weak_from_this(),
+                begun]() mutable -> std::function<void()> {
+                std::shared_ptr<const WorkspaceScanFiles> indexed;
+                if (!index.empty()) {
+                    if (auto reading = readLibraryIndex(store, index)) {
+                        indexed = reading->files;
+                        previous.files = std::move(reading->files);
+                        previous.forms = std::make_shared<const std::unordered_map<const Workspace*, WorkspaceRef>>(
+                            std::move(reading->rows));
+                    }
                 }
-            }
-            // The records of the last readings: each is a listed row's (see listForm), or the
-            // index's.
-            auto lastRecords = std::make_shared<std::unordered_set<const Workspace*>>(recordsOf(previous.get()));
-            // Each workspace read is made into its list form as soon as it is decoded.
-            auto made = std::make_shared<ListForms>();
-            auto scan = std::make_shared<WorkspaceLibraryScan>(store.scan(previous.get(), made->keep()));
-            previous.reset();
-            return [weak, scan = std::move(scan), lastRecords = std::move(lastRecords), made = std::move(made),
-                       indexRows = std::move(indexRows), indexed = std::move(indexed), begun]() mutable {
-                if (auto self = weak.lock())
-                    self->compare(std::move(scan), std::move(lastRecords), std::move(made), std::move(indexRows),
-                        std::move(indexed), begun);
-            };
-        });
+                // The records of the last readings, each with its list form (see listForm).
+                auto lastRecords
+                    = std::make_shared<std::unordered_set<const Workspace*>>(recordsOf(previous.files.get()));
+                // Each workspace read is made into its list form as soon as it is decoded.
+                auto made = std::make_shared<ListForms>();
+                auto scan = std::make_shared<WorkspaceLibraryScan>(store.scan(previous.files.get(), made->keep()));
+                previous.files.reset();
+                return [weak, scan = std::move(scan), lastRecords = std::move(lastRecords), made = std::move(made),
+                           forms = std::move(previous.forms), indexed = std::move(indexed), begun]() mutable {
+                    if (auto self = weak.lock())
+                        self->compare(std::move(scan), std::move(lastRecords), std::move(made), std::move(forms),
+                            std::move(indexed), begun);
+                };
+            },
+            scanFailed());
+    }
+
+    // What a scan's step that threw ends as: a reading that failed, with its reason among the
+    // issues; the rows stay as they are and the next rescan runs as ever (reading every file).
+    async::SerialQueue::Failed scanFailed()
+    {
+        return [weak = weak_from_this()](const std::exception_ptr& error) {
+            if (auto self = weak.lock())
+                self->readingFailed(reasonOf(error));
+        };
+    }
+
+    void readingFailed(const std::string& reason)
+    {
+        failedReading(reason);
+        if (scanAgain) {
+            startScan();
+            return;
+        }
+        scanning = false;
     }
 
     void compare(std::shared_ptr<WorkspaceLibraryScan> scan,
         std::shared_ptr<std::unordered_set<const Workspace*>> lastRecords, std::shared_ptr<ListForms> made,
-        std::shared_ptr<std::unordered_map<const Workspace*, WorkspaceRef>> indexRows,
+        std::shared_ptr<const std::unordered_map<const Workspace*, WorkspaceRef>> lastForms,
         std::shared_ptr<const WorkspaceScanFiles> indexed, std::uint64_t begun)
     {
-        // The rows as listed now (shared references: a copy of the list is cheap); the forms thread
-        // indexes them.
-        forms.push([store = store, scan = std::move(scan), lastRecords = std::move(lastRecords), made = std::move(made),
-                       indexRows = std::move(indexRows), indexed = std::move(indexed), onDisk = indexOnDisk,
-                       items = list.items(), keepIndex = !indexFile.empty(), weak = weak_from_this(),
-                       begun]() mutable -> std::function<void()> {
-            if (indexed)
-                onDisk->files = std::move(indexed);
-            auto rows = rowsByRecord(items);
-            // The index's records are listed as the index's list forms.
-            if (indexRows)
-                rows.merge(*indexRows);
-            ListedScan listed = listForm(std::move(*scan), store, rows, *lastRecords, made.get());
-            scan.reset();
-            lastRecords.reset();
-            made.reset();
-            indexRows.reset();
-            rows.clear();
-            auto result = std::make_shared<ScanRows>();
-            result->rows = compareRows(items, listed);
-            std::shared_ptr<IndexDraft> draft;
-            if (keepIndex && listed.files) {
-                draft = std::make_shared<IndexDraft>();
-                draft->files = listed.files;
-                draft->listed = result->rows.reset ? result->rows.refs : std::move(result->rows.refs);
-            }
-            // Row by row, the main thread needs only the rows that changed: the whole list goes
-            // here, where its memory was taken (freed there, it could cost the main thread the
-            // return of this thread's pages).
-            if (!result->rows.reset)
-                std::vector<WorkspaceRef>().swap(result->rows.refs);
-            result->issues = std::move(listed.issues);
-            result->settling = listed.settling;
-            std::shared_ptr<const WorkspaceScanFiles> files = std::move(listed.files);
-            return [weak, result = std::move(result), files = std::move(files), draft = std::move(draft),
-                       begun]() mutable {
-                if (auto self = weak.lock()) {
-                    self->keepIndex(std::move(draft));
-                    self->scanned(std::move(*result), std::move(files), begun);
+        // The rows as listed now (shared references: a copy of the list is cheap).
+        forms.push(
+            [store = store, scan = std::move(scan), lastRecords = std::move(lastRecords), made = std::move(made),
+                lastForms = std::move(lastForms), indexed = std::move(indexed), onDisk = indexOnDisk,
+                items = list.items(), keepIndex = !indexFile.empty(), weak = weak_from_this(),
+                begun]() mutable -> std::function<void()> {
+                if (indexed)
+                    onDisk->files = std::move(indexed);
+                // The records taken from the last readings are listed as their list forms (the index's
+                // for the first scan of a start).
+                ListedScan listed = listForm(std::move(*scan), store,
+                    lastForms ? *lastForms : std::unordered_map<const Workspace*, WorkspaceRef>(), *lastRecords,
+                    made.get());
+                scan.reset();
+                lastRecords.reset();
+                made.reset();
+                lastForms.reset();
+                auto result = std::make_shared<ScanRows>();
+                result->rows = compareRows(items, listed);
+                // The readings for the next scan, each record with its list form (the listed row's,
+                // for a record read back unchanged).
+                Readings readings { std::move(listed.files),
+                    std::make_shared<const std::unordered_map<const Workspace*, WorkspaceRef>>(
+                        rowsByRecord(result->rows.refs)) };
+                std::shared_ptr<IndexDraft> draft;
+                if (keepIndex && readings.files) {
+                    draft = std::make_shared<IndexDraft>();
+                    draft->files = readings.files;
+                    draft->listed = result->rows.reset ? result->rows.refs : std::move(result->rows.refs);
                 }
-            };
-        });
+                // Row by row, the main thread needs only the rows that changed: the whole list goes
+                // here, where its memory was taken (freed there, it could cost the main thread the
+                // return of this thread's pages).
+                if (!result->rows.reset)
+                    std::vector<WorkspaceRef>().swap(result->rows.refs);
+                result->issues = std::move(listed.issues);
+                result->settling = listed.settling;
+                return [weak, result = std::move(result), readings = std::move(readings), draft = std::move(draft),
+                           begun]() mutable {
+                    if (auto self = weak.lock()) {
+                        self->keepIndex(std::move(draft));
+                        self->scanned(std::move(*result), std::move(readings), begun);
+                    }
+                };
+            },
+            scanFailed());
     }
 
-    void scanned(ScanRows result, std::shared_ptr<const WorkspaceScanFiles> files, std::uint64_t begun)
+    void scanned(ScanRows result, Readings read, std::uint64_t begun)
     {
-        // What it read stands whatever happened since: a file written meanwhile has another
-        // identity, so the next scan reads it.
-        scanFiles = std::move(files);
+        // What it read stands whatever happened since, applied or not: a file written meanwhile
+        // has another identity, so the next scan reads it, and only it.
+        readings = std::move(read);
         // The list changed while the folder was read: read it again.
         if (generation != begun) {
             startScan();
@@ -393,14 +432,31 @@ struct WorkspaceLibrary::State : std::enable_shared_from_this<State> {
         indexDraft.reset();
     }
 
+    // The list stays as it is; the issues say why it could not be read.
+    void failedReading(const std::string& reason)
+    {
+        readingIssues = { QStringLiteral("Could not read the workspaces folder: ") + text(reason) };
+        setIssues();
+        setReady(true);
+    }
+
     void reloadNow()
     {
         ++generation;
         // Every file read, whatever the last scan found.
-        ListedScan listed = scanListed(store, nullptr, {}, {});
-        scanFiles = listed.files;
+        ListedScan listed;
+        try {
+            listed = scanListed(store, nullptr, {}, {});
+        } catch (const std::exception& error) {
+            readings = {};
+            failedReading(error.what());
+            return;
+        }
         ScanRows result;
         result.rows = compareRows(list.items(), listed);
+        readings = { std::move(listed.files),
+            std::make_shared<const std::unordered_map<const Workspace*, WorkspaceRef>>(
+                rowsByRecord(result.rows.refs)) };
         result.issues = std::move(listed.issues);
         result.settling = listed.settling;
         applyRows(std::move(result));
@@ -424,7 +480,14 @@ struct WorkspaceLibrary::State : std::enable_shared_from_this<State> {
         }
         writes.push([work = std::move(work), apply = std::move(apply), weak = weak_from_this(), named,
                         changesList]() mutable -> std::function<void()> {
-            auto outcome = std::make_shared<WriteOutcome>(work());
+            // `work` says how it failed in its outcome; anything it throws all the same is that
+            // outcome's error, so that its `apply` always comes.
+            auto outcome = std::make_shared<WriteOutcome>();
+            try {
+                *outcome = work();
+            } catch (...) {
+                outcome->error = reasonOf(std::current_exception());
+            }
             return [outcome, apply = std::move(apply), weak = std::move(weak), named, changesList] {
                 auto self = weak.lock();
                 if (!self)
@@ -532,8 +595,8 @@ struct WorkspaceLibrary::State : std::enable_shared_from_this<State> {
 // MARK: Construction
 
 WorkspaceLibrary::WorkspaceLibrary(async::Executor& executor, platform::FolderWatcher& folders,
-    std::filesystem::path dataFolder, WorkspaceListModel& list, Hooks hooks)
-    : m_state(std::make_shared<State>(executor, folders, std::move(dataFolder), list, std::move(hooks)))
+    std::filesystem::path dataFolder, WorkspaceListModel& list, Hooks hooks, FileSystem& fileSystem)
+    : m_state(std::make_shared<State>(executor, folders, std::move(dataFolder), list, std::move(hooks), fileSystem))
 {
 }
 
@@ -786,20 +849,24 @@ void WorkspaceLibrary::duplicate(const WorkspaceRef& workspace)
     const Uuid copyID = copy.id();
     auto work = [store = m_state->store, sourceID = source.id(), copy = std::move(copy)]() mutable {
         return attempt([&](WriteOutcome& outcome) {
-            // The source as the writes before this one left it, when its own file holds it.
-            if (auto stored = store.loadOwnFile(sourceID)) {
-                copy.icon = std::move(stored->icon);
-                copy.color = std::move(stored->color);
-                copy.snapshot = std::move(stored->snapshot);
-                copy.cleanSlate = stored->cleanSlate;
-            }
+            // The source as the writes before this one left it: a deletion before it leaves
+            // nothing to copy (the stored record's no-such-file error).
+            Workspace stored = readStored(store, sourceID);
+            copy.icon = std::move(stored.icon);
+            copy.color = std::move(stored.color);
+            copy.snapshot = std::move(stored.snapshot);
+            copy.cleanSlate = stored.cleanSlate;
             store.save(copy);
             outcome.saved = std::move(copy);
         });
     };
     write(
         std::move(work),
-        [this, sourceName = text(sourceName)](WriteOutcome outcome) {
+        [this, sourceID = source.id(), sourceName = text(sourceName)](WriteOutcome outcome) {
+            if (outcome.gone) {
+                answerGone(sourceID, QStringLiteral("Couldn't duplicate ") + sourceName);
+                return;
+            }
             if (!outcome.saved) {
                 m_state->toast(QStringLiteral("Couldn't duplicate ") + sourceName + QStringLiteral(": ")
                     + text(outcome.error.value_or(std::string())));
@@ -986,8 +1053,9 @@ void WorkspaceLibrary::wholeAfterWrites(
     auto apply = [this, id, wasListed, action, given = text(workspace.get().name), then = std::move(then)](
                      WriteOutcome outcome) {
         const int row = m_state->list.rowOf(id);
-        // A write before it removed the row: its own outcome said what happened.
-        if (wasListed && row < 0)
+        // The person's deletion before it removed the row: its own outcome said what happened.
+        // (A row that a scan dropped meanwhile is answered below, as any other.)
+        if (wasListed && row < 0 && m_state->deleted.contains(id))
             return;
         if (outcome.saved) {
             then(std::move(*outcome.saved));

@@ -74,10 +74,10 @@ public:
     };
     enum class Loading { atOnce, inBackground };
 
-    // `dataFolder` is absolute; the workspaces live in its "workspaces". The list is the views'
-    // (made by the owner, so that it has a parent).
+    // `dataFolder` is absolute; the workspaces live in its "workspaces", reached through
+    // `fileSystem`. The list is the views' (made by the owner, so that it has a parent).
     WorkspaceLibrary(async::Executor& executor, platform::FolderWatcher& folders, std::filesystem::path dataFolder,
-        WorkspaceListModel& list, Hooks hooks);
+        WorkspaceListModel& list, Hooks hooks, FileSystem& fileSystem = FileSystem::real());
     // Lets the writes asked for end (their outcomes dropped) and stops following the folder.
     ~WorkspaceLibrary();
     WorkspaceLibrary(const WorkspaceLibrary&) = delete;

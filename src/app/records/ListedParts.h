@@ -25,12 +25,16 @@ struct ListedWindow {
     bool isMinimized = false;
     bool isFullscreen = false;
     std::optional<bool> fullscreenConfirmed;
+
+    friend bool operator==(const ListedWindow&, const ListedWindow&) = default;
 };
 
 // One desktop of a list form; its display is an index into the list form's identifiers.
 struct ListedDesktop {
     std::int64_t index = 0;
     std::uint16_t displayID = 0;
+
+    friend bool operator==(const ListedDesktop&, const ListedDesktop&) = default;
 };
 
 struct ListedParts {
