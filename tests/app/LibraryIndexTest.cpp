@@ -13,11 +13,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <thread>
+#include <unistd.h>
 
 using namespace kavelo;
 using namespace kavelo::app;
@@ -522,4 +526,54 @@ TEST(LibraryIndexTest, AnEntryIsTakenOnlyWhileItsFilesIdentityIsTheSame)
     listed = names(startAndEnd(folder.data.path(), index));
     EXPECT_EQ(std::find(listed.begin(), listed.end(), "As kept"), listed.end());
     EXPECT_NE(std::find(listed.begin(), listed.end(), "Small"), listed.end());
+}
+
+// An index that another program cuts short and writes again while a start reads it (a copy over
+// it, a sync tool, a backup restored) is read whole or ignored: never a crash, never a part of it
+// taken.
+TEST(LibraryIndexTest, AnIndexCutShortWhileItIsReadIsReadWholeOrIgnored)
+{
+    ScannedFolder folder;
+    // Some megabytes of entries: the samples' entries under many names.
+    WorkspaceLibraryScan scanned;
+    auto reading = decodeLibraryIndex(folder.index(&scanned), folder.folder());
+    ASSERT_TRUE(reading);
+    WorkspaceScanFiles many;
+    for (int copy = 0; copy < 400; ++copy)
+        for (const auto& [name, file] : reading->files->files)
+            many.files.emplace(std::to_string(copy) + "-" + name, file);
+    const std::string bytes = encodeLibraryIndex(folder.folder(), many, reading->rows);
+    ASSERT_GT(bytes.size(), std::size_t { 1 } << 20);
+    TemporaryFolder cache;
+    const auto index = cache / "library.index";
+    writeFile(index, bytes);
+
+    // The other program: the file cut to nothing and written again in pieces, over and over.
+    std::atomic<bool> done { false };
+    std::thread writer([&] {
+        while (!done) {
+            const int fd = ::open(index.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+            for (std::size_t at = 0; at < bytes.size() && !done; at += 65536) {
+                const std::size_t piece = std::min<std::size_t>(65536, bytes.size() - at);
+                if (::write(fd, bytes.data() + at, piece) != static_cast<ssize_t>(piece))
+                    break;
+            }
+            ::close(fd);
+        }
+    });
+    for (int i = 0; i < 60; ++i) {
+        const auto read = readLibraryIndex(folder.store, index);
+        if (read) {
+            EXPECT_EQ(read->files->files.size(), many.files.size());
+        }
+    }
+    done = true;
+    writer.join();
+    // Once the other program is done, the index reads whole again.
+    writeFile(index, bytes);
+    const auto after = readLibraryIndex(folder.store, index);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->files->files.size(), many.files.size());
 }

@@ -13,11 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <type_traits>
-#include <unistd.h>
 
 namespace kavelo::app {
 
@@ -404,29 +400,6 @@ LibraryIndexReading decode(std::string_view bytes, const LibraryIndexFolder& fol
     return reading;
 }
 
-// The index on the computer's own file system, decoded where the system maps it: no copy of its
-// bytes is made (a copy costs as many fresh pages again).
-std::optional<LibraryIndexReading> readMapped(const std::filesystem::path& file, const LibraryIndexFolder& folder)
-{
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat info { };
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0
-        || static_cast<std::uint64_t>(info.st_size) > FileSystem::maxFileSize) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    const auto size = static_cast<std::size_t>(info.st_size);
-    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-    ::close(fd);
-    if (mapped == MAP_FAILED)
-        return std::nullopt;
-    auto reading = decodeLibraryIndex(std::string_view(static_cast<const char*>(mapped), size), folder);
-    ::munmap(mapped, size);
-    return reading;
-}
-
 } // namespace
 
 std::uint64_t libraryIndexChecksum(std::string_view bytes)
@@ -507,9 +480,12 @@ std::optional<LibraryIndexReading> readLibraryIndex(
         const auto folder = libraryIndexFolder(store);
         if (!folder || file.empty() || !store.fileSystem().exists(file))
             return std::nullopt;
-        if (&store.fileSystem() == &FileSystem::real())
-            return readMapped(file, *folder);
-        return decodeLibraryIndex(store.fileSystem().readAll(file), *folder);
+        // Read, never mapped: another program may cut the file short and write it again at any
+        // moment (a copy over it, a sync tool, a backup restored), and a mapping faults on the
+        // pages it lost. What a read gives is at worst a mix of two versions, which the checksum
+        // refuses.
+        ReadBuffer buffer;
+        return decodeLibraryIndex(store.fileSystem().readInto(file, buffer), *folder);
     } catch (...) {
         return std::nullopt;
     }
