@@ -7,6 +7,7 @@
 #include "base/Url.h"
 #include "engine/store/FileSystem.h"
 #include "engine/store/Store.h"
+#include "engine/store/Temporaries.h"
 #include "platform/Platform.h"
 #include "platform/RunningApplications.h"
 #include "platform/system/DesktopServices.h"
@@ -66,6 +67,9 @@ void AppModel::exportWorkspace(const WorkspaceRef& workspace)
                 return;
             try {
                 const auto bytes = Store::encode(record);
+                // What an export killed before its rename left in this folder goes first.
+                if (location->has_parent_path())
+                    Temporaries::removeLeftOver(FileSystem::real(), location->parent_path());
                 FileSystem::real().writeAtomically(*location, bytes);
             } catch (const std::exception& error) {
                 self->q.show(QStringLiteral("Export failed: ") + describe(error));

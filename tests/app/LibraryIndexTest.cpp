@@ -577,3 +577,22 @@ TEST(LibraryIndexTest, AnIndexCutShortWhileItIsReadIsReadWholeOrIgnored)
     ASSERT_TRUE(after);
     EXPECT_EQ(after->files->files.size(), many.files.size());
 }
+
+// A write of the index killed before its rename leaves a hidden ".kavelo.<uuid>.tmp" in the cache
+// folder; the next write of the index removes it.
+TEST(LibraryIndexTest, AWriteOfTheIndexRemovesWhatAKilledOneLeft)
+{
+    ScannedFolder folder;
+    TemporaryFolder cache;
+    const auto index = cache / "library.index";
+    writeFile(index, "an older index");
+    const auto leftOver = cache / (".kavelo." + Uuid::random().toString() + ".tmp");
+    writeFile(leftOver, "half an index");
+    const auto other = cache / "notes.txt";
+    writeFile(other, "another file");
+    const ListedScan listed = scanListed(folder.store, nullptr, {}, {});
+    ASSERT_TRUE(writeLibraryIndex(folder.store, index, *listed.files, listed.workspaces));
+    EXPECT_FALSE(std::filesystem::exists(leftOver));
+    EXPECT_TRUE(std::filesystem::exists(other));
+    EXPECT_TRUE(readLibraryIndex(folder.store, index));
+}

@@ -265,6 +265,45 @@ TEST_F(WorkspaceOperationsTest, ExportWritesTheStoredFormWhereThePersonChose)
     EXPECT_TRUE(model.toast().startsWith("Export failed: "));
 }
 
+// An export killed between naming its temporary and renaming it over the file leaves a hidden
+// ".kavelo.<uuid>.tmp" beside it; the next export into that folder removes it, and nothing else:
+// not a name of another pattern, not a folder or a link under such a name.
+TEST_F(WorkspaceOperationsTest, AnExportRemovesWhatAKilledExportLeftInItsFolder)
+{
+    saveWorkspace("Work");
+    auto& model = startModel();
+    const auto target = files / "Work.kavelo.json";
+    std::ofstream(target) << "the person's older export";
+    const std::string leftOver = ".kavelo." + Uuid::random().toString() + ".tmp";
+    writeFile(leftOver, "half an export");
+    const std::string uuid = Uuid::random().toString();
+    const std::vector<std::string> others { ".other." + uuid + ".tmp", ".kavelo." + uuid + ".next",
+        ".kavelo." + uuid + ".tmp.bak", ".kavelo.not-an-identifier.tmp", "kavelo." + uuid + ".tmp",
+        ".Work.kavelo.json." + uuid + ".tmp" };
+    for (const auto& name : others)
+        writeFile(name, "another program's");
+    const std::string folderName = ".kavelo." + Uuid::random().toString() + ".tmp";
+    std::filesystem::create_directory(files / folderName);
+    const std::string linkName = ".kavelo." + Uuid::random().toString() + ".tmp";
+    const auto linked = writeFile("linked", "what a link points to");
+    std::filesystem::create_symlink(linked, files / linkName);
+
+    hooks.saveAnswers.push_back(target);
+    model.exportWorkspace(listed("Work"));
+    EXPECT_EQ(model.toast(), "Exported Work");
+    EXPECT_FALSE(std::filesystem::exists(files / leftOver));
+    for (const auto& name : others) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(std::filesystem::is_regular_file(files / name));
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(files / folderName));
+    EXPECT_TRUE(std::filesystem::is_symlink(files / linkName));
+    EXPECT_TRUE(std::filesystem::is_regular_file(linked));
+    std::ifstream in(target, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(Store::decode(bytes).id(), listed("Work").get().id());
+}
+
 // An export or a restore asked for before the writes asked for ahead of it have ended carries
 // what they write: a rename's name (in the file name proposed too) and a clean-slate choice. One
 // asked for behind the workspace's deletion has nothing to carry and adds nothing to say.

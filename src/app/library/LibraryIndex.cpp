@@ -5,6 +5,7 @@
 #include "base/Uuid.h"
 #include "engine/model/Workspace.h"
 #include "engine/store/FileSystem.h"
+#include "engine/store/Temporaries.h"
 #include "engine/store/WorkspaceStore.h"
 
 #include <QStandardPaths>
@@ -505,6 +506,8 @@ std::shared_ptr<const WorkspaceScanFiles> writeLibraryIndex(const WorkspaceStore
         if (bytes.size() > store.fileSystem().largestFile())
             return nullptr;
         store.fileSystem().createDirectories(file.parent_path());
+        // What a write of the index killed before its rename left goes first.
+        Temporaries::removeLeftOver(store.fileSystem(), file.parent_path());
         store.fileSystem().writeAtomically(file, bytes);
         auto written = std::make_shared<WorkspaceScanFiles>();
         for (const auto& [name, entry] : files.files) {

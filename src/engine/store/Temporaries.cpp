@@ -41,6 +41,16 @@ bool isTemporaryName(std::string_view name)
     return Uuid::parse(name.substr(name.size() - uuidLength)).has_value();
 }
 
+bool isWriteTemporaryName(std::string_view name)
+{
+    constexpr std::string_view prefix = ".kavelo.";
+    constexpr std::string_view suffix = ".tmp";
+    if (name.size() != prefix.size() + uuidLength + suffix.size() || !name.starts_with(prefix)
+        || !name.ends_with(suffix))
+        return false;
+    return Uuid::parse(name.substr(prefix.size(), uuidLength)).has_value();
+}
+
 FileSystem::Path pathBeside(const FileSystem::Path& file)
 {
     return file.parent_path() / (".kavelo." + Uuid::random().toString() + ".tmp");
@@ -77,6 +87,28 @@ void removeStale(FileSystem& fileSystem, const FileSystem::Path& folder, const s
         const FileSystem::Path path = folder / name;
         const auto age = fileSystem.age(path);
         if (!age || *age < staleAfter || isInUse(path))
+            continue;
+        try {
+            fileSystem.remove(path);
+        } catch (const Error&) {
+        }
+    }
+}
+
+void removeLeftOver(FileSystem& fileSystem, const FileSystem::Path& folder)
+{
+    std::vector<std::string> names;
+    try {
+        names = fileSystem.list(folder);
+    } catch (const Error&) {
+        return;
+    }
+    for (const auto& name : names) {
+        if (!isWriteTemporaryName(name))
+            continue;
+        const FileSystem::Path path = folder / name;
+        // age() answers for a regular file only (never a link, a folder or a pipe).
+        if (!fileSystem.age(path) || isInUse(path))
             continue;
         try {
             fileSystem.remove(path);

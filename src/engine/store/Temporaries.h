@@ -42,6 +42,18 @@ private:
 // Whether a save of this process uses the temporary file at `path` now.
 bool isInUse(const FileSystem::Path& path);
 
+// Whether `name` is a name pathBeside gives: ".kavelo.<uuid>.tmp" exactly.
+bool isWriteTemporaryName(std::string_view name);
+
+// Removes what writes of this process killed between naming their temporary and renaming it left
+// in `folder` (a folder the program writes single files into: an export's, the cache): regular
+// files named as pathBeside names them that no write of this process uses now. One copy of the
+// program runs for a person, so such a file that this process does not use is left over; were
+// another copy writing there all the same, its rename would fail and say so, its file keeping
+// what it held. Nothing else is touched (another program's temporaries, whatever they are named,
+// stay). Never fails.
+void removeLeftOver(FileSystem& fileSystem, const FileSystem::Path& folder);
+
 // Removes the temporaries among `names` (the folder's entries) that are regular files older than
 // staleAfter and used by no save of this process. Nothing else is touched, and a file that cannot
 // be removed is left for a later scan. Never fails.
