@@ -165,10 +165,13 @@ async::Task<void> AutoSnapshots::State::snapshot(
         || !Accessibility::isTrusted())
         co_return;
     try {
-        self->history.save(snapshot);
+        const SessionHistory::Saved saved = self->history.save(snapshot);
         if (self->hooks.kept)
             self->hooks.kept();
-        self->setError({});
+        // The session is saved; an archive that should have gone is the next snapshot's to remove.
+        self->setError(saved.pruneFailure ? QStringLiteral("Couldn't remove an old session archive: ")
+                    + QString::fromStdString(saved.pruneFailure->description())
+                                          : QString());
     } catch (const std::exception& error) {
         self->setError(QStringLiteral("Couldn't save the last session: ") + QString::fromUtf8(error.what()));
     }

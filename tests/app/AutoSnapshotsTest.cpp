@@ -1,5 +1,7 @@
 #include "app/AutoSnapshots.h"
 #include "support/AppScene.h"
+#include "support/FakeFileSystem.h"
+#include "support/StoreSamples.h"
 
 #include <gtest/gtest.h>
 
@@ -97,4 +99,61 @@ TEST_F(AutoSnapshotsTest, DeletingTheHistoryDropsTheSnapshotUnderWay)
     EXPECT_EQ(kept, 1);
     EXPECT_EQ(snapshots.error(), "");
     EXPECT_EQ(errorChanges, 0);
+}
+
+namespace {
+
+// The automatic snapshots writing their history to a disk that can be made to fail.
+class AutoSnapshotsOnAFailingDiskTest : public AppTest {
+public:
+    AutoSnapshotsOnAFailingDiskTest() { runningApplication("com.example.editor", "Editor"); }
+
+    FakeFileSystem disk;
+    SessionHistory sessions { "/home/demo/.local/share/Kavelo/sessions", disk };
+    int kept = 0;
+    int errorChanges = 0;
+    app::AutoSnapshots snapshots { executor, sessions,
+        app::AutoSnapshots::Hooks {
+            .mayStart = [] { return true; },
+            .settings = [] { return app::AppSettings {}; },
+            .kept = [this] { ++kept; },
+            .runningChanged = [] {},
+            .errorChanged = [this] { ++errorChanges; },
+        } };
+};
+
+} // namespace
+
+// An old archive that cannot be removed once the new session is written leaves the session saved:
+// the failure is told as what it is, and the next snapshot removes the archive and clears it.
+TEST_F(AutoSnapshotsOnAFailingDiskTest, AnArchiveThatCannotGoLeavesTheSessionSaved)
+{
+    // The latest record and four archives, of other sessions than the desktop's.
+    for (int i = 0; i < 5; ++i) {
+        WorkspaceSnapshot earlier = snapshot("2025-03-04T08:00:00Z");
+        earlier.applications[0].windows[0].frame.origin.x += i + 1;
+        ASSERT_TRUE(sessions.save(earlier).written);
+    }
+    ASSERT_EQ(sessions.list().size(), 5u);
+    disk.failWhen(
+        FakeFileSystem::Op::remove, [](const std::string& name) { return !name.starts_with("03cc17f4"); }, EACCES);
+
+    ASSERT_TRUE(snapshots.start({}));
+    runFor(1s);
+    EXPECT_EQ(kept, 1);
+    EXPECT_TRUE(snapshots.error().startsWith("Couldn't remove an old session archive: "))
+        << snapshots.error().toStdString();
+    EXPECT_FALSE(snapshots.error().contains("Couldn't save"));
+    const auto listed = sessions.list();
+    ASSERT_EQ(listed.size(), 6u);
+    ASSERT_EQ(listed[0].snapshot.applications.size(), 1u);
+    EXPECT_EQ(listed[0].snapshot.applications[0].name, "Editor");
+
+    disk.clearFailures();
+    ASSERT_TRUE(snapshots.start({}));
+    runFor(1s);
+    EXPECT_EQ(snapshots.error(), "");
+    EXPECT_EQ(errorChanges, 2);
+    EXPECT_EQ(sessions.list().size(), 5u);
+    EXPECT_EQ(sessions.list()[0].snapshot.applications[0].name, "Editor");
 }

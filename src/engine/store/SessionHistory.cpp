@@ -88,7 +88,7 @@ std::vector<Workspace> SessionHistory::list() const
     return workspaces;
 }
 
-bool SessionHistory::save(const WorkspaceSnapshot& snapshot) const
+SessionHistory::Saved SessionHistory::save(const WorkspaceSnapshot& snapshot) const
 {
     // What is read decides what is written (the archive, the prunes): no other write of this
     // process to the folder comes between.
@@ -110,8 +110,7 @@ bool SessionHistory::save(const WorkspaceSnapshot& snapshot) const
         const std::string formerSignature = signature(former->snapshot);
         if (formerSignature == signature(Store::decode(latestBytes).snapshot)) {
             // Nothing to write; archives beyond four that an earlier save left still go.
-            pruneArchives(before, keptArchives);
-            return false;
+            return { false, pruneArchives(before, keptArchives) };
         }
 
         // An archive of the former record may be there already, left by an attempt whose write of
@@ -150,8 +149,9 @@ bool SessionHistory::save(const WorkspaceSnapshot& snapshot) const
 
     // The oldest archives beyond four go once the new record is there (a save stopped before
     // this leaves a fifth, which the next one removes), and any more that an older build or a
-    // copy made by hand left.
-    pruneArchives(m_store.scan().workspaces, keptArchives);
+    // copy made by hand left. One that cannot go yet is the next save's to remove: the session is
+    // saved.
+    Saved saved { true, pruneArchives(m_store.scan().workspaces, keptArchives) };
 
     try {
         FileSystem& fileSystem = m_store.fileSystem();
@@ -160,18 +160,27 @@ bool SessionHistory::save(const WorkspaceSnapshot& snapshot) const
             fileSystem.remove(backup);
     } catch (const Error&) {
     }
-    return true;
+    return saved;
 }
 
-void SessionHistory::pruneArchives(const std::vector<Workspace>& newestFirst, std::size_t keep) const
+std::optional<Error> SessionHistory::pruneArchives(const std::vector<Workspace>& newestFirst, std::size_t keep) const
 {
+    std::optional<Error> failure;
     std::size_t archives = 0;
     for (const auto& workspace : newestFirst) {
         if (workspace.id() == latestID)
             continue;
-        if (++archives > keep)
+        if (++archives <= keep)
+            continue;
+        try {
             m_store.deleteWorkspace(workspace.id());
+        } catch (const Error& error) {
+            // One gone meanwhile is gone as asked.
+            if (!failure && !error.is(Error::Domain::File, Error::fileNoSuchFileCode))
+                failure = error;
+        }
     }
+    return failure;
 }
 
 void SessionHistory::refuseNewerLatestRecord() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Error.h"
 #include "base/Uuid.h"
 #include "engine/model/Workspace.h"
 #include "engine/model/WorkspaceSnapshot.h"
@@ -8,6 +9,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,20 +41,30 @@ public:
     // archives, most recently updated first. Never fails; a missing folder gives an empty list.
     std::vector<Workspace> list() const;
 
+    // What a save did: whether it wrote a new latest record, and why archives beyond the four
+    // newest could not be deleted (the session is saved all the same; the next save tries again).
+    struct Saved {
+        bool written = false;
+        std::optional<Error> pruneFailure;
+
+        explicit operator bool() const { return written; }
+    };
+
     // Records `snapshot` as the latest record. When the former latest record holds the same
-    // session (equal signatures, both taken from the form a file read gives), writes nothing,
-    // deletes any archives beyond the four newest and answers false. Otherwise archives the former
-    // latest record (unless an archive of it is already there, as a failed earlier attempt leaves
-    // it), writes the new latest record, then deletes any archives beyond the four newest and
-    // removes the latest record's backup; answers true. No archive is deleted before the new
-    // record is written: a write that fails changes nothing (the archive it added is removed
+    // session (equal signatures, both taken from the form a file read gives), writes nothing and
+    // deletes any archives beyond the four newest; `written` is false. Otherwise archives the
+    // former latest record (unless an archive of it is already there, as a failed earlier attempt
+    // leaves it), writes the new latest record, then deletes any archives beyond the four newest
+    // and removes the latest record's backup; `written` is true. No archive is deleted before the
+    // new record is written: a write that fails changes nothing (the archive it added is removed
     // again while the latest record still holds the former session), and a save stopped half-way
-    // leaves at most a fifth archive, which the next save removes. Fails with the error of the
-    // encoding, of a write or of a deletion; the new record is encoded before anything is
-    // written, so a value that cannot be written changes nothing. A latest record written by a
-    // newer build is never replaced: the save fails with its unsupported-schema error and
-    // changes nothing.
-    bool save(const WorkspaceSnapshot& snapshot) const;
+    // leaves at most a fifth archive, which the next save removes. An archive that cannot be
+    // deleted fails nothing: the save answers with the failure (`pruneFailure`) and the next one
+    // deletes it. Fails with the error of the encoding or of a write; the new record is encoded
+    // before anything is written, so a value that cannot be written changes nothing. A latest
+    // record written by a newer build is never replaced: the save fails with its
+    // unsupported-schema error and changes nothing.
+    Saved save(const WorkspaceSnapshot& snapshot) const;
 
     // Removes the folder with everything in it; nothing when it does not exist.
     void deleteAll() const;
@@ -68,8 +80,9 @@ public:
     static std::string archiveName(Timestamp capturedAt);
 
 private:
-    // Deletes the archives of `newestFirst` (a scan's list) beyond the `keep` newest.
-    void pruneArchives(const std::vector<Workspace>& newestFirst, std::size_t keep) const;
+    // Deletes the archives of `newestFirst` (a scan's list) beyond the `keep` newest; the first
+    // failure, once every one was tried.
+    std::optional<Error> pruneArchives(const std::vector<Workspace>& newestFirst, std::size_t keep) const;
     // Throws the unsupported-schema error of a latest record that a newer build wrote.
     void refuseNewerLatestRecord() const;
 

@@ -305,19 +305,33 @@ TEST_F(SessionHistoryTest, FailuresArePassedOn)
     EXPECT_EQ(names(), std::vector<std::string> { "Last session" });
     fs.clearFailures();
 
-    // Pruning fails once the new record is written: the error is passed on, the fifth archive
-    // stays, and the next save, even of the same session, takes the count back to four.
+    // Pruning fails once the new record is written: the session is saved, the save answers with
+    // the failure, the fifth archive stays, and the next save, even of the same session, takes the
+    // count back to four.
     const char* times[] = { "2025-03-04T08:10:00Z", "2025-03-04T08:20:00Z", "2025-03-04T08:30:00Z",
         "2025-03-04T08:40:00Z", "2025-03-04T08:50:00Z" };
-    for (int i = 0; i < 5; ++i)
-        ASSERT_TRUE(history.save(session(times[i], i + 1)));
+    for (int i = 0; i < 5; ++i) {
+        const SessionHistory::Saved saved = history.save(session(times[i], i + 1));
+        ASSERT_TRUE(saved.written);
+        EXPECT_FALSE(saved.pruneFailure);
+    }
     fs.failWhen(
         Op::remove, [](const std::string& name) { return !name.starts_with("03cc17f4"); }, EACCES);
-    EXPECT_EQ(errorOf([&] { (void)history.save(session("2025-03-04T09:00:00Z", 6)); }).code(), EACCES);
+    const SessionHistory::Saved saved = history.save(session("2025-03-04T09:00:00Z", 6));
+    EXPECT_TRUE(saved.written);
+    ASSERT_TRUE(saved.pruneFailure);
+    EXPECT_EQ(saved.pruneFailure->code(), EACCES);
     EXPECT_EQ(history.list().size(), 6u);
     EXPECT_EQ(history.list()[0].updatedAt, at("2025-03-04T09:00:00Z"));
+    // Still failing, the same session again: nothing written, the failure told again.
+    const SessionHistory::Saved again = history.save(session("2025-03-04T09:00:00Z", 6));
+    EXPECT_FALSE(again.written);
+    ASSERT_TRUE(again.pruneFailure);
+    EXPECT_EQ(again.pruneFailure->code(), EACCES);
     fs.clearFailures();
-    EXPECT_FALSE(history.save(session("2025-03-04T09:00:00Z", 6)));
+    const SessionHistory::Saved retried = history.save(session("2025-03-04T09:00:00Z", 6));
+    EXPECT_FALSE(retried.written);
+    EXPECT_FALSE(retried.pruneFailure);
     EXPECT_EQ(history.list().size(), 5u);
     EXPECT_EQ(history.list()[0].updatedAt, at("2025-03-04T09:00:00Z"));
 }
@@ -367,7 +381,7 @@ TEST_F(SessionHistoryTest, NoSessionIsLostWhenASaveStopsHalfWayOrFails)
         fs = full;
         fs.crashAfter(steps);
         try {
-            completed = history.save(session("2025-03-04T08:50:00Z", 9));
+            completed = history.save(session("2025-03-04T08:50:00Z", 9)).written;
         } catch (const SimulatedCrash&) {
         }
         fs.restart();
