@@ -73,8 +73,6 @@ void RecorderSession::setEnabled(bool enabled)
     if (m_enabled == enabled)
         return;
     m_enabled = enabled;
-    if (!enabled)
-        stop();
     emit enabledChanged();
 }
 

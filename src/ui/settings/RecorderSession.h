@@ -12,9 +12,9 @@ namespace kavelo::ui {
 // The working part of one shortcut recorder: while it records, every key press of the program
 // comes here first and reaches no window (an event filter on the application), and the global
 // hot keys are suspended so the person can press the combination they hold. Only one recorder
-// records at a time: starting one stops any other. A recorder stops when it is disabled or goes:
-// a disabled chip takes no click, so a recording it kept would swallow every key of the program
-// and hold the hot keys suspended with no way to end it.
+// records at a time: starting one stops any other. A disabled recorder starts no recording, but
+// one it holds goes on: Escape, Delete, an accepted combination or the chip's leaving the screen
+// still end it (a click does not: a disabled chip takes none).
 //
 // A key press is decided by SettingsRules::recorderStep: Delete stores the action's default,
 // Escape leaves the shortcut as it is, a combination the action may take is stored through the

@@ -285,7 +285,7 @@ TEST_F(SettingsViewTest, AShortcutAnotherProgramHoldsIsTakenUntilItIsFreeAndTheS
     EXPECT_TRUE(system.hotKeys.isRegistered(15, 0x1900));
 }
 
-TEST_F(SettingsViewTest, OneRecorderAtATimeAndADisabledOneStops)
+TEST_F(SettingsViewTest, OneRecorderAtATimeAndLeavingThePaneStopsIt)
 {
     onboarded(*this);
     start();
@@ -297,12 +297,7 @@ TEST_F(SettingsViewTest, OneRecorderAtATimeAndADisabledOneStops)
     EXPECT_FALSE(save->property("recording").toBool());
     EXPECT_TRUE(switcher->property("recording").toBool());
     EXPECT_TRUE(system.hotKeys.registrations().empty());
-
-    // Turning the shortcuts off disables the row: its recorder stops and lets keys through.
-    click("globalShortcuts");
-    EXPECT_FALSE(switcher->property("recording").toBool());
-    EXPECT_EQ(ui::RecorderSession::active(), nullptr);
-    click("globalShortcuts");
+    harness->key(Qt::Key_Escape);
     EXPECT_EQ(system.hotKeys.registrations().size(), 2u);
 
     // Leaving the pane while recording stops it and brings the hot keys back.
@@ -311,6 +306,63 @@ TEST_F(SettingsViewTest, OneRecorderAtATimeAndADisabledOneStops)
     showPane("About");
     EXPECT_EQ(ui::RecorderSession::active(), nullptr);
     EXPECT_EQ(system.hotKeys.registrations().size(), 2u);
+}
+
+// Turning the shortcuts off while one records dims the recorder but leaves it recording: the
+// keys that end a recording still end it, each as it does on an enabled one, and the hot keys
+// stay off afterwards. A disabled recorder starts no recording.
+TEST_F(SettingsViewTest, ADisabledRecorderRecordsOnUntilAKeyOrLeavingEndsIt)
+{
+    struct Case {
+        const char* name;
+        std::function<void(test::QmlHarness&)> press;
+        const char* label;
+    };
+    const std::vector<Case> cases {
+        { "Escape", [](test::QmlHarness& h) { h.key(Qt::Key_Escape); }, "Ctrl+Shift+J" },
+        { "a combination", [](test::QmlHarness& h) { h.key(Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier); },
+            "Ctrl+Shift+K" },
+        { "Delete", [](test::QmlHarness& h) { h.key(Qt::Key_Backspace); }, "Meta+Ctrl+Alt+S" },
+    };
+    onboarded(*this, [](app::AppSettings& s) { s.shortcuts["1"] = app::Shortcut { 38, 0x0300, "J" }; });
+    start();
+    open();
+    QQuickItem* recorder = find("recorder1");
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        click("recorder1");
+        ASSERT_TRUE(recorder->property("recording").toBool());
+        click("globalShortcuts");
+        EXPECT_FALSE(recorder->isEnabled());
+        EXPECT_DOUBLE_EQ(recorder->opacity(), 0.45);
+        EXPECT_TRUE(recorder->property("recording").toBool());
+        EXPECT_EQ(text("shortcutText"), "Press keys…");
+        if (const auto dir = qEnvironmentVariable("KAVELO_SCREENSHOT_DIR");
+            !dir.isEmpty() && each.label == cases[0].label)
+            harness->grab().save(dir + "/settings-disabled-recorder-recording.png");
+        // Refused keys are still taken by the recording: K reaches nothing.
+        harness->key(Qt::Key_K);
+        EXPECT_TRUE(recorder->property("recording").toBool());
+        each.press(*harness);
+        settle();
+        EXPECT_FALSE(recorder->property("recording").toBool());
+        EXPECT_EQ(ui::RecorderSession::active(), nullptr);
+        EXPECT_EQ(recorder->property("label").toString(), each.label);
+        EXPECT_TRUE(system.hotKeys.registrations().empty());
+        // A click on the disabled recorder starts nothing.
+        harness->click(recorder);
+        EXPECT_FALSE(recorder->property("recording").toBool());
+        click("globalShortcuts");
+        EXPECT_EQ(system.hotKeys.registrations().size(), 2u);
+    }
+
+    // Leaving the pane ends a disabled recorder's recording too.
+    click("recorder1");
+    click("globalShortcuts");
+    ASSERT_TRUE(find("recorder1")->property("recording").toBool());
+    showPane("About");
+    EXPECT_EQ(ui::RecorderSession::active(), nullptr);
+    EXPECT_TRUE(system.hotKeys.registrations().empty());
 }
 
 TEST_F(SettingsViewTest, DeleteHistoryDeletesAtOnce)
