@@ -299,6 +299,7 @@ Rectangle {
                                     id: texts
 
                                     anchors.verticalCenter: parent.verticalCenter
+                                    width: shortcutRow.width - recorder.width - 12
                                     spacing: 2
 
                                     Text {
@@ -307,10 +308,16 @@ Rectangle {
                                         color: Theme.fg
                                         textFormat: Text.PlainText
                                     }
+                                    // What the action does; while a recording lasts, why
+                                    // the combination just pressed was refused, as the
+                                    // settings' shortcut rows say it.
                                     Text {
-                                        text: shortcutCard.modelData[2]
+                                        objectName: "onboardingShortcutNote" + shortcutCard.modelData[0]
+                                        width: texts.width
+                                        text: recorder.refusal.length > 0 ? recorder.refusal : shortcutCard.modelData[2]
                                         font: Theme.font(11.5, Font.Normal)
                                         color: Theme.fgMuted
+                                        wrapMode: Text.WordWrap
                                         textFormat: Text.PlainText
                                     }
                                 }

@@ -81,16 +81,31 @@ TEST_F(OnboardingTest, AFirstStartWalksTheStepsAndReviewsTheFirstWorkspace)
     click(*window, "onboardingRecorder1");
     EXPECT_TRUE(recorder->property("recording").toBool());
     EXPECT_TRUE(system.hotKeys.registrations().empty()); // suspended while it records
+    // The other action's combination is refused with a word, as in the settings: the step's
+    // note says why while the recording lasts; a refusal the beep alone answers says nothing.
+    QQuickItem* note = findItem(*window, "onboardingShortcutNote1");
+    ASSERT_NE(note, nullptr);
+    const QString described = note->property("text").toString();
+    EXPECT_EQ(described, "Snapshot every open window into a workspace.");
     QTest::keyClick(window, Qt::Key_K);
     QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_EQ(note->property("text").toString(), described);
     QTest::keyClick(window, Qt::Key_R, Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier); // the switcher's
+    EXPECT_EQ(note->property("text").toString(), "Already used for Open switcher");
+    EXPECT_EQ(
+        findItem(*window, "onboardingShortcutNote2")->property("text").toString(), "Jump between saved workspaces.");
+    screenshot(*window, "onboarding-shortcut-refused");
     QTest::keyClick(window, Qt::Key_V, Qt::ControlModifier); // paste, in every program
+    EXPECT_EQ(note->property("text").toString(), described);
     EXPECT_EQ(session->refusedCount(), 4);
     EXPECT_TRUE(recorder->property("recording").toBool());
     EXPECT_EQ(step(*window), 2);
     EXPECT_TRUE(model->settingsRecord().shortcuts.empty());
+    QTest::keyClick(window, Qt::Key_R, Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    EXPECT_EQ(note->property("text").toString(), "Already used for Open switcher");
     QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_FALSE(recorder->property("recording").toBool());
+    EXPECT_EQ(note->property("text").toString(), described);
     EXPECT_EQ(model->settings()->saveShortcutLabel(), "Ctrl+Shift+K");
     EXPECT_EQ(recorder->property("label").toString(), "Ctrl+Shift+K");
     EXPECT_EQ(model->settingsRecord().shortcuts.count("1"), 1u);
