@@ -174,6 +174,21 @@ void FakeFileSystem::copy(const Path& from, const Path& to)
     changed("copy " + nameOf(from) + " -> " + nameOf(to));
 }
 
+void FakeFileSystem::link(const Path& from, const Path& to)
+{
+    check(Op::link, to);
+    const auto found = sourceOfTransfer(from, to);
+    m_files[to.string()] = found->second;
+    if (const auto age = m_ages.find(from.string()); age != m_ages.end())
+        m_ages[to.string()] = age->second;
+    else
+        m_ages.erase(to.string());
+    Identity& identity = m_identities.at(from.string());
+    identity.changedNs = ++m_tick;
+    m_identities[to.string()] = identity;
+    changed("link " + nameOf(from) + " -> " + nameOf(to));
+}
+
 void FakeFileSystem::move(const Path& from, const Path& to)
 {
     check(Op::move, to);

@@ -31,6 +31,7 @@ public:
         readAll,
         writeAtomically,
         copy,
+        link,
         move,
         replace,
         remove,
@@ -44,6 +45,10 @@ public:
     std::string readAll(const Path& file) const override;
     void writeAtomically(const Path& file, std::string_view bytes) override;
     void copy(const Path& from, const Path& to) override;
+    // Nothing here writes a file in place, so a second name is a copy of the bytes that keeps the
+    // file's inode, modification time and age; like a real link, it gives the file (under both
+    // names) a new change time.
+    void link(const Path& from, const Path& to) override;
     void move(const Path& from, const Path& to) override;
     void replace(const Path& target, const Path& replacement) override;
     void remove(const Path& path) override;

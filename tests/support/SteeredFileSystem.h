@@ -20,11 +20,13 @@ namespace kavelo::testing {
 // a file to settle), makes reads of chosen files fail with an errno value (what a file that the
 // user may not read or a failing disk gives, which root, running the tests, never sees), and calls
 // a test's function once just before the next replace of a file, so that another program's change
-// lands at that moment. Everything else is the real file system's.
+// lands at that moment, and can refuse second names for files as a file system without hard links
+// does. Everything else is the real file system's.
 class SteeredFileSystem final : public FileSystem {
 public:
     std::chrono::seconds later { 0 };
     std::map<std::string, int> readErrors; // by file name
+    int linkError = 0; // what every link fails with (EPERM: a file system without hard links); 0: none
     std::function<void(const Path& target)> beforeNextReplace;
     bool concurrent = false; // whether a scan may read through it on several threads
     mutable std::atomic<int> listingsThrowing { 0 }; // this many listings throw std::logic_error
@@ -56,6 +58,12 @@ public:
     }
     void writeAtomically(const Path& file, std::string_view bytes) override { real().writeAtomically(file, bytes); }
     void copy(const Path& from, const Path& to) override { real().copy(from, to); }
+    void link(const Path& from, const Path& to) override
+    {
+        if (linkError != 0)
+            throw Error::fileSystem(linkError, "Could not link \u201C" + from.filename().string() + "\u201D");
+        real().link(from, to);
+    }
     void move(const Path& from, const Path& to) override { real().move(from, to); }
     void replace(const Path& target, const Path& replacement) override
     {

@@ -315,6 +315,18 @@ public:
         createFile(to, bytes, "Could not copy", from);
     }
 
+    void link(const Path& from, const Path& to) override
+    {
+        struct stat info;
+        if (::lstat(from.c_str(), &info) != 0)
+            fail(errno, "Could not link", from);
+        if (!S_ISREG(info.st_mode))
+            failNotARegularFile("Could not link", from);
+        if (::link(from.c_str(), to.c_str()) != 0)
+            fail(errno, "Could not link", from);
+        syncFolder("Could not link", to);
+    }
+
     void move(const Path& from, const Path& to) override
     {
         if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {

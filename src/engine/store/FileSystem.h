@@ -108,6 +108,11 @@ public:
     virtual void writeAtomically(const Path& file, std::string_view bytes) = 0;
     // Copies the file `from` to `to`. Fails when something exists at `to`.
     virtual void copy(const Path& from, const Path& to) = 0;
+    // Gives the regular file `from` the further name `to` (a hard link: one file under two names,
+    // so what any program still writes to it shows under both). Fails when something exists at
+    // `to` (the error EEXIST), when `from` is not a regular file (a link to one included), and
+    // where the file system keeps no second name for a file (FAT, exFAT, some network shares).
+    virtual void link(const Path& from, const Path& to) = 0;
     // Renames `from` to `to`. Fails when something exists at `to` (the error EEXIST).
     virtual void move(const Path& from, const Path& to) = 0;
     // Renames `replacement` over `target` in one step: `target` holds either its old content or

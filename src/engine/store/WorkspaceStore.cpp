@@ -220,6 +220,13 @@ Workspace valueOf(Record record)
     return *record;
 }
 
+// Whether two identities are one version of one file, whatever its status change time (which a
+// second name for the file changes).
+bool sameVersion(const FileIdentity& a, const FileIdentity& b)
+{
+    return a.device == b.device && a.inode == b.inode && a.size == b.size && a.modifiedNs == b.modifiedNs;
+}
+
 // Whether a previous reading's identity still stands for the same bytes.
 bool unchanged(const std::optional<FileIdentity>& before, const std::optional<FileIdentity>& now)
 {
@@ -541,13 +548,31 @@ std::optional<WorkspaceStore::Copy> WorkspaceStore::readAgainForRepair(const std
     return copy;
 }
 
-std::optional<WorkspaceStore::Path> WorkspaceStore::keepDamaged(const Path& file, const FileIdentity& identity) const
+std::optional<WorkspaceStore::KeptDamaged> WorkspaceStore::keepDamaged(
+    const Path& file, const FileIdentity& identity) const
 {
+    bool linking = true;
     for (int attempt = 1; attempt <= 100; ++attempt) {
         Path kept = file;
         kept += attempt == 1 ? std::string(".damaged") : "." + std::to_string(attempt) + ".damaged";
         if (m_fileSystem->exists(kept))
             continue;
+        if (linking) {
+            try {
+                m_fileSystem->link(file, kept);
+                // The second name is the version checked only when the file is still that version;
+                // the link itself changed the file's status change time.
+                const std::optional<FileIdentity> now = m_fileSystem->identify(file);
+                if (now && sameVersion(*now, identity) && m_fileSystem->identify(kept) == now)
+                    return KeptDamaged { kept, *now, true };
+                removeQuietly(*m_fileSystem, kept);
+                return std::nullopt;
+            } catch (const Error& error) {
+                if (error.is(Error::Domain::Posix, EEXIST))
+                    continue;
+                linking = false; // no second name here: a copy of the bytes instead
+            }
+        }
         try {
             m_fileSystem->copy(file, kept);
         } catch (const Error& error) {
@@ -557,7 +582,7 @@ std::optional<WorkspaceStore::Path> WorkspaceStore::keepDamaged(const Path& file
         }
         // The copy holds the version checked only when the file is still that version.
         if (m_fileSystem->identify(file) == identity)
-            return kept;
+            return KeptDamaged { kept, identity, false };
         removeQuietly(*m_fileSystem, kept);
         return std::nullopt;
     }
@@ -572,25 +597,27 @@ void WorkspaceStore::repairFromBackup(const Path& file, const Copy& copy, Pass& 
         pass.issues.push_back({ WorkspaceLoadIssue::Kind::recoveredBackup, shownName,
             "Read " + workspace.name + " from its previous valid backup, but could not repair its file." });
     };
-    // Only the version that was read and found damaged is replaced, once its bytes are kept
-    // beside it; a lone backup's file must still be missing.
+    // Only the version that was read and found damaged is replaced, once it is kept beside it; a
+    // lone backup's file must still be missing. The file is kept aside only once the repair's
+    // content is written: a second name changes the file's status change time, which a repair that
+    // fails should leave as it was.
     if (m_fileSystem->identify(file) != copy.damaged) {
         notRepaired();
         return;
     }
-    std::optional<Path> kept;
-    if (copy.damaged) {
-        kept = keepDamaged(file, *copy.damaged);
-        if (!kept) {
-            notRepaired();
-            return;
-        }
-    }
+    std::optional<KeptDamaged> kept;
+    std::optional<FileIdentity> replaced = copy.damaged;
     const Path temporary = temporaryURL(workspace.id());
     const Temporaries::InUse temporaryInUse(temporary);
     try {
         m_fileSystem->writeAtomically(temporary, Store::encode(workspace));
-        if (m_fileSystem->identify(file) != copy.damaged)
+        if (copy.damaged) {
+            kept = keepDamaged(file, *copy.damaged);
+            if (!kept)
+                throw Error::fileSystem(EBUSY);
+            replaced = kept->identity;
+        }
+        if (m_fileSystem->identify(file) != replaced)
             throw Error::fileSystem(EBUSY);
         if (copy.damaged)
             m_fileSystem->replace(file, temporary);
@@ -599,13 +626,19 @@ void WorkspaceStore::repairFromBackup(const Path& file, const Copy& copy, Pass& 
     } catch (const Error&) {
         removeQuietly(*m_fileSystem, temporary);
         if (kept)
-            removeQuietly(*m_fileSystem, *kept); // the file itself is still there
+            removeQuietly(*m_fileSystem, kept->path); // the file itself is still there
         notRepaired();
         return;
     }
     std::string message = "Recovered " + workspace.name + " from its previous valid backup.";
-    if (kept)
-        message += " The damaged file was kept as " + Utf8::repaired(kept->filename().string()) + ".";
+    if (kept) {
+        const std::string keptName = Utf8::repaired(kept->path.filename().string());
+        message += kept->linked ? " The damaged file was kept as " + keptName
+                + "; a program that was still writing it finishes its version there."
+                                : " A copy of the damaged file was kept as " + keptName
+                + "; this file system cannot keep the file itself, so what a program still writing it adds is not "
+                  "in it.";
+    }
     pass.issues.push_back({ WorkspaceLoadIssue::Kind::recoveredBackup, shownName, std::move(message) });
 }
 
@@ -826,7 +859,7 @@ void WorkspaceStore::save(const Workspace& workspace) const
     const Temporaries::InUse temporaryInUse(temporary);
     std::optional<Path> backupTemporary;
     std::optional<Temporaries::InUse> backupTemporaryInUse;
-    std::optional<Path> kept; // the copy of damaged bytes the save replaces
+    std::optional<KeptDamaged> kept; // the damaged file the save replaces, kept beside it
     try {
         fileSystem.writeAtomically(temporary, bytes);
         if (existed) {
@@ -858,7 +891,7 @@ void WorkspaceStore::save(const Workspace& workspace) const
         if (backupTemporary)
             removeQuietly(fileSystem, *backupTemporary);
         if (kept)
-            removeQuietly(fileSystem, *kept); // the file is still there
+            removeQuietly(fileSystem, kept->path); // the file is still there
         if (told)
             throw;
         throw savingFailure(error, workspace);

@@ -185,10 +185,20 @@ private:
     // Writes a workspace read from its backup back to `file`, with an issue either way: only while
     // `file` is still the damaged version read (or still missing), whose bytes are kept (keepDamaged).
     void repairFromBackup(const Path& file, const Copy& copy, Pass& pass) const;
-    // Copies `file` to the first free name of "<name>.damaged", "<name>.2.damaged", ... (names no
-    // scan reads or removes), and gives that path when the file still has `identity` after the
-    // copy; none (and no copy left) when it could not.
-    std::optional<Path> keepDamaged(const Path& file, const FileIdentity& identity) const;
+    // Where keepDamaged kept a damaged file, and the file's identity from then on (a second name
+    // changes the file's status change time, and nothing else).
+    struct KeptDamaged {
+        Path path;
+        FileIdentity identity;
+        bool linked; // the file itself under a second name, not a copy of its bytes
+    };
+    // Keeps `file` under the first free name of "<name>.damaged", "<name>.2.damaged", ... (names no
+    // scan reads or removes): the file itself under that second name, so that a program still
+    // writing it in place (paused longer than the settling time) finishes its version there once
+    // the file's name holds another; where the file system keeps no second name, a copy of its
+    // bytes. Gives where, when the file still is the version `identity` after that; none (and
+    // nothing left) when it could not.
+    std::optional<KeptDamaged> keepDamaged(const Path& file, const FileIdentity& identity) const;
     // Adds a copy to the pass, or settles which of two copies of one identifier counts.
     static void keep(
         Pass& pass, std::shared_ptr<const Workspace> workspace, bool inIdentifierFile, const std::string& shownName);

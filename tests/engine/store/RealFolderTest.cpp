@@ -270,6 +270,76 @@ TEST_F(RealFolderTest, AFileRewrittenInPlaceIsNeverReplacedByItsOlderBackup)
     EXPECT_EQ(read(primaryName + ".damaged"), newer.substr(0, newer.size() / 2));
 }
 
+namespace {
+
+// Another program rewriting a workspace file in place through one descriptor: the file cut to
+// nothing, then written in pieces.
+class InPlaceWriter {
+public:
+    explicit InPlaceWriter(const std::filesystem::path& file)
+        : m_fd(::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC))
+    {
+        EXPECT_GE(m_fd, 0);
+    }
+    ~InPlaceWriter()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    InPlaceWriter(const InPlaceWriter&) = delete;
+    InPlaceWriter& operator=(const InPlaceWriter&) = delete;
+
+    void write(std::string_view bytes) { EXPECT_EQ(::write(m_fd, bytes.data(), bytes.size()), std::ssize(bytes)); }
+
+private:
+    int m_fd;
+};
+
+} // namespace
+
+// Another program rewrites the file in place and pauses longer than the settling time: the scan
+// repairs the file from its backup, and keeps the very file the program writes as
+// "<name>.damaged", so that what it writes after the pause is there, whole, and the issue says
+// where. On a file system without second names for a file, a copy is kept and the issue says
+// that the rest of the program's write is not in it.
+TEST_F(RealFolderTest, AWriterPausedPastTheSettlingTimeFinishesItsVersionInTheKeptFile)
+{
+    const std::string older = Store::encode(workspace("Older", "2025-03-04T08:00:00Z"));
+    const std::string newer = Store::encode(workspace("Newer", "2025-03-04T09:00:00Z"));
+    const std::string half = newer.substr(0, newer.size() / 2);
+    for (const bool links : { true, false }) {
+        SCOPED_TRACE(links ? "a file system with hard links" : "one without");
+        std::filesystem::remove(folder / (primaryName + ".damaged"));
+        write(primaryName, older);
+        write(backupName, older);
+        SteeredFileSystem later; // the pause: the scan sees the file as it will be after it
+        later.later = FileIdentity::settleTime + std::chrono::seconds(1);
+        later.linkError = links ? 0 : EPERM;
+        const WorkspaceStore store(folder, later);
+        {
+            InPlaceWriter writer(folder / primaryName);
+            writer.write(half);
+            const WorkspaceScanResult repaired = store.scan();
+            ASSERT_EQ(repaired.workspaces.size(), 1u);
+            EXPECT_EQ(repaired.workspaces[0].name, "Older");
+            const std::string kept = primaryName + ".damaged";
+            EXPECT_EQ(repaired.issues,
+                (std::vector<WorkspaceLoadIssue> { { Kind::recoveredBackup, primaryName,
+                    "Recovered Older from its previous valid backup. "
+                        + (links ? "The damaged file was kept as " + kept
+                                    + "; a program that was still writing it finishes its version there."
+                                 : "A copy of the damaged file was kept as " + kept
+                                    + "; this file system cannot keep the file itself, so what a program still "
+                                      "writing it adds is not in it.") } }));
+            EXPECT_EQ(read(primaryName), older);
+            writer.write(newer.substr(half.size()));
+        }
+        EXPECT_EQ(read(primaryName + ".damaged"), links ? newer : half);
+        EXPECT_EQ(read(primaryName), older);
+        EXPECT_EQ(read(backupName), older);
+    }
+}
+
 // A newer file that cannot be read beside an older backup (the user may not read it, the disk
 // fails, a link loops) is reported with the system's reason and left as it is, however long it
 // has not changed; a save over it fails and writes nothing.

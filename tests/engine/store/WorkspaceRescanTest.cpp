@@ -135,7 +135,7 @@ TEST_F(WorkspaceRescanTest, RepairsFromBackupStillHappen)
     fs.put(path(alphaID), "{ damaged");
     fs.setAge(path(alphaID), std::chrono::minutes(1));
     fs.put(folder / (primary + ".bak"), Store::encode(workspace("Alpha", "2025-03-04T08:00:00Z", alphaID)));
-    fs.failWhenNameEndsWith(Op::replace, primary, EACCES);
+    fs.failWhenNameEndsWith(Op::writeAtomically, ".next", EACCES); // the repair's content
 
     const WorkspaceLibraryScan first = store.scan(nullptr);
     ASSERT_EQ(names(first), std::vector<std::string> { "Alpha" });
@@ -159,7 +159,7 @@ TEST_F(WorkspaceRescanTest, RepairsFromBackupStillHappen)
     EXPECT_EQ(third.issues,
         (std::vector<WorkspaceLoadIssue> { { Kind::recoveredBackup, primary,
             "Recovered Alpha before from its previous valid backup. The damaged file was kept as " + primary
-                + ".damaged." } }));
+                + ".damaged; a program that was still writing it finishes its version there." } }));
     EXPECT_EQ(Store::decode(*fs.contents(path(alphaID))).name, "Alpha before");
 
     // The repaired file is another file now: read once, and no more issues.

@@ -351,7 +351,7 @@ TEST_F(WorkspaceStoreTest, ADamagedFileIsRecoveredFromItsBackup)
         EXPECT_EQ(result.issues,
             (std::vector<WorkspaceLoadIssue> { { Kind::recoveredBackup, primaryName,
                 "Recovered Writing from its previous valid backup. The damaged file was kept as " + primaryName
-                    + ".damaged." } }));
+                    + ".damaged; a program that was still writing it finishes its version there." } }));
         EXPECT_EQ(disk.contents(folder / primaryName), backupBytes);
         EXPECT_EQ(disk.contents(folder / backupName), backupBytes);
         // The damaged bytes are kept beside it, where no scan reads or removes them.
@@ -956,7 +956,8 @@ TEST_F(WorkspaceStoreTest, AFileStillBeingWrittenIsLeftAloneUntilItSettles)
 }
 
 // Another program writes the file between the scan's read and its repair: its version is never
-// replaced, and no copy of it is left beside it.
+// replaced, and nothing of it is left beside it (neither a second name nor a copy, where the file
+// system keeps no second names).
 TEST_F(WorkspaceStoreTest, ARepairReplacesOnlyTheDamagedVersionItRead)
 {
     const std::string outside = Store::encode(workspace("Outside", "2025-03-04T09:00:00Z"));
@@ -970,8 +971,15 @@ TEST_F(WorkspaceStoreTest, ARepairReplacesOnlyTheDamagedVersionItRead)
         { "right after the scan's read",
             [](FakeFileSystem& disk, std::function<void()> write) { disk.afterNextRead(primaryName, write); },
             { "Outside" } },
+        { "while the damaged file is kept aside",
+            [](FakeFileSystem& disk, std::function<void()> write) {
+                disk.beforeNext(Op::link, primaryName + ".damaged", write);
+            },
+            { "Older" } },
         { "while its damaged bytes are copied aside",
             [](FakeFileSystem& disk, std::function<void()> write) {
+                disk.failWhen(
+                    Op::link, [](const std::string&) { return true; }, EPERM);
                 disk.beforeNext(Op::copy, primaryName + ".damaged", write);
             },
             { "Older" } },
