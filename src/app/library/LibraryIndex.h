@@ -24,9 +24,11 @@ namespace kavelo::app {
 // file. Each entry is one name's reading (WorkspaceScanFiles::File: the file's and the backup's
 // identities, the issues) with its workspace in the list form (WorkspaceRef::listForm: the record
 // and its compact desktops, windows and counts). Only a reading that gave a workspace and needs
-// no reading again is kept. A start hands the entries to its first scan as the last readings: the
-// scan uses an entry only while its file's whole identity is the same, so the index is never
-// trusted over the files.
+// no reading again is kept, and each entry's list form is the list form of the bytes read under
+// the identity it records (LibraryListing keeps that rule for its readings). A start hands the
+// entries to its first scan as the last readings: the scan uses an entry only while its file's
+// whole identity is the same, so the index is never trusted over the files, and a start with it
+// lists what a start without it lists.
 //
 // The file: a header (magic, version, the workspaces folder's path, device and inode), the
 // entries, and a checksum of all that. One that is missing, of another version or folder,

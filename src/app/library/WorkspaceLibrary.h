@@ -37,31 +37,25 @@ struct WriteOutcome {
 // the views read (each workspace's list form) with the issues of the last reading, and every
 // change to them. Main thread only; the disk work runs on its own threads.
 //
-// What runs where:
-// - Writes (rename, duplicate, delete, the clean-slate choice, an import's save, a restore's time)
-//   run on the write queue's thread, one after another in the order asked for; each write's
-//   outcome is applied on the main thread, in the same order. What depends on the list (a unique
-//   name) is settled on the main thread when the write is asked for, against the list and the
-//   names still being written. Whatever must follow the writes asked for (an export's or a
-//   restore's reading, a reload, a draft's save) is queued behind them and ends in a callback:
-//   the main thread never waits for the queue (but at the program's end).
-// - A rescan reads the folder on the scan thread (only the files changed since the last reading),
-//   then makes the list forms and compares them with the rows listed on the forms thread; the
-//   main thread only applies the row changes (inserts, removes, moves, changes). Scans and writes
-//   overlap: a scan may read the folder while a write changes it.
-// - The generation counts every change of the list the program made itself (a write asked for or
-//   ended, a row put or dropped, a reload): a scan begun under another generation than the one in
-//   force when it ends is out of date, its rows are not applied and the folder is read again (what
-//   it read file by file is kept: a file written meanwhile has another identity, so it is read
-//   next time).
-// - The folder watcher's notices start a rescan once the folder has been quiet for 300 ms (at most
-//   2 s after the first). When the folder cannot be watched, the issues say so and the folder is
-//   read every 10 s instead. A reading that found a file another program was still writing reads
-//   the folder again once that file has settled (FileIdentity::settleTime).
+// Its parts:
+// - The listing (LibraryListing.h) keeps the list in step with the folder: the scans, the
+//   comparison of their rows with the rows listed, the folder watcher and the index; its class
+//   comment gives the rule a listed row keeps and the protocol of the scans.
+// - The write queue: writes (rename, duplicate, delete, the clean-slate choice, an import's save,
+//   a restore's time) run on the write queue's thread, one after another in the order asked for;
+//   each write's outcome is applied on the main thread, in the same order. What depends on the
+//   list (a unique name) is settled on the main thread when the write is asked for, against the
+//   list and the names still being written. Whatever must follow the writes asked for (an
+//   export's or a restore's reading, a reload, a draft's save) is queued behind them and ends in a
+//   callback: the main thread never waits for the queue (but at the program's end). A write asked
+//   for or ended makes a scan under way out of date (LibraryListing::listChanged), and a row it
+//   changes is put as the list form of the record it saved.
+// - The operations on one workspace, with their toasts, and the reads of whole records.
 //
 // When a workspace's file is gone, every operation answers the same way (answerGone): a toast
-// "Couldn't <do> <name>: it was deleted" when the person's own deletion removed it, else "…: it
-// was removed from the workspaces folder" and the folder read again; the row is dropped.
+// "Couldn't <do> <name>: it was deleted" when the person's own deletion removed it (written, or
+// still queued before the operation), else "…: it was removed from the workspaces folder" and the
+// folder read again; the row is dropped.
 class WorkspaceLibrary {
 public:
     // What the library tells its owner.
@@ -85,15 +79,13 @@ public:
 
     // Starts following the folder and reads it.
     void start(Loading loading);
-    // Before start(): the library keeps its index (LibraryIndex.h) in `file` (outside the
-    // workspaces folder): the first scan reads only the files changed since the index was
-    // written, and the index is written again after the scans that changed it.
+    // Before start(): the index is kept in `file` (LibraryListing::keepIndexIn).
     void keepIndexIn(std::filesystem::path file);
 
     const WorkspaceStore& store() const;
     const std::filesystem::path& dataFolder() const;
     WorkspaceListModel& list() const;
-    // The last reading's issues, and whether the folder is followed (see the class comment).
+    // The last reading's issues, and whether the folder is followed (LibraryListing).
     const QStringList& issues() const;
     // False from a start in the background until the list is in.
     bool ready() const;
@@ -128,7 +120,8 @@ public:
     // The workspace's name once the writes asked for have ended, else its listed name.
     QString nameOf(const WorkspaceRef& workspace) const;
 
-    // The list after a change of the program's own: the workspace as saved (its list form), or gone.
+    // The list after a change of the program's own: the workspace as a write saved it (its list
+    // form), or gone.
     void listed(const Workspace& workspace);
     void listed(const WorkspaceRef& workspace);
     void unlisted(const Uuid& id);

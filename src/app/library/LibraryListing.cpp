@@ -1,0 +1,595 @@
+#include "app/library/LibraryListing.h"
+
+#include "app/library/LibraryIndex.h"
+#include "app/library/LibraryRows.h"
+#include "async/Async.h"
+#include "async/SerialQueue.h"
+#include "platform/system/FolderWatcher.h"
+
+#include <chrono>
+#include <cstdint>
+#include <exception>
+#include <list>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace kavelo::app {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A change to the workspaces folder is read once no other has come for this long (a sync tool
+// writing many files in a row causes one read), but never later than `longestSettling` after the
+// first one.
+constexpr auto quietAfterChange = 300ms;
+constexpr auto longestSettling = 2s;
+// How often the folder is read when it cannot be watched.
+constexpr auto unwatchedRescanInterval = 10s;
+// The index is written this long after the scan that changed it (the scans meanwhile in one
+// write), or when the listing ends.
+constexpr auto indexWriteDelay = 2s;
+
+// The list form of each record of some readings, by record.
+using FormsByRecord = std::unordered_map<const Workspace*, WorkspaceRef>;
+
+QString text(const std::string& value)
+{
+    return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
+}
+
+// What a failure that escaped a step says.
+std::string reasonOf(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& thrown) {
+        return thrown.what();
+    } catch (...) {
+        return "an unknown error";
+    }
+}
+
+std::optional<std::pair<std::uint64_t, std::uint64_t>> folderIdentity(const WorkspaceStore& store)
+{
+    const auto identity = store.fileSystem().identify(store.directory());
+    if (!identity)
+        return std::nullopt;
+    return std::pair { identity->device, identity->inode };
+}
+
+// A scan's readings with the list form of each record, for the index; freed on the forms thread.
+struct IndexDraft {
+    std::shared_ptr<const WorkspaceScanFiles> files;
+    std::vector<WorkspaceRef> listed;
+};
+
+// What the forms thread hands back: the rows to apply and the reading's issues.
+struct ScanRows {
+    RowChanges rows;
+    std::vector<WorkspaceLoadIssue> issues;
+    bool settling = false; // a file was still being written when it was read
+};
+
+} // namespace
+
+struct LibraryListing::State : std::enable_shared_from_this<State> {
+    State(async::Executor& executor, platform::FolderWatcher& folders, std::filesystem::path dataFolder,
+        WorkspaceStore store, WorkspaceListModel& list, Hooks hooks)
+        : executor(executor)
+        , folders(folders)
+        , dataFolder(std::move(dataFolder))
+        , store(std::move(store))
+        , list(list)
+        , hooks(std::move(hooks))
+        , scans(executor)
+        , forms(executor)
+    {
+    }
+
+    async::Executor& executor;
+    platform::FolderWatcher& folders;
+    std::filesystem::path dataFolder;
+    WorkspaceStore store;
+    WorkspaceListModel& list;
+    Hooks hooks;
+
+    QStringList issues; // what issues() gives: the reading's, then the watcher's
+    QStringList readingIssues;
+    bool ready = true;
+    // Counts the changes of the list the program made itself (see the class comment).
+    std::uint64_t generation = 0;
+
+    // The rescan: the scan thread reads, the forms thread makes the list forms and compares.
+    async::SerialQueue scans;
+    async::SerialQueue forms;
+    bool scanning = false;
+    bool scanAgain = false;
+    // What the last scan read, file by file, with the list form of each record: the next one
+    // reads only the files changed since, and lists each record it takes from them as its list
+    // form, whether or not that scan's rows were applied.
+    Readings readings;
+    // The index (see LibraryIndex.h): its file (none: no index), whether the first scan has
+    // looked for it, the readings to write and whether a write is due.
+    std::filesystem::path indexFile;
+    bool indexLookedFor = false;
+    // The entries the index file holds as far as this listing knows (none: unknown, written at
+    // the next chance); used on the forms thread only.
+    struct IndexOnDisk {
+        std::shared_ptr<const WorkspaceScanFiles> files;
+    };
+    std::shared_ptr<IndexOnDisk> indexOnDisk = std::make_shared<IndexOnDisk>();
+    std::shared_ptr<IndexDraft> indexDraft;
+    bool indexWriteDue = false;
+
+    // The folder watcher: the workspaces folder when it exists, and the data folder always.
+    bool watchingLibraryFolder = false;
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> watchedLibraryFolder;
+    bool following = true; // false: the watcher refused, the folder is read every 10 s
+    bool polling = false;
+    bool settling = false;
+    bool rereadPending = false; // a reading of a file still being written waits for it to settle
+    MonotonicTime firstChangeAt;
+    MonotonicTime lastChangeAt;
+
+    std::list<async::JoinHandle<void>> tasks;
+
+    void start(async::Task<void> task)
+    {
+        tasks.remove_if([](const async::JoinHandle<void>& handle) { return handle.isDone(); });
+        tasks.push_back(async::spawn(executor, std::move(task)));
+    }
+
+    void setReady(bool value)
+    {
+        if (ready == value)
+            return;
+        ready = value;
+        if (hooks.readyChanged)
+            hooks.readyChanged();
+    }
+
+    void setIssues()
+    {
+        QStringList all = readingIssues;
+        if (!following)
+            all.push_back(QStringLiteral("Changes made to the workspaces folder by other programs can't be "
+                                         "followed as they happen (the system refused to watch the folder); it "
+                                         "is read again every 10 seconds"));
+        if (all == issues)
+            return;
+        issues = std::move(all);
+        if (hooks.issuesChanged)
+            hooks.issuesChanged();
+    }
+
+    void applyRows(ScanRows result)
+    {
+        auto& rows = result.rows;
+        if (!rows.same) {
+            if (rows.reset) {
+                list.reset(std::move(rows.refs));
+            } else {
+                for (const auto& id : rows.removed)
+                    list.remove(id);
+                for (const auto& ref : rows.changed)
+                    list.put(ref);
+            }
+        }
+        readingIssues.clear();
+        for (const auto& issue : result.issues)
+            readingIssues.push_back(QString::fromStdString(issue.message));
+        setIssues();
+        setReady(true);
+        // A file another program was still writing is read again once it has settled, whether or
+        // not the watcher tells of another change.
+        if (result.settling && !rereadPending) {
+            rereadPending = true;
+            start(rereadOnceSettled(weak_from_this()));
+        }
+    }
+
+    static async::Task<void> rereadOnceSettled(std::weak_ptr<State> weak)
+    {
+        try {
+            co_await async::sleep(FileIdentity::settleTime);
+        } catch (const async::CancelledError&) {
+            co_return;
+        }
+        if (auto self = weak.lock()) {
+            self->rereadPending = false;
+            self->rescan();
+        }
+    }
+
+    void rescan()
+    {
+        if (scanning) {
+            scanAgain = true;
+            return;
+        }
+        scanning = true;
+        startScan();
+    }
+
+    // The scan thread reads the files changed since the last reading; the forms thread makes
+    // the list forms and compares them with the rows as listed when the scan ended.
+    void startScan()
+    {
+        scanAgain = false;
+        const std::uint64_t begun = generation;
+        // Handed over, so that the background thread lets go of it (10,000 names take a few
+        // milliseconds to free) and the main thread does not.
+        Readings previous = std::exchange(readings, {});
+        // The first scan takes the index's readings for the last ones.
+        std::filesystem::path index;
+        if (!indexLookedFor && !previous.files)
+            index = indexFile;
+        indexLookedFor = true;
+        scans.push(
+            [store = store, previous = std::move(previous), index = std::move(index), weak = weak_from_this(),
+                begun]() mutable -> std::function<void()> {
+                std::shared_ptr<const WorkspaceScanFiles> indexed;
+                if (!index.empty()) {
+                    if (auto reading = readLibraryIndex(store, index)) {
+                        indexed = reading->files;
+                        previous.files = std::move(reading->files);
+                        previous.forms = std::make_shared<const FormsByRecord>(
+                            std::move(reading->rows));
+                    }
+                }
+                // The records of the last readings, each with its list form (see listForm).
+                auto lastRecords
+                    = std::make_shared<std::unordered_set<const Workspace*>>(recordsOf(previous.files.get()));
+                // Each workspace read is made into its list form as soon as it is decoded.
+                auto made = std::make_shared<ListForms>();
+                auto scan = std::make_shared<WorkspaceLibraryScan>(store.scan(previous.files.get(), made->keep()));
+                previous.files.reset();
+                return [weak, scan = std::move(scan), lastRecords = std::move(lastRecords), made = std::move(made),
+                           forms = std::move(previous.forms), indexed = std::move(indexed), begun]() mutable {
+                    if (auto self = weak.lock())
+                        self->compare(std::move(scan), std::move(lastRecords), std::move(made), std::move(forms),
+                            std::move(indexed), begun);
+                };
+            },
+            scanFailed());
+    }
+
+    // What a scan's step that threw ends as: a reading that failed, with its reason among the
+    // issues; the rows stay as they are and the next rescan runs as ever (reading every file).
+    async::SerialQueue::Failed scanFailed()
+    {
+        return [weak = weak_from_this()](const std::exception_ptr& error) {
+            if (auto self = weak.lock())
+                self->readingFailed(reasonOf(error));
+        };
+    }
+
+    void readingFailed(const std::string& reason)
+    {
+        failedReading(reason);
+        if (scanAgain) {
+            startScan();
+            return;
+        }
+        scanning = false;
+    }
+
+    void compare(std::shared_ptr<WorkspaceLibraryScan> scan,
+        std::shared_ptr<std::unordered_set<const Workspace*>> lastRecords, std::shared_ptr<ListForms> made,
+        std::shared_ptr<const FormsByRecord> lastForms,
+        std::shared_ptr<const WorkspaceScanFiles> indexed, std::uint64_t begun)
+    {
+        // The rows as listed now (shared references: a copy of the list is cheap).
+        forms.push(
+            [store = store, scan = std::move(scan), lastRecords = std::move(lastRecords), made = std::move(made),
+                lastForms = std::move(lastForms), indexed = std::move(indexed), onDisk = indexOnDisk,
+                items = list.items(), keepIndex = !indexFile.empty(), weak = weak_from_this(),
+                begun]() mutable -> std::function<void()> {
+                if (indexed)
+                    onDisk->files = std::move(indexed);
+                // The records taken from the last readings are listed as their list forms (the index's
+                // for the first scan of a start).
+                ListedScan listed = listForm(std::move(*scan), store,
+                    lastForms ? *lastForms : FormsByRecord(), *lastRecords,
+                    made.get());
+                scan.reset();
+                lastRecords.reset();
+                made.reset();
+                lastForms.reset();
+                auto result = std::make_shared<ScanRows>();
+                result->rows = compareRows(items, listed);
+                // The readings for the next scan, each record with its list form (the listed row's,
+                // for a record read back unchanged).
+                Readings readings { std::move(listed.files),
+                    std::make_shared<const FormsByRecord>(
+                        rowsByRecord(result->rows.refs)) };
+                std::shared_ptr<IndexDraft> draft;
+                if (keepIndex && readings.files) {
+                    draft = std::make_shared<IndexDraft>();
+                    draft->files = readings.files;
+                    draft->listed = result->rows.reset ? result->rows.refs : std::move(result->rows.refs);
+                }
+                // Row by row, the main thread needs only the rows that changed: the whole list goes
+                // here, where its memory was taken (freed there, it could cost the main thread the
+                // return of this thread's pages).
+                if (!result->rows.reset)
+                    std::vector<WorkspaceRef>().swap(result->rows.refs);
+                result->issues = std::move(listed.issues);
+                result->settling = listed.settling;
+                return [weak, result = std::move(result), readings = std::move(readings), draft = std::move(draft),
+                           begun]() mutable {
+                    if (auto self = weak.lock()) {
+                        self->keepIndex(std::move(draft));
+                        self->scanned(std::move(*result), std::move(readings), begun);
+                    }
+                };
+            },
+            scanFailed());
+    }
+
+    void scanned(ScanRows result, Readings read, std::uint64_t begun)
+    {
+        // What it read stands whatever happened since, applied or not: a file written meanwhile
+        // has another identity, so the next scan reads it, and only it.
+        readings = std::move(read);
+        // The list changed while the folder was read: read it again.
+        if (generation != begun) {
+            startScan();
+            return;
+        }
+        applyRows(std::move(result));
+        if (scanAgain) {
+            startScan();
+            return;
+        }
+        scanning = false;
+    }
+
+    // MARK: The index
+
+    // A scan's readings to keep in the index.
+    void keepIndex(std::shared_ptr<IndexDraft> draft)
+    {
+        if (!draft)
+            return;
+        // A draft not written yet goes on the forms thread, where its readings were made.
+        if (indexDraft)
+            forms.push([old = std::move(indexDraft)]() mutable -> std::function<void()> {
+                old.reset();
+                return {};
+            });
+        indexDraft = std::move(draft);
+        if (indexWriteDue)
+            return;
+        indexWriteDue = true;
+        start(writeIndexSoon(weak_from_this()));
+    }
+
+    static async::Task<void> writeIndexSoon(std::weak_ptr<State> weak)
+    {
+        try {
+            co_await async::sleep(indexWriteDelay);
+        } catch (const async::CancelledError&) {
+            co_return;
+        }
+        if (auto self = weak.lock())
+            self->writeIndex();
+    }
+
+    // Writes the index of the last readings on the forms thread, unless it holds them already.
+    void writeIndex()
+    {
+        indexWriteDue = false;
+        if (!indexDraft)
+            return;
+        forms.push([store = store, file = indexFile, draft = std::move(indexDraft),
+                       onDisk = indexOnDisk]() mutable -> std::function<void()> {
+            if (!onDisk->files || !sameIndexedReadings(*draft->files, draft->listed, *onDisk->files)) {
+                if (auto written = writeLibraryIndex(store, file, *draft->files, draft->listed))
+                    onDisk->files = std::move(written);
+            }
+            draft.reset();
+            return {};
+        });
+        indexDraft.reset();
+    }
+
+    // The list stays as it is; the issues say why it could not be read.
+    void failedReading(const std::string& reason)
+    {
+        readingIssues = { QStringLiteral("Could not read the workspaces folder: ") + text(reason) };
+        setIssues();
+        setReady(true);
+    }
+
+    void reloadNow()
+    {
+        ++generation;
+        // Every file read, whatever the last scan found.
+        ListedScan listed;
+        try {
+            listed = scanListed(store, nullptr, {}, {});
+        } catch (const std::exception& error) {
+            readings = {};
+            failedReading(error.what());
+            return;
+        }
+        ScanRows result;
+        result.rows = compareRows(list.items(), listed);
+        readings = { std::move(listed.files),
+            std::make_shared<const FormsByRecord>(
+                rowsByRecord(result.rows.refs)) };
+        result.issues = std::move(listed.issues);
+        result.settling = listed.settling;
+        applyRows(std::move(result));
+    }
+
+    // MARK: Watching
+
+    void watchFolders()
+    {
+        watchedLibraryFolder = folderIdentity(store);
+        watchingLibraryFolder = watchedLibraryFolder.has_value();
+        const bool watched = folders.watch({ dataFolder, store.directory() });
+        if (watched == following)
+            return;
+        following = watched;
+        setIssues();
+        if (!following && !polling) {
+            polling = true;
+            start(poll(weak_from_this()));
+        }
+    }
+
+    void folderChanged(const std::filesystem::path& folder)
+    {
+        // Watched again at every change: a folder made again since is followed (the watcher looks
+        // the paths up anew). In the data folder, only the workspaces folder coming, going or made
+        // again counts; a folder removed and made again at once under the same inode tells of its
+        // removal itself.
+        const bool sameFolder = folderIdentity(store) == watchedLibraryFolder;
+        watchFolders();
+        if (folder == dataFolder && sameFolder)
+            return;
+        lastChangeAt = executor.now();
+        if (settling)
+            return;
+        settling = true;
+        firstChangeAt = lastChangeAt;
+        start(settleChanges(weak_from_this()));
+    }
+
+    // Waits until the folder's changes have settled, then reads it again.
+    static async::Task<void> settleChanges(std::weak_ptr<State> weak)
+    {
+        while (true) {
+            MonotonicTime due;
+            if (auto self = weak.lock())
+                due = std::min(self->lastChangeAt + quietAfterChange, self->firstChangeAt + longestSettling);
+            else
+                co_return;
+            try {
+                co_await async::sleepUntil(due);
+            } catch (const async::CancelledError&) {
+                co_return;
+            }
+            auto self = weak.lock();
+            if (!self)
+                co_return;
+            // Another change came meanwhile: wait for the quiet after it.
+            if (self->executor.now()
+                < std::min(self->lastChangeAt + quietAfterChange, self->firstChangeAt + longestSettling))
+                continue;
+            self->settling = false;
+            self->rescan();
+            co_return;
+        }
+    }
+
+    // While the folder cannot be watched: every 10 s, try to watch it again, and read it.
+    static async::Task<void> poll(std::weak_ptr<State> weak)
+    {
+        while (true) {
+            try {
+                co_await async::sleep(unwatchedRescanInterval);
+            } catch (const async::CancelledError&) {
+                co_return;
+            }
+            auto self = weak.lock();
+            if (!self)
+                co_return;
+            self->watchFolders();
+            self->rescan();
+            if (self->following) {
+                self->polling = false;
+                co_return;
+            }
+        }
+    }
+};
+
+LibraryListing::LibraryListing(async::Executor& executor, platform::FolderWatcher& folders,
+    std::filesystem::path dataFolder, WorkspaceStore store, WorkspaceListModel& list, Hooks hooks)
+    : m_state(std::make_shared<State>(executor, folders, std::move(dataFolder), std::move(store), list, std::move(hooks)))
+{
+}
+
+LibraryListing::~LibraryListing()
+{
+    m_state->folders.setHandler({});
+    m_state->folders.watch({});
+    for (auto& task : m_state->tasks)
+        task.cancel();
+    m_state->scans.close();
+    // A write of the index still due is made now (the forms thread ends with it).
+    if (m_state->indexWriteDue)
+        m_state->writeIndex();
+    m_state->forms.close();
+}
+
+void LibraryListing::keepIndexIn(std::filesystem::path file)
+{
+    m_state->indexFile = std::move(file);
+}
+
+void LibraryListing::start(Loading loading)
+{
+    m_state->folders.setHandler([weak = std::weak_ptr<State>(m_state)](const std::filesystem::path& folder) {
+        if (auto self = weak.lock())
+            self->folderChanged(folder);
+    });
+    m_state->watchFolders();
+    if (loading == Loading::atOnce) {
+        m_state->reloadNow();
+        return;
+    }
+    m_state->setReady(false);
+    m_state->rescan();
+}
+
+const QStringList& LibraryListing::issues() const
+{
+    return m_state->issues;
+}
+
+bool LibraryListing::ready() const
+{
+    return m_state->ready;
+}
+
+void LibraryListing::reload()
+{
+    m_state->reloadNow();
+}
+
+void LibraryListing::rescan()
+{
+    m_state->rescan();
+}
+
+void LibraryListing::listChanged()
+{
+    ++m_state->generation;
+}
+
+void LibraryListing::put(const WorkspaceRef& row)
+{
+    ++m_state->generation;
+    m_state->list.put(row);
+    // The save may have made the folder.
+    if (!m_state->watchingLibraryFolder)
+        m_state->watchFolders();
+}
+
+void LibraryListing::drop(const Uuid& id)
+{
+    ++m_state->generation;
+    m_state->list.remove(id);
+}
+
+} // namespace kavelo::app
