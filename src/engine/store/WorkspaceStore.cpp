@@ -821,8 +821,10 @@ void WorkspaceStore::save(const Workspace& workspace) const
     const Path backup = backupURL(workspace.id());
     // What is there now becomes the backup, unless it holds no workspace while the backup does:
     // a good backup is never given up for bytes that do not decode, and those bytes are kept
-    // beside the file instead (keepDamaged). Something other than a file under the name, or a file
-    // that cannot be read (it may hold a version the backup does not), fails the save before
+    // beside the file instead (keepDamaged). Something other than a file under the name, a file
+    // that cannot be read (it may hold a version the backup does not), or bytes that do not decode
+    // in a file that changed within the settling time (most likely another program's write in
+    // progress, whose rest would go to a file no longer in the folder) fail the save before
     // anything is written.
     bool existed = fileSystem.exists(file);
     std::optional<FileIdentity> replaced; // the version the save replaces, as it was looked at
@@ -834,7 +836,11 @@ void WorkspaceStore::save(const Workspace& workspace) const
         const auto current = readBytes(fileSystem, file, &error);
         if (current) {
             const Read read = decodeBytes(*current, file);
-            replacesBackup = read.workspace || read.newerSchema || !holdsAWorkspace(fileSystem, backup);
+            const bool decodes = read.workspace || read.newerSchema;
+            if (!decodes && (!replaced || !replaced->settled || fileSystem.identify(file) != replaced))
+                throw Error(Error::Domain::Posix, EBUSY,
+                    "Could not save " + quotedName(workspace) + ": another program is writing its file.");
+            replacesBackup = decodes || !holdsAWorkspace(fileSystem, backup);
             keepsDamaged = !replacesBackup;
         } else if (isMissing(error)) {
             existed = false;

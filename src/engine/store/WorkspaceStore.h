@@ -103,12 +103,15 @@ public:
     // renamed over the file in one step (else it is moved to the file's name). At every moment
     // the file and the backup each hold a complete version, and the backup is only ever replaced
     // by the version the save replaces; a file that holds no workspace does not replace a backup
-    // that does (its bytes are kept as "<name>.damaged" instead). Something other than a regular
-    // file under the name, or a file that cannot be read, fails the save before anything is
-    // written. When another program puts a version of its own in place during the save (the file
-    // is no longer the one copied to the backup, checked just before each replace), that version
-    // stays and the save fails saying so. Fails with the underlying error, its text naming the
-    // workspace rather than a file the person never saw; temporary files are removed on failure.
+    // that does (the file is kept as "<name>.damaged" instead, see keepDamaged). Something other
+    // than a regular file under the name, a file that cannot be read, or bytes that do not decode
+    // in a file changed within FileIdentity::settleTime (another program's write in progress:
+    // "Could not save “Work”: another program is writing its file.") fails the save before
+    // anything is written. When another program puts a version of its own in place during the
+    // save (the file is no longer the one copied to the backup, checked just before each
+    // replace), that version stays and the save fails saying so. Fails with the underlying error,
+    // its text naming the workspace rather than a file the person never saw; temporary files are
+    // removed on failure.
     void save(const Workspace& workspace) const;
 
     // The workspace from its identifier's file, or from another file holding the identifier by

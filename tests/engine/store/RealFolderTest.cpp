@@ -156,13 +156,15 @@ TEST_F(RealFolderTest, EndlessAndOutsizedFilesAreUnreadableEntries)
         "Could not read \u201Cgone\uFFFD.json\u201D: No such file or directory");
 }
 
-// A save over a file that holds no workspace keeps the good backup, on the real disk too, and the
-// bytes it replaced beside the file.
+// A save over a file that holds no workspace (and has not changed for a while) keeps the good
+// backup, on the real disk too, and the bytes it replaced beside the file.
 TEST_F(RealFolderTest, ASaveNeverGivesUpAGoodBackupForBytesThatDoNotDecode)
 {
     write(primaryName, "{ damaged");
     write(backupName, goodBackup);
-    const WorkspaceStore workspaces = makeStore();
+    SteeredFileSystem later;
+    later.later = FileIdentity::settleTime;
+    const WorkspaceStore workspaces(folder, later);
     workspaces.save(workspace("Renamed", "2025-03-05T08:00:00Z"));
     EXPECT_EQ(read(primaryName), Store::encode(workspace("Renamed", "2025-03-05T08:00:00Z")));
     EXPECT_EQ(read(backupName), goodBackup);
@@ -338,6 +340,41 @@ TEST_F(RealFolderTest, AWriterPausedPastTheSettlingTimeFinishesItsVersionInTheKe
         EXPECT_EQ(read(primaryName), older);
         EXPECT_EQ(read(backupName), older);
     }
+}
+
+// A save while another program writes the file in place: bytes that do not decode in a file that
+// changed within the settling time are that program's write in progress, so the save refuses and
+// changes nothing; the program's version, once finished, is the file's. The same bytes left as
+// they are past the settling time are damage: the save keeps them beside the file.
+TEST_F(RealFolderTest, ASaveDuringAnotherProgramsWriteRefusesAndChangesNothing)
+{
+    const std::string older = Store::encode(workspace("Older", "2025-03-04T08:00:00Z"));
+    const std::string outside = Store::encode(workspace("Outside", "2025-03-04T09:00:00Z"));
+    const std::string half = outside.substr(0, outside.size() / 2);
+    write(primaryName, older);
+    write(backupName, older);
+    const WorkspaceStore store = makeStore();
+    {
+        InPlaceWriter writer(folder / primaryName);
+        writer.write(half);
+        const Error error = errorOf([&] { store.save(workspace("Work", "2025-03-04T10:00:00Z")); });
+        EXPECT_EQ(error.description(), "Could not save \u201CWork\u201D: another program is writing its file.");
+        EXPECT_EQ(read(primaryName), half);
+        EXPECT_EQ(read(backupName), older);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2);
+        writer.write(outside.substr(half.size()));
+    }
+    EXPECT_EQ(read(primaryName), outside);
+    EXPECT_EQ(read(backupName), older);
+
+    // Left half-written, and looked at once it has settled: the save goes ahead.
+    write(primaryName, half);
+    SteeredFileSystem later;
+    later.later = FileIdentity::settleTime;
+    WorkspaceStore(folder, later).save(workspace("Work", "2025-03-04T10:00:00Z"));
+    EXPECT_EQ(read(primaryName), Store::encode(workspace("Work", "2025-03-04T10:00:00Z")));
+    EXPECT_EQ(read(backupName), older);
+    EXPECT_EQ(read(primaryName + ".damaged"), half);
 }
 
 // A newer file that cannot be read beside an older backup (the user may not read it, the disk

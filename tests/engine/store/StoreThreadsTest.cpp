@@ -16,9 +16,9 @@ using namespace kavelo;
 using namespace kavelo::testing;
 
 // A scan on one thread (repairing damaged files from their backups as it goes: it sees the folder
-// as it will be once the damage has settled) while another thread saves the same workspaces, on a
-// real folder: the stores share the folder's write lock, and every workspace ends as its last save
-// left it.
+// as it will be once the damage has settled) while another thread saves the same workspaces (seeing
+// it so too), on a real folder: the stores share the folder's write lock, and every workspace ends
+// as its last save left it.
 TEST(StoreThreadsTest, AScanOnOneThreadAndSavesOnAnotherLoseNoSave)
 {
     TemporaryFolder data;
@@ -40,7 +40,9 @@ TEST(StoreThreadsTest, AScanOnOneThreadAndSavesOnAnotherLoseNoSave)
             (void)scanner.scan();
         while (saving);
     });
-    const WorkspaceStore saver(data / "workspaces");
+    // The saves see the damage as settled too: a save refuses bytes that do not decode in a file
+    // changed just now (another program's write in progress).
+    const WorkspaceStore saver(data / "workspaces", later);
     for (int round = 0; round < 10; ++round) {
         for (auto& w : workspaces) {
             w.name = "Round " + std::to_string(round);
