@@ -56,6 +56,8 @@ class AppModel final : public QObject {
     Q_PROPERTY(bool showingSettings READ showingSettings WRITE setShowingSettings NOTIFY showingSettingsChanged FINAL)
     Q_PROPERTY(QString autoSnapshotError READ autoSnapshotError NOTIFY autoSnapshotErrorChanged FINAL)
     Q_PROPERTY(QString toast READ toast NOTIFY toastChanged FINAL)
+    // "Delete Everything" is under way (see deleteAllData).
+    Q_PROPERTY(bool deletingAllData READ deletingAllData NOTIFY deletingAllDataChanged FINAL)
     Q_PROPERTY(kavelo::app::LoginItemController* loginItem READ loginItem CONSTANT FINAL)
     Q_PROPERTY(kavelo::app::UpdateController* updates READ updates CONSTANT FINAL)
 public:
@@ -143,7 +145,12 @@ public:
     // Shows the workspace folder in the file manager (the library's "Show Files").
     Q_INVOKABLE void showWorkspaceFolder();
     Q_INVOKABLE void deleteSessionHistory();
+    // Switches automatic snapshots off, deletes the session history, then every workspace and the
+    // workspaces folder: the list empties at once, the files go on the write queue behind the
+    // writes asked for (deletingAllData() meanwhile; asked for again then, nothing more), and a
+    // toast says when they have gone or what could not be deleted.
     Q_INVOKABLE void deleteAllData();
+    bool deletingAllData() const;
 
     // The operations' writes (delete, duplicate, rename, the clean-slate choice, import's save, a
     // restore's time) run off this thread, one after another in the order they were asked for;
@@ -212,6 +219,7 @@ signals:
     void autoSnapshotErrorChanged();
     void toastChanged();
     void writesChanged();
+    void deletingAllDataChanged();
 
 public:
     struct Impl;

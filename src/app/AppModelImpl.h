@@ -57,6 +57,7 @@ struct AppModel::Impl : std::enable_shared_from_this<Impl> {
     bool nowRefreshing = false;
     bool promptedForAccessibility = false;
     bool showingSettings = false;
+    bool deletingAllData = false;
     QPointer<CaptureDraft> draft;
     // The draft whose save is queued behind the writes asked for before it.
     QPointer<CaptureDraft> savingDraft;

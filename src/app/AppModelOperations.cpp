@@ -109,13 +109,27 @@ void AppModel::showWorkspaceFolder()
 
 void AppModel::deleteAllData()
 {
+    // One at a time: the one under way deletes whatever another would.
+    if (d->deletingAllData)
+        return;
     d->setDraft(nullptr);
     auto settings = d->settings;
     settings.autoSnapshotMinutes = 0;
     d->assignSettings(std::move(settings));
     deleteSessionHistory();
-    // Behind the writes asked for before, so that none of them brings a workspace back.
-    d->library->removeAll();
+    d->deletingAllData = true;
+    emit deletingAllDataChanged();
+    // Behind the writes asked for before, so that none of them brings a workspace back; off this
+    // thread, with the toast at its end.
+    d->library->removeAll([this] {
+        d->deletingAllData = false;
+        emit deletingAllDataChanged();
+    });
+}
+
+bool AppModel::deletingAllData() const
+{
+    return d->deletingAllData;
 }
 
 QVariantList AppModel::runningApplications() const

@@ -66,6 +66,7 @@ TEST_F(PrivacySurfaceTest, DeletingAllDataKeepsTheExclusionsAndIntegrations)
     ASSERT_EQ(model.workspaces()->count(), 1);
 
     model.deleteAllData();
+    finishWrites();
     EXPECT_EQ(model.workspaces()->count(), 0);
     for (const auto& record : { model.settingsRecord(), storedSettings() }) {
         EXPECT_EQ(record.excludedBundleIdentifiers, settings.excludedBundleIdentifiers);

@@ -3,6 +3,8 @@
 #include "support/AppScene.h"
 #include "support/FileSizeLimit.h"
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -539,6 +541,8 @@ TEST_F(WorkspaceOperationsTest, DeleteAllDataRemovesOnlyThisProgramsFolders)
     std::filesystem::create_symlink(files.path(), data / "workspaces" / "linked");
 
     model.deleteAllData();
+    finishWrites();
+    EXPECT_EQ(model.toast(), "Deleted all workspace data");
     EXPECT_FALSE(model.draft());
     EXPECT_EQ(model.settingsRecord().autoSnapshotMinutes, 0);
     EXPECT_EQ(storedSettings().autoSnapshotMinutes, 0);
@@ -560,8 +564,50 @@ TEST_F(WorkspaceOperationsTest, DeleteAllDataDoesNotFollowALinkedFolder)
     std::filesystem::create_symlink(files.path(), data / "sessions");
     auto& model = startModel();
     model.deleteAllData();
+    finishWrites();
     EXPECT_TRUE(std::filesystem::exists(precious));
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(data / "workspaces")));
+}
+
+// "Delete Everything" leaves the main thread free: the files go on the write queue (held back
+// here), while the list empties at once in one step and the model says the deletion is under way;
+// once the files have gone, a toast says so and the list stays empty.
+TEST_F(WorkspaceOperationsTest, DeleteAllDataRunsOffTheMainThreadAndSaysWhenItIsDone)
+{
+    std::vector<Workspace> saved;
+    for (int i = 0; i < 40; ++i)
+        saved.push_back(saveWorkspace("Work " + std::to_string(i)));
+    auto& model = startModel();
+    ASSERT_EQ(model.workspaces()->count(), 40);
+    QSignalSpy resets(model.workspaces(), &QAbstractItemModel::modelReset);
+    QSignalSpy removals(model.workspaces(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy underWay(&model, &app::AppModel::deletingAllDataChanged);
+    {
+        HeldWrites held(data / "workspaces", executor);
+        model.deleteAllData();
+        EXPECT_TRUE(model.deletingAllData());
+        EXPECT_EQ(model.workspaces()->count(), 0);
+        EXPECT_EQ(resets.count(), 1);
+        EXPECT_EQ(removals.count(), 0);
+        // The main thread's work goes on while the files are held.
+        bool turned = false;
+        executor.post([&] { turned = true; });
+        settle();
+        EXPECT_TRUE(turned);
+        for (const auto& workspace : saved)
+            EXPECT_TRUE(std::filesystem::exists(store().url(workspace.id())));
+        model.deleteAllData(); // asked for again meanwhile: nothing more
+        EXPECT_TRUE(model.toast().isEmpty());
+    }
+    finishWrites();
+    EXPECT_FALSE(model.deletingAllData());
+    EXPECT_EQ(underWay.count(), 2);
+    EXPECT_EQ(model.toast(), "Deleted all workspace data");
+    EXPECT_FALSE(std::filesystem::exists(data / "workspaces"));
+    runFor(1s); // the folder read again
+    EXPECT_EQ(model.workspaces()->count(), 0);
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(removals.count(), 0);
 }
 
 TEST_F(WorkspaceOperationsTest, ShowWorkspaceFolderRevealsTheStoresFolder)

@@ -17,16 +17,17 @@ namespace kavelo::testing {
 
 // The computer's own file system, steered by a test of the store on real files: it tells the
 // identities and ages of files as they will be `later` from now (so that a test needs no wait for
-// a file to settle), makes reads of chosen files fail with an errno value (what a file that the
-// user may not read or a failing disk gives, which root, running the tests, never sees), and calls
-// a test's function once just before the next replace of a file, so that another program's change
-// lands at that moment, and can refuse second names for files as a file system without hard links
-// does. Everything else is the real file system's.
+// a file to settle), makes reads and removals of chosen files fail with an errno value (what a
+// file that the user may not read or a failing disk gives, which root, running the tests, never
+// sees), and calls a test's function once just before the next replace of a file, so that another
+// program's change lands at that moment, and can refuse second names for files as a file system
+// without hard links does. Everything else is the real file system's.
 class SteeredFileSystem final : public FileSystem {
 public:
     std::chrono::seconds later { 0 };
     std::map<std::string, int> readErrors; // by file name
     int linkError = 0; // what every link fails with (EPERM: a file system without hard links); 0: none
+    std::map<std::string, int> removeErrors; // by name: removing it fails (what root never sees)
     std::function<void(const Path& target)> beforeNextReplace;
     bool concurrent = false; // whether a scan may read through it on several threads
     mutable std::atomic<int> listingsThrowing { 0 }; // this many listings throw std::logic_error
@@ -71,8 +72,16 @@ public:
             then(target);
         real().replace(target, replacement);
     }
-    void remove(const Path& path) override { real().remove(path); }
-    void removeRecursively(const Path& path) override { real().removeRecursively(path); }
+    void remove(const Path& path) override
+    {
+        failRemovalIfAsked(path);
+        real().remove(path);
+    }
+    void removeRecursively(const Path& path) override
+    {
+        failRemovalIfAsked(path);
+        real().removeRecursively(path);
+    }
     std::optional<FileIdentity> identify(const Path& path) const override
     {
         std::optional<FileIdentity> identity = real().identify(path);
@@ -94,6 +103,11 @@ public:
     }
 
 private:
+    void failRemovalIfAsked(const Path& path) const
+    {
+        if (const auto found = removeErrors.find(path.filename().string()); found != removeErrors.end())
+            throw Error::fileSystem(found->second, "Could not remove \u201C" + path.filename().string() + "\u201D");
+    }
     void failIfAsked(const Path& file) const
     {
         if (const auto found = readErrors.find(file.filename().string()); found != readErrors.end())

@@ -109,6 +109,8 @@ struct LibraryListing::State : std::enable_shared_from_this<State> {
     async::SerialQueue forms;
     bool scanning = false;
     bool scanAgain = false;
+    // The list is held empty (holdEmpty): a scan that ends meanwhile is not applied.
+    int heldEmpty = 0;
     // What the last scan read, file by file, with the list form of each record: the next one
     // reads only the files changed since, and lists each record it takes from them as its list
     // form, whether or not that scan's rows were applied.
@@ -238,8 +240,7 @@ struct LibraryListing::State : std::enable_shared_from_this<State> {
                     if (auto reading = readLibraryIndex(store, index)) {
                         indexed = reading->files;
                         previous.files = std::move(reading->files);
-                        previous.forms = std::make_shared<const FormsByRecord>(
-                            std::move(reading->rows));
+                        previous.forms = std::make_shared<const FormsByRecord>(std::move(reading->rows));
                     }
                 }
                 // The records of the last readings, each with its list form (see listForm).
@@ -281,8 +282,8 @@ struct LibraryListing::State : std::enable_shared_from_this<State> {
 
     void compare(std::shared_ptr<WorkspaceLibraryScan> scan,
         std::shared_ptr<std::unordered_set<const Workspace*>> lastRecords, std::shared_ptr<ListForms> made,
-        std::shared_ptr<const FormsByRecord> lastForms,
-        std::shared_ptr<const WorkspaceScanFiles> indexed, std::uint64_t begun)
+        std::shared_ptr<const FormsByRecord> lastForms, std::shared_ptr<const WorkspaceScanFiles> indexed,
+        std::uint64_t begun)
     {
         // The rows as listed now (shared references: a copy of the list is cheap).
         forms.push(
@@ -294,9 +295,8 @@ struct LibraryListing::State : std::enable_shared_from_this<State> {
                     onDisk->files = std::move(indexed);
                 // The records taken from the last readings are listed as their list forms (the index's
                 // for the first scan of a start).
-                ListedScan listed = listForm(std::move(*scan), store,
-                    lastForms ? *lastForms : FormsByRecord(), *lastRecords,
-                    made.get());
+                ListedScan listed = listForm(
+                    std::move(*scan), store, lastForms ? *lastForms : FormsByRecord(), *lastRecords, made.get());
                 scan.reset();
                 lastRecords.reset();
                 made.reset();
@@ -306,8 +306,7 @@ struct LibraryListing::State : std::enable_shared_from_this<State> {
                 // The readings for the next scan, each record with its list form (the listed row's,
                 // for a record read back unchanged).
                 Readings readings { std::move(listed.files),
-                    std::make_shared<const FormsByRecord>(
-                        rowsByRecord(result->rows.refs)) };
+                    std::make_shared<const FormsByRecord>(rowsByRecord(result->rows.refs)) };
                 std::shared_ptr<IndexDraft> draft;
                 if (keepIndex && readings.files) {
                     draft = std::make_shared<IndexDraft>();
@@ -337,6 +336,11 @@ struct LibraryListing::State : std::enable_shared_from_this<State> {
         // What it read stands whatever happened since, applied or not: a file written meanwhile
         // has another identity, so the next scan reads it, and only it.
         readings = std::move(read);
+        // The folder read while every workspace is being deleted: release() reads it again.
+        if (heldEmpty > 0) {
+            scanning = false;
+            return;
+        }
         // The list changed while the folder was read: read it again.
         if (generation != begun) {
             startScan();
@@ -421,9 +425,7 @@ struct LibraryListing::State : std::enable_shared_from_this<State> {
         }
         ScanRows result;
         result.rows = compareRows(list.items(), listed);
-        readings = { std::move(listed.files),
-            std::make_shared<const FormsByRecord>(
-                rowsByRecord(result.rows.refs)) };
+        readings = { std::move(listed.files), std::make_shared<const FormsByRecord>(rowsByRecord(result.rows.refs)) };
         result.issues = std::move(listed.issues);
         result.settling = listed.settling;
         applyRows(std::move(result));
@@ -515,7 +517,8 @@ struct LibraryListing::State : std::enable_shared_from_this<State> {
 
 LibraryListing::LibraryListing(async::Executor& executor, platform::FolderWatcher& folders,
     std::filesystem::path dataFolder, WorkspaceStore store, WorkspaceListModel& list, Hooks hooks)
-    : m_state(std::make_shared<State>(executor, folders, std::move(dataFolder), std::move(store), list, std::move(hooks)))
+    : m_state(
+        std::make_shared<State>(executor, folders, std::move(dataFolder), std::move(store), list, std::move(hooks)))
 {
 }
 
@@ -580,6 +583,8 @@ void LibraryListing::listChanged()
 void LibraryListing::put(const WorkspaceRef& row)
 {
     ++m_state->generation;
+    if (m_state->heldEmpty > 0)
+        return;
     m_state->list.put(row);
     // The save may have made the folder.
     if (!m_state->watchingLibraryFolder)
@@ -590,6 +595,19 @@ void LibraryListing::drop(const Uuid& id)
 {
     ++m_state->generation;
     m_state->list.remove(id);
+}
+
+void LibraryListing::holdEmpty()
+{
+    ++m_state->heldEmpty;
+    ++m_state->generation;
+    m_state->list.reset({});
+}
+
+void LibraryListing::release()
+{
+    if (--m_state->heldEmpty == 0)
+        m_state->rescan();
 }
 
 } // namespace kavelo::app

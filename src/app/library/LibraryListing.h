@@ -92,6 +92,10 @@ public:
     // gone).
     void put(const WorkspaceRef& row);
     void drop(const Uuid& id);
+    // Empties the list at once (one reset) and keeps it empty, every workspace being deleted: no
+    // scan's rows and no row put are listed until release(), which reads the folder again.
+    void holdEmpty();
+    void release();
 
     struct State;
 

@@ -2,6 +2,7 @@
 
 #include "app/WorkspaceNames.h"
 #include "app/library/LibraryListing.h"
+#include "app/library/LibraryWipe.h"
 #include "async/SerialQueue.h"
 #include "base/Error.h"
 #include "engine/store/FileSystem.h"
@@ -517,34 +518,27 @@ void WorkspaceLibrary::noteRestored(const Uuid& id, Timestamp time)
     });
 }
 
-void WorkspaceLibrary::removeAll()
+void WorkspaceLibrary::removeAll(std::function<void()> done)
 {
     std::vector<Uuid> ids;
     for (const auto& workspace : m_state->list.items())
         ids.push_back(workspace.get().id());
     for (const auto& [id, writing] : m_state->namesInWriting)
         ids.push_back(id);
-    auto work = [store = m_state->store, dataFolder = m_state->dataFolder, ids = std::move(ids)] {
-        // No repair of a background scan comes between (nor brings a file back after).
-        const auto lock = store.lockForWriting();
-        for (const auto& id : ids) {
-            try {
-                store.deleteWorkspace(id);
-            } catch (const std::exception&) {
-            }
-        }
-        // Only this program's own folder: the resolved path under the data folder, and a link
-        // found there is removed itself, never followed.
-        const auto& folder = store.directory();
-        if (folder.parent_path() == dataFolder && folder.filename() == "workspaces") {
-            std::error_code error;
-            std::filesystem::remove_all(folder, error);
-        }
+    // The list empties at once, in one step, and stays empty while the files go; the folder is
+    // read again (off this thread) once they have gone, so what could not be deleted comes back.
+    m_state->listing.holdEmpty();
+    auto wiped = std::make_shared<LibraryWipe::Outcome>();
+    auto work = [store = m_state->store, dataFolder = m_state->dataFolder, ids = std::move(ids), wiped] {
+        *wiped = LibraryWipe::run(store, dataFolder, ids);
         return WriteOutcome {};
     };
-    afterWrites(std::move(work), [weak = std::weak_ptr<State>(m_state)](const WriteOutcome&) {
-        if (auto self = weak.lock())
-            self->listing.reload();
+    // Always on the write queue, never on this thread, however many workspaces there are.
+    write(std::move(work), [this, wiped, done = std::move(done)](const WriteOutcome&) {
+        m_state->listing.release();
+        m_state->toast(LibraryWipe::toast(*wiped));
+        if (done)
+            done();
     });
 }
 

@@ -136,8 +136,11 @@ public:
     // A restore's time, saved when the writes before it have ended.
     void noteRestored(const Uuid& id, Timestamp time);
     // Removes every workspace and the workspaces folder (only when it is this program's own
-    // folder in the data folder), behind the writes asked for; the list is read again after.
-    void removeAll();
+    // folder in the data folder; see LibraryWipe) on the write queue, behind the writes asked
+    // for. The list empties at once and stays empty until the deletion has ended; then the toast
+    // says whether everything went or what was left, the folder is read again and `done` is
+    // called.
+    void removeAll(std::function<void()> done = {});
 
     // The whole record of a listed workspace (a whole reference is given back as it is), read
     // from the store by identifier: at once (whole), or as the writes asked for before leave it

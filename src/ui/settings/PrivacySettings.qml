@@ -228,13 +228,17 @@ Column {
         }
 
         SettingRow {
+            objectName: "deleteAllDataRow"
             title: qsTr("Delete all workspace data")
+            // While the files go (off the main thread), the row says so and offers nothing more.
+            subtitle: pane.model.deletingAllData ? qsTr("Deleting all workspace data…") : ""
 
             SecondaryButton {
                 id: wipe
 
                 objectName: "deleteAllData"
                 anchors.verticalCenter: parent.verticalCenter
+                enabled: !pane.model.deletingAllData
                 text: qsTr("Delete…")
                 contentItem: Text {
                     text: wipe.text

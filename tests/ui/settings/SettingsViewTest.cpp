@@ -15,6 +15,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <future>
+#include <thread>
+
 namespace kavelo::testing {
 namespace {
 
@@ -542,8 +546,31 @@ TEST_F(SettingsViewTest, DeleteEverythingCancelKeepsAllConfirmEmptiesTheLibraryK
     EXPECT_EQ(model.workspaces()->count(), 2);
 
     click("deleteAllData");
-    click("confirmDeleteAllConfirm");
+    {
+        // The files held back on the write queue: the library is empty at once, and the pane says
+        // the deletion is under way and offers no other.
+        std::promise<void> release;
+        std::promise<void> taken;
+        std::thread holder([store = store(), released = release.get_future(), &taken] {
+            const auto lock = store.lockForWriting();
+            taken.set_value();
+            released.wait_for(30s);
+        });
+        taken.get_future().wait();
+        click("confirmDeleteAllConfirm");
+        EXPECT_EQ(model.workspaces()->count(), 0);
+        EXPECT_TRUE(model.deletingAllData());
+        EXPECT_EQ(find("deleteAllDataRow")->property("subtitle").toString(), "Deleting all workspace data…");
+        EXPECT_FALSE(find("deleteAllData")->isEnabled());
+        release.set_value();
+        holder.join();
+    }
+    finishWrites();
+    EXPECT_EQ(model.toast(), "Deleted all workspace data");
+    EXPECT_EQ(find("deleteAllDataRow")->property("subtitle").toString(), "");
+    EXPECT_TRUE(find("deleteAllData")->isEnabled());
     EXPECT_EQ(model.workspaces()->count(), 0);
+    EXPECT_FALSE(std::filesystem::exists(data.path() / "workspaces"));
     EXPECT_EQ(storedSettings().excludedBundleIdentifiers, (app::AppSettings::TextSet { "com.example.secret" }));
     EXPECT_EQ(storedSettings().excludedDomains, (app::AppSettings::TextSet { "example.com" }));
     EXPECT_NE(find("excludedApp_com.example.secret"), nullptr);

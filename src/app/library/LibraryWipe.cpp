@@ -1,0 +1,88 @@
+#include "app/library/LibraryWipe.h"
+
+#include "base/Error.h"
+#include "engine/store/FileSystem.h"
+
+#include <exception>
+#include <system_error>
+
+namespace kavelo::app {
+
+namespace {
+
+bool isGone(const std::exception& error)
+{
+    const auto* failure = dynamic_cast<const Error*>(&error);
+    return failure && failure->is(Error::Domain::File, Error::fileNoSuchFileCode);
+}
+
+} // namespace
+
+LibraryWipe::Outcome LibraryWipe::run(
+    const WorkspaceStore& store, const std::filesystem::path& dataFolder, const std::vector<Uuid>& ids)
+{
+    const auto lock = store.lockForWriting();
+    Outcome outcome;
+    FileSystem& files = store.fileSystem();
+    const auto& folder = store.directory();
+    const bool own = folder.parent_path() == dataFolder && folder.filename() == "workspaces";
+    std::error_code error;
+    const auto kind = std::filesystem::symlink_status(folder, error).type();
+    if (own && kind == std::filesystem::file_type::directory) {
+        // The whole folder goes: its entries read once, not every workspace resolved by itself.
+        std::vector<std::string> names;
+        try {
+            names = files.list(folder);
+        } catch (const std::exception& failure) {
+            outcome.left.emplace_back(failure.what());
+        }
+        for (const auto& name : names) {
+            try {
+                files.removeRecursively(folder / name);
+            } catch (const std::exception& failure) {
+                outcome.left.emplace_back(failure.what());
+            }
+        }
+    } else {
+        for (const auto& id : ids) {
+            try {
+                store.deleteWorkspace(id);
+            } catch (const std::exception& failure) {
+                if (!isGone(failure))
+                    outcome.left.emplace_back(failure.what());
+            }
+        }
+    }
+    if (!own)
+        return outcome;
+    if (kind == std::filesystem::file_type::directory) {
+        // Only when it is empty now: what is left in it has been said.
+        std::filesystem::remove(folder, error);
+        if (error && error != std::errc::no_such_file_or_directory && outcome.left.empty())
+            outcome.left.push_back("Could not remove the workspaces folder: " + error.message());
+        return outcome;
+    }
+    try {
+        // A link at the folder's place is removed itself.
+        files.removeRecursively(folder);
+    } catch (const std::exception& failure) {
+        outcome.left.emplace_back(failure.what());
+    }
+    return outcome;
+}
+
+QString LibraryWipe::toast(const Outcome& outcome)
+{
+    if (outcome.left.empty())
+        return QStringLiteral("Deleted all workspace data");
+    const std::string& first = outcome.left.front();
+    QString text = QStringLiteral("Couldn't delete all workspace data: ")
+        + QString::fromUtf8(first.data(), static_cast<qsizetype>(first.size()));
+    if (const auto more = outcome.left.size() - 1; more == 1)
+        text += QStringLiteral(" (and 1 more item)");
+    else if (more > 1)
+        text += QStringLiteral(" (and %1 more items)").arg(more);
+    return text;
+}
+
+} // namespace kavelo::app
