@@ -2,9 +2,9 @@
 
 #include "app/library/LibraryIndex.h"
 #include "app/library/LibraryRows.h"
+#include "app/library/LibraryWatch.h"
 #include "async/Async.h"
 #include "async/SerialQueue.h"
-#include "platform/system/FolderWatcher.h"
 
 #include <chrono>
 #include <cstdint>
@@ -23,13 +23,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A change to the workspaces folder is read once no other has come for this long (a sync tool
-// writing many files in a row causes one read), but never later than `longestSettling` after the
-// first one.
-constexpr auto quietAfterChange = 300ms;
-constexpr auto longestSettling = 2s;
-// How often the folder is read when it cannot be watched.
-constexpr auto unwatchedRescanInterval = 10s;
 // The index is written this long after the scan that changed it (the scans meanwhile in one
 // write), or when the listing ends.
 constexpr auto indexWriteDelay = 2s;
@@ -54,14 +47,6 @@ std::string reasonOf(const std::exception_ptr& error)
     }
 }
 
-std::optional<std::pair<std::uint64_t, std::uint64_t>> folderIdentity(const WorkspaceStore& store)
-{
-    const auto identity = store.fileSystem().identify(store.directory());
-    if (!identity)
-        return std::nullopt;
-    return std::pair { identity->device, identity->inode };
-}
-
 // A scan's readings with the list form of each record, for the index; freed on the forms thread.
 struct IndexDraft {
     std::shared_ptr<const WorkspaceScanFiles> files;
@@ -78,11 +63,8 @@ struct ScanRows {
 } // namespace
 
 struct LibraryListing::State : std::enable_shared_from_this<State> {
-    State(async::Executor& executor, platform::FolderWatcher& folders, std::filesystem::path dataFolder,
-        WorkspaceStore store, WorkspaceListModel& list, Hooks hooks)
+    State(async::Executor& executor, WorkspaceStore store, WorkspaceListModel& list, Hooks hooks)
         : executor(executor)
-        , folders(folders)
-        , dataFolder(std::move(dataFolder))
         , store(std::move(store))
         , list(list)
         , hooks(std::move(hooks))
@@ -92,8 +74,6 @@ struct LibraryListing::State : std::enable_shared_from_this<State> {
     }
 
     async::Executor& executor;
-    platform::FolderWatcher& folders;
-    std::filesystem::path dataFolder;
     WorkspaceStore store;
     WorkspaceListModel& list;
     Hooks hooks;
@@ -128,15 +108,9 @@ struct LibraryListing::State : std::enable_shared_from_this<State> {
     std::shared_ptr<IndexDraft> indexDraft;
     bool indexWriteDue = false;
 
-    // The folder watcher: the workspaces folder when it exists, and the data folder always.
-    bool watchingLibraryFolder = false;
-    std::optional<std::pair<std::uint64_t, std::uint64_t>> watchedLibraryFolder;
-    bool following = true; // false: the watcher refused, the folder is read every 10 s
-    bool polling = false;
-    bool settling = false;
+    // The folder watcher (made once this state is shared, for its hooks).
+    std::unique_ptr<LibraryWatch> watch;
     bool rereadPending = false; // a reading of a file still being written waits for it to settle
-    MonotonicTime firstChangeAt;
-    MonotonicTime lastChangeAt;
 
     std::list<async::JoinHandle<void>> tasks;
 
@@ -158,7 +132,7 @@ struct LibraryListing::State : std::enable_shared_from_this<State> {
     void setIssues()
     {
         QStringList all = readingIssues;
-        if (!following)
+        if (watch && !watch->following())
             all.push_back(QStringLiteral("Changes made to the workspaces folder by other programs can't be "
                                          "followed as they happen (the system refused to watch the folder); it "
                                          "is read again every 10 seconds"));
@@ -430,102 +404,30 @@ struct LibraryListing::State : std::enable_shared_from_this<State> {
         result.settling = listed.settling;
         applyRows(std::move(result));
     }
-
-    // MARK: Watching
-
-    void watchFolders()
-    {
-        watchedLibraryFolder = folderIdentity(store);
-        watchingLibraryFolder = watchedLibraryFolder.has_value();
-        const bool watched = folders.watch({ dataFolder, store.directory() });
-        if (watched == following)
-            return;
-        following = watched;
-        setIssues();
-        if (!following && !polling) {
-            polling = true;
-            start(poll(weak_from_this()));
-        }
-    }
-
-    void folderChanged(const std::filesystem::path& folder)
-    {
-        // Watched again at every change: a folder made again since is followed (the watcher looks
-        // the paths up anew). In the data folder, only the workspaces folder coming, going or made
-        // again counts; a folder removed and made again at once under the same inode tells of its
-        // removal itself.
-        const bool sameFolder = folderIdentity(store) == watchedLibraryFolder;
-        watchFolders();
-        if (folder == dataFolder && sameFolder)
-            return;
-        lastChangeAt = executor.now();
-        if (settling)
-            return;
-        settling = true;
-        firstChangeAt = lastChangeAt;
-        start(settleChanges(weak_from_this()));
-    }
-
-    // Waits until the folder's changes have settled, then reads it again.
-    static async::Task<void> settleChanges(std::weak_ptr<State> weak)
-    {
-        while (true) {
-            MonotonicTime due;
-            if (auto self = weak.lock())
-                due = std::min(self->lastChangeAt + quietAfterChange, self->firstChangeAt + longestSettling);
-            else
-                co_return;
-            try {
-                co_await async::sleepUntil(due);
-            } catch (const async::CancelledError&) {
-                co_return;
-            }
-            auto self = weak.lock();
-            if (!self)
-                co_return;
-            // Another change came meanwhile: wait for the quiet after it.
-            if (self->executor.now()
-                < std::min(self->lastChangeAt + quietAfterChange, self->firstChangeAt + longestSettling))
-                continue;
-            self->settling = false;
-            self->rescan();
-            co_return;
-        }
-    }
-
-    // While the folder cannot be watched: every 10 s, try to watch it again, and read it.
-    static async::Task<void> poll(std::weak_ptr<State> weak)
-    {
-        while (true) {
-            try {
-                co_await async::sleep(unwatchedRescanInterval);
-            } catch (const async::CancelledError&) {
-                co_return;
-            }
-            auto self = weak.lock();
-            if (!self)
-                co_return;
-            self->watchFolders();
-            self->rescan();
-            if (self->following) {
-                self->polling = false;
-                co_return;
-            }
-        }
-    }
 };
 
 LibraryListing::LibraryListing(async::Executor& executor, platform::FolderWatcher& folders,
     std::filesystem::path dataFolder, WorkspaceStore store, WorkspaceListModel& list, Hooks hooks)
-    : m_state(
-        std::make_shared<State>(executor, folders, std::move(dataFolder), std::move(store), list, std::move(hooks)))
+    : m_state(std::make_shared<State>(executor, std::move(store), list, std::move(hooks)))
 {
+    m_state->watch = std::make_unique<LibraryWatch>(executor, folders, std::move(dataFolder), m_state->store,
+        LibraryWatch::Hooks {
+            .read =
+                [weak = std::weak_ptr<State>(m_state)] {
+                    if (auto self = weak.lock())
+                        self->rescan();
+                },
+            .followingChanged =
+                [weak = std::weak_ptr<State>(m_state)] {
+                    if (auto self = weak.lock())
+                        self->setIssues();
+                },
+        });
 }
 
 LibraryListing::~LibraryListing()
 {
-    m_state->folders.setHandler({});
-    m_state->folders.watch({});
+    m_state->watch.reset();
     for (auto& task : m_state->tasks)
         task.cancel();
     m_state->scans.close();
@@ -542,11 +444,7 @@ void LibraryListing::keepIndexIn(std::filesystem::path file)
 
 void LibraryListing::start(Loading loading)
 {
-    m_state->folders.setHandler([weak = std::weak_ptr<State>(m_state)](const std::filesystem::path& folder) {
-        if (auto self = weak.lock())
-            self->folderChanged(folder);
-    });
-    m_state->watchFolders();
+    m_state->watch->start();
     if (loading == Loading::atOnce) {
         m_state->reloadNow();
         return;
@@ -587,8 +485,7 @@ void LibraryListing::put(const WorkspaceRef& row)
         return;
     m_state->list.put(row);
     // The save may have made the folder.
-    if (!m_state->watchingLibraryFolder)
-        m_state->watchFolders();
+    m_state->watch->folderMayHaveCome();
 }
 
 void LibraryListing::drop(const Uuid& id)

@@ -45,10 +45,10 @@ namespace kavelo::app {
 //   its readings: a file written meanwhile has another identity, so only it is read.
 // - A step of a reading that throws ends as a failed reading: the rows stay, the issues say why,
 //   and the next rescan runs (reading every file).
-// - The folder watcher's notices start a rescan once the folder has been quiet for 300 ms (at most
-//   2 s after the first). When the folder cannot be watched, the issues say so and the folder is
-//   read every 10 s instead. A reading that found a file another program was still writing reads
-//   the folder again once that file has settled (FileIdentity::settleTime).
+// - The folder watcher (LibraryWatch) asks for a rescan once the folder has been quiet for 300 ms
+//   (at most 2 s after the first change). When the folder cannot be watched, the issues say so and
+//   the folder is read every 10 s instead. A reading that found a file another program was still
+//   writing reads the folder again once that file has settled (FileIdentity::settleTime).
 class LibraryListing {
 public:
     struct Hooks {

@@ -1,0 +1,194 @@
+#include "app/library/LibraryWatch.h"
+
+#include "async/Async.h"
+#include "platform/system/FolderWatcher.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <list>
+#include <optional>
+#include <utility>
+
+namespace kavelo::app {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A change to the workspaces folder is read once no other has come for this long (a sync tool
+// writing many files in a row causes one read), but never later than `longestSettling` after the
+// first one.
+constexpr auto quietAfterChange = 300ms;
+constexpr auto longestSettling = 2s;
+// How often the folder is read when it cannot be watched.
+constexpr auto unwatchedRescanInterval = 10s;
+
+std::optional<std::pair<std::uint64_t, std::uint64_t>> folderIdentity(const WorkspaceStore& store)
+{
+    const auto identity = store.fileSystem().identify(store.directory());
+    if (!identity)
+        return std::nullopt;
+    return std::pair { identity->device, identity->inode };
+}
+
+} // namespace
+
+struct LibraryWatch::State : std::enable_shared_from_this<State> {
+    State(async::Executor& executor, platform::FolderWatcher& folders, std::filesystem::path dataFolder,
+        WorkspaceStore store, Hooks hooks)
+        : executor(executor)
+        , folders(folders)
+        , dataFolder(std::move(dataFolder))
+        , store(std::move(store))
+        , hooks(std::move(hooks))
+    {
+    }
+
+    async::Executor& executor;
+    platform::FolderWatcher& folders;
+    std::filesystem::path dataFolder;
+    WorkspaceStore store;
+    Hooks hooks;
+
+    // The workspaces folder when it exists, and the data folder always.
+    bool watchingLibraryFolder = false;
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> watchedLibraryFolder;
+    bool following = true; // false: the watcher refused, the folder is read every 10 s
+    bool polling = false;
+    bool settling = false;
+    MonotonicTime firstChangeAt;
+    MonotonicTime lastChangeAt;
+
+    std::list<async::JoinHandle<void>> tasks;
+
+    void start(async::Task<void> task)
+    {
+        tasks.remove_if([](const async::JoinHandle<void>& handle) { return handle.isDone(); });
+        tasks.push_back(async::spawn(executor, std::move(task)));
+    }
+
+    void read() const
+    {
+        if (hooks.read)
+            hooks.read();
+    }
+
+    void watchFolders()
+    {
+        watchedLibraryFolder = folderIdentity(store);
+        watchingLibraryFolder = watchedLibraryFolder.has_value();
+        const bool watched = folders.watch({ dataFolder, store.directory() });
+        if (watched == following)
+            return;
+        following = watched;
+        if (hooks.followingChanged)
+            hooks.followingChanged();
+        if (!following && !polling) {
+            polling = true;
+            start(poll(weak_from_this()));
+        }
+    }
+
+    void folderChanged(const std::filesystem::path& folder)
+    {
+        // Watched again at every change: a folder made again since is followed (the watcher looks
+        // the paths up anew). In the data folder, only the workspaces folder coming, going or made
+        // again counts; a folder removed and made again at once under the same inode tells of its
+        // removal itself.
+        const bool sameFolder = folderIdentity(store) == watchedLibraryFolder;
+        watchFolders();
+        if (folder == dataFolder && sameFolder)
+            return;
+        lastChangeAt = executor.now();
+        if (settling)
+            return;
+        settling = true;
+        firstChangeAt = lastChangeAt;
+        start(settleChanges(weak_from_this()));
+    }
+
+    // Waits until the folder's changes have settled, then asks for a reading.
+    static async::Task<void> settleChanges(std::weak_ptr<State> weak)
+    {
+        while (true) {
+            MonotonicTime due;
+            if (auto self = weak.lock())
+                due = std::min(self->lastChangeAt + quietAfterChange, self->firstChangeAt + longestSettling);
+            else
+                co_return;
+            try {
+                co_await async::sleepUntil(due);
+            } catch (const async::CancelledError&) {
+                co_return;
+            }
+            auto self = weak.lock();
+            if (!self)
+                co_return;
+            // Another change came meanwhile: wait for the quiet after it.
+            if (self->executor.now()
+                < std::min(self->lastChangeAt + quietAfterChange, self->firstChangeAt + longestSettling))
+                continue;
+            self->settling = false;
+            self->read();
+            co_return;
+        }
+    }
+
+    // While the folder cannot be watched: every 10 s, try to watch it again, and read it.
+    static async::Task<void> poll(std::weak_ptr<State> weak)
+    {
+        while (true) {
+            try {
+                co_await async::sleep(unwatchedRescanInterval);
+            } catch (const async::CancelledError&) {
+                co_return;
+            }
+            auto self = weak.lock();
+            if (!self)
+                co_return;
+            self->watchFolders();
+            self->read();
+            if (self->following) {
+                self->polling = false;
+                co_return;
+            }
+        }
+    }
+};
+
+LibraryWatch::LibraryWatch(async::Executor& executor, platform::FolderWatcher& folders,
+    std::filesystem::path dataFolder, WorkspaceStore store, Hooks hooks)
+    : m_state(std::make_shared<State>(executor, folders, std::move(dataFolder), std::move(store), std::move(hooks)))
+{
+}
+
+LibraryWatch::~LibraryWatch()
+{
+    m_state->folders.setHandler({});
+    m_state->folders.watch({});
+    for (auto& task : m_state->tasks)
+        task.cancel();
+}
+
+void LibraryWatch::start()
+{
+    m_state->folders.setHandler([weak = std::weak_ptr<State>(m_state)](const std::filesystem::path& folder) {
+        if (auto self = weak.lock())
+            self->folderChanged(folder);
+    });
+    m_state->watchFolders();
+}
+
+void LibraryWatch::folderMayHaveCome()
+{
+    if (!m_state->watchingLibraryFolder)
+        m_state->watchFolders();
+}
+
+bool LibraryWatch::following() const
+{
+    return m_state->following;
+}
+
+} // namespace kavelo::app

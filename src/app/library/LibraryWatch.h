@@ -1,0 +1,51 @@
+#pragma once
+
+#include "engine/store/WorkspaceStore.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace kavelo::async {
+class Executor;
+}
+namespace kavelo::platform {
+class FolderWatcher;
+}
+
+namespace kavelo::app {
+
+// Follows the workspaces folder for the listing (LibraryListing): watches it when it exists, and
+// the data folder always (for it coming, going and being made again), and asks for a reading once
+// a burst of changes has been quiet for 300 ms (at most 2 s after the first change). When the
+// system refuses to watch, `following` turns false and a reading is asked for every 10 s, with a
+// new try to watch each time, until a watch is had again. Main thread only.
+class LibraryWatch {
+public:
+    struct Hooks {
+        std::function<void()> read; // the folder changed: read it
+        std::function<void()> followingChanged;
+    };
+
+    LibraryWatch(async::Executor& executor, platform::FolderWatcher& folders, std::filesystem::path dataFolder,
+        WorkspaceStore store, Hooks hooks);
+    // Stops following the folder.
+    ~LibraryWatch();
+    LibraryWatch(const LibraryWatch&) = delete;
+    LibraryWatch& operator=(const LibraryWatch&) = delete;
+
+    // Starts following the folder.
+    void start();
+    // Watches the workspaces folder when it is not watched yet (a save of the program's own may
+    // have made it).
+    void folderMayHaveCome();
+    // False while the system refuses to watch the folder.
+    bool following() const;
+
+    struct State;
+
+private:
+    std::shared_ptr<State> m_state;
+};
+
+} // namespace kavelo::app
