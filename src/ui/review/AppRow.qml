@@ -122,28 +122,31 @@ Column {
         width: row.width - x
         spacing: 0
 
+        // By count, each box reading its entry: a tick changes the entries, not the boxes, which
+        // keep their place and the keyboard focus.
         Repeater {
-            model: row.expanded ? row.windows : []
+            model: row.expanded ? row.windows.length : 0
 
             ReviewCheck {
                 id: windowCheck
 
-                required property var modelData
+                required property int index
+                readonly property var entry: row.windows[index]
 
-                objectName: "windowCheck_" + modelData.key
+                objectName: "windowCheck_" + entry.key
                 width: contents.width
                 height: 24
-                ticked: modelData.ticked
-                enabled: modelData.enabled
-                text: modelData.label
-                onToggleRequested: wanted => row.review.setWindowTicked(windowCheck.modelData.key, wanted)
+                ticked: entry.ticked
+                enabled: entry.enabled
+                text: entry.label
+                onToggleRequested: wanted => row.review.setWindowTicked(windowCheck.entry.key, wanted)
 
                 Text {
                     id: windowLabel
 
                     anchors.verticalCenter: parent.verticalCenter
                     width: Math.min(implicitWidth, parent.width - trailing.width - 12)
-                    text: windowCheck.modelData.label
+                    text: windowCheck.entry.label
                     elide: Text.ElideMiddle
                     font: Theme.font(12, Font.Normal)
                     color: Theme.fg
@@ -153,9 +156,9 @@ Column {
                     anchors.left: windowLabel.right
                     anchors.leftMargin: 6
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: windowCheck.modelData.document.length > 0
+                    visible: windowCheck.entry.document.length > 0
                     width: Math.max(0, trailing.x - x - 6)
-                    text: windowCheck.modelData.document
+                    text: windowCheck.entry.document
                     elide: Text.ElideRight
                     font: Theme.meta
                     color: Theme.fgMuted
@@ -170,15 +173,15 @@ Column {
                     spacing: 6
 
                     Text {
-                        visible: windowCheck.modelData.desktop.length > 0
-                        text: windowCheck.modelData.desktop
+                        visible: windowCheck.entry.desktop.length > 0
+                        text: windowCheck.entry.desktop
                         font: Theme.meta
                         color: Theme.fgMuted
                         opacity: 0.75
                         textFormat: Text.PlainText
                     }
                     Text {
-                        visible: windowCheck.modelData.fullscreen
+                        visible: windowCheck.entry.fullscreen
                         text: qsTr("Full screen")
                         font: Theme.meta
                         color: Theme.fgMuted
@@ -190,21 +193,22 @@ Column {
         }
 
         Repeater {
-            model: row.expanded ? row.addresses : []
+            model: row.expanded ? row.addresses.length : 0
 
             ReviewCheck {
                 id: addressCheck
 
-                required property var modelData
+                required property int index
+                readonly property var entry: row.addresses[index]
 
-                objectName: "addressCheck_" + modelData.key
+                objectName: "addressCheck_" + entry.key
                 x: 20
                 width: contents.width - x
                 height: 22
-                ticked: modelData.ticked
-                enabled: modelData.enabled
-                text: modelData.text
-                onToggleRequested: wanted => row.review.setAddressTicked(addressCheck.modelData.key, wanted)
+                ticked: entry.ticked
+                enabled: entry.enabled
+                text: entry.text
+                onToggleRequested: wanted => row.review.setAddressTicked(addressCheck.entry.key, wanted)
 
                 Row {
                     anchors.verticalCenter: parent.verticalCenter
@@ -213,14 +217,14 @@ Column {
 
                     SymbolImage {
                         anchors.verticalCenter: parent.verticalCenter
-                        name: addressCheck.modelData.symbol
+                        name: addressCheck.entry.symbol
                         size: 12
                         tint: Theme.fgMuted
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width - 17
-                        text: addressCheck.modelData.text
+                        text: addressCheck.entry.text
                         elide: Text.ElideMiddle
                         font: Theme.font(12, Font.Normal)
                         color: Theme.fgMuted

@@ -12,6 +12,7 @@
 #include "ui/theme/Theme.h"
 
 #include <QAccessible>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextLayout>
@@ -195,6 +196,34 @@ TEST_F(SheetsTest, ReviewUntickedApplicationAndAddressAreLeftOutOfTheSavedWorksp
     EXPECT_EQ(saved.snapshot.windowCount(), 3u);
     EXPECT_EQ(saved.color, "violet");
     EXPECT_EQ(saved.icon, "hammer");
+}
+
+// A tick changes what a box shows, not the box: the window's and the address's boxes stay where
+// they are and keep the keyboard focus, so Space unticks and ticks the same box again.
+TEST_F(SheetsTest, ReviewSpaceTogglesAFocusedWindowOrAddressBoxAgainAndAgain)
+{
+    startModel();
+    auto& draft = capture();
+    review(draft);
+    harness.click(find("disclose_com.google.Chrome"));
+    for (const QString name :
+        { "windowCheck_com.google.Chrome#window#0", "addressCheck_com.google.Chrome#context#0#1" }) {
+        SCOPED_TRACE(name.toStdString());
+        const QPointer<QQuickItem> box = find(name);
+        ASSERT_FALSE(box.isNull());
+        const QPointF place = box->mapToScene(QPointF(0, 0));
+        box->forceActiveFocus();
+        harness.key(Qt::Key_Space);
+        ASSERT_FALSE(box.isNull()) << "the box was made anew";
+        EXPECT_EQ(find(name), box.data());
+        EXPECT_FALSE(box->property("ticked").toBool());
+        EXPECT_TRUE(box->hasActiveFocus());
+        EXPECT_EQ(box->mapToScene(QPointF(0, 0)), place);
+        harness.key(Qt::Key_Space);
+        ASSERT_FALSE(box.isNull());
+        EXPECT_TRUE(box->property("ticked").toBool());
+    }
+    EXPECT_EQ(text("reviewSummary"), "3 apps · 4 windows · 1 desktop · 2 tabs");
 }
 
 TEST_F(SheetsTest, ReviewEscapeWritesNothingAndEveryWindowUntickedStillSaves)

@@ -10,6 +10,7 @@
 #include <QQmlContext>
 #include <QQmlNetworkAccessManagerFactory>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -198,6 +199,10 @@ bool QmlHarness::isBlank(const QImage& image)
 void QmlHarness::click(QQuickItem* item, QPointF at)
 {
     ASSERT_NE(item, nullptr);
+    // Where the person sees it: the layout a change before left to the next frame's polish (a
+    // Column placing new delegates) is settled first, or the click lands where the item will no
+    // longer be (on a busy machine, the frame may not have come yet).
+    EXPECT_TRUE(QQuickTest::qWaitForPolish(m_window.get())) << "the window's layout did not settle";
     const QPointF local = at.x() < 0 ? QPointF(item->width() / 2, item->height() / 2) : at;
     QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, item->mapToScene(local).toPoint());
 }

@@ -67,6 +67,8 @@ public:
     // Whether `image` has more than one colour.
     static bool isBlank(const QImage& image);
 
+    // Clicks `item` at its middle (or `at`, in its own coordinates) once the window's pending
+    // layout has settled, where the person sees it.
     void click(QQuickItem* item, QPointF at = QPointF(-1, -1));
     void moveMouse(QPointF windowPosition);
     void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
