@@ -5,6 +5,7 @@
 #include "ui/images/ImageProviders.h"
 
 #include <QCache>
+#include <QCoreApplication>
 #include <QDataStream>
 #include <QPainter>
 #include <QQmlEngine>
@@ -76,6 +77,7 @@ void SnapshotPicture::setSnapshot(const kavelo::app::SnapshotRef& snapshot)
         return;
     m_snapshot = snapshot;
     emit snapshotChanged();
+    polish();
     update();
 }
 
@@ -115,25 +117,49 @@ void SnapshotPicture::setIconSize(qreal size)
         return;
     m_iconSize = size;
     emit appearanceChanged();
+    polish();
     update();
 }
 
-IconLookup SnapshotPicture::iconLookup() const
+int SnapshotPicture::iconSide() const
 {
-    if (m_iconsForDrawing)
-        return m_iconsForDrawing;
-    AppIconProvider* provider = appIconProvider(qmlEngine(this));
-    if (!provider || !m_snapshot.valid())
-        return {};
-    const auto snapshot = m_snapshot.shared();
-    // Drawn at the largest size the picture shows an icon, in the window's pixels.
     const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    const int side = std::max(1, qCeil(m_iconSize * ratio));
-    return [provider, snapshot, side](std::size_t index) {
-        const ApplicationSnapshot& application = snapshot->applications.at(index);
-        return provider->icon(
-            QString::fromStdString(application.bundleIdentifier), application.applicationURL, QSize(side, side));
-    };
+    return std::max(1, qCeil(m_iconSize * ratio));
+}
+
+bool SnapshotPicture::iconsFound() const
+{
+    return m_icons.snapshot && m_icons.snapshot == m_snapshot.shared() && m_icons.side == iconSide();
+}
+
+void SnapshotPicture::findIcons()
+{
+    m_icons = {};
+    if (!m_snapshot.valid())
+        return;
+    m_icons.snapshot = m_snapshot.shared();
+    m_icons.side = iconSide();
+    AppIconProvider* provider = appIconProvider(qmlEngine(this));
+    if (!provider)
+        return;
+    const QSize pixels(m_icons.side, m_icons.side);
+    for (const ApplicationSnapshot& application : m_icons.snapshot->applications)
+        m_icons.images.push_back(
+            provider->icon(QString::fromStdString(application.bundleIdentifier), application.applicationURL, pixels));
+}
+
+void SnapshotPicture::updatePolish()
+{
+    if (m_iconSize > 0 && m_snapshot.valid() && !iconsFound())
+        findIcons();
+}
+
+void SnapshotPicture::itemChange(ItemChange change, const ItemChangeData& value)
+{
+    // Another window may have another pixel ratio, so the icons are drawn at another size.
+    if (change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged)
+        polish();
+    QQuickPaintedItem::itemChange(change, value);
 }
 
 } // namespace kavelo::ui
@@ -177,21 +203,50 @@ QImage SnapshotPicture::cachedPicture(
         if (const CachedPicture* found = cache.pictures.object(key))
             return found->image;
     }
-    // The icons are found here (the platform is asked on the main thread only), then the picture
-    // is drawn on one of the global thread pool's threads: the raster engine hands each large
-    // fill of a drawing made elsewhere to that pool and waits for it, and a picture has dozens of
-    // them, whose hand-overs cost more than the fills. (A picture without icons finds none.)
-    if (const IconLookup lookup = m_iconSize > 0 ? iconLookup() : IconLookup(); lookup && m_snapshot.valid()) {
-        std::vector<QImage> icons;
-        for (std::size_t index = 0; index < m_snapshot.get().applications.size(); ++index)
-            icons.push_back(lookup(index));
-        m_iconsForDrawing
-            = [icons = std::move(icons)](std::size_t index) { return index < icons.size() ? icons[index] : QImage(); };
+    // The icons were found on the main thread when the item was polished, or are found here when
+    // this is the main thread. A picture drawn elsewhere before that shows the icons the provider
+    // knows so far (the generic icon for the others) and is not kept: the icons are found on the
+    // main thread and the item is drawn again. Then the picture is drawn on one of the global
+    // thread pool's threads: the raster engine hands each large fill of a drawing made elsewhere
+    // to that pool and waits for it, and a picture has dozens of them, whose hand-overs cost more
+    // than the fills. (A picture without icons finds none.)
+    bool complete = true;
+    if (m_iconSize > 0 && m_snapshot.valid()) {
+        const QCoreApplication* application = QCoreApplication::instance();
+        const bool mainThread = application && QThread::currentThread() == application->thread();
+        if (!iconsFound() && mainThread)
+            findIcons();
+        if (iconsFound()) {
+            m_iconsForDrawing = [icons = m_icons.images](
+                                    std::size_t index) { return index < icons.size() ? icons[index] : QImage(); };
+        } else {
+            complete = false;
+            const int side = iconSide();
+            m_iconsForDrawing = [provider, snapshot = m_snapshot.shared(), side](std::size_t index) {
+                const ApplicationSnapshot& application = snapshot->applications.at(index);
+                return provider ? provider->icon(QString::fromStdString(application.bundleIdentifier),
+                           application.applicationURL, QSize(side, side))
+                                : QImage();
+            };
+            if (!m_iconsAskedFor.exchange(true)) {
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        m_iconsAskedFor = false;
+                        if (!iconsFound())
+                            findIcons();
+                        update();
+                    },
+                    Qt::QueuedConnection);
+            }
+        }
     }
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     drawOnPoolThread(image, draw);
     m_iconsForDrawing = {};
+    if (!complete)
+        return image;
     const auto cost = std::max<qsizetype>(1, image.sizeInBytes() / 1024);
     // (Under the icons known now: finding them may have found new ones.)
     const std::lock_guard lock(cache.mutex);

@@ -7,13 +7,22 @@
 #include <QImage>
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace kavelo::ui {
 
 // What the two snapshot drawings share: the snapshot, the window tint, the icon size and the
 // theme colours they paint with (bound from the theme by the QML that uses them). Each drawing
 // is one painted item, however many windows it shows.
+//
+// A drawing may be painted on the scene graph's render thread (the threaded render loop), where
+// the platform cannot be asked for an icon. So the icons of the snapshot's applications are found
+// on the main thread before the picture is drawn (when the item is polished, after every change
+// of snapshot, icon size or window); a picture drawn before they are known shows the icons known
+// so far, is not kept, and is drawn again once they are found.
 class SnapshotPicture : public QQuickPaintedItem {
     Q_OBJECT
     QML_ANONYMOUS
@@ -49,8 +58,11 @@ signals:
 
 protected:
     const PictureColours& colours() const { return m_colours; }
-    // The icons of the snapshot's applications, through the engine's application-icon provider.
-    IconLookup iconLookup() const;
+    // The icons of the snapshot's applications while `draw` of cachedPicture runs (found
+    // beforehand, see above); none at any other time.
+    IconLookup iconLookup() const { return m_iconsForDrawing; }
+    void updatePolish() override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
     // Paints the picture `draw` makes through a cache shared by every picture of the program:
     // `draw` runs once for a snapshot at a size, in these colours, with the icons known so far;
     // a later paint of the same (a card made again as the search narrows and widens, another
@@ -63,18 +75,34 @@ protected:
     // pixels) the first time, from the cache after that. `look` tells apart what else the caller
     // draws into it (colours, insets). A null image when `size` is empty. `draw` runs on a thread
     // of the global thread pool while this one waits: it reads the item and changes nothing, and
-    // its iconLookup() answers with the icons found here beforehand.
+    // its iconLookup() answers with the icons found beforehand on the main thread.
     QImage cachedPicture(
         int variant, const std::function<void(QPainter&)>& draw, const QSizeF& size, const QByteArray& look = {});
 
 private:
     void setColour(QColor& slot, const QColor& colour);
+    // The side of an icon in the window's pixels: the largest size the picture shows one at.
+    int iconSide() const;
+    // Whether m_icons holds the icons of this snapshot at this side.
+    bool iconsFound() const;
+    // Main thread only: finds the icons through the engine's application-icon provider (which
+    // asks the platform and keeps what it finds).
+    void findIcons();
 
     kavelo::app::SnapshotRef m_snapshot;
     PictureColours m_colours { QColor(0xFDFDFD), QColor(0xFFFFFF), QColor(0xEBEBEB), QColor(0x717171),
         QColor(0x5864F4) };
     qreal m_iconSize = 0;
-    // While a picture is drawn on another thread: the icons of its applications, found on this one.
+    // The icons of the snapshot's applications, one per application (none without a provider).
+    struct FoundIcons {
+        std::shared_ptr<const WorkspaceSnapshot> snapshot;
+        int side = 0;
+        std::vector<QImage> images;
+    };
+    FoundIcons m_icons;
+    // A picture was drawn off the main thread before its icons were found: they are being found.
+    std::atomic_bool m_iconsAskedFor = false;
+    // While a picture is drawn on another thread: the icons of its applications.
     IconLookup m_iconsForDrawing;
 };
 

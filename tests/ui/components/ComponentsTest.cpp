@@ -34,18 +34,18 @@ using kavelo::test::QmlHarness;
 namespace {
 
 // A known workspace: one display of 100 × 100 points, one window in its top-right quarter.
-SnapshotRef quarterWindow()
+SnapshotRef quarterWindow(const std::string& bundleIdentifier = "com.example.editor")
 {
     WorkspaceSnapshot s;
     s.displays = { DisplaySnapshot("A", Rect(0, 0, 100, 100), {}, 1, true) };
     WindowSnapshot w;
     w.frame = Rect(50, 0, 50, 50);
     w.displayID = "A";
-    s.applications = { ApplicationSnapshot("com.example.editor", "Editor", std::nullopt, { w }, std::nullopt) };
+    s.applications = { ApplicationSnapshot(bundleIdentifier, "Editor", std::nullopt, { w }, std::nullopt) };
     return SnapshotRef::of(std::move(s));
 }
 
-SnapshotRef threeDesktops()
+SnapshotRef threeDesktops(const std::string& bundleIdentifier = "com.example.a")
 {
     WorkspaceSnapshot s;
     s.displays = { DisplaySnapshot("A", Rect(0, 0, 160, 100), {}, 1, true) };
@@ -56,7 +56,7 @@ SnapshotRef threeDesktops()
     w.desktop = DesktopSnapshot("A", 1, {});
     WindowSnapshot loose = w;
     loose.desktop.reset();
-    s.applications = { ApplicationSnapshot("com.example.a", "A", std::nullopt, { w, loose }, std::nullopt) };
+    s.applications = { ApplicationSnapshot(bundleIdentifier, "A", std::nullopt, { w, loose }, std::nullopt) };
     return SnapshotRef::of(std::move(s));
 }
 
@@ -124,7 +124,7 @@ TEST(Components, EachLoadsWithoutWarningsAtItsSizeAndDrawsSomething)
 // A thumbnail shows the picture it keeps in the cache as it is: given another snapshot, another
 // backdrop or another size, it shows what a thumbnail made for them shows, never the picture
 // before.
-TEST(Components, AThumbnailGivenAnotherSnapshotLookOrSizeShowsItsNewPicture)
+TEST(SnapshotPictures, AThumbnailGivenAnotherSnapshotLookOrSizeShowsItsNewPicture)
 {
     const QVariantMap first { { "snapshot", QVariant::fromValue(quarterWindow()) } };
     QmlHarness changing;
@@ -155,7 +155,52 @@ TEST(Components, AThumbnailGivenAnotherSnapshotLookOrSizeShowsItsNewPicture)
     EXPECT_TRUE(changing.messages().isEmpty());
 }
 
-TEST(Components, MiniaturePutsAWindowWhereItsFrameSays)
+// The snapshot pictures are painted on the render thread under the threaded render loop (this
+// program runs these tests under both loops, see tests/ui/CMakeLists.txt), where the platform is
+// never asked for an icon: each picture still shows the application's own icon, not the generic
+// one, from its first frame on.
+TEST(SnapshotPictures, ShowTheApplicationsOwnIconUnderEitherRenderLoop)
+{
+    QTemporaryDir folder;
+    const QString iconPath = folder.filePath("editor.png");
+    QImage magenta(64, 64, QImage::Format_ARGB32);
+    magenta.fill(QColor(255, 0, 255));
+    ASSERT_TRUE(magenta.save(iconPath));
+    FakeLaunching launching;
+    launching.installed.emplace("com.example.editor", *Url::parse("file:///Applications/Editor.app/"));
+    launching.icons["file:///Applications/Editor.app/"] = iconPath.toStdString();
+
+    const auto magentaPixels = [](const QImage& image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += int(c.red() > 230 && c.green() < 30 && c.blue() > 230);
+            }
+        return count;
+    };
+    struct Case {
+        const char* type;
+        SnapshotRef (*snapshot)(const std::string&);
+    };
+    const Case cases[] = { { "LayoutThumbnail", &quarterWindow }, { "LayoutThumbnail", &threeDesktops },
+        { "DisplayMiniature", &quarterWindow }, { "DesktopContactSheet", &threeDesktops } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        // A harness of its own: its engine's icon provider has found no icon yet.
+        QmlHarness harness(&launching);
+        const QVariantMap properties { { "snapshot", QVariant::fromValue(c.snapshot("com.example.editor")) },
+            { "iconSize", 24 }, { "tint", QColor(255, 160, 0) }, { "surfaceColor", QColor(Qt::white) },
+            { "canvasColor", QColor(0, 160, 0) } };
+        ASSERT_NE(harness.load("Kavelo.Components", c.type, properties, QSize(480, 320)), nullptr);
+        // The icon's side is at least 7 points in every cell of these pictures: 49 pixels or more.
+        EXPECT_GE(magentaPixels(harness.grab()), 49)
+            << "render loop: " << qEnvironmentVariable("QSG_RENDER_LOOP", "basic").toStdString();
+        EXPECT_TRUE(harness.messages().isEmpty());
+    }
+}
+
+TEST(SnapshotPictures, MiniaturePutsAWindowWhereItsFrameSays)
 {
     QmlHarness harness;
     const QColor tint(255, 0, 0);
@@ -370,7 +415,7 @@ TEST(ImageProviders, EveryApplicationOfTheDemoDesktopShowsItsOwnIcon)
     EXPECT_EQ(int(tileColours.size()), applications) << "each application's icon is its own";
 }
 
-TEST(Components, ContactSheetDrawsEachDesktopsWindowsInItsOwnCell)
+TEST(SnapshotPictures, ContactSheetDrawsEachDesktopsWindowsInItsOwnCell)
 {
     QmlHarness harness;
     // 3 desktops in 208 × 108: two columns of 100, two rows of 50; the window lies on desktop 2.
@@ -388,7 +433,7 @@ TEST(Components, ContactSheetDrawsEachDesktopsWindowsInItsOwnCell)
 
 // A list row holds its workspace's list form (no titles, addresses or tabs): its summary and its
 // drawings are the whole record's, pixel for pixel.
-TEST(Components, AListRowReadsAndDrawsAsItsWholeRecord)
+TEST(SnapshotPictures, AListRowReadsAndDrawsAsItsWholeRecord)
 {
     const Workspace whole(Uuid::random(), "Work", "star", "coral", kavelo::testing::richSnapshot());
     const auto row = app::WorkspaceRef::listForm(whole);

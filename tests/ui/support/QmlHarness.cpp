@@ -132,9 +132,23 @@ void QmlHarness::unload()
 {
     delete m_item;
     m_item = nullptr;
+    // Under the threaded render loop the window is hidden and kept until the program ends: Qt
+    // 6.4's software renderer can hang in the destructor of a window whose render thread has just
+    // drawn a frame (QmlTestMain ends such a program without destroying any window).
+    if (m_window && QmlHarness::threadedRenderLoop()) {
+        m_window->hide();
+        static std::vector<std::unique_ptr<QQuickWindow>>* kept = new std::vector<std::unique_ptr<QQuickWindow>>();
+        kept->push_back(std::move(m_window));
+    }
     m_window.reset();
     // Deferred deletions (views' own windows and popups) happen now, while the engine lives.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+bool QmlHarness::threadedRenderLoop()
+{
+    static const bool threaded = qEnvironmentVariable("QSG_RENDER_LOOP") == QLatin1String("threaded");
+    return threaded;
 }
 
 QQuickItem* QmlHarness::find(const QString& objectName) const

@@ -62,6 +62,10 @@ public:
     // Through the visual tree of `window` (its content item, which also holds the popups' overlay).
     static QQuickItem* findIn(QQuickWindow* window, const QString& objectName);
 
+    // Whether the program runs Qt Quick's threaded render loop (QSG_RENDER_LOOP=threaded), which
+    // paints on a render thread of each window's own.
+    static bool threadedRenderLoop();
+
     // Renders the window and returns its pixels.
     QImage grab();
     // Whether `image` has more than one colour.

@@ -3,6 +3,8 @@
 // the tray and the file dialogs, and QtTest then treats the application as one).
 #include <QApplication>
 #include <QQuickWindow>
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 // Qt's raster engine and scene graph keep image data until the process ends, which LeakSanitizer
@@ -19,5 +21,13 @@ int main(int argc, char** argv)
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QApplication application(argc, argv);
     testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Under the threaded render loop the windows of the tests are kept to the end (see
+    // QmlHarness::unload), and the program ends without destroying them: Qt 6.4's software
+    // renderer can hang in a window's destructor.
+    if (qEnvironmentVariable("QSG_RENDER_LOOP") == QLatin1String("threaded")) {
+        std::fflush(nullptr);
+        std::_Exit(result);
+    }
+    return result;
 }
