@@ -32,7 +32,7 @@ QString TextHelpers::summary(const kavelo::app::WorkspaceRef& workspace) const
     // A list row's record lacks its desktops, windows, tabs and folders; the reference counts
     // them and draws its desktops.
     const auto applications = static_cast<std::int64_t>(workspace.get().snapshot.applications.size());
-    const auto desktops = Texts::desktopsInUse(workspace.snapshot().get());
+    const auto desktops = static_cast<std::int64_t>(workspace.snapshot().get().desktopCount());
     return qt(
         Texts::summary(applications, workspace.windowCount(), desktops, workspace.tabCount(), workspace.folderCount()));
 }

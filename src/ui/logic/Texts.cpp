@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -43,22 +42,10 @@ std::string count(std::int64_t number, std::string_view word)
     return text;
 }
 
-std::int64_t desktopsInUse(const WorkspaceSnapshot& snapshot)
-{
-    std::set<std::string> keys;
-    for (const auto& application : snapshot.applications) {
-        for (const auto& window : application.windows) {
-            if (window.desktop)
-                keys.insert(window.desktop->id());
-        }
-    }
-    return asCount(keys.size());
-}
-
 std::string summary(const WorkspaceSnapshot& snapshot)
 {
-    return summary(asCount(snapshot.applications.size()), asCount(snapshot.windowCount()), desktopsInUse(snapshot),
-        asCount(snapshot.tabCount()), asCount(snapshot.folderCount()));
+    return summary(asCount(snapshot.applications.size()), asCount(snapshot.windowCount()),
+        asCount(snapshot.desktopCount()), asCount(snapshot.tabCount()), asCount(snapshot.folderCount()));
 }
 
 std::string summary(

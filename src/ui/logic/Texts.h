@@ -20,12 +20,9 @@ namespace kavelo::ui::Texts {
 // "1 app", "0 apps", "2 apps": the number, a blank and the word, with "s" unless the number is 1.
 std::string count(std::int64_t number, std::string_view word);
 
-// The desktops the snapshot's windows sit on: a desktop that holds none of them is not saved
-// anything of, so it is not counted (the snapshot's list of desktops holds every desktop there was).
-std::int64_t desktopsInUse(const WorkspaceSnapshot& snapshot);
-
-// A saved workspace's counts: apps and windows always, then the desktops in use, tabs and folders
-// when above zero ("2 apps · 5 windows · 3 desktops · 1 tab").
+// A saved workspace's counts: apps and windows always, then the recorded desktops (every one of
+// which a restore makes again, whether or not a saved window sits on it), tabs and folders when
+// above zero ("2 apps · 5 windows · 3 desktops · 1 tab").
 std::string summary(const WorkspaceSnapshot& snapshot);
 // The same from the counts (a list row's, whose record counts what its snapshot lacks).
 std::string summary(

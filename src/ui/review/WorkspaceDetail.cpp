@@ -153,7 +153,7 @@ QString WorkspaceDetail::displaysText() const
 QString WorkspaceDetail::desktopsText() const
 {
     const auto workspace = record();
-    const auto n = workspace.valid() ? Texts::desktopsInUse(workspace.snapshot().get()) : 0;
+    const auto n = workspace.valid() ? static_cast<std::int64_t>(workspace.snapshot().get().desktopCount()) : 0;
     return n >= 2 ? qt(Texts::count(n, "desktop")) : QString();
 }
 

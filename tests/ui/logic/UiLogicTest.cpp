@@ -57,17 +57,16 @@ TEST(Texts, SummaryCountsWithSingularsAndOptionalParts)
     tabbed.tabs = tabs(1);
     s.applications.push_back(app("b", { window({}), window({}), window({}), tabbed }));
     s.desktops = std::vector<DesktopSnapshot> { { "A", 0, {} }, { "A", 1, {} }, { "A", 2, {} }, { "A", 3, {} } };
-    // A saved workspace counts the desktops its windows sit on: none yet.
-    EXPECT_EQ(Texts::summary(s), "2 apps · 5 windows · 1 tab");
+    // Every recorded desktop counts, also one no window sits on (a restore makes it again): a
+    // saved workspace and the live desktop count alike.
+    EXPECT_EQ(Texts::summary(s), "2 apps · 5 windows · 4 desktops · 1 tab");
     s.applications[0].windows[0].desktop = (*s.desktops)[0];
     s.applications[1].windows[0].desktop = (*s.desktops)[2];
-    s.applications[1].windows[1].desktop = (*s.desktops)[2];
-    s.applications[1].windows[2].desktop = (*s.desktops)[3];
-    EXPECT_EQ(Texts::summary(s), "2 apps · 5 windows · 3 desktops · 1 tab");
+    EXPECT_EQ(Texts::summary(s), "2 apps · 5 windows · 4 desktops · 1 tab");
     EXPECT_EQ(Texts::liveSummary(s), "2 apps · 5 windows · 4 desktops");
     s.applications.push_back(app("com.apple.finder", {},
         AppContext("finder", { ContextWindow({}, {}, { url("file:///a/"), url("file:///b/") }) })));
-    EXPECT_EQ(Texts::summary(s), "3 apps · 5 windows · 3 desktops · 1 tab · 2 folders");
+    EXPECT_EQ(Texts::summary(s), "3 apps · 5 windows · 4 desktops · 1 tab · 2 folders");
 }
 
 TEST(Texts, RelativeTimesFollowPinnedRules)

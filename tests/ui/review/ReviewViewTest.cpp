@@ -8,6 +8,8 @@
 #include "support/AppScene.h"
 #include "support/StoreSamples.h"
 #include "ui/components/TextHelpers.h"
+#include "ui/library/logic/LibraryTexts.h"
+#include "ui/logic/ContactSheetLayout.h"
 #include "ui/support/QmlHarness.h"
 #include "ui/theme/Theme.h"
 
@@ -244,22 +246,24 @@ TEST_F(SheetsTest, ReviewEscapeWritesNothingAndEveryWindowUntickedStillSaves)
     for (const auto* bundle : { "com.google.Chrome", "com.example.Notes", "com.example.Terminal" })
         harness.click(find(QStringLiteral("appCheck_") + bundle));
     EXPECT_FALSE(find("reviewSave")->isEnabled());
-    EXPECT_EQ(text("reviewSummary"), "0 apps · 0 windows");
+    EXPECT_EQ(text("reviewSummary"), "0 apps · 0 windows · 1 desktop"); // the desktop is still recorded
     harness.key(Qt::Key_Return);
     EXPECT_EQ(model->draft(), &second);
     harness.click(find("appCheck_com.example.Terminal"));
     harness.click(find("disclose_com.example.Terminal"));
     harness.click(find("windowCheck_com.example.Terminal#window#0"));
-    EXPECT_EQ(text("reviewSummary"), "1 app · 0 windows");
+    EXPECT_EQ(text("reviewSummary"), "1 app · 0 windows · 1 desktop");
     EXPECT_TRUE(find("reviewSave")->isEnabled());
     harness.key(Qt::Key_Return);
     EXPECT_EQ(model->draft(), nullptr);
     EXPECT_EQ(applications(stored("Untitled")), (std::vector<std::string> { "Terminal" }));
 }
 
-// The footer counts the desktops the chosen windows sit on, not every desktop there is; the
-// saved workspace's card and detail sheet count the same.
-TEST_F(SheetsTest, ReviewCountsTheDesktopsOfTheChosenWindows)
+// A workspace counts the desktops it records, every one of which a restore makes again, also
+// those no chosen window sits on: the review footer, the card's summary and picture, the detail
+// sheet and the "Right now" strip give the same count for the same desktop. The scene: five
+// desktops, the chosen windows on two of them.
+TEST_F(SheetsTest, EveryPlaceCountsTheRecordedDesktops)
 {
     const auto display = desk.displayAt(0)->number;
     for (int i = 0; i < 4; ++i)
@@ -274,21 +278,35 @@ TEST_F(SheetsTest, ReviewCountsTheDesktopsOfTheChosenWindows)
     startModel();
     auto& draft = capture();
     review(draft);
-    EXPECT_EQ(text("reviewSummary"), "3 apps · 4 windows · 3 desktops · 2 tabs");
+    EXPECT_EQ(text("reviewSummary"), "3 apps · 4 windows · 5 desktops · 2 tabs");
     harness.click(find("appCheck_com.example.Terminal"));
-    EXPECT_EQ(text("reviewSummary"), "2 apps · 3 windows · 2 desktops · 2 tabs");
-    harness.click(find("appCheck_com.google.Chrome"));
-    EXPECT_EQ(text("reviewSummary"), "1 app · 2 windows · 1 desktop");
-    harness.click(find("appCheck_com.google.Chrome"));
+    const std::string footer = text("reviewSummary");
+    EXPECT_EQ(footer, "2 apps · 3 windows · 5 desktops · 2 tabs");
     harness.key(Qt::Key_Return);
     ASSERT_EQ(model->draft(), nullptr);
-    EXPECT_EQ(stored("Untitled").snapshot.desktopCount(), 5u); // every desktop is still recorded
-    ui::TextHelpers texts;
-    EXPECT_EQ(texts.summary(listed("Untitled")).toStdString(), "2 apps · 3 windows · 2 desktops · 2 tabs");
-    detail(listed("Untitled"));
-    auto* stats = find("detailDesktops");
-    ASSERT_NE(stats, nullptr);
-    EXPECT_EQ(stats->property("text").toString(), "2 desktops");
+    const auto saved = listed("Untitled");
+    ASSERT_TRUE(saved.valid());
+    EXPECT_EQ(stored("Untitled").snapshot.desktopCount(), 5u);
+
+    detail(saved);
+    const std::string sheet = text("detailDesktops");
+    model->refreshNow();
+    for (int i = 0; i < 100 && !model->now().valid(); ++i)
+        runFor(100ms);
+    ASSERT_TRUE(model->now().valid());
+    const ui::TextHelpers texts;
+    const auto picture = ui::layoutContactSheet(saved.snapshot().get(), Size { 320, 200 }, 14);
+
+    const std::pair<const char*, std::string> places[] = {
+        { "review footer", footer },
+        { "card", texts.summary(saved).toStdString() },
+        { "card's picture", std::to_string(picture.cells.size()) + " desktops" },
+        { "detail sheet", sheet },
+        { "\"Right now\" strip", ui::LibraryTexts::stripCounts(model->now().get()).toStdString() },
+        { "menu-bar window's live card", texts.liveSummary(model->now()).toStdString() },
+    };
+    for (const auto& [place, shown] : places)
+        EXPECT_NE(shown.find("5 desktops"), std::string::npos) << place << ": " << shown;
 }
 
 TEST_F(SheetsTest, ReviewFailedSaveKeepsTheSheetAndItsEdits)
