@@ -154,7 +154,8 @@ async::Task<AdapterCaptureResult> SafariAdapter::capture(std::string bundleIdent
         if (first.normalWindowIDs.contains(id))
             verified.insert(id);
     }
-    const std::vector<LiveWindow> live = Accessibility::windows(*pid, false);
+    // With the windows on desktops not shown, which the checks verify too.
+    const std::vector<LiveWindow> live = Accessibility::windows(*pid, true);
 
     std::vector<ContextWindow> windows;
     std::set<std::uint32_t> included;

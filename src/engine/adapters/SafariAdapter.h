@@ -16,7 +16,8 @@ namespace kavelo {
 // interface names windows by their window-server numbers.
 //
 // Capture: verifies the windows, asks Safari for the tabs of exactly those windows in one script,
-// verifies again, and keeps the windows that passed both checks and that accessibility lists;
+// verifies again, and keeps the windows that passed both checks and that accessibility lists or
+// recovers (on desktops not shown);
 // includedWindowIDs names them. Restore: plans over the verified live windows (no reuse of other
 // windows), opens each new window with its first address, waits up to 3 s for it to verify, and
 // adds the remaining tabs of each window in one script after checking it again.

@@ -1,6 +1,7 @@
 #include "engine/adapters/SafariPrivacy.h"
 
 #include "base/Clock.h"
+#include "engine/windows/Accessibility.h"
 #include "engine/windows/DesktopSpaces.h"
 #include "platform/Platform.h"
 
@@ -40,6 +41,14 @@ public:
         if (!prepare(element))
             return {};
         return m_ax.copyAttributeValue(element, attribute);
+    }
+
+    // The window-server number of a window element, asked with the time that is left.
+    std::optional<std::uint32_t> windowID(AXUIElement window)
+    {
+        if (!prepare(window))
+            return std::nullopt;
+        return DesktopSpaces::windowID(window);
     }
 
     std::vector<AXUIElement> elements(AXUIElement element, std::string_view attribute)
@@ -112,9 +121,27 @@ Verification checkWith(std::int32_t pid, const std::vector<AXUIElement>& held)
     if (const auto* list = listed.as<std::vector<AXUIElement>>())
         windows = *list;
     result.windowCount = windows.size();
-    for (const AXUIElement window : held) {
+    const auto add = [&windows](AXUIElement window) {
         if (std::find(windows.begin(), windows.end(), window) == windows.end())
             windows.push_back(window);
+    };
+    for (const AXUIElement window : held)
+        add(window);
+    // Safari does not list its windows on a desktop that is not shown (one put back there by a
+    // restore, or opened there): the window server names them, and their elements, recovered,
+    // are checked like the listed ones. Left out, such a window would be skipped by every capture
+    // until it is shown again.
+    std::set<std::uint32_t> known;
+    for (const AXUIElement window : windows) {
+        if (const auto id = walk.windowID(window))
+            known.insert(*id);
+    }
+    if (!walk.expired()) {
+        std::set<std::uint32_t> hidden;
+        for (const auto& candidate : Accessibility::hiddenWindows(pid, known))
+            hidden.insert(candidate.windowID);
+        for (const AXUIElement window : DesktopSpaces::recoverWindowElements(pid, hidden))
+            add(window);
     }
     for (const AXUIElement window : windows) {
         if (walk.expired())

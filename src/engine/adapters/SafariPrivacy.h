@@ -13,7 +13,9 @@
 // window is verified when a toolbar child of it holds, at most 7 levels below the toolbar, the
 // address field of normal browsing (identifier "WEB_BROWSER_ADDRESS_AND_SEARCH_FIELD" and
 // description "smart search field"). Private, locked and toolbar-less windows, and every window
-// of a Safari in a language whose description differs, are not verified. Nothing is cached.
+// of a Safari in a language whose description differs, are not verified. Every window of the
+// process is checked: the ones Safari lists and the ones on desktops not shown, which Safari does
+// not list (found through the window server and recovered). Nothing is cached.
 namespace kavelo::SafariPrivacy {
 
 // Safari's bundle identifier: the application whose windows are checked.
@@ -31,7 +33,7 @@ inline constexpr std::chrono::milliseconds budget { 2000 };
 inline constexpr float applicationTimeout = 0.5f;
 
 struct Verification {
-    std::size_t windowCount = 0; // windows the application listed
+    std::size_t windowCount = 0; // windows the application listed (not those recovered)
     std::set<std::uint32_t> normalWindowIDs; // window-server numbers of the verified ones
 };
 
@@ -41,9 +43,9 @@ Verification check(std::int32_t pid);
 // check(pid).normalWindowIDs.
 std::set<std::uint32_t> normalWindowIDs(std::int32_t pid);
 
-// The same check over the windows the application lists and `held`, window elements of the process
-// the caller already holds that the list may lack (Safari does not list its windows on a desktop
-// that is not shown). Every one is verified the same way, within the one budget.
+// The same check, also over `held`, window elements of the process the caller already holds
+// (a window it waits for may not be in the window server's list yet). Every one is verified the
+// same way, within the one budget.
 std::set<std::uint32_t> normalWindowIDs(std::int32_t pid, const std::vector<platform::AXUIElement>& held);
 
 } // namespace kavelo::SafariPrivacy

@@ -63,7 +63,8 @@ TEST_F(SafariAdapterTest, CaptureReadsOnlyVerifiedWindows)
 }
 
 // The notes say that something was left out only when something was. A window on another desktop
-// cannot be checked (accessibility does not list it), so it is always left out, and said so.
+// (Safari does not list it) is checked like the others: a normal one is read, a private one is
+// left out and said so.
 TEST_F(SafariAdapterTest, NotesOnlyWhenSomethingWasLeftOut)
 {
     const std::string nothingVerified = "Safari: no windows could be verified as normal browsing; nothing captured.";
@@ -74,14 +75,24 @@ TEST_F(SafariAdapterTest, NotesOnlyWhenSomethingWasLeftOut)
     EXPECT_TRUE(result.notes.empty());
 
     desk.addDesktop(desk.displayAt(0)->number);
+    const auto awayNormal
+        = host.addSafariWindow({ .pid = pid, .frame = Rect(200, 100, 900, 600), .space = desk.desktop(0, 1) },
+                  { { "https://normal.test/" }, 0, true })
+              .number;
+    result = run(adapter.capture(safari));
+    EXPECT_EQ(result.includedWindowIDs, std::set<std::uint32_t> { awayNormal });
+    EXPECT_TRUE(result.notes.empty());
+    desk.closeWindow(awayNormal);
+
     const auto away
         = host.addSafariWindow({ .pid = pid, .frame = Rect(200, 100, 900, 600), .space = desk.desktop(0, 1) },
-                  { { "https://away.test/" }, 0, true })
+                  { { "https://away.test/" }, 0, true }, SafariWindowKind::Private)
               .number;
+    const std::size_t before = host.callCount();
     result = run(adapter.capture(safari));
     EXPECT_EQ(result.includedWindowIDs, std::set<std::uint32_t> {});
     EXPECT_EQ(result.notes, std::vector<std::string> { nothingVerified });
-    EXPECT_EQ(host.callCount(), 0u);
+    EXPECT_EQ(host.callCount(), before);
 
     const auto normal = window({ "https://a.test/" });
     result = run(adapter.capture(safari));

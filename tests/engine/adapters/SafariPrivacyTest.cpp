@@ -69,9 +69,10 @@ TEST_F(SafariPrivacyTest, OnlyWindowsShowingTheNormalAddressFieldAreVerified)
     EXPECT_EQ(verification.normalWindowIDs, std::set<std::uint32_t> { normal });
 }
 
-// Safari does not list its windows on a desktop that is not shown; the ones the caller holds are
-// checked the same way, so a normal one there is verified and a private one is not.
-TEST_F(SafariPrivacyTest, HeldWindowsOnADesktopNotShownAreCheckedToo)
+// Safari does not list its windows on a desktop that is not shown; they are found through the
+// window server (and the ones the caller holds are taken as they are) and checked the same way, so
+// a normal one there is verified and a private one is not.
+TEST_F(SafariPrivacyTest, WindowsOnADesktopNotShownAreCheckedToo)
 {
     const auto shown = window(SafariWindowKind::Normal);
     const auto away = window(SafariWindowKind::Normal);
@@ -85,8 +86,9 @@ TEST_F(SafariPrivacyTest, HeldWindowsOnADesktopNotShownAreCheckedToo)
         held.push_back(live.element);
     ASSERT_EQ(held.size(), 3u);
 
-    EXPECT_EQ(SafariPrivacy::normalWindowIDs(pid), std::set<std::uint32_t> { shown });
+    EXPECT_EQ(SafariPrivacy::normalWindowIDs(pid), (std::set<std::uint32_t> { shown, away }));
     EXPECT_EQ(SafariPrivacy::normalWindowIDs(pid, held), (std::set<std::uint32_t> { shown, away }));
+    EXPECT_EQ(SafariPrivacy::check(pid).windowCount, 1u) << "Safari lists the shown one only";
 }
 
 TEST_F(SafariPrivacyTest, TheSearchIsBoundedInDepthAndTakesAnyToolbar)

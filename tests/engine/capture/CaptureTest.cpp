@@ -235,20 +235,29 @@ TEST_F(CaptureTest, SafariKeepsOnlyVerifiedWindowsAndSaysSoOnlyWhenSomethingWasL
 
     EXPECT_FALSE(capture().notes); // no window at all: nothing was skipped
 
-    // A window on another desktop cannot be checked: it is left out and said so, whether or not
-    // the capture recovers such windows.
+    // A window on another desktop (Safari does not list it) is checked like the others: a
+    // normal one is kept when the capture recovers such windows, a private one is left out and
+    // said so.
     desk.addDesktop(desk.displayAt(0)->number);
-    const auto away
-        = host.addSafariWindow({ .pid = pid, .frame = Rect(200, 100, 900, 600), .space = desk.desktop(0, 1) }, {})
-              .number;
-    for (const bool recoverHidden : { false, true }) {
-        Capture::Options options;
-        options.recoverHidden = recoverHidden;
-        const auto snapshot = capture(options);
-        EXPECT_TRUE(find(snapshot, safari).windows.empty()) << recoverHidden;
-        EXPECT_EQ(snapshot.notes, std::vector<std::string> { note }) << recoverHidden;
+    for (const auto kind : { SafariWindowKind::Normal, SafariWindowKind::Private }) {
+        const auto away
+            = host.addSafariWindow(
+                      { .pid = pid, .frame = Rect(200, 100, 900, 600), .space = desk.desktop(0, 1) }, {}, kind)
+                  .number;
+        const bool normalAway = kind == SafariWindowKind::Normal;
+        for (const bool recoverHidden : { false, true }) {
+            SCOPED_TRACE(std::string(normalAway ? "normal" : "private") + (recoverHidden ? ", recovered" : ""));
+            Capture::Options options;
+            options.recoverHidden = recoverHidden;
+            const auto snapshot = capture(options);
+            EXPECT_EQ(find(snapshot, safari).windows.size(), normalAway && recoverHidden ? 1u : 0u);
+            if (normalAway)
+                EXPECT_FALSE(snapshot.notes);
+            else
+                EXPECT_EQ(snapshot.notes, std::vector<std::string> { note });
+        }
+        desk.closeWindow(away);
     }
-    desk.closeWindow(away);
 
     safariWindow(SafariWindowKind::Private);
     auto snapshot = capture();

@@ -240,8 +240,7 @@ TEST_F(SceneCaptureTest, ScrambleChangesWhatACaptureSees)
 // tabs; the removed desktop is made again. (A window of the removed desktop goes to the desktop
 // made for it, which Mission Control adds last, so desktop positions are not compared. A
 // relaunched Chromium browser shows one window, which takes the tabs of every saved window, so
-// only its addresses are compared. Safari's window is left out: once back on a desktop that is not
-// shown, its browsing privacy cannot be verified, so the second capture does not hold it.)
+// only its addresses are compared.)
 TEST_F(SceneCaptureTest, DemoComesBackAfterScrambling)
 {
     sim::Scene::loadFile(host, std::string(KAVELO_SCENES_DIR) + "/demo.json");
@@ -261,10 +260,6 @@ TEST_F(SceneCaptureTest, DemoComesBackAfterScrambling)
         std::map<std::string, const WindowSnapshot*> out;
         for (const auto& application : snapshot.applications) {
             if (application.context && application.context->adapter == "chromium")
-                continue;
-            // A Safari window put back on a desktop that is not shown cannot be checked for
-            // private browsing, so the capture afterwards leaves it out by design.
-            if (application.bundleIdentifier == "com.apple.Safari")
                 continue;
             for (const auto& window : application.windows)
                 out[application.name + " / " + window.title.value_or("")] = &window;
@@ -292,7 +287,7 @@ TEST_F(SceneCaptureTest, DemoComesBackAfterScrambling)
     ASSERT_TRUE(after.desktops);
     EXPECT_EQ(after.desktops->size(), before.desktops->size());
     for (const auto& application : before.applications) {
-        if (!application.context || application.bundleIdentifier == "com.apple.Safari")
+        if (!application.context)
             continue;
         const auto again = std::find_if(after.applications.begin(), after.applications.end(),
             [&](const ApplicationSnapshot& a) { return a.bundleIdentifier == application.bundleIdentifier; });
@@ -307,6 +302,59 @@ TEST_F(SceneCaptureTest, DemoComesBackAfterScrambling)
             for (const auto& url : window.urls)
                 got.insert(url.text());
         EXPECT_EQ(got, wanted) << application.name;
+    }
+}
+
+// Saved, then scrambled and restored twice, with and without the integrations, the demo desktop
+// is captured whole: Safari's window, back on a desktop the display no longer shows (Safari then leaves it out
+// of its window list), is verified through the window server like the listed ones, so no capture
+// skips it or its tabs, and a workspace saved then keeps all 11 windows.
+TEST(DemoDesktop, AfterTwoRestoresEveryCaptureKeepsEveryWindow)
+{
+    for (const bool integrations : { true, false }) {
+        SCOPED_TRACE(integrations ? "with the integrations" : "without");
+        SimScene scene;
+        sim::SimScriptHost host { scene.desk };
+        sim::Scene::loadFile(host, std::string(KAVELO_SCENES_DIR) + "/demo.json");
+        scene.desk.setTrusted(true);
+        Capture::Options options;
+        if (integrations)
+            options.enabledAdapters = { "finder", "chromium", "safari" };
+        const auto capture = [&] { return scene.executor.run(Capture::snapshot(options)); };
+        const WorkspaceSnapshot saved = capture();
+        ASSERT_EQ(saved.windowCount(), 11u);
+
+        Restore::Options restoreOptions;
+        restoreOptions.enabledAdapters = options.enabledAdapters;
+        const Workspace workspace(Uuid::random(), "Demo", "square.stack.3d.up", "teal", saved);
+        // Scrambles after which Safari's window goes back to a desktop its display does not show.
+        for (const std::uint64_t seed : { 2, 102 }) {
+            scene.desk.scramble(seed);
+            scene.executor.run(Restore::run(workspace, restoreOptions, [](const RestoreReport::Item&) {}));
+            scene.clock.advance(std::chrono::seconds(5));
+        }
+        std::vector<sim::SimWindow*> safariWindows;
+        for (auto* window : scene.desk.windowsInOrder()) {
+            const auto* application = scene.desk.application(window->pid);
+            if (application && application->bundleIdentifier == std::optional<std::string>("com.apple.Safari"))
+                safariWindows.push_back(window);
+        }
+        ASSERT_EQ(safariWindows.size(), 1u);
+        ASSERT_FALSE(scene.desk.isOnShownSpace(*safariWindows.front())) << "the case this test is for";
+
+        for (int again = 0; again < 2; ++again) {
+            const WorkspaceSnapshot after = capture();
+            EXPECT_EQ(after.windowCount(), 11u);
+            EXPECT_FALSE(after.notes) << after.notes->front();
+            const auto safari = std::find_if(after.applications.begin(), after.applications.end(),
+                [](const ApplicationSnapshot& a) { return a.bundleIdentifier == "com.apple.Safari"; });
+            ASSERT_NE(safari, after.applications.end());
+            EXPECT_EQ(safari->windows.size(), 1u);
+            if (integrations) {
+                ASSERT_TRUE(safari->context);
+                EXPECT_EQ(safari->context->urlCount(), 2u);
+            }
+        }
     }
 }
 
