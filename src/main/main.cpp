@@ -369,7 +369,8 @@ int main(int argc, char** argv)
     // The program's own facilities and the model.
     async::QtExecutor executor;
     platform::linuxos::LinuxSystemServices system;
-    system.updater().setAnswerPresenter(showUpdateAnswer);
+    system.updater().setAnswerPresenter(
+        [](const platform::linuxos::UpdateAnswer& answer) { showUpdateAnswer(answer); });
     auto& appearance = system.appearance();
     const auto followDesktop = [&shell, &appearance] {
         shell.setSystemDark(appearance.prefersDark());

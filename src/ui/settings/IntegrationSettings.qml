@@ -21,7 +21,7 @@ Column {
     SettingsGroup {
         width: pane.width
         title: qsTr("Context integrations")
-        footer: qsTr("Each integration is off by default. Here that permission is the simulated desktop's: its script host lets an integration control an application unless the application refuses it. Window positions work without any of these.")
+        footer: qsTr("Each integration is off by default. The simulated desktop asks for no permission when one is first used; an application can still refuse it. Window positions work without any of these.")
 
         Repeater {
             model: SettingsLogic.adapters

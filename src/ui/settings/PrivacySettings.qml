@@ -204,7 +204,7 @@ Column {
     SettingsGroup {
         width: pane.width
         title: qsTr("Your data")
-        footer: qsTr("Workspaces are plain JSON files on this computer. Nothing is uploaded, and window titles, paths and URLs are never written to logs.")
+        footer: qsTr("Workspaces are plain JSON on this computer. Nothing is uploaded, and window titles, paths and URLs are never written to logs.")
 
         SettingRow {
             title: qsTr("Stored at")

@@ -178,7 +178,7 @@ TEST(SettingsRules, UpdateRowTakesTheFirstCaseThatApplies)
     // Without an update feed the plain row says why its button cannot be used.
     row = SettingsRules::updateRow(std::nullopt, std::nullopt, true, true, false);
     EXPECT_EQ(row.title, "Software update");
-    EXPECT_EQ(row.subtitle, "This build has no update feed (KAVELO_UPDATE_FEED), so it cannot check.");
+    EXPECT_EQ(row.subtitle, "This build has no update feed, so it cannot check.");
     EXPECT_FALSE(row.buttonEnabled);
     EXPECT_EQ(row.help, "This build has no update feed");
 }

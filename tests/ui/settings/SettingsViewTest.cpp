@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <future>
+#include <map>
 #include <thread>
 
 namespace kavelo::testing {
@@ -417,7 +418,7 @@ TEST_F(SettingsViewTest, WithoutAnUpdateFeedTheUpdatesGroupSaysSo)
         EXPECT_EQ(button->property("text").toString(), "Check for Updates…");
         EXPECT_EQ(button->isEnabled(), feed);
         EXPECT_EQ(find("updateRow")->property("subtitle").toString(),
-            feed ? "" : "This build has no update feed (KAVELO_UPDATE_FEED), so it cannot check.");
+            feed ? "" : "This build has no update feed, so it cannot check.");
         EXPECT_EQ(find("automaticUpdatesRow")->property("subtitle").toString(),
             feed ? "Check hourly for a newer version of Kavelo." : "Off: this build has no update feed.");
 
@@ -444,6 +445,54 @@ TEST_F(SettingsViewTest, WithoutAnUpdateFeedTheUpdatesGroupSaysSo)
         }
         harness->moveMouse(QPointF(2, 2));
     }
+}
+
+// The notes under the groups as the person reads them, pane by pane: each says what holds on this
+// computer without referring to anything not said, and no text of any pane names a variable of the
+// program's environment (the update feed's is in the README).
+TEST_F(SettingsViewTest, GroupNotesReadAsTheyShouldHere)
+{
+    system.updater.setHasFeed(false);
+    onboarded(*this);
+    start();
+    open();
+    const std::map<QString, QString> expected {
+        { "Context integrations",
+            "Each integration is off by default. The simulated desktop asks for no permission when one is first "
+            "used; an application can still refuse it. Window positions work without any of these." },
+        { "Never capture",
+            "Password managers and system security windows are always excluded. You can also untick individual "
+            "windows when saving." },
+        { "Excluded websites",
+            "Kavelo skips matching domains and all of their subdomains when capturing browser context." },
+        { "Your data",
+            "Workspaces are plain JSON on this computer. Nothing is uploaded, and window titles, paths and URLs are "
+            "never written to logs." },
+    };
+    std::map<QString, QString> notes;
+    QStringList internal;
+    for (const QString pane : { "General", "Integrations", "Privacy", "About" }) {
+        showPane(pane);
+        std::vector<QQuickItem*> pending { harness->window()->contentItem() };
+        while (!pending.empty()) {
+            QQuickItem* item = pending.back();
+            pending.pop_back();
+            const auto children = item->childItems();
+            pending.insert(pending.end(), children.begin(), children.end());
+            if (!item->isVisible())
+                continue;
+            if (item->property("footer").isValid() && item->property("title").isValid())
+                notes[item->property("title").toString()] = item->property("footer").toString();
+            for (const char* property : { "text", "subtitle", "footer" }) {
+                const QString shown = item->property(property).toString();
+                if (shown.contains("KAVELO_"))
+                    internal << pane + ": " + shown;
+            }
+        }
+    }
+    for (const auto& [group, note] : expected)
+        EXPECT_EQ(notes[group].toStdString(), note.toStdString()) << group.toStdString();
+    EXPECT_TRUE(internal.isEmpty()) << internal.join('\n').toStdString();
 }
 
 class SettingsCaptureTest : public SettingsViewTest {

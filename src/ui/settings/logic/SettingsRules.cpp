@@ -154,8 +154,8 @@ UpdateRow updateRow(std::optional<std::string_view> readyVersion, std::optional<
         return { "Version " + std::string(*availableVersion) + " is available", {}, "View Update…", canCheckForUpdates,
             false, {} };
     if (!hasFeed) {
-        return { "Software update", "This build has no update feed (KAVELO_UPDATE_FEED), so it cannot check.",
-            "Check for Updates…", false, false, "This build has no update feed" };
+        return { "Software update", "This build has no update feed, so it cannot check.", "Check for Updates…", false,
+            false, "This build has no update feed" };
     }
     return { "Software update", {}, "Check for Updates…", canCheckForUpdates, false, {} };
 }
