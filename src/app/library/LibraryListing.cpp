@@ -367,9 +367,15 @@ struct LibraryListing::State : std::enable_shared_from_this<State> {
             return;
         forms.push([store = store, file = indexFile, draft = std::move(indexDraft),
                        onDisk = indexOnDisk]() mutable -> std::function<void()> {
-            if (!onDisk->files || !sameIndexedReadings(*draft->files, draft->listed, *onDisk->files)) {
-                if (auto written = writeLibraryIndex(store, file, *draft->files, draft->listed))
-                    onDisk->files = std::move(written);
+            // A failure only leaves the index unwritten (the next start reads the files it would
+            // have spared); what the file holds is unknown then, so the next draft is written.
+            try {
+                if (!onDisk->files || !sameIndexedReadings(*draft->files, draft->listed, *onDisk->files)) {
+                    if (auto written = writeLibraryIndex(store, file, *draft->files, draft->listed))
+                        onDisk->files = std::move(written);
+                }
+            } catch (const std::exception&) {
+                onDisk->files.reset();
             }
             draft.reset();
             return {};
