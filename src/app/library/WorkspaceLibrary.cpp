@@ -3,7 +3,7 @@
 #include "app/WorkspaceNames.h"
 #include "app/library/LibraryListing.h"
 #include "app/library/LibraryWipe.h"
-#include "async/SerialQueue.h"
+#include "app/library/LibraryWrites.h"
 #include "base/Error.h"
 #include "engine/store/FileSystem.h"
 
@@ -18,18 +18,6 @@ namespace {
 QString text(const std::string& value)
 {
     return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
-}
-
-// What a failure that escaped a write says.
-std::string reasonOf(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& thrown) {
-        return thrown.what();
-    } catch (...) {
-        return "an unknown error";
-    }
 }
 
 bool isGone(const std::exception& error)
@@ -54,15 +42,15 @@ LibraryListing::Hooks listingHooks(const WorkspaceLibrary::Hooks& hooks)
 
 } // namespace
 
-struct WorkspaceLibrary::State : std::enable_shared_from_this<State> {
+struct WorkspaceLibrary::State {
     State(async::Executor& executor, platform::FolderWatcher& folders, std::filesystem::path dataFolder,
         WorkspaceListModel& list, Hooks hooks, FileSystem& fileSystem)
         : dataFolder(std::move(dataFolder))
         , store(this->dataFolder / "workspaces", fileSystem)
         , list(list)
         , hooks(std::move(hooks))
-        , writes(executor)
         , listing(executor, folders, this->dataFolder, store, list, listingHooks(this->hooks))
+        , writes(executor, listing, this->hooks.writesChanged)
     {
     }
 
@@ -71,71 +59,19 @@ struct WorkspaceLibrary::State : std::enable_shared_from_this<State> {
     WorkspaceListModel& list;
     Hooks hooks;
 
-    // The writes, and the names they give while they have not ended.
-    async::SerialQueue writes;
-    struct NameInWriting {
-        std::string name;
-        int writes = 0;
-    };
-    std::unordered_map<Uuid, NameInWriting> namesInWriting;
     // The workspaces the person deleted, and those whose deletion is queued or being written: an
     // operation that finds one of them gone, or asked for behind the deletion, says it was deleted.
     std::unordered_set<Uuid> deleted;
     std::unordered_map<Uuid, int> deleting;
 
-    // The list in step with the folder.
+    // The list in step with the folder, and the writes that change it (ended before it goes).
     LibraryListing listing;
+    LibraryWrites writes;
 
     void toast(const QString& message) const
     {
         if (hooks.toast)
             hooks.toast(message);
-    }
-
-    // MARK: Writes
-
-    void enqueue(std::function<WriteOutcome()> work, std::function<void(WriteOutcome)> apply,
-        std::optional<std::pair<Uuid, std::string>> naming, bool changesList)
-    {
-        // A scan begun before the write is out of date once it is asked for, and so is one begun
-        // while it runs once it has ended.
-        if (changesList)
-            listing.listChanged();
-        std::optional<Uuid> named;
-        if (naming) {
-            auto& entry = namesInWriting[naming->first];
-            entry.name = std::move(naming->second);
-            ++entry.writes;
-            named = naming->first;
-        }
-        writes.push([work = std::move(work), apply = std::move(apply), weak = weak_from_this(), named,
-                        changesList]() mutable -> std::function<void()> {
-            // `work` says how it failed in its outcome; anything it throws all the same is that
-            // outcome's error, so that its `apply` always comes.
-            auto outcome = std::make_shared<WriteOutcome>();
-            try {
-                *outcome = work();
-            } catch (...) {
-                outcome->error = reasonOf(std::current_exception());
-            }
-            return [outcome, apply = std::move(apply), weak = std::move(weak), named, changesList] {
-                auto self = weak.lock();
-                if (!self)
-                    return;
-                if (changesList)
-                    self->listing.listChanged();
-                if (named) {
-                    const auto entry = self->namesInWriting.find(*named);
-                    if (entry != self->namesInWriting.end() && --entry->second.writes == 0)
-                        self->namesInWriting.erase(entry);
-                }
-                apply(std::move(*outcome));
-                if (self->hooks.writesChanged)
-                    self->hooks.writesChanged();
-            };
-        });
-        if (hooks.writesChanged)
-            hooks.writesChanged();
     }
 };
 
@@ -210,7 +146,7 @@ void WorkspaceLibrary::rescan()
 void WorkspaceLibrary::write(std::function<WriteOutcome()> work, std::function<void(WriteOutcome)> apply,
     std::optional<std::pair<Uuid, std::string>> naming)
 {
-    m_state->enqueue(std::move(work), std::move(apply), std::move(naming), true);
+    m_state->writes.push(std::move(work), std::move(apply), std::move(naming), true);
 }
 
 void WorkspaceLibrary::afterWrites(std::function<WriteOutcome()> work, std::function<void(WriteOutcome)> apply)
@@ -219,7 +155,7 @@ void WorkspaceLibrary::afterWrites(std::function<WriteOutcome()> work, std::func
         apply(work());
         return;
     }
-    m_state->enqueue(std::move(work), std::move(apply), std::nullopt, true);
+    m_state->writes.push(std::move(work), std::move(apply), std::nullopt, true);
 }
 
 WriteOutcome WorkspaceLibrary::attempt(const std::function<void(WriteOutcome&)>& body)
@@ -252,41 +188,12 @@ void WorkspaceLibrary::finishWrites()
 
 std::vector<std::string> WorkspaceLibrary::namesExcept(const std::optional<Uuid>& id) const
 {
-    const auto& namesInWriting = m_state->namesInWriting;
-    const auto& items = m_state->list.items();
-    std::vector<std::string> names;
-    names.reserve(items.size() + namesInWriting.size());
-    std::unordered_set<Uuid> listedInWriting;
-    for (const auto& workspace : items) {
-        const Uuid& listedID = workspace.get().id();
-        if (id && listedID == *id)
-            continue;
-        if (namesInWriting.empty()) {
-            names.push_back(workspace.get().name);
-            continue;
-        }
-        const auto writing = namesInWriting.find(listedID);
-        if (writing == namesInWriting.end()) {
-            names.push_back(workspace.get().name);
-        } else {
-            names.push_back(writing->second.name);
-            listedInWriting.insert(listedID);
-        }
-    }
-    // The workspaces being written that are not listed yet (a duplicate, an import).
-    for (const auto& [writtenID, writing] : namesInWriting) {
-        if ((!id || writtenID != *id) && !listedInWriting.contains(writtenID))
-            names.push_back(writing.name);
-    }
-    return names;
+    return m_state->writes.namesExcept(m_state->list.items(), id);
 }
 
 std::optional<std::string> WorkspaceLibrary::nameInWriting(const Uuid& id) const
 {
-    const auto found = m_state->namesInWriting.find(id);
-    if (found == m_state->namesInWriting.end())
-        return std::nullopt;
-    return found->second.name;
+    return m_state->writes.nameOf(id);
 }
 
 QString WorkspaceLibrary::nameOf(const WorkspaceRef& workspace) const
@@ -523,7 +430,7 @@ void WorkspaceLibrary::removeAll(std::function<void()> done)
     std::vector<Uuid> ids;
     for (const auto& workspace : m_state->list.items())
         ids.push_back(workspace.get().id());
-    for (const auto& [id, writing] : m_state->namesInWriting)
+    for (const auto& id : m_state->writes.named())
         ids.push_back(id);
     // The list empties at once, in one step, and stays empty while the files go; the folder is
     // read again (off this thread) once they have gone, so what could not be deleted comes back.
@@ -598,7 +505,7 @@ void WorkspaceLibrary::wholeAfterWrites(
         else
             m_state->toast(failed + QStringLiteral(": ") + text(outcome.error.value_or(std::string())));
     };
-    m_state->enqueue(std::move(work), std::move(apply), std::nullopt, false);
+    m_state->writes.push(std::move(work), std::move(apply), std::nullopt, false);
 }
 
 } // namespace kavelo::app

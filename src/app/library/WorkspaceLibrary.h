@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/WorkspaceListModel.h"
+#include "app/library/LibraryWrites.h"
 #include "app/records/WorkspaceRef.h"
 #include "base/Uuid.h"
 #include "engine/model/Workspace.h"
@@ -25,14 +26,6 @@ class FolderWatcher;
 
 namespace kavelo::app {
 
-// What a write on the write queue's thread gave.
-struct WriteOutcome {
-    std::optional<Workspace> saved; // the record as saved, when the write saved one
-    std::optional<std::string> error; // the failure's description, when it failed
-    bool gone = false; // it failed because no file holds the workspace any more
-    bool done = true; // false: the write found nothing to do (updateLastRestored answered no)
-};
-
 // The saved workspaces as the program lists them: the store of the workspaces folder, the list
 // the views read (each workspace's list form) with the issues of the last reading, and every
 // change to them. Main thread only; the disk work runs on its own threads.
@@ -41,7 +34,7 @@ struct WriteOutcome {
 // - The listing (LibraryListing.h) keeps the list in step with the folder: the scans, the
 //   comparison of their rows with the rows listed, the folder watcher and the index; its class
 //   comment gives the rule a listed row keeps and the protocol of the scans.
-// - The write queue: writes (rename, duplicate, delete, the clean-slate choice, an import's save,
+// - The write queue (LibraryWrites): writes (rename, duplicate, delete, the clean-slate choice, an import's save,
 //   a restore's time) run on the write queue's thread, one after another in the order asked for;
 //   each write's outcome is applied on the main thread, in the same order. What depends on the
 //   list (a unique name) is settled on the main thread when the write is asked for, against the
