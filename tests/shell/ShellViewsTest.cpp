@@ -122,7 +122,7 @@ TEST_F(ShellViewsTest, EveryViewLoadsWithTheRealModel)
             QSize(380, 120) },
         { "Kavelo.MenuBar", "MenuBarView", { { "model", model } }, QSize(330, 420) },
         { "Kavelo.Switcher", "SwitcherView", { { "model", model } }, QSize(480, 300) },
-        { "Kavelo.Shell", "ToastView", { { "message", "Saved “Morning”" } }, QSize(200, 60) },
+        { "Kavelo.Components", "ToastView", { { "message", "Saved “Morning”" } }, QSize(200, 60) },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type.toStdString());

@@ -42,7 +42,7 @@ void WorkspaceDetail::setModel(app::AppModel* model)
         // The stored record can change with any change of the list: a reset, or the one row an
         // operation (a rename here) put back.
         auto* list = model->workspaces();
-        const auto changed = &WorkspaceDetail::currentChanged;
+        const auto changed = &WorkspaceDetail::followList;
         m_listConnections = {
             connect(list, &QAbstractItemModel::modelReset, this, changed),
             connect(list, &QAbstractItemModel::rowsInserted, this, changed),
@@ -53,8 +53,21 @@ void WorkspaceDetail::setModel(app::AppModel* model)
         };
     }
     emit modelChanged();
-    emit currentChanged();
+    followList();
     readRecord();
+}
+
+void WorkspaceDetail::followList()
+{
+    if (m_workspace.valid() && m_model) {
+        for (const auto& listed : m_model->workspaces()->items()) {
+            if (listed.get().id() == m_workspace.get().id()) {
+                m_lastListed = listed;
+                break;
+            }
+        }
+    }
+    emit currentChanged();
 }
 
 void WorkspaceDetail::setWorkspace(const app::WorkspaceRef& workspace)
@@ -62,9 +75,10 @@ void WorkspaceDetail::setWorkspace(const app::WorkspaceRef& workspace)
     if (workspace == m_workspace)
         return;
     m_workspace = workspace;
+    m_lastListed = {};
     resetCleanSlate();
     emit workspaceChanged();
-    emit currentChanged();
+    followList();
     readRecord();
 }
 
@@ -104,7 +118,8 @@ app::WorkspaceRef WorkspaceDetail::current() const
         if (listed.get().id() == m_workspace.get().id())
             return listed;
     }
-    return m_workspace;
+    // No longer listed (its file went): the workspace as it was last listed, renames included.
+    return m_lastListed.valid() ? m_lastListed : m_workspace;
 }
 
 QString WorkspaceDetail::storedName() const

@@ -20,7 +20,8 @@ namespace kavelo::ui {
 // it now (found by identifier), so that what the sheet passes on — a rename's comparison, a
 // restore, an update — starts from the stored record, never from an older copy. A name submitted
 // with Return is therefore not renamed again when the sheet closes, and the workspace is never
-// renamed against itself.
+// renamed against itself. A workspace the list no longer holds (its file went) stays as the list
+// last held it.
 class WorkspaceDetail : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -88,6 +89,8 @@ signals:
     void recordChanged();
 
 private:
+    // The list changed: what it holds for the workspace now is noted, and `current` may differ.
+    void followList();
     void resetCleanSlate();
     void readRecord();
 
@@ -95,6 +98,9 @@ private:
     std::vector<QMetaObject::Connection> m_listConnections;
     app::WorkspaceRef m_workspace;
     app::WorkspaceRef m_record;
+    // The workspace as the list last held it (none before it was seen there): `current` once the
+    // list no longer holds it.
+    app::WorkspaceRef m_lastListed;
     // The list's entry for the workspace when the record was read.
     app::WorkspaceRef m_readFrom;
     QString m_cleanSlate = QStringLiteral("keep");

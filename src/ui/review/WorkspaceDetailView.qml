@@ -17,6 +17,8 @@ FocusScope {
     property bool hasLeft: false
     // The workspace's name as stored now (it follows a rename made in the sheet).
     readonly property string storedName: detail.storedName
+    // Whether the person changed the name field since it last showed the stored name.
+    property bool nameEdited: false
 
     signal closed
 
@@ -42,6 +44,7 @@ FocusScope {
         workspaceMenu.close();
         nameField.text = "";
         nameField.text = Qt.binding(() => view.workspace.name);
+        view.nameEdited = false;
         nameField.deselect();
         // Whichever item inside had the focus gives it up, as none has it in a new view.
         focusRest.focus = true;
@@ -92,6 +95,13 @@ FocusScope {
     }
 
     Component.onDestruction: view.leave()
+
+    // The field shows the name that holds unless the person is changing it: a rename that failed
+    // gives the name kept back, one to a taken name shows the name the save gave.
+    onStoredNameChanged: {
+        if (!view.nameEdited)
+            nameField.text = view.storedName;
+    }
 
     WorkspaceDetail {
         id: detail
@@ -183,7 +193,11 @@ FocusScope {
                             Accessible.role: Accessible.EditableText
                             Accessible.name: qsTr("Workspace name")
                             // Submit: the name is stored, and the field shows it as stored.
-                            onAccepted: nameField.text = detail.submitName(nameField.text)
+                            onAccepted: {
+                                nameField.text = detail.submitName(nameField.text);
+                                view.nameEdited = false;
+                            }
+                            onTextEdited: view.nameEdited = true
                         }
                         Text {
                             anchors.fill: parent
@@ -509,5 +523,16 @@ FocusScope {
                 }
             }
         }
+    }
+
+    // The model's toast, above the footer: a failure caused here (a save, a rename, an export)
+    // is seen while the sheet covers the main window's own toast.
+    ToastView {
+        objectName: "detailToast"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: footer.height
+        maximumWidth: view.width - 32
+        message: view.model.toast
     }
 }

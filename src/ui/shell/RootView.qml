@@ -2,6 +2,7 @@ import QtQuick
 import Kavelo.Theme
 import Kavelo.Model
 import Kavelo.Library
+import Kavelo.Components
 
 // The main window's content: the onboarding until it is done and the permission granted, then
 // the library; the review sheet while a capture draft exists; the toast at the bottom edge.

@@ -122,6 +122,39 @@ protected:
         type(text);
     }
 
+    // The sheet's toast shows `message` in full, inside the sheet and clear of the button
+    // `footerButton`, over everything else of the sheet.
+    void expectToastInSheet(const QString& toastName, const QString& footerButton, const QString& message)
+    {
+        QmlHarness::wait(400); // the toast rises into place
+        QQuickItem* toast = find(toastName);
+        ASSERT_NE(toast, nullptr);
+        QQuickItem* capsule = QmlHarness::findIn(toast, "toast");
+        QQuickItem* label = QmlHarness::findIn(toast, "toastText");
+        ASSERT_NE(capsule, nullptr);
+        ASSERT_NE(label, nullptr);
+        EXPECT_TRUE(capsule->isVisible());
+        EXPECT_DOUBLE_EQ(capsule->opacity(), 1.0);
+        EXPECT_EQ(label->property("text").toString(), message);
+        QQuickItem* root = harness.root();
+        const QRectF shown = capsule->mapRectToItem(root, capsule->boundingRect());
+        EXPECT_TRUE(root->boundingRect().contains(shown)) << shown.x() << "," << shown.y();
+        QQuickItem* button = find(footerButton);
+        ASSERT_NE(button, nullptr);
+        EXPECT_FALSE(shown.intersects(button->mapRectToItem(root, button->boundingRect())));
+        // Nothing of the sheet is drawn over it: it is the view's last child.
+        EXPECT_EQ(root->childItems().last(), toast);
+    }
+
+    // With KAVELO_SCREENSHOT_DIR set, a picture of the sheet as it is now.
+    void sheetPicture(const QString& file)
+    {
+        const QString folder = qEnvironmentVariable("KAVELO_SCREENSHOT_DIR");
+        if (!folder.isEmpty()) {
+            EXPECT_TRUE(harness.grab().save(folder + "/" + file));
+        }
+    }
+
     // The workspace as the model lists it after its last reload (read from the store).
     // The listed workspace's whole record, as stored (the list holds its list form).
     Workspace stored(const std::string& name)
@@ -323,6 +356,9 @@ TEST_F(SheetsTest, ReviewFailedSaveKeepsTheSheetAndItsEdits)
     EXPECT_EQ(text("reviewName"), "Focus");
     EXPECT_FALSE(find("appCheck_com.example.Terminal")->property("ticked").toBool());
     EXPECT_EQ(text("reviewSummary"), "2 apps · 3 windows · 1 desktop · 2 tabs");
+    // The sheet says it, in front of its own contents: the main window's toast is under it.
+    expectToastInSheet("reviewToast", "reviewSave", model->toast());
+    sheetPicture("review-save-failed.png");
 }
 
 TEST_F(SheetsTest, ReviewOfAnUpdate)
@@ -484,6 +520,45 @@ TEST_F(SheetsTest, DetailRenameWithReturnThenDoneRenamesOnce)
     EXPECT_EQ(names().size(), 2u);
     EXPECT_EQ(stored("Play 2").updatedAt, renamedAt);
     EXPECT_TRUE(hooks.restorePanels.empty());
+}
+
+// A rename that fails is said in the sheet, and the name field shows the name that holds: the one
+// kept when the write failed or the file had gone, the unique one a taken name was given.
+TEST_F(SheetsTest, DetailRenameFailureIsSaidInTheSheetWhichShowsTheNameKept)
+{
+    saveWorkspace("Work");
+    saveWorkspace("Play");
+    startModel();
+    auto* view = detail(listed("Work"));
+    const auto id = listed("Work").get().id();
+
+    typeInto("detailName", "Play");
+    harness.key(Qt::Key_Return);
+    finishWrites();
+    EXPECT_EQ(text("detailName"), "Play 2");
+    EXPECT_EQ(view->property("storedName").toString(), "Play 2");
+
+    // Something that is not a file under the workspace's name: the write fails.
+    std::filesystem::remove(store().url(id));
+    std::filesystem::create_directory(store().url(id));
+    typeInto("detailName", "Elsewhere");
+    harness.key(Qt::Key_Return);
+    finishWrites();
+    EXPECT_TRUE(model->toast().startsWith("Couldn't rename Play 2: ")) << model->toast().toStdString();
+    EXPECT_EQ(text("detailName"), "Play 2");
+    EXPECT_EQ(view->property("storedName").toString(), "Play 2");
+    expectToastInSheet("detailToast", "detailRestore", model->toast());
+    sheetPicture("detail-rename-failed.png");
+
+    // The file removed behind the program's back.
+    std::filesystem::remove(store().url(id));
+    runFor(10s); // the toast goes
+    typeInto("detailName", "Later");
+    harness.key(Qt::Key_Return);
+    finishWrites();
+    EXPECT_EQ(model->toast(), "Couldn't rename Play 2: it was removed from the workspaces folder");
+    EXPECT_EQ(text("detailName"), "Play 2");
+    expectToastInSheet("detailToast", "detailRestore", model->toast());
 }
 
 // The list holds a lighter form of each workspace; the sheet reads the whole record, so its
