@@ -53,6 +53,12 @@ qreal LibraryLogic::cardWidth(qreal gridWidth) const
     return LibraryGrid::cardWidth(gridWidth);
 }
 
+int LibraryLogic::footerIcons(
+    qreal room, int applications, int maximum, qreal iconSize, qreal spacing, qreal countWidth) const
+{
+    return LibraryGrid::footerIcons(room, applications, maximum, iconSize, spacing, countWidth);
+}
+
 QString LibraryLogic::stripCounts(const kavelo::app::SnapshotRef& snapshot) const
 {
     return snapshot.valid() ? LibraryTexts::stripCounts(snapshot.get()) : QStringLiteral("Reading your open windows…");

@@ -33,6 +33,9 @@ public:
     Q_INVOKABLE qreal gridWidth(qreal windowWidth, bool compact) const;
     Q_INVOKABLE int columns(qreal gridWidth) const;
     Q_INVOKABLE qreal cardWidth(qreal gridWidth) const;
+    // LibraryGrid::footerIcons: how many icons a card shows beside its whole date.
+    Q_INVOKABLE int footerIcons(
+        qreal room, int applications, int maximum, qreal iconSize, qreal spacing, qreal countWidth) const;
 
     Q_INVOKABLE QString stripCounts(const kavelo::app::SnapshotRef& snapshot) const;
     // Relative to `at` when valid, else to the clock.

@@ -116,7 +116,7 @@ Item {
             }
         }
 
-        // The footer row: icons, the date (the first to give way), the restore button.
+        // The footer row: icons (the first to give way), the date, the restore button.
         Item {
             id: footer
 
@@ -126,6 +126,7 @@ Item {
             anchors.bottomMargin: 12
             height: restoreButton.height
 
+            // The icons give way to the whole date: as many of the first four as fit beside it.
             AppIconStrip {
                 id: icons
 
@@ -133,9 +134,18 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 snapshot: root.workspace.snapshot
                 size: 18
-                max: 4
+                max: LibraryLogic.footerIcons(footer.width - date.implicitWidth - 10 - 6 - restoreButton.width,
+                    root.workspace.snapshot.applicationCount, 4, 18, 4, countMetrics.advanceWidth)
+            }
+            TextMetrics {
+                id: countMetrics
+
+                font: Theme.countFont(18 * 0.55, Font.DemiBold)
+                text: "+" + root.workspace.snapshot.applicationCount
             }
             Text {
+                id: date
+
                 objectName: "cardDate"
                 anchors.left: icons.right
                 anchors.leftMargin: 10

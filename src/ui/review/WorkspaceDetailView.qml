@@ -198,6 +198,23 @@ FocusScope {
                                 view.nameEdited = false;
                             }
                             onTextEdited: view.nameEdited = true
+                            // A name longer than the field shows its start whenever it is not
+                            // being edited: when the sheet opens, and once the editing ends.
+                            onTextChanged: showStart.restart()
+                            onActiveFocusChanged: showStart.restart()
+
+                            // (Once the field has laid the new text out.)
+                            Timer {
+                                id: showStart
+
+                                interval: 0
+                                onTriggered: {
+                                    if (nameField.activeFocus)
+                                        return;
+                                    nameField.cursorPosition = 0;
+                                    nameField.ensureVisible(0);
+                                }
+                            }
                         }
                         Text {
                             anchors.fill: parent

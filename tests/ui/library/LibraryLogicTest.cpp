@@ -190,7 +190,7 @@ TEST(LibraryGrid, ColumnsAndCardWidthFollowTheWindowWidth)
         { 640, false, 584, 2, 284 }, // the narrowest window
         { 820, true, 780, 2, 340 }, // the default window (compact): 3 × 250 + 2 × 16 does not fit
         { 820, false, 764, 2, 340 }, // two columns at the maximum, aligned to the leading edge
-        { 1000, false, 944, 3, 304 }, { 1140, false, 1084, 4, 259 }, // four cards of 259: the dates may be cut
+        { 1000, false, 944, 3, 304 }, { 1140, false, 1084, 4, 259 }, // four cards of 259: fewer icons beside the date
         { 1600, false, 1084, 4, 259 }, // the column stops at 1140 (a maximised window)
         { 1920, true, 1100, 4, 263 }, { 900, false, 844, 3, 812.0 / 3 }, { 940, false, 884, 3, 284 },
         { 300, true, 260, 1, 260 }, { 200, true, 160, 1, 160 }, // narrower than one card: one card of the grid's width
@@ -208,6 +208,33 @@ TEST(LibraryGrid, ColumnsAndCardWidthFollowTheWindowWidth)
     EXPECT_EQ(LibraryGrid::columns(515), 1);
     EXPECT_EQ(LibraryGrid::columns(516), 2);
     EXPECT_DOUBLE_EQ(LibraryGrid::cardWidth(516), 250);
+}
+
+// Icons of 18 with 4 between, a count 14 wide: the icons give way to the date, never the date.
+TEST(LibraryGrid, FooterIconsAsManyAsFitBesideTheDate)
+{
+    struct Case {
+        double room;
+        int applications;
+        int icons;
+    };
+    const std::vector<Case> cases {
+        { 200, 6, 4 }, // 4 × 18 + 3 × 4 + 4 + 14 = 102
+        { 102, 6, 4 },
+        { 101.9, 6, 3 },
+        { 84, 4, 4 }, // all four, no count: 84
+        { 83, 4, 3 }, // three and "+1": 54 + 8 + 4 + 14 = 80
+        { 40, 5, 1 }, // one and "+4": 36
+        { 35, 5, 0 }, // the count alone
+        { 18, 1, 1 }, // the one icon, no count
+        { 17, 1, 0 },
+        { 300, 0, 0 }, // a workspace without applications
+        { 300, 2, 2 },
+        { -5, 3, 0 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LibraryGrid::footerIcons(c.room, c.applications, 4, 18, 4, 14), c.icons)
+            << c.room << " " << c.applications;
 }
 
 TEST(LibraryGrid, CompactFollowsTheHeightOnly)

@@ -314,6 +314,108 @@ TEST_F(LibraryViewTest, ACardRestoresByItsButtonAndItsMenuAndSaysRestore)
     EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
 }
 
+// A long name and a long date are read whole where a person reads them: the detail sheet's name
+// field shows the start of a 150-character name whenever it is not being edited, and every card
+// shows its whole date at each width the grid takes, from the main window's narrowest to a wide
+// screen, with five applications' icons beside it.
+TEST_F(LibraryViewTest, LongNamesAndDatesAreReadWhole)
+{
+    start();
+    for (const auto* bundle :
+        { "com.example.Editor", "com.example.Mail", "com.example.Notes", "com.example.Music", "com.example.Photos" })
+        runningApplication(bundle, QString(bundle).section('.', 2).toStdString(), Rect(100, 100, 600, 400));
+    const QString longName = QString("Tuesday afternoon planning including budget review, ").repeated(3).left(150);
+    ASSERT_EQ(longName.size(), 150);
+    saveCurrent(longName, "hammer", "teal");
+    saveCurrent("Music", "music.note", "pink");
+    // Both restored 59 minutes before the cards' clock: the longest date a card shows within a day.
+    for (const auto& name : { longName.toStdString(), std::string("Music") }) {
+        auto workspace = store().load(listed(name).get().id());
+        workspace.lastRestoredAt = clock.wallNow();
+        store().save(workspace);
+    }
+    model->reload();
+    runFor(100ms);
+    ASSERT_NE(open(QSize(820, 576)), nullptr);
+    datesAtTheDesktopsTime(59min + 30s);
+
+    // The name field opens on the start of the name, each time the sheet opens.
+    // Where the name's first character stands in the field: at its left edge when the start is
+    // shown, left of it (negative) when the field shows a later part.
+    const auto firstShown = [](QQuickItem* field) {
+        QRectF at;
+        QMetaObject::invokeMethod(field, "positionToRectangle", Q_RETURN_ARG(QRectF, at), Q_ARG(int, 0));
+        return at.x();
+    };
+    for (int opening = 0; opening < 2; ++opening) {
+        QQuickItem* card = cardOf(longName.toStdString());
+        ASSERT_NE(card, nullptr);
+        harness->click(card->findChild<QQuickItem*>("cardPreview"));
+        QQuickWindow* sheet = detailSheet();
+        ASSERT_NE(sheet, nullptr);
+        QQuickItem* field = inSheet(sheet, "detailName");
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->property("text").toString(), longName);
+        EXPECT_DOUBLE_EQ(firstShown(field), 0) << "opening " << opening;
+        if (opening == 0) {
+            sheet->requestActivate();
+            harness->wait(20);
+            const QString folder = qEnvironmentVariable("KAVELO_SCREENSHOT_DIR");
+            if (!folder.isEmpty()) {
+                EXPECT_TRUE(sheet->grabWindow().save(folder + "/detail-long-name.png"));
+            }
+            // Edited at its end, it shows its start again once the editing ends.
+            QTest::keyClick(sheet, Qt::Key_Tab);
+            for (int i = 0; i < 10 && sheet->activeFocusItem() != field; ++i)
+                QTest::keyClick(sheet, Qt::Key_Tab);
+            ASSERT_EQ(sheet->activeFocusItem(), field);
+            QTest::keyClick(sheet, Qt::Key_End);
+            EXPECT_LT(firstShown(field), -100);
+            QTest::keyClick(sheet, Qt::Key_Tab);
+            EXPECT_NE(sheet->activeFocusItem(), field);
+            EXPECT_DOUBLE_EQ(firstShown(field), 0);
+        }
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        runFor(100ms);
+        harness->wait(20);
+        ASSERT_EQ(detailSheet(), nullptr);
+    }
+    EXPECT_EQ(store().load(listed(longName.toStdString()).get().id()).name, longName.toStdString());
+
+    // Every card width the grid takes: the window from its narrowest to wider than the column.
+    QQuickItem* view = harness->root();
+    std::set<int> widths;
+    for (int width = 640; width <= 1920; width += 10) {
+        for (const int height : { 576, 800 }) {
+            harness->window()->resize(QSize(width, height));
+            view->setSize(QSizeF(width, height));
+            harness->wait(5);
+            for (const auto& name : { longName.toStdString(), std::string("Music") }) {
+                QQuickItem* card = cardOf(name);
+                ASSERT_NE(card, nullptr) << width;
+                widths.insert(static_cast<int>(card->width()));
+                QQuickItem* date = test::QmlHarness::findIn(card, "cardDate");
+                ASSERT_NE(date, nullptr);
+                EXPECT_EQ(date->property("text").toString(), "restored 59 min. ago");
+                EXPECT_FALSE(date->property("truncated").toBool())
+                    << "window " << width << "×" << height << ", card " << card->width();
+                EXPECT_GE(date->width() + 0.5, date->property("implicitWidth").toReal()) << width;
+                QQuickItem* button = test::QmlHarness::findIn(card, "cardRestore");
+                const QRectF dateShape = date->mapRectToItem(card,
+                    QRectF(date->width() - date->property("implicitWidth").toReal(), 0,
+                        date->property("implicitWidth").toReal(), date->height()));
+                EXPECT_FALSE(dateShape.intersects(button->mapRectToItem(card, button->boundingRect()))) << width;
+                EXPECT_GE(dateShape.left(), 14) << width;
+            }
+            if (width == 1000 && height == 800)
+                picture("library-dates-1000.png");
+        }
+    }
+    EXPECT_LE(*widths.begin(), 252);
+    EXPECT_GE(*widths.rbegin(), 338);
+    EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
+}
+
 // Typing narrows and widens the grid row by row: the cards of the workspaces that stay are the same
 // items throughout (never made again), and so is every card when a rename changes one workspace.
 // The cards' dates follow the clock.

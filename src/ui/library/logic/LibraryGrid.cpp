@@ -33,4 +33,16 @@ double cardWidth(double gridWidth)
     return std::max(0.0, std::min(shared, maximumCardWidth));
 }
 
+int footerIcons(double room, int applications, int maximum, double iconSize, double spacing, double countWidth)
+{
+    for (int shown = std::max(0, std::min(applications, maximum)); shown > 0; --shown) {
+        double width = shown * iconSize + (shown - 1) * spacing;
+        if (applications > shown)
+            width += spacing + countWidth;
+        if (width <= room)
+            return shown;
+    }
+    return 0;
+}
+
 } // namespace kavelo::ui::LibraryGrid

@@ -3,8 +3,8 @@
 // The library's geometry: the column of content, the adaptive grid of cards and the compact rule.
 namespace kavelo::ui::LibraryGrid {
 
-// Columns are counted at this width; a card this narrow may cut its date (the first part of its
-// footer to give way).
+// Columns are counted at this width; a card this narrow shows fewer application icons beside its
+// whole date (the icons are the first part of its footer to give way, see footerIcons).
 inline constexpr double minimumCardWidth = 250;
 inline constexpr double maximumCardWidth = 340;
 inline constexpr double spacing = 16;
@@ -28,5 +28,11 @@ int columns(double gridWidth);
 // then aligned to the leading edge); a grid narrower than one minimum card gets one card of its
 // width.
 double cardWidth(double gridWidth);
+
+// How many application icons a card's footer shows beside its whole date and restore button: the
+// most of `maximum` (and of the workspace's `applications`) that fit in `room`, each icon
+// `iconSize` wide with `spacing` between, followed by the count of the others ("+N", `countWidth`
+// wide) when some are left out; none when not even one fits.
+int footerIcons(double room, int applications, int maximum, double iconSize, double spacing, double countWidth);
 
 } // namespace kavelo::ui::LibraryGrid
