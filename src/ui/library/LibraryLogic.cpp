@@ -59,6 +59,12 @@ int LibraryLogic::footerIcons(
     return LibraryGrid::footerIcons(room, applications, maximum, iconSize, spacing, countWidth);
 }
 
+qreal LibraryLogic::scrollToShow(
+    qreal contentY, qreal viewHeight, qreal top, qreal bottom, qreal margin, qreal first, qreal last) const
+{
+    return LibraryGrid::scrollToShow(contentY, viewHeight, top, bottom, margin, first, last);
+}
+
 QString LibraryLogic::stripCounts(const kavelo::app::SnapshotRef& snapshot) const
 {
     return snapshot.valid() ? LibraryTexts::stripCounts(snapshot.get()) : QStringLiteral("Reading your open windows…");

@@ -36,6 +36,9 @@ public:
     // LibraryGrid::footerIcons: how many icons a card shows beside its whole date.
     Q_INVOKABLE int footerIcons(
         qreal room, int applications, int maximum, qreal iconSize, qreal spacing, qreal countWidth) const;
+    // LibraryGrid::scrollToShow: the grid's `contentY` that brings a card into sight.
+    Q_INVOKABLE qreal scrollToShow(
+        qreal contentY, qreal viewHeight, qreal top, qreal bottom, qreal margin, qreal first, qreal last) const;
 
     Q_INVOKABLE QString stripCounts(const kavelo::app::SnapshotRef& snapshot) const;
     // Relative to `at` when valid, else to the clock.

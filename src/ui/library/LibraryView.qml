@@ -81,10 +81,8 @@ Rectangle {
 
         source: view.model.workspaces
         onCursorChanged: {
-            if (results.cursorOnResult) {
-                grid.pinnedToTop = false;
-                grid.positionViewAtIndex(results.cursor, GridView.Center);
-            }
+            if (results.cursorOnResult)
+                grid.revealIndex(results.cursor);
         }
     }
 
@@ -484,6 +482,13 @@ Rectangle {
                                 symbolTrailing: true
                                 font: Theme.font(12, Font.Medium)
                                 Accessible.name: qsTr("Sort workspaces")
+                                Component.onCompleted: grid.beforeCards = sortButton
+                                Keys.onTabPressed: event => {
+                                    if (results.count > 0)
+                                        grid.focusCard(0, Qt.TabFocusReason);
+                                    else
+                                        event.accepted = false;
+                                }
                                 onClicked: {
                                     sortMenuHost.active = true;
                                     (sortMenuHost.item as ThemedMenu).popup(sortButton, 0, sortButton.height);
@@ -562,6 +567,58 @@ Rectangle {
                     height: 28 - 16
                 }
 
+                // Scrolls as little as it takes to bring the card whose cell starts at `top` (in the
+                // grid's content) into sight, with room for its focus ring: the card the keyboard
+                // reached (Tab, or the cursor the arrows move) is never out of sight.
+                function reveal(top) {
+                    const y = LibraryLogic.scrollToShow(grid.contentY, grid.height, top, top + grid.cellHeight - 16, 8,
+                        grid.originY, grid.originY + grid.contentHeight - grid.height);
+                    if (Math.abs(y - grid.contentY) < 0.5)
+                        return;
+                    grid.pinnedToTop = y - grid.originY < 1;
+                    grid.contentY = y;
+                }
+                // The same for the result at `index`, whose cell may not be made yet.
+                function revealIndex(index) {
+                    const cell = grid.itemAtIndex(index);
+                    if (cell !== null) {
+                        grid.reveal(cell.y);
+                        return;
+                    }
+                    const columns = Math.max(1, Math.floor(grid.width / grid.cellWidth));
+                    grid.reveal(Math.floor(index / columns) * grid.cellHeight);
+                }
+
+                // The item before the cards in the Tab order (the sort button), set by the header.
+                property Item beforeCards: null
+
+                // Gives the keyboard focus to the restore button of the card at `index`, scrolled
+                // into sight first (which makes its cell).
+                function focusCard(index, reason) {
+                    grid.revealIndex(index);
+                    grid.forceLayout();
+                    const cell = grid.itemAtIndex(index);
+                    if (cell === null)
+                        return;
+                    // The cell's one child is its card.
+                    for (let i = 0; i < cell.children.length; ++i) {
+                        const card = cell.children[i] as WorkspaceCard;
+                        if (card !== null)
+                            card.takeFocus(reason);
+                    }
+                }
+                // Tab or Backtab from the card at `index`: the next or previous card, else what
+                // comes after the grid (the import button) or before it (the header's sort button).
+                function tabFrom(index, forward) {
+                    const next = index + (forward ? 1 : -1);
+                    if (next >= 0 && next < results.count)
+                        grid.focusCard(next, forward ? Qt.TabFocusReason : Qt.BacktabFocusReason);
+                    else if (forward)
+                        importButton.forceActiveFocus(Qt.TabFocusReason);
+                    else if (grid.beforeCards !== null)
+                        grid.beforeCards.forceActiveFocus(Qt.BacktabFocusReason);
+                }
+
                 // The cards of rows that left the grid, each ready to show the next row that comes
                 // in: typing that changes the results gives the rows that come in the cards of the
                 // rows that went, rather than making a card (its surface, picture, texts, icons and
@@ -603,6 +660,15 @@ Rectangle {
                         compact: view.compactLayout
                         onOpen: view.openDetail(card.workspace)
                         onMenuRequested: at => view.openCardMenu(card.workspace, card, at)
+                        onFocusEntered: {
+                            if (card.parent !== null)
+                                grid.reveal(card.parent.y);
+                        }
+                        onTabbed: forward => {
+                            const cell = card.parent;
+                            if (cell !== null)
+                                grid.tabFrom(cell["index"], forward);
+                        }
                     }
                 }
 
@@ -697,6 +763,13 @@ Rectangle {
                     textFormat: Text.PlainText
                 }
                 onClicked: view.model.importWorkspace()
+                // Backtab goes to the last card, whichever cell holds it.
+                Keys.onBacktabPressed: event => {
+                    if (grid.visible && results.count > 0)
+                        grid.focusCard(results.count - 1, Qt.BacktabFocusReason);
+                    else
+                        event.accepted = false;
+                }
 
                 FocusRing {
                     shown: importButton.visualFocus

@@ -27,6 +27,17 @@ Item {
 
     signal open
     signal menuRequested(point at)
+    // The keyboard focus came into the card (Tab reached its restore button): the grid brings it
+    // into sight.
+    signal focusEntered
+    // Tab (`forward`) or Backtab on the restore button: the grid hands the focus on in the order of
+    // its results, which the order of its cells (made as rows scroll in) does not follow.
+    signal tabbed(bool forward)
+
+    // Gives the restore button the keyboard focus, with its ring.
+    function takeFocus(reason: int) {
+        restoreButton.forceActiveFocus(reason);
+    }
 
     objectName: "workspaceCard"
     implicitWidth: 300
@@ -200,6 +211,12 @@ Item {
                 Accessible.name: qsTr("Restore ") + root.workspace.name
                 Accessible.onPressAction: restoreButton.click()
                 Keys.onSpacePressed: restoreButton.click()
+                onActiveFocusChanged: {
+                    if (restoreButton.activeFocus)
+                        root.focusEntered();
+                }
+                Keys.onTabPressed: root.tabbed(true)
+                Keys.onBacktabPressed: root.tabbed(false)
 
                 Behavior on color {
                     ColorAnimation {

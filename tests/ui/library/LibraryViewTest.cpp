@@ -314,6 +314,102 @@ TEST_F(LibraryViewTest, ACardRestoresByItsButtonAndItsMenuAndSaysRestore)
     EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
 }
 
+// The keyboard never works out of the person's sight: every card's Restore button that Tab reaches
+// is scrolled into view with its focus ring, forwards and back, and so is the card the arrows move
+// the cursor to while searching. Space then restores the card in sight.
+TEST_F(LibraryViewTest, TabAndTheArrowsBringTheCardTheyReachIntoSight)
+{
+    start();
+    std::vector<std::string> names;
+    for (int i = 0; i < 11; ++i)
+        names.push_back("Workspace " + std::to_string(10 + i));
+    for (const auto& name : names)
+        saveWorkspace(name);
+    model->reload();
+    runFor(100ms);
+    QQuickItem* view = open(QSize(820, 576));
+    ASSERT_NE(view, nullptr);
+    QQuickItem* grid = find("workspaceGrid");
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(shown().size(), names.size());
+
+    // The whole of an item, with the 3 its focus ring reaches beyond it, within the grid's sight.
+    const auto inSight = [&](QQuickItem* item) {
+        const QRectF shape = item->mapRectToItem(grid, item->boundingRect()).adjusted(-3, -3, 3, 3);
+        return shape.top() >= 0 && shape.bottom() <= grid->height();
+    };
+    const auto cardAround = [](QQuickItem* item) {
+        while (item && item->objectName() != "workspaceCard")
+            item = item->parentItem();
+        return item;
+    };
+    const auto nameOf
+        = [](QQuickItem* card) { return card->property("workspace").value<app::WorkspaceRef>().name().toStdString(); };
+
+    // Forwards through every card, then back through them.
+    for (const auto key : { Qt::Key_Tab, Qt::Key_Backtab }) {
+        std::vector<std::string> reached;
+        for (int i = 0; i < 80 && reached.size() < names.size(); ++i) {
+            harness->key(key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            harness->wait(10);
+            QQuickItem* focused = harness->window()->activeFocusItem();
+            if (!focused || focused->objectName() != "cardRestore")
+                continue;
+            QQuickItem* card = cardAround(focused);
+            ASSERT_NE(card, nullptr);
+            const std::string name = nameOf(card);
+            if (std::find(reached.begin(), reached.end(), name) != reached.end())
+                continue;
+            reached.push_back(name);
+            EXPECT_TRUE(inSight(focused)) << name << " by " << (key == Qt::Key_Tab ? "Tab" : "Backtab");
+            EXPECT_TRUE(inSight(card)) << name;
+            QQuickItem* ring = test::QmlHarness::findIn(focused, "focusRing");
+            ASSERT_NE(ring, nullptr);
+            EXPECT_TRUE(ring->isVisible()) << name;
+        }
+        EXPECT_EQ(reached.size(), names.size());
+    }
+
+    // Tab to the last card; Space restores the one the person sees.
+    QQuickItem* focused = nullptr;
+    for (int i = 0; i < 80; ++i) {
+        harness->key(Qt::Key_Tab);
+        focused = harness->window()->activeFocusItem();
+        if (focused && focused->objectName() == "cardRestore"
+            && nameOf(cardAround(focused)) == results->at(results->count() - 1).name().toStdString())
+            break;
+    }
+    ASSERT_NE(focused, nullptr);
+    ASSERT_EQ(focused->objectName(), "cardRestore");
+    EXPECT_TRUE(inSight(focused));
+    picture("library-tab-last-card.png");
+    harness->key(Qt::Key_Space);
+    ASSERT_NE(model->restoreRun(), nullptr);
+    EXPECT_EQ(model->restoreRun()->workspace().name(), results->at(results->count() - 1).name());
+    runUntilReported(*model->restoreRun());
+    runFor(30s);
+
+    // The keyboard cursor, down to the last result and back up to the first.
+    harness->click(find("searchInput"));
+    type("work");
+    ASSERT_EQ(results->count(), static_cast<int>(names.size()));
+    const auto cursorCard = [&] { return cardOf(results->at(results->cursor()).name().toStdString()); };
+    for (const auto key : { Qt::Key_Down, Qt::Key_Up }) {
+        for (int i = 0; i + 1 < results->count(); ++i) {
+            harness->key(key);
+            harness->wait(10);
+            QQuickItem* card = cursorCard();
+            ASSERT_NE(card, nullptr) << results->cursor();
+            EXPECT_TRUE(card->property("selected").toBool());
+            EXPECT_TRUE(inSight(card)) << "cursor " << results->cursor();
+        }
+        if (key == Qt::Key_Down)
+            picture("library-cursor-last-card.png");
+    }
+    EXPECT_EQ(results->cursor(), 0);
+    EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
+}
+
 // A long name and a long date are read whole where a person reads them: the detail sheet's name
 // field shows the start of a 150-character name whenever it is not being edited, and every card
 // shows its whole date at each width the grid takes, from the main window's narrowest to a wide
