@@ -56,6 +56,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -196,13 +197,17 @@ struct ViewFixture {
     }
 };
 
-// The median, lowest and highest of `times` as counters named after `name`.
+// The median, the 90th percentile, lowest and highest of `times` as counters named after `name`
+// (the 90th percentile: the time that nine in ten stay within, the next higher one when it falls
+// between two).
 void spread(benchmark::State& state, const std::string& name, std::vector<double> times)
 {
     if (times.empty())
         return;
     std::sort(times.begin(), times.end());
+    const auto ninth = static_cast<std::size_t>(std::ceil(0.9 * static_cast<double>(times.size()))) - 1;
     state.counters[name] = times[times.size() / 2];
+    state.counters[name + "_p90"] = times[std::min(ninth, times.size() - 1)];
     state.counters[name + "_min"] = times.front();
     state.counters[name + "_max"] = times.back();
 }

@@ -27,10 +27,13 @@
 #include "app/AppSettings.h"
 #include "app/AppSettingsCodec.h"
 #include "app/RestoreRun.h"
+#include "async/QtExecutor.h"
 #include "async/VirtualExecutor.h"
+#include "base/Clock.h"
 #include "base/Uuid.h"
 #include "engine/store/WorkspaceStore.h"
 #include "platform/Platform.h"
+#include "platform/linux/InotifyFolderWatcher.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/system/SimSystemServices.h"
 #include "support/BenchWorkspaces.h"
@@ -42,6 +45,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -50,12 +54,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <system_error>
@@ -96,25 +102,57 @@ void spin(std::chrono::milliseconds time)
     loop.exec();
 }
 
+// The clocks a wait is measured with: real time, the process's CPU time (all threads) and the
+// main thread's CPU time, in seconds.
+struct Clocks {
+    double real = 0;
+    double process = 0;
+    double thread = 0;
+
+    static Clocks now()
+    {
+        const auto seconds = [](clockid_t clock) {
+            timespec now {};
+            ::clock_gettime(clock, &now);
+            return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+        };
+        return { seconds(CLOCK_MONOTONIC), seconds(CLOCK_PROCESS_CPUTIME_ID), seconds(CLOCK_THREAD_CPUTIME_ID) };
+    }
+    Clocks operator-(const Clocks& since) const
+    {
+        return { real - since.real, process - since.process, thread - since.thread };
+    }
+};
+
+// Whether a wait for a frame asks the window for frames (one at once, another after each frame
+// that does not show what is waited for), or only waits for the frames the program draws itself.
+enum class Frames { asked, awaited };
+
 // Runs the event loop until `window` has swapped frames and `shows()` holds after one of them;
-// false after five seconds without.
+// false after `timeout` without. `at`: the clocks at the end of that frame (before `shows()` is
+// asked, so that looking costs the measure nothing).
 bool frameShowing(
-    QQuickWindow* window, const std::function<bool()>& shows = [] { return true; })
+    QQuickWindow* window, const std::function<bool()>& shows = [] { return true; }, Clocks* at = nullptr,
+    std::chrono::milliseconds timeout = 5s, Frames frames = Frames::asked)
 {
     if (!window)
         return false;
     QEventLoop loop;
     bool shown = false;
     QObject::connect(window, &QQuickWindow::frameSwapped, &loop, [&] {
+        const Clocks swapped = Clocks::now();
         if (shows()) {
             shown = true;
+            if (at)
+                *at = swapped;
             loop.quit();
-        } else {
+        } else if (frames == Frames::asked) {
             window->update();
         }
     });
-    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-    window->update();
+    QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
+    if (frames == Frames::asked)
+        window->update();
     loop.exec();
     return shown;
 }
@@ -132,37 +170,69 @@ QQuickWindow* topLevel(const QString& name)
 // it and the program's shell as its views, on a simulated desktop (one display, trusted) that
 // the person has been onboarded on.
 struct ShellLibrary {
+    struct Options {
+        int count = 10;
+        // Every other workspace (in the library's order) as a capture makes it instead (two
+        // displays, four desktops, 30 windows with tabs, folders and documents), so that two
+        // workspaces in a row differ in every row and picture a view shows of them.
+        bool mixed = false;
+        // The model on the program's own executor (the Qt event loop, real time) with the
+        // program's own folder watcher (inotify), as the program runs it: the outcome of a
+        // write and a change made behind the program's back reach the views through the event
+        // loop. Otherwise the model runs on virtual time, driven by the benchmark.
+        bool asTheProgram = false;
+    };
+
     std::filesystem::path data;
     async::VirtualExecutor executor;
-    sim::SimDesktop desk { sim::SimDesktop::Options { .clock = &executor.manualClock() } };
+    // As the program: the system's clock in force, and the program's executor.
+    std::optional<ScopedClock> systemClock;
+    std::unique_ptr<async::QtExecutor> programExecutor;
+    sim::SimDesktop desk;
     platform::ScopedPlatform scopedPlatform { desk };
     sim::SimSystemServices system;
+    platform::linuxos::InotifyFolderWatcher inotify;
     QQmlEngine engine;
     ui::DockPresence dock;
     std::unique_ptr<ui::Shell> shell;
     std::unique_ptr<app::AppModel> model;
 
-    // The library: `count` workspaces as the library window shows them; with `mixed`, every other
-    // one (in the library's order) as a capture makes it instead (two displays, four desktops,
-    // 30 windows with tabs, folders and documents), so that two workspaces in a row differ in
-    // every row and picture a view shows of them.
     explicit ShellLibrary(int count, bool mixed = false)
+        : ShellLibrary(Options { .count = count, .mixed = mixed })
+    {
+    }
+    explicit ShellLibrary(Options options)
         : data(std::filesystem::temp_directory_path() / ("kavelo-shell-bench-" + Uuid::random().toLowerString()))
+        // As the program: the desktop's blocking calls really wait, and the time is the system's.
+        , desk(sim::SimDesktop::Options { .clock = options.asTheProgram ? nullptr : &executor.manualClock() })
     {
         const WorkspaceStore store(data / "workspaces");
         std::mt19937 random(7);
-        for (int i = 0; i < count; ++i)
-            store.save(mixed && i % 2 == 1 ? bench::capturedWorkspace(i, random) : bench::libraryWorkspace(i));
+        for (int i = 0; i < options.count; ++i)
+            store.save(options.mixed && i % 2 == 1 ? bench::capturedWorkspace(i, random) : bench::libraryWorkspace(i));
         desk.addDisplay({ .frame = Rect(0, 0, 1440, 900) });
         app::AppSettings settings;
         settings.onboarded = true;
         app::AppSettingsCodec::save(system.defaults, settings);
         ui::prepareShellEngine(engine, nullptr);
         shell = std::make_unique<ui::Shell>(engine, dock);
-        model = std::make_unique<app::AppModel>(executor, system.services(), data, *shell);
-        shell->setModel(model.get());
-        executor.runFor(100ms);
-        if (model->workspaces()->count() != count)
+        if (options.asTheProgram) {
+            systemClock.emplace(Clock::system());
+            programExecutor = std::make_unique<async::QtExecutor>();
+            auto services = system.services();
+            const platform::SystemServices program { services.defaults, services.hotKeys, services.loginItem,
+                services.updater, services.power, services.desktop, services.random, services.windows, inotify };
+            model = std::make_unique<app::AppModel>(*programExecutor, program, data, *shell);
+            shell->setModel(model.get());
+            const auto deadline = std::chrono::steady_clock::now() + 60s;
+            while (model->workspaces()->count() != options.count && std::chrono::steady_clock::now() < deadline)
+                spin(10ms);
+        } else {
+            model = std::make_unique<app::AppModel>(executor, system.services(), data, *shell);
+            shell->setModel(model.get());
+            executor.runFor(100ms);
+        }
+        if (model->workspaces()->count() != options.count)
             std::abort();
         // As the program does once the library is in; the switcher's window is made ahead a
         // moment later.
@@ -174,6 +244,8 @@ struct ShellLibrary {
         shell->closeAll();
         model.reset();
         shell.reset();
+        programExecutor.reset();
+        systemClock.reset();
         std::error_code ignored;
         std::filesystem::remove_all(data, ignored);
     }
@@ -181,20 +253,34 @@ struct ShellLibrary {
     ShellLibrary& operator=(const ShellLibrary&) = delete;
 };
 
-// The measures of one benchmark: the first opening, then each iteration's.
+// The median, the 90th percentile (the time nine in ten stay within, the next higher one when it
+// falls between two), lowest and highest of `times` (seconds) as counters in ms named after `name`.
+void spread(benchmark::State& state, const std::string& name, std::vector<double> times)
+{
+    if (times.empty())
+        return;
+    std::sort(times.begin(), times.end());
+    const auto ninth = static_cast<std::size_t>(std::ceil(0.9 * static_cast<double>(times.size()))) - 1;
+    state.counters[name] = times[times.size() / 2] * 1e3;
+    state.counters[name + "_p90"] = times[std::min(ninth, times.size() - 1)] * 1e3;
+    state.counters[name + "_min"] = times.front() * 1e3;
+    state.counters[name + "_max"] = times.back() * 1e3;
+}
+
+// The measures of one benchmark: the first opening, then each iteration's (the process's CPU
+// time, and real time beside it).
 struct Openings {
     double first = 0;
+    double firstReal = 0;
     std::vector<double> times;
+    std::vector<double> real;
 
     void report(benchmark::State& state, const std::string& name)
     {
         state.counters["first_ms"] = first * 1e3;
-        std::sort(times.begin(), times.end());
-        if (times.empty())
-            return;
-        state.counters[name + "_ms"] = times[times.size() / 2] * 1e3;
-        state.counters[name + "_ms_min"] = times.front() * 1e3;
-        state.counters[name + "_ms_max"] = times.back() * 1e3;
+        state.counters["first_real_ms"] = firstReal * 1e3;
+        spread(state, name + "_ms", times);
+        spread(state, name + "_real_ms", real);
     }
 };
 
@@ -259,7 +345,11 @@ struct MainWindowLibrary : ShellLibrary {
     QQuickItem* library = nullptr;
 
     explicit MainWindowLibrary(bool mixed = false)
-        : ShellLibrary(10, mixed)
+        : MainWindowLibrary(Options { .count = 10, .mixed = mixed })
+    {
+    }
+    explicit MainWindowLibrary(Options options)
+        : ShellLibrary(options)
     {
         model->openMain();
         window = shell->mainWindow();
@@ -274,36 +364,80 @@ struct MainWindowLibrary : ShellLibrary {
 };
 
 // Measures `open` to the first frame of the window `shown()` gives after which `showing()` holds,
-// then `close` (untimed), the first time and in each iteration.
+// then `close` (untimed), the first time and in each iteration: the process's CPU time as the
+// benchmark's time, real time beside it.
 void opening(benchmark::State& state, const std::function<void()>& open, const std::function<QQuickWindow*()>& shown,
-    const std::function<bool()>& showing, const std::function<void()>& close, const std::string& name)
+    const std::function<bool()>& showing, const std::function<void()>& close, const std::string& name,
+    Frames frames = Frames::asked)
 {
     std::vector<double> actions;
-    const auto once = [&] {
-        const double start = cpuSeconds();
+    const auto once = [&]() -> std::optional<Clocks> {
+        const Clocks start = Clocks::now();
         open();
-        actions.push_back(cpuSeconds() - start);
-        if (!frameShowing(shown(), showing))
-            return -1.0;
-        const double elapsed = cpuSeconds() - start;
+        actions.push_back(Clocks::now().process - start.process);
+        Clocks at;
+        if (!frameShowing(shown(), showing, &at, 5s, frames))
+            return std::nullopt;
         close();
-        return elapsed;
+        return at - start;
     };
     Openings openings;
-    openings.first = once();
-    if (openings.first < 0) {
+    const auto first = once();
+    if (!first) {
         state.SkipWithError("nothing was shown");
         return;
     }
+    openings.first = first->process;
+    openings.firstReal = first->real;
     for (auto _ : state) {
-        const double elapsed = once();
-        state.SetIterationTime(std::max(elapsed, 0.0));
-        openings.times.push_back(elapsed);
+        const auto elapsed = once();
+        if (!elapsed) {
+            state.SkipWithError("nothing was shown");
+            return;
+        }
+        state.SetIterationTime(elapsed->process);
+        openings.times.push_back(elapsed->process);
+        openings.real.push_back(elapsed->real);
     }
     openings.report(state, name);
     // The part of the openings after the first spent in the action itself (the rest is the frame).
     std::sort(actions.begin() + 1, actions.end());
     state.counters["action_ms"] = actions[1 + (actions.size() - 1) / 2] * 1e3;
+}
+
+// The card of `workspace` in the main window's grid (the cards the grid lets go are not in the
+// window); null when none shows it.
+QQuickItem* cardOf(QQuickItem* library, const QString& id)
+{
+    auto* grid = library->findChild<QQuickItem*>(QStringLiteral("workspaceGrid"));
+    if (!grid)
+        return nullptr;
+    for (auto* card : grid->findChildren<QQuickItem*>(QStringLiteral("workspaceCard"))) {
+        if (card->parentItem() && card->property("workspace").value<app::WorkspaceRef>().id() == id)
+            return card;
+    }
+    return nullptr;
+}
+
+// A click of the left button at the middle of `item`, as the platform delivers a person's.
+void click(QQuickItem* item)
+{
+    QQuickWindow* window = item->window();
+    const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QMouseEvent press(
+        QEvent::MouseButtonPress, at, at, window->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QGuiApplication::sendEvent(window, &press);
+    QMouseEvent release(
+        QEvent::MouseButtonRelease, at, at, window->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QGuiApplication::sendEvent(window, &release);
+}
+
+void key(QWindow& window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QCoreApplication::sendEvent(&window, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QCoreApplication::sendEvent(&window, &release);
 }
 
 void BM_SettingsOpen(benchmark::State& state)
@@ -331,20 +465,34 @@ void BM_DetailOpen(benchmark::State& state)
     MainWindowLibrary lib(true);
     const int turns = static_cast<int>(state.range(0));
     int next = 0;
+    app::WorkspaceRef opened;
+    const auto sheet = [] { return topLevel(QStringLiteral("workspaceDetailSheet")); };
     opening(
         state,
         [&] {
-            const app::WorkspaceRef workspace = lib.model->workspaces()->at(next);
+            // A click on the card's preview.
+            opened = lib.model->workspaces()->at(next);
             next = (next + 1) % turns;
-            QMetaObject::invokeMethod(lib.library, "openDetail", Q_ARG(QVariant, QVariant::fromValue(workspace)));
+            QQuickItem* card = cardOf(lib.library, opened.id());
+            auto* preview = card ? card->findChild<QQuickItem*>(QStringLiteral("cardPreview")) : nullptr;
+            if (preview)
+                click(preview);
         },
-        [&] { return topLevel(QStringLiteral("workspaceDetailSheet")); }, [] { return true; },
+        sheet,
         [&] {
-            if (QQuickWindow* sheet = topLevel(QStringLiteral("workspaceDetailSheet")))
-                sheet->close();
+            // The sheet shows the workspace clicked: its name, and its record's counts.
+            QQuickWindow* window = sheet();
+            auto* name = window ? window->findChild<QQuickItem*>(QStringLiteral("detailName")) : nullptr;
+            auto* view = window ? window->findChild<QQuickItem*>(QStringLiteral("workspaceDetailView")) : nullptr;
+            return name && view && name->property("text").toString() == opened.name()
+                && view->property("workspace").value<app::WorkspaceRef>().id() == opened.id();
+        },
+        [&] {
+            if (QQuickWindow* window = sheet())
+                window->close();
             spin(300ms);
         },
-        "detail");
+        "detail", Frames::awaited);
 }
 
 void BM_RestorePanelOpen(benchmark::State& state)
@@ -365,6 +513,178 @@ void BM_RestorePanelOpen(benchmark::State& state)
         "restore_panel");
 }
 
+// Profiles the measured parts alone: run under `perf record --control fifo:<control>,<ack> -D -1`
+// with KAVELO_PERF_CONTROL=<control> and KAVELO_PERF_ACK=<ack>, perf records only between
+// profiling(true) and profiling(false). Nothing without them.
+void profiling(bool on)
+{
+    static const QByteArray control = qgetenv("KAVELO_PERF_CONTROL");
+    static const QByteArray ack = qgetenv("KAVELO_PERF_ACK");
+    if (control.isEmpty())
+        return;
+    if (std::FILE* fifo = std::fopen(control.constData(), "w")) {
+        std::fputs(on ? "enable\n" : "disable\n", fifo);
+        std::fclose(fifo);
+    }
+    if (std::FILE* answer = std::fopen(ack.constData(), "r")) {
+        char line[16];
+        (void)std::fgets(line, sizeof line, answer);
+        std::fclose(answer);
+    }
+}
+
+// The library's own changes as the library window shows them: a library of `count` workspaces
+// with the main window open (the grid at its top, in its first order, "Recently used"), the model
+// on the program's executor and folder watcher. `shows(id, name)`: whether the window's grid shows
+// the workspace's card with that name.
+struct ChangingLibrary : MainWindowLibrary {
+    explicit ChangingLibrary(int count)
+        : MainWindowLibrary(Options { .count = count, .asTheProgram = true })
+    {
+    }
+    bool shows(const QString& id, const QString& name) const
+    {
+        QQuickItem* card = cardOf(library, id);
+        auto* text = card ? card->findChild<QQuickItem*>(QStringLiteral("cardName")) : nullptr;
+        return text && text->isVisible() && text->property("text").toString() == name;
+    }
+    // The workspace in the middle of the library's list (most recently saved first) that was
+    // never restored: saved again, it comes to the top of the grid (its first order, "Recently
+    // used", puts a restored workspace by its last restore).
+    app::WorkspaceRef middle() const
+    {
+        auto* list = model->workspaces();
+        for (int row = list->count() / 2; row < list->count(); ++row) {
+            const app::WorkspaceRef workspace = list->at(row);
+            if (!workspace.get().lastRestoredAt)
+                return workspace;
+        }
+        std::abort();
+    }
+    // Runs the event loop until no write is asked for or running and the window has drawn what
+    // followed.
+    void settle()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (model->writing() && std::chrono::steady_clock::now() < deadline)
+            spin(5ms);
+        frameShowing(window);
+        spin(50ms);
+    }
+};
+
+// The measures of a change: the main thread's CPU time (the benchmark's time), the process's, and
+// real time.
+struct ChangeTimes {
+    std::vector<double> main;
+    std::vector<double> process;
+    std::vector<double> real;
+
+    void add(benchmark::State& state, const Clocks& spent)
+    {
+        state.SetIterationTime(spent.thread);
+        main.push_back(spent.thread);
+        process.push_back(spent.process);
+        real.push_back(spent.real);
+    }
+    void report(benchmark::State& state)
+    {
+        spread(state, "main_ms", main);
+        spread(state, "process_ms", process);
+        spread(state, "real_ms", real);
+    }
+};
+
+// A rename in the detail sheet: the sheet opened (untimed) on a workspace in the middle of the
+// list (`middle`), its name field given a new name as typed, then Return, from which the main thread's CPU
+// time is measured until the frame of the main window whose grid shows the renamed card (the
+// rename saves the workspace now, so it moves to the top of the grid). The sheet is closed between
+// renames (untimed). Target: 5 ms of main-thread CPU at the 90th percentile at 10,000 workspaces.
+void BM_RenameInSheet(benchmark::State& state)
+{
+    ChangingLibrary lib(static_cast<int>(state.range(0)));
+    static int renames = 0; // each name new, across repetitions too
+    ChangeTimes times;
+    const auto sheetWindow = [] { return topLevel(QStringLiteral("workspaceDetailSheet")); };
+    for (auto _ : state) {
+        const app::WorkspaceRef workspace = lib.middle();
+        QMetaObject::invokeMethod(lib.library, "openDetail", Q_ARG(QVariant, QVariant::fromValue(workspace)));
+        QQuickWindow* sheet = sheetWindow();
+        auto* field = sheet ? sheet->findChild<QQuickItem*>(QStringLiteral("detailName")) : nullptr;
+        if (!field || !frameShowing(sheet)) {
+            state.SkipWithError("the detail sheet did not open");
+            return;
+        }
+        const QString name = QStringLiteral("Renamed %1").arg(++renames);
+        field->forceActiveFocus();
+        field->setProperty("text", name);
+        frameShowing(sheet);
+        spin(20ms);
+
+        profiling(true);
+        const Clocks start = Clocks::now();
+        key(*sheet, Qt::Key_Return);
+        Clocks at;
+        const bool shown = frameShowing(
+            lib.window, [&] { return lib.shows(workspace.id(), name); }, &at, 10s, Frames::awaited);
+        profiling(false);
+        if (!shown) {
+            state.SkipWithError("the renamed card was not shown");
+            return;
+        }
+        times.add(state, at - start);
+
+        sheet->close();
+        lib.settle();
+    }
+    times.report(state);
+    if (!lib.model->workspaces()->at(0).name().startsWith(QStringLiteral("Renamed")))
+        state.SkipWithError("the renamed workspace did not come first");
+}
+
+// A change behind the program's back: one workspace's file (one in the middle of the list, `middle`)
+// saved by another program under a new name and time (a sync tool bringing the version another
+// computer saved), from the moment it is written, through the folder watcher's notice, the quiet
+// time it waits for (300 ms without another change, by design), the rescan on the library's
+// threads and its rows applied, to the frame of the main window whose grid shows the changed card
+// at its top. The main thread's CPU time is the benchmark's time; real time (the quiet time in it)
+// beside it. Target: 5 ms of main-thread CPU at the 90th percentile at 10,000 workspaces.
+void BM_ChangeBehindTheBackInView(benchmark::State& state)
+{
+    ChangingLibrary lib(static_cast<int>(state.range(0)));
+    // A file changed within the last second is always read again: let the files settle, then let
+    // one rescan note them all.
+    spin(1100ms);
+    lib.model->rescan();
+    spin(2s);
+    const WorkspaceStore elsewhere(lib.data / "workspaces");
+    static int changes = 0;
+    ChangeTimes times;
+    for (auto _ : state) {
+        const app::WorkspaceRef listed = lib.middle();
+        Workspace changed = elsewhere.load(Uuid::parse(listed.id().toStdString()).value());
+        const QString name = QStringLiteral("Changed elsewhere %1").arg(++changes);
+        changed.name = name.toStdString();
+        changed.updatedAt = Timestamp::now();
+        elsewhere.save(changed);
+
+        profiling(true);
+        const Clocks start = Clocks::now();
+        Clocks at;
+        const bool shown = frameShowing(
+            lib.window, [&] { return lib.shows(listed.id(), name); }, &at, 10s, Frames::awaited);
+        profiling(false);
+        if (!shown) {
+            state.SkipWithError("the changed card was not shown");
+            return;
+        }
+        times.add(state, at - start);
+        // The file settles (a file changed within the last second is read again by every scan).
+        spin(1100ms);
+    }
+    times.report(state);
+}
+
 } // namespace
 
 BENCHMARK(BM_SwitcherOpen)
@@ -375,7 +695,9 @@ BENCHMARK(BM_SwitcherOpen)
     ->Arg(1000)
     ->Arg(10000);
 BENCHMARK(BM_SettingsOpen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
-BENCHMARK(BM_DetailOpen)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
+BENCHMARK(BM_DetailOpen)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
+BENCHMARK(BM_RenameInSheet)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
+BENCHMARK(BM_ChangeBehindTheBackInView)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 BENCHMARK(BM_RestorePanelOpen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
 int main(int argc, char** argv)
