@@ -60,11 +60,36 @@ WorkspaceRef WorkspaceListModel::at(int row) const
     return m_items[static_cast<std::size_t>(row)];
 }
 
+WorkspaceListModel::Key WorkspaceListModel::keyOf(const WorkspaceRef& item)
+{
+    if (!item.valid())
+        return {};
+    return { item.get().id(), item.get().updatedAt, true };
+}
+
+void WorkspaceListModel::insertAt(std::size_t row, const WorkspaceRef& item)
+{
+    const auto at = static_cast<std::ptrdiff_t>(row);
+    m_items.insert(m_items.begin() + at, item);
+    m_keys.insert(m_keys.begin() + at, keyOf(item));
+}
+
+void WorkspaceListModel::eraseAt(std::size_t row)
+{
+    const auto at = static_cast<std::ptrdiff_t>(row);
+    m_items.erase(m_items.begin() + at);
+    m_keys.erase(m_keys.begin() + at);
+}
+
 void WorkspaceListModel::reset(std::vector<WorkspaceRef> items)
 {
     const bool countChanges = items.size() != m_items.size();
     beginResetModel();
     m_items = std::move(items);
+    m_keys.clear();
+    m_keys.reserve(m_items.size());
+    for (const auto& item : m_items)
+        m_keys.push_back(keyOf(item));
     endResetModel();
     if (countChanges)
         emit countChanged();
@@ -72,8 +97,8 @@ void WorkspaceListModel::reset(std::vector<WorkspaceRef> items)
 
 int WorkspaceListModel::rowOf(const Uuid& id) const
 {
-    for (std::size_t row = 0; row < m_items.size(); ++row) {
-        if (m_items[row].valid() && m_items[row].get().id() == id)
+    for (std::size_t row = 0; row < m_keys.size(); ++row) {
+        if (m_keys[row].id == id && m_keys[row].valid)
             return static_cast<int>(row);
     }
     return -1;
@@ -87,25 +112,26 @@ void WorkspaceListModel::put(const WorkspaceRef& item)
     // The row it takes among the others: after every workspace saved at the same time or later.
     const auto updated = item.get().updatedAt;
     int row = 0;
-    for (std::size_t i = 0; i < m_items.size(); ++i) {
-        if (static_cast<int>(i) != old && m_items[i].valid() && !(m_items[i].get().updatedAt < updated))
+    for (std::size_t i = 0; i < m_keys.size(); ++i) {
+        if (static_cast<int>(i) != old && m_keys[i].valid && !(m_keys[i].updatedAt < updated))
             row = static_cast<int>(i) + 1;
     }
     if (old >= 0 && row > old)
         --row; // counted without the old row
     if (old == row) {
         m_items[static_cast<std::size_t>(row)] = item;
+        m_keys[static_cast<std::size_t>(row)] = keyOf(item);
         const QModelIndex changed = index(row);
         emit dataChanged(changed, changed);
         return;
     }
     if (old >= 0) {
         beginRemoveRows({}, old, old);
-        m_items.erase(m_items.begin() + old);
+        eraseAt(static_cast<std::size_t>(old));
         endRemoveRows();
     }
     beginInsertRows({}, row, row);
-    m_items.insert(m_items.begin() + row, item);
+    insertAt(static_cast<std::size_t>(row), item);
     endInsertRows();
     if (old < 0)
         emit countChanged();
@@ -117,7 +143,7 @@ bool WorkspaceListModel::remove(const Uuid& id)
     if (row < 0)
         return false;
     beginRemoveRows({}, row, row);
-    m_items.erase(m_items.begin() + row);
+    eraseAt(static_cast<std::size_t>(row));
     endRemoveRows();
     emit countChanged();
     return true;

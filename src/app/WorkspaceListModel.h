@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/records/WorkspaceRef.h"
+#include "base/Timestamp.h"
 #include "base/Uuid.h"
 
 #include <QAbstractListModel>
@@ -47,7 +48,20 @@ signals:
     void countChanged();
 
 private:
+    // The rows' identifiers and last-save times beside the rows, in one block each: finding a row
+    // or a row's place reads them rather than every row's record (in a large library, each in
+    // memory of its own).
+    void insertAt(std::size_t row, const WorkspaceRef& item);
+    void eraseAt(std::size_t row);
+    struct Key {
+        Uuid id;
+        Timestamp updatedAt;
+        bool valid = false;
+    };
+    static Key keyOf(const WorkspaceRef& item);
+
     std::vector<WorkspaceRef> m_items;
+    std::vector<Key> m_keys;
 };
 
 } // namespace kavelo::app

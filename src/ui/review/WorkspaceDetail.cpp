@@ -60,12 +60,9 @@ void WorkspaceDetail::setModel(app::AppModel* model)
 void WorkspaceDetail::followList()
 {
     if (m_workspace.valid() && m_model) {
-        for (const auto& listed : m_model->workspaces()->items()) {
-            if (listed.get().id() == m_workspace.get().id()) {
-                m_lastListed = listed;
-                break;
-            }
-        }
+        const auto* list = m_model->workspaces();
+        if (const int row = list->rowOf(m_workspace.get().id()); row >= 0)
+            m_lastListed = list->at(row);
     }
     emit currentChanged();
 }
@@ -114,10 +111,9 @@ app::WorkspaceRef WorkspaceDetail::current() const
 {
     if (!m_workspace.valid() || !m_model)
         return m_workspace;
-    for (const auto& listed : m_model->workspaces()->items()) {
-        if (listed.get().id() == m_workspace.get().id())
-            return listed;
-    }
+    const auto* list = m_model->workspaces();
+    if (const int row = list->rowOf(m_workspace.get().id()); row >= 0)
+        return list->at(row);
     // No longer listed (its file went): the workspace as it was last listed, renames included.
     return m_lastListed.valid() ? m_lastListed : m_workspace;
 }
