@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <algorithm>
+
 namespace kavelo::app::WorkspaceNames {
 
 namespace {
@@ -132,6 +134,20 @@ std::string exportFileName(std::string_view name)
     return stem + std::string(exportSuffix);
 }
 
+namespace {
+
+bool isAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+char asciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+} // namespace
+
 bool sameIgnoringCase(std::string_view a, std::string_view b)
 {
     return QString::fromUtf8(a.data(), qsizetype(a.size()))
@@ -139,17 +155,33 @@ bool sameIgnoringCase(std::string_view a, std::string_view b)
         == 0;
 }
 
+CaselessName::CaselessName(std::string_view name)
+    : m_name(name)
+    , m_ascii(isAscii(name))
+{
+}
+
+bool CaselessName::sameAs(std::string_view other) const
+{
+    if (!m_ascii || !isAscii(other))
+        return sameIgnoringCase(m_name, other);
+    return m_name.size() == other.size() && std::equal(m_name.begin(), m_name.end(), other.begin(), [](char a, char b) {
+        return asciiLower(a) == asciiLower(b);
+    });
+}
+
 std::string uniqueName(std::string_view base, const std::vector<std::string>& taken)
 {
-    const auto isTaken = [&](const std::string& candidate) {
-        for (const auto& name : taken) {
-            if (sameIgnoringCase(name, candidate))
-                return true;
-        }
-        return false;
-    };
+    return uniqueNameWhere(base, [&](std::string_view candidate) {
+        const CaselessName wanted(candidate);
+        return std::any_of(taken.begin(), taken.end(), [&](const std::string& name) { return wanted.sameAs(name); });
+    });
+}
+
+std::string uniqueNameWhere(std::string_view base, const std::function<bool(std::string_view)>& taken)
+{
     std::string candidate(base);
-    for (std::uint64_t n = 2; isTaken(candidate); ++n)
+    for (std::uint64_t n = 2; taken(candidate); ++n)
         candidate = std::string(base) + " " + std::to_string(n);
     return candidate;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,5 +45,20 @@ bool sameIgnoringCase(std::string_view a, std::string_view b);
 // `base` when no name of `taken` equals it without regard to case; otherwise `base`, a space and
 // the first number from 2 that makes it free ("Work 2", "Work 3", ...).
 std::string uniqueName(std::string_view base, const std::vector<std::string>& taken);
+// The same, with `taken(candidate)` saying whether a name is taken (CaselessName compares one
+// candidate with many names quickly).
+std::string uniqueNameWhere(std::string_view base, const std::function<bool(std::string_view)>& taken);
+
+// A name compared with many without regard to case, as sameIgnoringCase compares: two names of
+// plain ASCII are compared letter by letter, with nothing copied; any other as sameIgnoringCase.
+class CaselessName {
+public:
+    explicit CaselessName(std::string_view name);
+    bool sameAs(std::string_view other) const;
+
+private:
+    std::string_view m_name;
+    bool m_ascii;
+};
 
 } // namespace kavelo::app::WorkspaceNames

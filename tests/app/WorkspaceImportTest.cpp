@@ -1,6 +1,7 @@
 #include "app/WorkspaceImport.h"
 #include "app/WorkspaceNames.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -99,6 +100,34 @@ TEST(WorkspaceNamesTest, UniqueNamesIgnoreCase)
     EXPECT_EQ(WorkspaceNames::uniqueName("work", { "Work" }), "work 2");
     EXPECT_EQ(WorkspaceNames::uniqueName("work", { "Work", "WORK 2" }), "work 3");
     EXPECT_EQ(WorkspaceNames::uniqueName("Ärger", { "ärger" }), "Ärger 2");
+}
+
+// A name compared with many (the library's quick comparison) finds the same names taken as the
+// comparison of two texts does: plain ASCII letter by letter, and a name with other characters the
+// full way (the Kelvin sign is a "k" without regard to case).
+TEST(WorkspaceNamesTest, TheQuickComparisonOfANameWithManyAgreesWithTheFullOne)
+{
+    const struct {
+        std::string a;
+        std::string b;
+    } cases[] = { { "Work", "work" }, { "Work", "Work " }, { "Work 2", "WORK 2" }, { "Work", "Wrok" }, { "", "" },
+        { "a", "" }, { "Ärger", "ärger" }, { "Ärger", "Arger" }, { "kelvin", "\u212Aelvin" },
+        { "\u212Aelvin", "KELVIN" }, { "stra\u00DFe", "STRASSE" }, { "Zoë", "ZOË" }, { "[x]", "{x}" }, { "@", "`" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.a + " / " + c.b);
+        const bool full = WorkspaceNames::sameIgnoringCase(c.a, c.b);
+        EXPECT_EQ(WorkspaceNames::CaselessName(c.a).sameAs(c.b), full);
+        EXPECT_EQ(WorkspaceNames::CaselessName(c.b).sameAs(c.a), full);
+    }
+    // And the names it makes unique are those of the comparison of two texts.
+    const std::vector<std::string> taken { "Work", "\u212Aelvin", "WORK 2" };
+    const auto isTaken = [&](std::string_view candidate) {
+        const WorkspaceNames::CaselessName wanted(candidate);
+        return std::any_of(taken.begin(), taken.end(), [&](const std::string& name) { return wanted.sameAs(name); });
+    };
+    EXPECT_EQ(WorkspaceNames::uniqueNameWhere("work", isTaken), "work 3");
+    EXPECT_EQ(WorkspaceNames::uniqueNameWhere("KELVIN", isTaken), "KELVIN 2");
+    EXPECT_EQ(WorkspaceNames::uniqueNameWhere("Play", isTaken), "Play");
 }
 
 TEST(WorkspaceImportTest, AnImportedWorkspaceKeepsOnlyWhatIsSafeToReopenHere)

@@ -120,29 +120,38 @@ std::vector<std::string> LibraryWrites::namesExcept(
 {
     std::vector<std::string> names;
     names.reserve(rows.size() + m_names.size());
+    forEachNameExcept(rows, id, [&](std::string_view name) { names.emplace_back(name); });
+    return names;
+}
+
+void LibraryWrites::forEachNameExcept(const std::vector<WorkspaceRef>& rows, const std::optional<Uuid>& id,
+    const std::function<void(std::string_view)>& name) const
+{
     std::unordered_set<Uuid> listedInWriting;
+    bool skipped = !id; // (one row lists it)
     for (const auto& workspace : rows) {
         const Uuid& listedID = workspace.get().id();
-        if (id && listedID == *id)
+        if (!skipped && listedID == *id) {
+            skipped = true;
             continue;
+        }
         if (m_names.empty()) {
-            names.push_back(workspace.get().name);
+            name(workspace.get().name);
             continue;
         }
         const auto writing = m_names.find(listedID);
         if (writing == m_names.end()) {
-            names.push_back(workspace.get().name);
+            name(workspace.get().name);
         } else {
-            names.push_back(writing->second.name);
+            name(writing->second.name);
             listedInWriting.insert(listedID);
         }
     }
     // The workspaces being written that are not listed yet (a duplicate, an import).
     for (const auto& [writtenID, writing] : m_names) {
         if ((!id || writtenID != *id) && !listedInWriting.contains(writtenID))
-            names.push_back(writing.name);
+            name(writing.name);
     }
-    return names;
 }
 
 } // namespace kavelo::app

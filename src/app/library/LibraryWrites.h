@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -64,6 +65,9 @@ public:
     // The names of `rows` as the writes not ended yet leave them, and those of the workspaces being
     // written that no row lists, all but workspace `id`'s.
     std::vector<std::string> namesExcept(const std::vector<WorkspaceRef>& rows, const std::optional<Uuid>& id) const;
+    // The same names, each handed to `name` where it is, nothing copied.
+    void forEachNameExcept(const std::vector<WorkspaceRef>& rows, const std::optional<Uuid>& id,
+        const std::function<void(std::string_view)>& name) const;
 
 private:
     struct NameInWriting {

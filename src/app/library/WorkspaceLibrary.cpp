@@ -191,6 +191,17 @@ std::vector<std::string> WorkspaceLibrary::namesExcept(const std::optional<Uuid>
     return m_state->writes.namesExcept(m_state->list.items(), id);
 }
 
+std::string WorkspaceLibrary::uniqueNameExcept(std::string_view base, const std::optional<Uuid>& id) const
+{
+    return WorkspaceNames::uniqueNameWhere(base, [&](std::string_view candidate) {
+        const WorkspaceNames::CaselessName wanted(candidate);
+        bool taken = false;
+        m_state->writes.forEachNameExcept(
+            m_state->list.items(), id, [&](std::string_view name) { taken = taken || wanted.sameAs(name); });
+        return taken;
+    });
+}
+
 std::optional<std::string> WorkspaceLibrary::nameInWriting(const Uuid& id) const
 {
     return m_state->writes.nameOf(id);
@@ -275,7 +286,7 @@ void WorkspaceLibrary::duplicate(const WorkspaceRef& workspace)
     const Workspace& source = *read;
     // The source's name as the writes before this one leave it: the copy's name and the toasts.
     const std::string sourceName = nameInWriting(source.id()).value_or(source.name);
-    const auto name = WorkspaceNames::uniqueName(sourceName + " copy", namesExcept(std::nullopt));
+    const auto name = uniqueNameExcept(sourceName + " copy", std::nullopt);
     Workspace copy(Uuid::random(), name, source.icon, source.color, source.snapshot);
     copy.cleanSlate = source.cleanSlate;
     const Uuid copyID = copy.id();
@@ -320,7 +331,7 @@ void WorkspaceLibrary::rename(const WorkspaceRef& workspace, const QString& newN
     if (trimmed.empty() || trimmed == nameInWriting(id).value_or(given.name))
         return;
     // The workspace itself is no collision: "Work" renamed "work" stays "work".
-    const auto name = WorkspaceNames::uniqueName(trimmed, namesExcept(id));
+    const auto name = uniqueNameExcept(trimmed, id);
     const auto time = Timestamp::now();
     const QString shown = text(given.name);
     auto work = [store = m_state->store, id, name, time] {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -108,6 +109,9 @@ public:
     // The names of the listed workspaces (as the writes not ended yet leave them) and of those
     // being written, except the workspace `id`.
     std::vector<std::string> namesExcept(const std::optional<Uuid>& id) const;
+    // WorkspaceNames::uniqueName of `base` among namesExcept(id), with the names looked at where
+    // they are rather than copied.
+    std::string uniqueNameExcept(std::string_view base, const std::optional<Uuid>& id) const;
     // The name a write not ended yet gives workspace `id`.
     std::optional<std::string> nameInWriting(const Uuid& id) const;
     // The workspace's name once the writes asked for have ended, else its listed name.
