@@ -9,8 +9,9 @@
 // real library view (offscreen, software rendering): from the key, delivered to the window, to the
 // frame that shows its results, with keys whose results change (narrowing, widening, and a result
 // set that changes wholly). Real time per key; the process's CPU time beside it as counters.
-// Targets: 8 ms at 1,000 workspaces, 16 ms at 10,000. Each "<name>_min" and "<name>_max" counter
-// gives the spread of "<name>".
+// Targets: 8 ms at 1,000 workspaces, 16 ms at 10,000, and the 90th percentile of each kind of key
+// within 16 ms at both. Each "<name>_p90", "<name>_min" and "<name>_max" counter gives the spread
+// of "<name>".
 //
 // BM_KeystrokeInViewSameResults/<workspaces>: the same view with queries that every workspace
 // matches, so the grid keeps its cards: the filter, the field and the frame alone. CPU time.

@@ -21,7 +21,14 @@
 // is how many workspaces are opened in turn, of two kinds that differ in every row the sheet
 // shows) to the detail sheet's first frame; a restore (`AppModel::restore`) to the restore
 // panel's first frame. Targets: 30 ms after the first opening in a run, 100 ms the first time.
-// "action_ms" is the median of the part spent in the action itself (the rest is the frame).
+// "action_ms" is the median of the part spent in the action itself (the rest is the frame). The
+// detail sheet opens from a click on the card's preview; each opening's real time is beside its
+// CPU ("<name>_real_ms"), and every spread has its 90th percentile ("_p90").
+//
+// BM_RenameInSheet/10000, BM_ChangeBehindTheBackInView/10000: the library's own changes as the
+// library window shows them, the model on the program's executor and folder watcher: Return in the
+// detail sheet's name field, or one file saved by another program, to the main window's frame that
+// shows the card with its new name; main-thread CPU time. Target: 5 ms at the 90th percentile.
 
 #include "app/AppModel.h"
 #include "app/AppSettings.h"
