@@ -648,7 +648,8 @@ TEST_F(LibraryViewTest, TheWindowOpensAtTheTop)
     }
     auto* grid = find("workspaceGrid");
     QMetaObject::invokeMethod(grid, "flick", Q_ARG(qreal, 0), Q_ARG(qreal, -3000));
-    harness->wait(600);
+    // The flick runs on the frames: on a busy machine it may take longer than it would here.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return offset() > 100 && !grid->property("moving").toBool(); }, 5000));
     const double scrolled = offset();
     EXPECT_GT(scrolled, 100);
     runFor(5s);

@@ -849,8 +849,14 @@ TEST_F(SheetsTest, TheRestoreListFollowsTheNewestRowUnlessThePersonScrolledAway)
     const auto add = [&](const Status& status) {
         run.addItem(Item("Terminal", "com.example.Terminal", "shell", status));
         const int row = run.items()->count() - 1;
-        // Halfway through its arrival the new row is already below the one before it.
-        QmlHarness::wait(60);
+        // Halfway through its arrival the new row is already below the one before it: checked as
+        // soon as the row is made, however late a busy machine makes it.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return test::QmlHarness::findIn(harness.window(), QStringLiteral("restoreItem_%1").arg(row)) != nullptr;
+            },
+            5000))
+            << "row " << row;
         if (row > 0) {
             EXPECT_GE(rowY(row), rowY(row - 1) + 18) << "row " << row;
         }
