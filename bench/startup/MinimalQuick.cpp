@@ -3,37 +3,15 @@
 // kavelo, without Qt Quick Controls. With KAVELO_FIRST_FRAME set it prints, as kavelo does, when its
 // first frame (which shows its text) is out, with the resident memory then and its peak, and the
 // process's CPU time so far, and quits.
-#include <QFile>
+#include "Moment.h"
+
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 
 #include <cstdio>
-#include <ctime>
 
 namespace {
-
-void printMoment(const char* what)
-{
-    long resident = 0;
-    long peak = 0;
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
-            if (line.startsWith("VmRSS:"))
-                resident = line.mid(6).trimmed().split(' ').constFirst().toLong();
-            else if (line.startsWith("VmHWM:"))
-                peak = line.mid(6).trimmed().split(' ').constFirst().toLong();
-        }
-    }
-    timespec now {};
-    clock_gettime(CLOCK_REALTIME, &now);
-    timespec cpu {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
-    std::printf("%s %lld resident-kB %ld main-ms 0 peak-kB %ld cpu-ms %lld\n", what,
-        static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec, resident, peak,
-        static_cast<long long>(cpu.tv_sec) * 1000LL + cpu.tv_nsec / 1000000);
-}
 
 constexpr const char* window = R"(
 import QtQuick

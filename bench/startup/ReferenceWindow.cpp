@@ -8,7 +8,8 @@
 // frame that shows the six cards with their images is out (the items are looked at while the frame
 // takes them, as kavelo does), with the resident memory then and its peak and the process's CPU
 // time so far, and quits.
-#include <QFile>
+#include "Moment.h"
+
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -16,32 +17,8 @@
 
 #include <atomic>
 #include <cstdio>
-#include <ctime>
 
 namespace {
-
-void printMoment(const char* what)
-{
-    long resident = 0;
-    long peak = 0;
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
-            if (line.startsWith("VmRSS:"))
-                resident = line.mid(6).trimmed().split(' ').constFirst().toLong();
-            else if (line.startsWith("VmHWM:"))
-                peak = line.mid(6).trimmed().split(' ').constFirst().toLong();
-        }
-    }
-    timespec now {};
-    clock_gettime(CLOCK_REALTIME, &now);
-    timespec cpu {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
-    std::printf("%s %lld resident-kB %ld main-ms 0 peak-kB %ld cpu-ms %lld\n", what,
-        static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec, resident, peak,
-        static_cast<long long>(cpu.tv_sec) * 1000LL + cpu.tv_nsec / 1000000);
-    std::fflush(stdout);
-}
 
 // How many cards under `item` are shown with their image loaded.
 int cardsShown(const QQuickItem* item)

@@ -1,5 +1,6 @@
 #include "app/library/LibraryListing.h"
 
+#include "app/library/FailureReason.h"
 #include "app/library/LibraryIndex.h"
 #include "app/library/LibraryRows.h"
 #include "app/library/LibraryWatch.h"
@@ -33,18 +34,6 @@ using FormsByRecord = std::unordered_map<const Workspace*, WorkspaceRef>;
 QString text(const std::string& value)
 {
     return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
-}
-
-// What a failure that escaped a step says.
-std::string reasonOf(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& thrown) {
-        return thrown.what();
-    } catch (...) {
-        return "an unknown error";
-    }
 }
 
 // A scan's readings with the list form of each record, for the index; freed on the forms thread.

@@ -1,5 +1,6 @@
 #include "app/library/LibraryWrites.h"
 
+#include "app/library/FailureReason.h"
 #include "app/library/LibraryListing.h"
 
 #include <exception>
@@ -7,22 +8,6 @@
 #include <unordered_set>
 
 namespace kavelo::app {
-
-namespace {
-
-// What a failure that escaped a write says.
-std::string reasonOf(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& thrown) {
-        return thrown.what();
-    } catch (...) {
-        return "an unknown error";
-    }
-}
-
-} // namespace
 
 LibraryWrites::LibraryWrites(async::Executor& executor, LibraryListing& listing, std::function<void()> changed)
     : m_listing(listing)
