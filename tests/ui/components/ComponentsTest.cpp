@@ -694,7 +694,12 @@ TEST(QmlHarness, LoadedViewsGoWithTheNextLoadAndWithTheHarness)
         second = harness.load("Kavelo.Components", "Keycap", { { "text", "B" } });
         ASSERT_FALSE(second.isNull());
         EXPECT_TRUE(first.isNull());
-        EXPECT_TRUE(firstWindow.isNull());
+        // Under the threaded render loop the window is hidden and kept (Qt 6.4 can hang
+        // destroying it), its view gone all the same.
+        if (QmlHarness::threadedRenderLoop())
+            EXPECT_FALSE(!firstWindow.isNull() && firstWindow->isVisible());
+        else
+            EXPECT_TRUE(firstWindow.isNull());
     }
     EXPECT_TRUE(second.isNull());
 }

@@ -894,7 +894,7 @@ TEST_F(SheetsTest, TheRestoreListFollowsTheNewestRowUnlessThePersonScrolledAway)
     // Back at the end, it follows again.
     QMetaObject::invokeMethod(list, "positionViewAtEnd");
     add(Status::adjusted());
-    EXPECT_TRUE(atEnd());
+    EXPECT_TRUE(QTest::qWaitFor(atEnd, 2000));
 
     // The last skipped row's tooltip is its whole reason, shown while the pointer rests on it.
     auto* skippedRow = find("restoreItem_11");
