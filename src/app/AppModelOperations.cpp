@@ -109,7 +109,8 @@ void AppModel::showWorkspaceFolder()
 
 void AppModel::deleteAllData()
 {
-    // One at a time: the one under way deletes whatever another would.
+    // One at a time: a request while one runs is dropped (the Privacy pane disables the action
+    // meanwhile); what is saved during it is queued behind it and stays.
     if (d->deletingAllData)
         return;
     d->setDraft(nullptr);

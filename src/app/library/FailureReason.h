@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Error.h"
+
 #include <exception>
 #include <string>
 
@@ -15,6 +17,13 @@ inline std::string reasonOf(const std::exception_ptr& error)
     } catch (...) {
         return "an unknown error";
     }
+}
+
+// Whether a failure says that the file it was about is not there.
+inline bool isGone(const std::exception& error)
+{
+    const auto* failure = dynamic_cast<const Error*>(&error);
+    return failure && failure->is(Error::Domain::File, Error::fileNoSuchFileCode);
 }
 
 } // namespace kavelo::app

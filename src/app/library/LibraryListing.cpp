@@ -363,7 +363,7 @@ struct LibraryListing::State : std::enable_shared_from_this<State> {
                     if (auto written = writeLibraryIndex(store, file, *draft->files, draft->listed))
                         onDisk->files = std::move(written);
                 }
-            } catch (const std::exception&) {
+            } catch (...) {
                 onDisk->files.reset();
             }
             draft.reset();

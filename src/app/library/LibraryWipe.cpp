@@ -1,5 +1,6 @@
 #include "app/library/LibraryWipe.h"
 
+#include "app/library/FailureReason.h"
 #include "base/Error.h"
 #include "engine/store/FileSystem.h"
 
@@ -7,16 +8,6 @@
 #include <system_error>
 
 namespace kavelo::app {
-
-namespace {
-
-bool isGone(const std::exception& error)
-{
-    const auto* failure = dynamic_cast<const Error*>(&error);
-    return failure && failure->is(Error::Domain::File, Error::fileNoSuchFileCode);
-}
-
-} // namespace
 
 LibraryWipe::Outcome LibraryWipe::run(
     const WorkspaceStore& store, const std::filesystem::path& dataFolder, const std::vector<Uuid>& ids)

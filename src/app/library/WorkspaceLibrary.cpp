@@ -1,6 +1,7 @@
 #include "app/library/WorkspaceLibrary.h"
 
 #include "app/WorkspaceNames.h"
+#include "app/library/FailureReason.h"
 #include "app/library/LibraryListing.h"
 #include "app/library/LibraryWipe.h"
 #include "app/library/LibraryWrites.h"
@@ -18,12 +19,6 @@ namespace {
 QString text(const std::string& value)
 {
     return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
-}
-
-bool isGone(const std::exception& error)
-{
-    const auto* failure = dynamic_cast<const Error*>(&error);
-    return failure && failure->is(Error::Domain::File, Error::fileNoSuchFileCode);
 }
 
 // The stored record by identifier: its own file alone when that holds it (one read, however
