@@ -39,6 +39,7 @@
 #include "platform/sim/system/SimSystemServices.h"
 #include "support/BenchWorkspaces.h"
 #include "support/ModelLibrary.h"
+#include "support/Spread.h"
 #include "ui/QmlModules.h"
 #include "ui/library/LibraryResultsModel.h"
 
@@ -197,21 +198,6 @@ struct ViewFixture {
             key(c.isDigit() ? Qt::Key_0 + c.digitValue() : c.toUpper().unicode(), Qt::NoModifier, QString(c));
     }
 };
-
-// The median, the 90th percentile, lowest and highest of `times` as counters named after `name`
-// (the 90th percentile: the time that nine in ten stay within, the next higher one when it falls
-// between two).
-void spread(benchmark::State& state, const std::string& name, std::vector<double> times)
-{
-    if (times.empty())
-        return;
-    std::sort(times.begin(), times.end());
-    const auto ninth = static_cast<std::size_t>(std::ceil(0.9 * static_cast<double>(times.size()))) - 1;
-    state.counters[name] = times[times.size() / 2];
-    state.counters[name + "_p90"] = times[std::min(ninth, times.size() - 1)];
-    state.counters[name + "_min"] = times.front();
-    state.counters[name + "_max"] = times.back();
-}
 
 // Typing in the search field of the real view, keys whose results change: over a library where
 // every workspace is "Project N", the field holds "Project d" and three keys follow, each timed

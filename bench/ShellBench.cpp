@@ -44,6 +44,7 @@
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/system/SimSystemServices.h"
 #include "support/BenchWorkspaces.h"
+#include "support/Spread.h"
 #include "ui/shell/DockPresence.h"
 #include "ui/shell/Shell.h"
 #include "ui/shell/ShellModules.h"
@@ -260,20 +261,6 @@ struct ShellLibrary {
     ShellLibrary& operator=(const ShellLibrary&) = delete;
 };
 
-// The median, the 90th percentile (the time nine in ten stay within, the next higher one when it
-// falls between two), lowest and highest of `times` (seconds) as counters in ms named after `name`.
-void spread(benchmark::State& state, const std::string& name, std::vector<double> times)
-{
-    if (times.empty())
-        return;
-    std::sort(times.begin(), times.end());
-    const auto ninth = static_cast<std::size_t>(std::ceil(0.9 * static_cast<double>(times.size()))) - 1;
-    state.counters[name] = times[times.size() / 2] * 1e3;
-    state.counters[name + "_p90"] = times[std::min(ninth, times.size() - 1)] * 1e3;
-    state.counters[name + "_min"] = times.front() * 1e3;
-    state.counters[name + "_max"] = times.back() * 1e3;
-}
-
 // The measures of one benchmark: the first opening, then each iteration's (the process's CPU
 // time, and real time beside it).
 struct Openings {
@@ -286,8 +273,8 @@ struct Openings {
     {
         state.counters["first_ms"] = first * 1e3;
         state.counters["first_real_ms"] = firstReal * 1e3;
-        spread(state, name + "_ms", times);
-        spread(state, name + "_real_ms", real);
+        spread(state, name + "_ms", times, 1e3);
+        spread(state, name + "_real_ms", real, 1e3);
     }
 };
 
@@ -596,9 +583,9 @@ struct ChangeTimes {
     }
     void report(benchmark::State& state)
     {
-        spread(state, "main_ms", main);
-        spread(state, "process_ms", process);
-        spread(state, "real_ms", real);
+        spread(state, "main_ms", main, 1e3);
+        spread(state, "process_ms", process, 1e3);
+        spread(state, "real_ms", real, 1e3);
     }
 };
 

@@ -9,8 +9,6 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 
-#include <cstdio>
-
 namespace {
 
 constexpr const char* window = R"(
@@ -45,7 +43,6 @@ int main(int argc, char** argv)
             [] {
                 printMoment("first-frame-ns");
                 printMoment("content-ns");
-                std::fflush(stdout);
                 QMetaObject::invokeMethod(
                     qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
             },

@@ -16,7 +16,6 @@
 #include <QQuickWindow>
 
 #include <atomic>
-#include <cstdio>
 
 namespace {
 
