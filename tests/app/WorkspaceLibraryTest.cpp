@@ -83,6 +83,30 @@ public:
 
 } // namespace
 
+// Two copies of one workspace, the later one under another name: a restore's time is written
+// into the copy the library lists, which its row goes on showing.
+TEST_F(WorkspaceLibraryTest, ARestoresTimeGoesToTheCopyTheLibraryLists)
+{
+    Workspace older(Uuid::random(), "Older", "star", "teal", {});
+    older.updatedAt = at("2025-03-04T08:00:00Z");
+    store().save(older);
+    Workspace newer = older;
+    newer.name = "Newer";
+    newer.updatedAt = at("2025-03-04T09:00:00Z");
+    std::ofstream(data.path() / "workspaces" / "Copy.json") << Store::encode(newer);
+
+    start();
+    ASSERT_TRUE(listed("Newer").valid());
+    library->noteRestored(older.id(), at("2025-03-05T07:58:03Z"));
+    finishWrites();
+    ASSERT_TRUE(listed("Newer").valid());
+    EXPECT_FALSE(listed("Older").valid());
+    EXPECT_EQ(listed("Newer").get().lastRestoredAt, at("2025-03-05T07:58:03Z"));
+    const Workspace stored = store().load(older.id());
+    EXPECT_EQ(stored.name, "Newer");
+    EXPECT_EQ(stored.lastRestoredAt, at("2025-03-05T07:58:03Z"));
+}
+
 // An operation on a workspace whose deletion the person asked for (still being written, or
 // written) says it was deleted, not that something outside removed it.
 TEST_F(WorkspaceLibraryTest, AnOperationAfterThePersonsOwnDeletionSaysItWasDeleted)

@@ -404,21 +404,12 @@ void WorkspaceLibrary::add(Workspace imported)
 
 void WorkspaceLibrary::noteRestored(const Uuid& id, Timestamp time)
 {
+    // The stored record with its new time (every other field as read), so that the row is the
+    // list form of what the file holds; one that cannot be read is left as it is.
     auto work = [store = m_state->store, id, time] {
         return attempt([&](WriteOutcome& outcome) {
-            // The stored record with its new time (every other field as read), so that the row
-            // is the list form of what the file holds; one that cannot be read is left as it is.
-            const auto lock = store.lockForWriting();
-            std::optional<Workspace> stored;
-            try {
-                stored = readStored(store, id);
-            } catch (const std::exception&) {
-                outcome.done = false;
-                return;
-            }
-            stored->lastRestoredAt = time;
-            store.save(*stored);
-            outcome.saved = std::move(stored);
+            outcome.saved = store.updateLastRestored(id, time);
+            outcome.done = outcome.saved.has_value();
         });
     };
     write(std::move(work), [this](WriteOutcome outcome) {

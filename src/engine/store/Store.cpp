@@ -82,7 +82,7 @@ void deleteWorkspace(std::string_view name)
 
 bool updateLastRestored(const Uuid& id, Timestamp time)
 {
-    return store().updateLastRestored(id, time);
+    return store().updateLastRestored(id, time).has_value();
 }
 
 Path url(const Uuid& id)

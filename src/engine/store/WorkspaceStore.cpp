@@ -964,7 +964,7 @@ void WorkspaceStore::deleteWorkspace(const Uuid& id) const
     }
 }
 
-bool WorkspaceStore::updateLastRestored(const Uuid& id, Timestamp time) const
+std::optional<Workspace> WorkspaceStore::updateLastRestored(const Uuid& id, Timestamp time) const
 {
     // The read and the save as one step: a save in between would be undone.
     const auto writing = lockForWriting();
@@ -972,11 +972,11 @@ bool WorkspaceStore::updateLastRestored(const Uuid& id, Timestamp time) const
     try {
         workspace = load(id);
     } catch (const Error&) {
-        return false;
+        return std::nullopt;
     }
     workspace->lastRestoredAt = time;
     save(*workspace);
-    return true;
+    return workspace;
 }
 
 } // namespace kavelo

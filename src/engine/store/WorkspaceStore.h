@@ -140,9 +140,9 @@ public:
     void deleteWorkspace(const Uuid& id) const;
 
     // Sets lastRestoredAt on the workspace that load(id) gives (every other field as read, in its
-    // migrated form) and saves it. Answers no, writing nothing, when it cannot be read (a damaged
-    // file of the identifier included, whatever its backup holds); a failed save is thrown.
-    bool updateLastRestored(const Uuid& id, Timestamp time) const;
+    // migrated form; the copy a scan lists) and saves it, giving the record saved. None, writing nothing, when it
+    // cannot be read (a damaged file of the identifier included, whatever its backup holds); a failed save is thrown.
+    std::optional<Workspace> updateLastRestored(const Uuid& id, Timestamp time) const;
 
 private:
     struct Found;
