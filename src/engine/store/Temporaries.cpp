@@ -79,20 +79,33 @@ bool isInUse(const FileSystem::Path& path)
     return r.paths.contains(path);
 }
 
-void removeStale(FileSystem& fileSystem, const FileSystem::Path& folder, const std::vector<std::string>& names)
+namespace {
+
+// Removes the temporaries among `names` (the folder's entries) that `isCandidate` names: regular
+// files at least `minimumAge` old (age() answers for a regular file only, never a link, a folder or
+// a pipe) that no write of this process uses. A file that cannot be removed stays.
+void removeUnused(FileSystem& fileSystem, const FileSystem::Path& folder, const std::vector<std::string>& names,
+    bool (*isCandidate)(std::string_view), std::chrono::seconds minimumAge)
 {
     for (const auto& name : names) {
-        if (!isTemporaryName(name))
+        if (!isCandidate(name))
             continue;
         const FileSystem::Path path = folder / name;
         const auto age = fileSystem.age(path);
-        if (!age || *age < staleAfter || isInUse(path))
+        if (!age || *age < minimumAge || isInUse(path))
             continue;
         try {
             fileSystem.remove(path);
         } catch (const Error&) {
         }
     }
+}
+
+} // namespace
+
+void removeStale(FileSystem& fileSystem, const FileSystem::Path& folder, const std::vector<std::string>& names)
+{
+    removeUnused(fileSystem, folder, names, isTemporaryName, staleAfter);
 }
 
 void removeLeftOver(FileSystem& fileSystem, const FileSystem::Path& folder)
@@ -103,18 +116,7 @@ void removeLeftOver(FileSystem& fileSystem, const FileSystem::Path& folder)
     } catch (const Error&) {
         return;
     }
-    for (const auto& name : names) {
-        if (!isWriteTemporaryName(name))
-            continue;
-        const FileSystem::Path path = folder / name;
-        // age() answers for a regular file only (never a link, a folder or a pipe).
-        if (!fileSystem.age(path) || isInUse(path))
-            continue;
-        try {
-            fileSystem.remove(path);
-        } catch (const Error&) {
-        }
-    }
+    removeUnused(fileSystem, folder, names, isWriteTemporaryName, std::chrono::seconds::zero());
 }
 
 } // namespace kavelo::Temporaries
