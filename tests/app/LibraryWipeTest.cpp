@@ -1,6 +1,7 @@
 // "Delete Everything" on real files, on the write queue's side: what goes, what is left and what
 // the person is told.
 #include "app/library/LibraryWipe.h"
+#include "support/FakeFileSystem.h"
 #include "support/SteeredFileSystem.h"
 #include "support/TemporaryFolder.h"
 
@@ -76,6 +77,29 @@ TEST(LibraryWipeTest, EverythingInTheFolderGoesButWhatCannotWhichIsSaid)
 
     // Nothing there any more is no failure either.
     EXPECT_TRUE(LibraryWipe::run(store, data.path(), ids).left.empty());
+}
+
+// The folder is looked at and removed through the store's file system, like its entries: an
+// entry that cannot go keeps the folder, and the folder goes once it is empty.
+TEST(LibraryWipeTest, TheFolderIsReachedThroughTheStoresFileSystem)
+{
+    const std::filesystem::path data = "/data";
+    FakeFileSystem files;
+    const WorkspaceStore store(data / "workspaces", files);
+    const Workspace work(Uuid::random(), "Work", "star", "teal", {});
+    store.save(work);
+    files.put(store.directory() / "notes.txt", "notes");
+    files.failWhen(
+        FakeFileSystem::Op::removeRecursively, [](const std::string& name) { return name == "notes.txt"; }, EPERM, 1);
+
+    const auto stuck = LibraryWipe::run(store, data, { work.id() });
+    ASSERT_EQ(stuck.left.size(), 1u);
+    EXPECT_EQ(files.fileNames(store.directory()), std::vector<std::string> { "notes.txt" });
+    EXPECT_TRUE(files.hasDirectory(store.directory()));
+
+    EXPECT_TRUE(LibraryWipe::run(store, data, { work.id() }).left.empty());
+    EXPECT_FALSE(files.hasDirectory(store.directory()));
+    EXPECT_TRUE(files.hasDirectory(data));
 }
 
 // The toast names the first failure and counts the others.

@@ -76,6 +76,13 @@ bool FakeFileSystem::exists(const Path& path) const
     return m_files.contains(path.string()) || m_directories.contains(path.string());
 }
 
+bool FakeFileSystem::isDirectory(const Path& path) const
+{
+    if (m_crashed)
+        throw SimulatedCrash {};
+    return m_directories.contains(path.string());
+}
+
 void FakeFileSystem::createDirectories(const Path& directory)
 {
     check(Op::createDirectories, directory);
@@ -238,6 +245,22 @@ void FakeFileSystem::removeRecursively(const Path& path)
     std::erase_if(m_directories, inside);
     if (m_files.size() + m_directories.size() != before)
         changed("remove-all " + nameOf(path));
+}
+
+void FakeFileSystem::removeDirectory(const Path& directory)
+{
+    check(Op::removeDirectory, directory);
+    if (m_files.contains(directory.string()))
+        fail(ENOTDIR, directory);
+    if (!m_directories.contains(directory.string()))
+        return;
+    const std::string prefix = directory.string() + "/";
+    const auto inside = [&](const std::string& p) { return p.starts_with(prefix); };
+    if (std::any_of(m_files.begin(), m_files.end(), [&](const auto& entry) { return inside(entry.first); })
+        || std::any_of(m_directories.begin(), m_directories.end(), inside))
+        fail(ENOTEMPTY, directory);
+    m_directories.erase(directory.string());
+    changed("rmdir " + nameOf(directory));
 }
 
 void FakeFileSystem::failWhen(Op op, std::function<bool(const std::string&)> match, int errnoValue, int times)

@@ -35,12 +35,14 @@ public:
         move,
         replace,
         remove,
-        removeRecursively
+        removeRecursively,
+        removeDirectory
     };
 
     // FileSystem
     std::vector<std::string> list(const Path& directory) const override;
     bool exists(const Path& path) const override;
+    bool isDirectory(const Path& path) const override;
     void createDirectories(const Path& directory) override;
     std::string readAll(const Path& file) const override;
     void writeAtomically(const Path& file, std::string_view bytes) override;
@@ -53,6 +55,7 @@ public:
     void replace(const Path& target, const Path& replacement) override;
     void remove(const Path& path) override;
     void removeRecursively(const Path& path) override;
+    void removeDirectory(const Path& directory) override;
     std::optional<std::chrono::seconds> age(const Path& path) const override;
     // Each file made (written, put, copied) gets an inode of its own and a modification and change
     // time one tick after the last one; a move or replacement keeps the moved file's. Never recent;

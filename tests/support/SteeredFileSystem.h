@@ -44,6 +44,7 @@ public:
         return real().list(directory);
     }
     bool exists(const Path& path) const override { return real().exists(path); }
+    bool isDirectory(const Path& path) const override { return real().isDirectory(path); }
     void createDirectories(const Path& directory) override { real().createDirectories(directory); }
     std::string readAll(const Path& file) const override
     {
@@ -81,6 +82,11 @@ public:
     {
         failRemovalIfAsked(path);
         real().removeRecursively(path);
+    }
+    void removeDirectory(const Path& directory) override
+    {
+        failRemovalIfAsked(directory);
+        real().removeDirectory(directory);
     }
     std::optional<FileIdentity> identify(const Path& path) const override
     {

@@ -17,9 +17,8 @@ LibraryWipe::Outcome LibraryWipe::run(
     FileSystem& files = store.fileSystem();
     const auto& folder = store.directory();
     const bool own = folder.parent_path() == dataFolder && folder.filename() == "workspaces";
-    std::error_code error;
-    const auto kind = std::filesystem::symlink_status(folder, error).type();
-    if (own && kind == std::filesystem::file_type::directory) {
+    const bool isFolder = files.isDirectory(folder);
+    if (own && isFolder) {
         // The whole folder goes: its entries read once, not every workspace resolved by itself.
         std::vector<std::string> names;
         try {
@@ -46,11 +45,15 @@ LibraryWipe::Outcome LibraryWipe::run(
     }
     if (!own)
         return outcome;
-    if (kind == std::filesystem::file_type::directory) {
+    if (isFolder) {
         // Only when it is empty now: what is left in it has been said.
-        std::filesystem::remove(folder, error);
-        if (error && error != std::errc::no_such_file_or_directory && outcome.left.empty())
-            outcome.left.push_back("Could not remove the workspaces folder: " + error.message());
+        try {
+            files.removeDirectory(folder);
+        } catch (const Error& failure) {
+            if (outcome.left.empty())
+                outcome.left.push_back(
+                    "Could not remove the workspaces folder: " + std::generic_category().message(failure.code()));
+        }
         return outcome;
     }
     try {

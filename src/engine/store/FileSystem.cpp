@@ -202,6 +202,12 @@ public:
         return ::stat(path.c_str(), &info) == 0;
     }
 
+    bool isDirectory(const Path& path) const override
+    {
+        struct stat info;
+        return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    }
+
     void createDirectories(const Path& directory) override
     {
         std::error_code error;
@@ -371,6 +377,12 @@ public:
         std::filesystem::remove_all(path, error);
         if (error && error.value() != ENOENT)
             fail(error.value(), "Could not remove", path);
+    }
+
+    void removeDirectory(const Path& directory) override
+    {
+        if (::rmdir(directory.c_str()) != 0 && errno != ENOENT)
+            fail(errno, "Could not remove", directory);
     }
 
     std::optional<FileIdentity> identify(const Path& path) const override

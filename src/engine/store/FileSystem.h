@@ -91,6 +91,8 @@ public:
     virtual std::vector<std::string> list(const Path& directory) const = 0;
     // Whether anything (a file or a folder) exists at `path`. Never fails.
     virtual bool exists(const Path& path) const = 0;
+    // Whether a folder itself is at `path` (a link to one is no folder). Never fails.
+    virtual bool isDirectory(const Path& path) const = 0;
     // Creates `directory` and every missing folder above it; nothing when it exists.
     virtual void createDirectories(const Path& directory) = 0;
     // The whole content of the file. Opens nothing but a regular file, without blocking; refuses
@@ -124,6 +126,9 @@ public:
     virtual void remove(const Path& path) = 0;
     // Removes `path` with everything in it; nothing when it does not exist.
     virtual void removeRecursively(const Path& path) = 0;
+    // Removes the empty folder `directory`; nothing when nothing is there. Fails when it is not
+    // empty (the error ENOTEMPTY) or is no folder.
+    virtual void removeDirectory(const Path& directory) = 0;
     // The identity of what is at `path`, links followed (as a read follows them); none when nothing
     // is there or it cannot be looked at. Never fails.
     virtual std::optional<FileIdentity> identify(const Path& path) const = 0;
