@@ -66,9 +66,9 @@ void showUnopened(const QUrl& page)
 
 } // namespace
 
-void showUpdateAnswer(const platform::linuxos::UpdateAnswer& answer)
+bool openInBrowser(const QUrl& page)
 {
-    showUpdateAnswer(answer, [](const QUrl& page) { return QDesktopServices::openUrl(page); });
+    return QDesktopServices::openUrl(page);
 }
 
 void showUpdateAnswer(const platform::linuxos::UpdateAnswer& answer, const PageOpener& open)
