@@ -542,14 +542,9 @@ FocusScope {
         }
     }
 
-    // The model's toast, above the footer: a failure caused here (a save, a rename, an export)
-    // is seen while the sheet covers the main window's own toast.
-    ToastView {
+    SheetToast {
         objectName: "detailToast"
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: footer.height
-        maximumWidth: view.width - 32
+        footerHeight: footer.height
         message: view.model.toast
     }
 }
