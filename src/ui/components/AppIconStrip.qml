@@ -10,6 +10,8 @@ Row {
     required property snapshotRef snapshot
     property real size: 18
     property int max: 5
+    // The font of the count of the others ("+N").
+    readonly property font countFont: Theme.countFont(root.size * 0.55, Font.DemiBold)
 
     height: root.size
     spacing: strip.spacingFor(root.size)
@@ -70,7 +72,7 @@ Row {
         anchors.verticalCenter: parent.verticalCenter
         visible: strip.overflow > 0
         text: "+" + strip.overflow
-        font: Theme.countFont(root.size * 0.55, Font.DemiBold)
+        font: root.countFont
         color: Theme.fgMuted
         textFormat: Text.PlainText
     }

@@ -1,8 +1,11 @@
 #include "ui/library/LibraryLogic.h"
 
 #include "engine/model/Workspace.h"
+#include "ui/components/AppIconStripModel.h"
 #include "ui/library/logic/LibraryGrid.h"
 #include "ui/library/logic/LibraryTexts.h"
+
+#include <QFontMetricsF>
 
 namespace kavelo::ui {
 
@@ -53,10 +56,28 @@ qreal LibraryLogic::cardWidth(qreal gridWidth) const
     return LibraryGrid::cardWidth(gridWidth);
 }
 
-int LibraryLogic::footerIcons(
-    qreal room, int applications, int maximum, qreal iconSize, qreal spacing, qreal countWidth) const
+qreal LibraryLogic::footerIconSize()
 {
-    return LibraryGrid::footerIcons(room, applications, maximum, iconSize, spacing, countWidth);
+    return LibraryGrid::footerIconSize;
+}
+
+qreal LibraryLogic::footerDateGap()
+{
+    return LibraryGrid::footerDateGap;
+}
+
+qreal LibraryLogic::footerButtonGap()
+{
+    return LibraryGrid::footerButtonGap;
+}
+
+int LibraryLogic::footerIcons(
+    qreal footerWidth, qreal dateWidth, qreal buttonWidth, int applications, const QFont& countFont) const
+{
+    // Measured for all the applications: no count the footer shows ("+N", N fewer) is wider.
+    const qreal countWidth = QFontMetricsF(countFont).horizontalAdvance(QStringLiteral("+%1").arg(applications));
+    return LibraryGrid::cardFooterIcons(footerWidth, dateWidth, buttonWidth, applications,
+        AppIconStripModel::spacingFor(LibraryGrid::footerIconSize), countWidth);
 }
 
 qreal LibraryLogic::scrollToShow(

@@ -4,6 +4,7 @@
 #include "app/records/WorkspaceRef.h"
 
 #include <QDateTime>
+#include <QFont>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -21,21 +22,29 @@ class LibraryLogic : public QObject {
     QML_SINGLETON
     Q_PROPERTY(QDateTime now READ now WRITE setNow NOTIFY nowChanged)
     Q_PROPERTY(QDateTime clock READ clock NOTIFY clockChanged)
+    // The sizes of a card's footer (LibraryGrid): its icons' size and the gaps beside its date.
+    Q_PROPERTY(qreal footerIconSize READ footerIconSize CONSTANT)
+    Q_PROPERTY(qreal footerDateGap READ footerDateGap CONSTANT)
+    Q_PROPERTY(qreal footerButtonGap READ footerButtonGap CONSTANT)
 public:
     explicit LibraryLogic(QObject* parent = nullptr);
 
     QDateTime now() const { return m_now; }
     void setNow(const QDateTime& now);
     QDateTime clock() const;
+    static qreal footerIconSize();
+    static qreal footerDateGap();
+    static qreal footerButtonGap();
 
     Q_INVOKABLE bool compact(qreal viewHeight) const;
     Q_INVOKABLE qreal sidePadding(bool compact) const;
     Q_INVOKABLE qreal gridWidth(qreal windowWidth, bool compact) const;
     Q_INVOKABLE int columns(qreal gridWidth) const;
     Q_INVOKABLE qreal cardWidth(qreal gridWidth) const;
-    // LibraryGrid::footerIcons: how many icons a card shows beside its whole date.
+    // LibraryGrid::cardFooterIcons: how many icons a card shows beside its whole date, the icons
+    // spaced as an icon strip spaces them and the count of the others ("+N") in `countFont`.
     Q_INVOKABLE int footerIcons(
-        qreal room, int applications, int maximum, qreal iconSize, qreal spacing, qreal countWidth) const;
+        qreal footerWidth, qreal dateWidth, qreal buttonWidth, int applications, const QFont& countFont) const;
     // LibraryGrid::scrollToShow: the grid's `contentY` that brings a card into sight.
     Q_INVOKABLE qreal scrollToShow(
         qreal contentY, qreal viewHeight, qreal top, qreal bottom, qreal margin, qreal first, qreal last) const;

@@ -144,24 +144,18 @@ Item {
                 anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
                 snapshot: root.workspace.snapshot
-                size: 18
-                max: LibraryLogic.footerIcons(footer.width - date.implicitWidth - 10 - 6 - restoreButton.width,
-                    root.workspace.snapshot.applicationCount, 4, 18, 4, countMetrics.advanceWidth)
-            }
-            TextMetrics {
-                id: countMetrics
-
-                font: Theme.countFont(18 * 0.55, Font.DemiBold)
-                text: "+" + root.workspace.snapshot.applicationCount
+                size: LibraryLogic.footerIconSize
+                max: LibraryLogic.footerIcons(footer.width, date.implicitWidth, restoreButton.width,
+                    root.workspace.snapshot.applicationCount, icons.countFont)
             }
             Text {
                 id: date
 
                 objectName: "cardDate"
                 anchors.left: icons.right
-                anchors.leftMargin: 10
+                anchors.leftMargin: LibraryLogic.footerDateGap
                 anchors.right: restoreButton.left
-                anchors.rightMargin: 6
+                anchors.rightMargin: LibraryLogic.footerButtonGap
                 anchors.verticalCenter: parent.verticalCenter
                 horizontalAlignment: Text.AlignRight
                 text: LibraryLogic.cardDate(root.workspace, LibraryLogic.clock)

@@ -45,6 +45,13 @@ int footerIcons(double room, int applications, int maximum, double iconSize, dou
     return 0;
 }
 
+int cardFooterIcons(
+    double footerWidth, double dateWidth, double buttonWidth, int applications, double iconSpacing, double countWidth)
+{
+    const double room = footerWidth - dateWidth - footerDateGap - footerButtonGap - buttonWidth;
+    return footerIcons(room, applications, footerIconLimit, footerIconSize, iconSpacing, countWidth);
+}
+
 double scrollToShow(
     double contentY, double viewHeight, double top, double bottom, double margin, double first, double last)
 {

@@ -35,6 +35,19 @@ double cardWidth(double gridWidth);
 // wide) when some are left out; none when not even one fits.
 int footerIcons(double room, int applications, int maximum, double iconSize, double spacing, double countWidth);
 
+// A card's footer, from its leading edge: at most footerIconLimit application icons, each
+// footerIconSize wide, then footerDateGap before the date, the date, and footerButtonGap before the
+// restore button.
+inline constexpr int footerIconLimit = 4;
+inline constexpr double footerIconSize = 18;
+inline constexpr double footerDateGap = 10;
+inline constexpr double footerButtonGap = 6;
+
+// footerIcons for a card's footer `footerWidth` wide, whose date is `dateWidth` and restore button
+// `buttonWidth` wide, with icons `iconSpacing` apart.
+int cardFooterIcons(
+    double footerWidth, double dateWidth, double buttonWidth, int applications, double iconSpacing, double countWidth);
+
 // Where the grid's content goes (its new top, `contentY`) so that the span from `top` to `bottom`
 // (a card, in content coordinates) is in sight with `margin` clear above and below it, for its
 // focus ring and a little of what surrounds it: the least move from `contentY` (none when it is
