@@ -585,18 +585,21 @@ Rectangle {
                         grid.reveal(cell.y);
                         return;
                     }
-                    const columns = Math.max(1, Math.floor(grid.width / grid.cellWidth));
+                    const columns = LibraryLogic.columns(library.contentWidth);
                     grid.reveal(Math.floor(index / columns) * grid.cellHeight);
                 }
 
                 // The item before the cards in the Tab order (the sort button), set by the header.
                 property Item beforeCards: null
 
-                // Gives the keyboard focus to the restore button of the card at `index`, scrolled
-                // into sight first (which makes its cell).
+                // Gives the keyboard focus to the restore button of the card at `index`, which
+                // brings the card into sight (onFocusEntered); a cell not made yet is scrolled to
+                // first, which makes it.
                 function focusCard(index, reason) {
-                    grid.revealIndex(index);
-                    grid.forceLayout();
+                    if (grid.itemAtIndex(index) === null) {
+                        grid.revealIndex(index);
+                        grid.forceLayout();
+                    }
                     const cell = grid.itemAtIndex(index);
                     if (cell === null)
                         return;
