@@ -5,7 +5,6 @@
 #include "ui/images/ImageProviders.h"
 
 #include <QCache>
-#include <QCoreApplication>
 #include <QDataStream>
 #include <QPainter>
 #include <QQmlEngine>
@@ -203,31 +202,20 @@ QImage SnapshotPicture::cachedPicture(
         if (const CachedPicture* found = cache.pictures.object(key))
             return found->image;
     }
-    // The icons were found on the main thread when the item was polished, or are found here when
-    // this is the main thread. A picture drawn elsewhere before that shows the icons the provider
-    // knows so far (the generic icon for the others) and is not kept: the icons are found on the
-    // main thread and the item is drawn again. Then the picture is drawn on one of the global
-    // thread pool's threads: the raster engine hands each large fill of a drawing made elsewhere
-    // to that pool and waits for it, and a picture has dozens of them, whose hand-overs cost more
-    // than the fills. (A picture without icons finds none.)
+    // The icons were found on the main thread when the item was polished: every change of
+    // snapshot, icon size or window asks for that before the next frame. A picture drawn before
+    // they are found shows none and is not kept: the icons are found on the main thread and the
+    // item is drawn again. The picture is drawn on one of the global thread pool's threads: the
+    // raster engine hands each large fill of a drawing made elsewhere to that pool and waits for
+    // it, and a picture has dozens of them, whose hand-overs cost more than the fills. (A picture
+    // without icons finds none.)
     bool complete = true;
     if (m_iconSize > 0 && m_snapshot.valid()) {
-        const QCoreApplication* application = QCoreApplication::instance();
-        const bool mainThread = application && QThread::currentThread() == application->thread();
-        if (!iconsFound() && mainThread)
-            findIcons();
         if (iconsFound()) {
             m_iconsForDrawing = [icons = m_icons.images](
                                     std::size_t index) { return index < icons.size() ? icons[index] : QImage(); };
         } else {
             complete = false;
-            const int side = iconSide();
-            m_iconsForDrawing = [provider, snapshot = m_snapshot.shared(), side](std::size_t index) {
-                const ApplicationSnapshot& application = snapshot->applications.at(index);
-                return provider ? provider->icon(QString::fromStdString(application.bundleIdentifier),
-                           application.applicationURL, QSize(side, side))
-                                : QImage();
-            };
             if (!m_iconsAskedFor.exchange(true)) {
                 QMetaObject::invokeMethod(
                     this,

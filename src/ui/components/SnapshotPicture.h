@@ -21,8 +21,8 @@ namespace kavelo::ui {
 // A drawing may be painted on the scene graph's render thread (the threaded render loop), where
 // the platform cannot be asked for an icon. So the icons of the snapshot's applications are found
 // on the main thread before the picture is drawn (when the item is polished, after every change
-// of snapshot, icon size or window); a picture drawn before they are known shows the icons known
-// so far, is not kept, and is drawn again once they are found.
+// of snapshot, icon size or window); a picture drawn before they are known shows no icons, is not
+// kept, and is drawn again once they are found.
 class SnapshotPicture : public QQuickPaintedItem {
     Q_OBJECT
     QML_ANONYMOUS
