@@ -54,12 +54,12 @@ std::optional<std::uint32_t> windowNumber(std::string_view text)
     return value;
 }
 
-// Whether Safari (`pid`) has a window besides the `kept` ones: accessibility lists more windows
-// (`listed`) than were kept, or the window server lists one that was not kept (on another desktop,
-// where the privacy check cannot see it).
-bool hasOtherWindows(std::int32_t pid, std::size_t listed, const std::set<std::uint32_t>& kept)
+// Whether Safari (`pid`) has a window besides the `kept` ones: more windows were read (`read`)
+// than were kept, or the window server lists one that was not kept (on another desktop, where
+// accessibility could not reach it).
+bool hasOtherWindows(std::int32_t pid, std::size_t read, const std::set<std::uint32_t>& kept)
 {
-    return listed > kept.size() || !Accessibility::hiddenWindows(pid, kept).empty();
+    return read > kept.size() || !Accessibility::hiddenWindows(pid, kept).empty();
 }
 
 std::string quoted(const Url& url)
@@ -132,30 +132,30 @@ async::Task<AdapterCaptureResult> SafariAdapter::capture(std::string bundleIdent
     if (!pid)
         co_return AdapterCaptureResult(std::nullopt, {}, none, {}, std::nullopt);
 
-    const SafariPrivacy::Verification first = SafariPrivacy::check(*pid);
-    if (first.normalWindowIDs.empty()) {
+    // Read once, with the windows on desktops not shown: both checks verify these windows, and
+    // the ones kept are placed among them. (A window opened during the script was not asked for.)
+    const std::vector<LiveWindow> live = Accessibility::windows(*pid, true);
+    const std::set<std::uint32_t> first = SafariPrivacy::normalWindowIDs(live);
+    if (first.empty()) {
         // Nothing was left out when Safari has no window at all.
         std::vector<std::string> notes;
-        if (hasOtherWindows(*pid, first.windowCount, {}))
+        if (hasOtherWindows(*pid, live.size(), {}))
             notes.emplace_back(nothingVerified);
         co_return AdapterCaptureResult(std::nullopt, {}, none, std::move(notes), std::nullopt);
     }
 
     AppleScript::Reply reply;
     try {
-        reply = co_await AppleScript::run(captureScript(first.normalWindowIDs), AppleScript::defaultTimeout);
+        reply = co_await AppleScript::run(captureScript(first), AppleScript::defaultTimeout);
     } catch (...) {
         co_return AdapterCaptureResult(std::nullopt, {}, none, {}, std::string(captureUnavailable));
     }
 
-    const SafariPrivacy::Verification second = SafariPrivacy::check(*pid);
     std::set<std::uint32_t> verified;
-    for (const std::uint32_t id : second.normalWindowIDs) {
-        if (first.normalWindowIDs.contains(id))
+    for (const std::uint32_t id : SafariPrivacy::normalWindowIDs(live)) {
+        if (first.contains(id))
             verified.insert(id);
     }
-    // With the windows on desktops not shown, which the checks verify too.
-    const std::vector<LiveWindow> live = Accessibility::windows(*pid, true);
 
     std::vector<ContextWindow> windows;
     std::set<std::uint32_t> included;
@@ -186,7 +186,7 @@ async::Task<AdapterCaptureResult> SafariAdapter::capture(std::string bundleIdent
     // Something was left out when a reported window was dropped, or when Safari has a window that
     // was not kept.
     std::vector<std::string> notes;
-    if (dropped || hasOtherWindows(*pid, std::max(first.windowCount, second.windowCount), included))
+    if (dropped || hasOtherWindows(*pid, live.size(), included))
         notes.emplace_back(someExcluded);
     co_return AdapterCaptureResult(
         AppContext(m_id, std::move(windows)), {}, std::move(included), std::move(notes), std::nullopt);

@@ -2,12 +2,10 @@
 
 #include "base/Clock.h"
 #include "engine/windows/Accessibility.h"
-#include "engine/windows/DesktopSpaces.h"
 #include "platform/Platform.h"
 
 #include <algorithm>
 #include <string>
-#include <vector>
 
 namespace kavelo::SafariPrivacy {
 
@@ -41,14 +39,6 @@ public:
         if (!prepare(element))
             return {};
         return m_ax.copyAttributeValue(element, attribute);
-    }
-
-    // The window-server number of a window element, asked with the time that is left.
-    std::optional<std::uint32_t> windowID(AXUIElement window)
-    {
-        if (!prepare(window))
-            return std::nullopt;
-        return DesktopSpaces::windowID(window);
     }
 
     std::vector<AXUIElement> elements(AXUIElement element, std::string_view attribute)
@@ -107,68 +97,24 @@ private:
     MonotonicTime m_deadline;
 };
 
-// The check over the windows the application lists, then the ones of `held` it does not list.
-Verification checkWith(std::int32_t pid, const std::vector<AXUIElement>& held)
-{
-    Walk walk(Clock::current().monotonicNow() + budget);
-    auto& ax = platform::current().accessibility();
-    const AXUIElement application = ax.createApplication(pid);
-    ax.setMessagingTimeout(application, applicationTimeout);
-
-    Verification result;
-    std::vector<AXUIElement> windows;
-    const auto listed = ax.copyAttributeValue(application, "AXWindows");
-    if (const auto* list = listed.as<std::vector<AXUIElement>>())
-        windows = *list;
-    result.windowCount = windows.size();
-    const auto add = [&windows](AXUIElement window) {
-        if (std::find(windows.begin(), windows.end(), window) == windows.end())
-            windows.push_back(window);
-    };
-    for (const AXUIElement window : held)
-        add(window);
-    // Safari does not list its windows on a desktop that is not shown (one put back there by a
-    // restore, or opened there): the window server names them, and their elements, recovered,
-    // are checked like the listed ones. Left out, such a window would be skipped by every capture
-    // until it is shown again.
-    std::set<std::uint32_t> known;
-    for (const AXUIElement window : windows) {
-        if (const auto id = walk.windowID(window))
-            known.insert(*id);
-    }
-    if (!walk.expired()) {
-        std::set<std::uint32_t> hidden;
-        for (const auto& candidate : Accessibility::hiddenWindows(pid, known))
-            hidden.insert(candidate.windowID);
-        for (const AXUIElement window : DesktopSpaces::recoverWindowElements(pid, hidden))
-            add(window);
-    }
-    for (const AXUIElement window : windows) {
-        if (walk.expired())
-            break;
-        if (!walk.isVerified(window))
-            continue;
-        if (const auto id = DesktopSpaces::windowID(window))
-            result.normalWindowIDs.insert(*id);
-    }
-    return result;
-}
-
 } // namespace
 
-Verification check(std::int32_t pid)
+std::set<std::uint32_t> normalWindowIDs(const std::vector<LiveWindow>& windows)
 {
-    return checkWith(pid, {});
+    Walk walk(Clock::current().monotonicNow() + budget);
+    std::set<std::uint32_t> normal;
+    for (const LiveWindow& window : windows) {
+        if (walk.expired())
+            break;
+        if (window.windowID && walk.isVerified(window.element))
+            normal.insert(*window.windowID);
+    }
+    return normal;
 }
 
 std::set<std::uint32_t> normalWindowIDs(std::int32_t pid)
 {
-    return check(pid).normalWindowIDs;
-}
-
-std::set<std::uint32_t> normalWindowIDs(std::int32_t pid, const std::vector<AXUIElement>& held)
-{
-    return checkWith(pid, held).normalWindowIDs;
+    return normalWindowIDs(Accessibility::windows(pid, true));
 }
 
 } // namespace kavelo::SafariPrivacy

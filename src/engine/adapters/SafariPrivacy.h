@@ -1,9 +1,8 @@
 #pragma once
 
-#include "platform/AXUIElement.h"
+#include "engine/windows/LiveWindow.h"
 
 #include <chrono>
-#include <cstddef>
 #include <cstdint>
 #include <set>
 #include <string_view>
@@ -13,9 +12,10 @@
 // window is verified when a toolbar child of it holds, at most 7 levels below the toolbar, the
 // address field of normal browsing (identifier "WEB_BROWSER_ADDRESS_AND_SEARCH_FIELD" and
 // description "smart search field"). Private, locked and toolbar-less windows, and every window
-// of a Safari in a language whose description differs, are not verified. Every window of the
-// process is checked: the ones Safari lists and the ones on desktops not shown, which Safari does
-// not list (found through the window server and recovered). Nothing is cached.
+// of a Safari in a language whose description differs, are not verified. The windows checked are
+// the ones the caller read (Accessibility::windows, which also finds the windows on desktops not
+// shown, which Safari does not list), so that one read of the windows serves a capture's checks.
+// Nothing is cached.
 namespace kavelo::SafariPrivacy {
 
 // Safari's bundle identifier: the application whose windows are checked.
@@ -29,23 +29,14 @@ inline constexpr int depthLimit = 8;
 // stall the caller: every element is asked with the time that is left, and once it has run out
 // the windows not yet examined count as not verified.
 inline constexpr std::chrono::milliseconds budget { 2000 };
-// The messaging time-out of the application element (its window list).
-inline constexpr float applicationTimeout = 0.5f;
 
-struct Verification {
-    std::size_t windowCount = 0; // windows the application listed (not those recovered)
-    std::set<std::uint32_t> normalWindowIDs; // window-server numbers of the verified ones
-};
+// The window-server numbers of the windows among `windows` (of one Safari process) verified as
+// normal browsing; a window without a number is left out. Never fails: what cannot be read counts
+// as not verified.
+std::set<std::uint32_t> normalWindowIDs(const std::vector<LiveWindow>& windows);
 
-// The check for the Safari process `pid`. Never fails: what cannot be read counts as not verified.
-Verification check(std::int32_t pid);
-
-// check(pid).normalWindowIDs.
+// The same over the windows of the Safari process `pid` read now (Accessibility::windows, with
+// the ones on desktops not shown).
 std::set<std::uint32_t> normalWindowIDs(std::int32_t pid);
-
-// The same check, also over `held`, window elements of the process the caller already holds
-// (a window it waits for may not be in the window server's list yet). Every one is verified the
-// same way, within the one budget.
-std::set<std::uint32_t> normalWindowIDs(std::int32_t pid, const std::vector<platform::AXUIElement>& held);
 
 } // namespace kavelo::SafariPrivacy

@@ -100,7 +100,11 @@ struct Walk {
     {
         std::vector<LiveWindow> live = Accessibility::windows(pid, recoverHidden);
         if (isSafari) {
-            const std::set<std::uint32_t> normal = SafariPrivacy::normalWindowIDs(pid);
+            // The windows just read are the ones checked. Without recovery, the windows on desktops
+            // not shown are read for the check alone: a normal one there, not captured, is no
+            // window whose privacy could not be verified.
+            const std::set<std::uint32_t> normal
+                = SafariPrivacy::normalWindowIDs(recoverHidden ? live : Accessibility::windows(pid, true));
             const std::size_t before = live.size();
             std::erase_if(live, [&](const LiveWindow& w) { return !w.windowID || !normal.contains(*w.windowID); });
             // The note says that something was skipped, so it appears only when something was: a

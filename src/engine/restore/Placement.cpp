@@ -141,14 +141,10 @@ async::Task<void> placeWindows(ApplicationSnapshot application, std::vector<Live
     };
 
     // Safari's private windows are never touched: only the windows verified as normal browsing stay.
-    // The windows held are checked too, so that one on a desktop not shown (a relaunched Safari's
-    // window may open there) is verified like the listed ones rather than dropped unchecked.
+    // The windows held are the ones checked, so that one on a desktop not shown (a relaunched
+    // Safari's window may open there) is verified like the listed ones rather than dropped unchecked.
     if (application.bundleIdentifier == SafariPrivacy::bundleIdentifier && !live.empty()) {
-        std::vector<platform::AXUIElement> held;
-        held.reserve(live.size());
-        for (const auto& window : live)
-            held.push_back(window.element);
-        const auto normal = SafariPrivacy::normalWindowIDs(live.front().pid, held);
+        const auto normal = SafariPrivacy::normalWindowIDs(live);
         std::erase_if(
             live, [&](const LiveWindow& window) { return !window.windowID || !normal.contains(*window.windowID); });
     }

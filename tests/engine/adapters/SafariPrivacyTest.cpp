@@ -64,14 +64,15 @@ TEST_F(SafariPrivacyTest, OnlyWindowsShowingTheNormalAddressFieldAreVerified)
     window(SafariWindowKind::OtherLanguage);
     window(SafariWindowKind::Loading);
 
-    const SafariPrivacy::Verification verification = SafariPrivacy::check(pid);
-    EXPECT_EQ(verification.windowCount, 6u);
-    EXPECT_EQ(verification.normalWindowIDs, std::set<std::uint32_t> { normal });
+    const auto windows = Accessibility::windows(pid, true);
+    EXPECT_EQ(windows.size(), 6u);
+    EXPECT_EQ(SafariPrivacy::normalWindowIDs(windows), std::set<std::uint32_t> { normal });
+    EXPECT_EQ(SafariPrivacy::normalWindowIDs(pid), std::set<std::uint32_t> { normal });
 }
 
 // Safari does not list its windows on a desktop that is not shown; they are found through the
-// window server (and the ones the caller holds are taken as they are) and checked the same way, so
-// a normal one there is verified and a private one is not.
+// window server (the windows a caller holds are taken as they are) and checked the same way, so a
+// normal one there is verified and a private one is not.
 TEST_F(SafariPrivacyTest, WindowsOnADesktopNotShownAreCheckedToo)
 {
     const auto shown = window(SafariWindowKind::Normal);
@@ -81,14 +82,12 @@ TEST_F(SafariPrivacyTest, WindowsOnADesktopNotShownAreCheckedToo)
     desk.window(away)->spaces = { second };
     desk.window(awayPrivate)->spaces = { second };
 
-    std::vector<platform::AXUIElement> held;
-    for (const auto& live : Accessibility::windows(pid, true))
-        held.push_back(live.element);
+    ASSERT_EQ(Accessibility::windows(pid, false).size(), 1u) << "Safari lists the shown one only";
+    const auto held = Accessibility::windows(pid, true);
     ASSERT_EQ(held.size(), 3u);
 
     EXPECT_EQ(SafariPrivacy::normalWindowIDs(pid), (std::set<std::uint32_t> { shown, away }));
-    EXPECT_EQ(SafariPrivacy::normalWindowIDs(pid, held), (std::set<std::uint32_t> { shown, away }));
-    EXPECT_EQ(SafariPrivacy::check(pid).windowCount, 1u) << "Safari lists the shown one only";
+    EXPECT_EQ(SafariPrivacy::normalWindowIDs(held), (std::set<std::uint32_t> { shown, away }));
 }
 
 TEST_F(SafariPrivacyTest, TheSearchIsBoundedInDepthAndTakesAnyToolbar)
@@ -118,20 +117,21 @@ TEST_F(SafariPrivacyTest, OneDeadlineBoundsTheWholeCheck)
 {
     for (int i = 0; i < 10; ++i)
         window(SafariWindowKind::Normal);
+    const auto windows = Accessibility::windows(pid, true);
+    ASSERT_EQ(windows.size(), 10u);
     desk.options().accessibilityCallTime = 1ms;
+    const auto checked = clock.monotonicNow();
     desk.schedule(2ms, [this](sim::SimDesktop& d) { d.setResponsive(pid, false); });
 
-    const SafariPrivacy::Verification verification = SafariPrivacy::check(pid);
-    EXPECT_EQ(verification.windowCount, 10u);
-    EXPECT_TRUE(verification.normalWindowIDs.empty());
-    EXPECT_LE(elapsed(), SafariPrivacy::budget + 10ms);
+    EXPECT_TRUE(SafariPrivacy::normalWindowIDs(windows).empty());
+    EXPECT_LE(clock.monotonicNow() - checked, SafariPrivacy::budget + 10ms);
 
     // Slow answers: the windows examined before the deadline count, the others do not.
     desk.setResponsive(pid, true);
     desk.options().accessibilityCallTime = 40ms;
     const auto start = clock.monotonicNow();
-    const SafariPrivacy::Verification slow = SafariPrivacy::check(pid);
+    const std::set<std::uint32_t> slow = SafariPrivacy::normalWindowIDs(windows);
     EXPECT_LE(clock.monotonicNow() - start, SafariPrivacy::budget + 40ms);
-    EXPECT_FALSE(slow.normalWindowIDs.empty());
-    EXPECT_LT(slow.normalWindowIDs.size(), 10u);
+    EXPECT_FALSE(slow.empty());
+    EXPECT_LT(slow.size(), 10u);
 }
