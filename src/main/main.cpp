@@ -20,6 +20,7 @@
 #include "ui/shell/TrayIcon.h"
 
 #include "Launch.h"
+#include "RenderLoop.h"
 #include "UpdateAnswerDialog.h"
 
 #include <QApplication>
@@ -305,6 +306,8 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // Before the first Qt Quick window, whose making starts the render loop.
+    rendering::chooseRenderLoop();
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Kavelo"));
     QApplication::setApplicationName(QStringLiteral("Kavelo"));

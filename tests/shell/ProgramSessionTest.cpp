@@ -1,18 +1,27 @@
-// The real program under Xvfb with a window manager: one instance per person, and a program that
-// lives on when its last window closes.
+// The real program under Xvfb with a window manager: one instance per person, a program that
+// lives on when its last window closes, and windows that draw again what another window uncovers.
 #include "XdoTool.h"
 #include "main/Launch.h"
+#include "main/RenderLoop.h"
 #include "support/QtWait.h"
 #include "support/TemporaryFolder.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLocalServer>
+#include <QPainter>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRasterWindow>
+#include <QScreen>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
 
 namespace kavelo::testing {
 namespace {
@@ -33,9 +42,11 @@ protected:
         }
     }
 
-    void start(QProcess& program)
+    void start(QProcess& program, const std::map<QString, QString>& variables = {})
     {
         auto environment = QProcessEnvironment::systemEnvironment();
+        for (const auto& [name, value] : variables)
+            environment.insert(name, value);
         environment.insert("KAVELO_DATA_DIR", QString::fromStdString((home.path() / "data").string()));
         environment.insert("XDG_CONFIG_HOME", QString::fromStdString((home.path() / "config").string()));
         environment.insert("XDG_DATA_HOME", QString::fromStdString((home.path() / "share").string()));
@@ -50,6 +61,21 @@ protected:
     {
         const QString found = xdotool({ "search", "--onlyvisible", "--name", "^Kavelo$" });
         return found.isEmpty() ? QStringList() : found.split('\n');
+    }
+
+    // The visible main window's area on the screen (empty when there is none).
+    static QRect mainWindowArea()
+    {
+        const QStringList windows = mainWindows();
+        if (windows.size() != 1)
+            return {};
+        std::map<QString, int> values;
+        for (const QString& line : xdotool({ "getwindowgeometry", "--shell", windows.first() }).split('\n')) {
+            const auto parts = line.split('=');
+            if (parts.size() == 2)
+                values[parts[0]] = parts[1].toInt();
+        }
+        return { values["X"], values["Y"], values["WIDTH"], values["HEIGHT"] };
     }
 
     static bool waitForMainWindow(bool shown)
@@ -95,6 +121,128 @@ TEST_F(ProgramSessionTest, ASecondStartOpensTheFirstOnesMainWindowAndLeaves)
     ASSERT_TRUE(waitForMainWindow(true));
     EXPECT_EQ(mainWindows().size(), 1);
     EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+// What is on the screen in `area`.
+QImage picture(QRect area)
+{
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// How many pixels of `area` differ from `expected`.
+qsizetype differingPixels(const QImage& expected, QRect area)
+{
+    const QImage now = picture(area);
+    if (now.size() != expected.size())
+        return expected.width() * expected.height();
+    qsizetype differing = 0;
+    for (int y = 0; y < now.height(); ++y) {
+        for (int x = 0; x < now.width(); ++x)
+            differing += now.pixel(x, y) != expected.pixel(x, y) ? 1 : 0;
+    }
+    return differing;
+}
+
+// A window of another program in one colour, placed exactly where asked (no window manager).
+class Cover final : public QRasterWindow {
+public:
+    explicit Cover(QRect area)
+    {
+        setFlags(Qt::X11BypassWindowManagerHint | Qt::FramelessWindowHint);
+        setGeometry(area);
+    }
+    static constexpr QRgb colour = 0xffff00ff;
+
+protected:
+    void paintEvent(QPaintEvent* /*event*/) override { QPainter(this).fillRect(QRect(QPoint(), size()), colour); }
+};
+
+// A window over the main window that closes (another program's here; the program's own sheets and
+// panels alike) leaves the main window to draw that area again: under the software renderer, with
+// the threaded render loop asked for too, the program runs the basic loop, whose frame after the
+// expose flushes the whole window (the threaded one of Qt 6.4 left the other window's pixels).
+TEST_F(ProgramSessionTest, TheMainWindowDrawsAgainWhatAWindowThatClosesOverItUncovers)
+{
+    ASSERT_EQ(qgetenv("QT_QUICK_BACKEND"), "software"); // the session's
+    start(first, { { "QSG_RENDER_LOOP", "threaded" } });
+    ASSERT_TRUE(waitForMainWindow(true));
+    QRect area;
+    ASSERT_TRUE(test::waitUntil([&] { return !(area = mainWindowArea()).isEmpty(); }, 30s));
+    // The onboarding's first page once it has settled (it fades in).
+    QImage before = picture(area);
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            test::runEventLoopFor(300ms);
+            const QImage last = std::exchange(before, picture(area));
+            return last == before;
+        },
+        30s));
+
+    const QRect middle(area.x() + area.width() / 4, area.y() + area.height() / 4, area.width() / 2, area.height() / 2);
+    {
+        Cover cover(middle);
+        cover.show();
+        ASSERT_TRUE(test::waitUntil(
+            [&] {
+                const QImage covered = picture(middle);
+                return covered.pixel(0, 0) == Cover::colour
+                    && covered.pixel(covered.width() - 1, covered.height() - 1) == Cover::colour;
+            },
+            30s));
+    }
+    EXPECT_TRUE(test::waitUntil([&] { return differingPixels(before, area) == 0; }, 10s))
+        << differingPixels(before, area) << " pixels of the main window differ from before";
+}
+
+// Qt Quick's software renderer is asked for as Qt reads it, and only with it does the program ask
+// for the basic loop in place of the threaded one; a hardware driver's loop is Qt's choice.
+TEST(ProgramRenderLoop, TheBasicLoopIsAskedForOnlyInPlaceOfTheSoftwareRenderersThreadedLoop)
+{
+    struct Case {
+        const char* device; // QMLSCENE_DEVICE; nullptr: unset
+        const char* backend; // QT_QUICK_BACKEND
+        const char* loop; // QSG_RENDER_LOOP
+        const char* expected;
+    };
+    const Case cases[] = {
+        { nullptr, "software", "threaded", "basic" }, { nullptr, "softwarecontext", "threaded", "basic" },
+        { "software", nullptr, "threaded", "basic" }, { "", "software", "threaded", "basic" },
+        { "software", "rhi", "threaded", "basic" }, // the older variable wins when set
+        { "rhi", "software", "threaded", "threaded" },
+        { nullptr, "Software", "threaded", "threaded" }, // not a name Qt knows
+        { nullptr, nullptr, "threaded", "threaded" }, // a hardware driver's loop
+        { nullptr, "software", "basic", "basic" },
+        { nullptr, "software", nullptr, nullptr }, // Qt's default for it: the basic loop
+    };
+    const char* const names[] = { "QMLSCENE_DEVICE", "QT_QUICK_BACKEND", "QSG_RENDER_LOOP" };
+    std::optional<std::string> saved[3];
+    for (int i = 0; i < 3; ++i) {
+        if (const char* value = std::getenv(names[i]))
+            saved[i] = value;
+    }
+    for (const Case& c : cases) {
+        const char* const values[] = { c.device, c.backend, c.loop };
+        for (int i = 0; i < 3; ++i) {
+            if (values[i])
+                setenv(names[i], values[i], 1);
+            else
+                unsetenv(names[i]);
+        }
+        rendering::chooseRenderLoop();
+        const char* loop = std::getenv("QSG_RENDER_LOOP");
+        EXPECT_EQ(std::string(loop ? loop : "(unset)"), std::string(c.expected ? c.expected : "(unset)"))
+            << (c.device ? c.device : "(unset)") << " " << (c.backend ? c.backend : "(unset)") << " "
+            << (c.loop ? c.loop : "(unset)");
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (saved[i])
+            setenv(names[i], saved[i]->c_str(), 1);
+        else
+            unsetenv(names[i]);
+    }
 }
 
 // Something holds the program's socket and never answers (a stuck Kavelo): a new start says so and
