@@ -9,7 +9,8 @@
 // ("raw_ms": every file read whole and parsed into the project's JSON tree by JsonReader, which
 // parses with simdjson itself, so it is no longer a reference of its own and has no ratio), the
 // scan's time as a multiple of simdjson's plain parse ("scan_to_simdjson_ratio") and the bytes
-// read per second of each.
+// read per second of each. The whole process runs with the program's allocator settings (see
+// main()), both sides alike.
 
 #include "base/JsonReader.h"
 #include "base/Uuid.h"
@@ -18,12 +19,14 @@
 #include "engine/store/FileSystem.h"
 #include "engine/store/Store.h"
 #include "engine/store/WorkspaceStore.h"
+#include "main/Launch.h"
 #include "support/BenchWorkspaces.h"
 
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -32,6 +35,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace kavelo;
@@ -312,4 +316,25 @@ BENCHMARK(BM_DecodeRecords)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Migrate)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // The program runs with its allocator settings (main/Launch.h), read by the C library only when
+    // a process starts: this process starts itself again with them, so that the scan allocates and
+    // frees as it does in the program, and the plain parse it is compared with, in the same
+    // process, runs under the same settings.
+    if (!std::getenv(launch::ownTunablesVariable)) {
+        const char* own = std::getenv("GLIBC_TUNABLES");
+        setenv(launch::ownTunablesVariable, own ? own : "", 1);
+        setenv("GLIBC_TUNABLES", launch::tunablesFor(own).c_str(), 1);
+        execv("/proc/self/exe", argv);
+        std::perror("kavelo_store_bench: cannot start itself again with the program's allocator settings");
+        return 127;
+    }
+    launch::restoreEnvironment();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
