@@ -83,28 +83,89 @@ public:
 
 } // namespace
 
-// Two copies of one workspace, the later one under another name: a restore's time is written
-// into the copy the library lists, which its row goes on showing.
-TEST_F(WorkspaceLibraryTest, ARestoresTimeGoesToTheCopyTheLibraryLists)
+// Two copies of one workspace, the later one under another name (a copy made by hand, holding
+// another icon): every operation reads the copy the library lists, never the older one in the
+// identifier's own file, and what it writes lands where the row goes on showing it.
+TEST_F(WorkspaceLibraryTest, EveryOperationReadsTheCopyTheLibraryLists)
 {
-    Workspace older(Uuid::random(), "Older", "star", "teal", {});
-    older.updatedAt = at("2025-03-04T08:00:00Z");
-    store().save(older);
-    Workspace newer = older;
-    newer.name = "Newer";
-    newer.updatedAt = at("2025-03-04T09:00:00Z");
-    std::ofstream(data.path() / "workspaces" / "Copy.json") << Store::encode(newer);
+    struct Case {
+        const char* operation;
+        std::function<void(WorkspaceLibrary&, const WorkspaceRef&)> act;
+        const char* listedName; // the row afterwards
+    };
+    const Case cases[] = {
+        { "rename", [](WorkspaceLibrary& l, const WorkspaceRef& w) { l.rename(w, "Renamed"); }, "Renamed" },
+        { "clean slate", [](WorkspaceLibrary& l, const WorkspaceRef& w) { l.setCleanSlate(w, "quit"); }, "Newer" },
+        { "restore's time",
+            [](WorkspaceLibrary& l, const WorkspaceRef& w) {
+                l.noteRestored(w.get().id(), at("2025-03-05T07:58:03Z"));
+            },
+            "Newer" },
+        { "duplicate", [](WorkspaceLibrary& l, const WorkspaceRef& w) { l.duplicate(w); }, "Newer" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.operation);
+        std::filesystem::remove_all(data / "workspaces");
+        Workspace older(Uuid::random(), "Older", "star", "teal", {});
+        older.updatedAt = at("2025-03-04T08:00:00Z");
+        store().save(older);
+        Workspace newer = older;
+        newer.name = "Newer";
+        newer.icon = "bolt";
+        newer.updatedAt = at("2025-03-04T09:00:00Z");
+        std::ofstream(data.path() / "workspaces" / "Copy.json") << Store::encode(newer);
 
+        start();
+        ASSERT_TRUE(listed("Newer").valid());
+        EXPECT_EQ(library->whole(listed("Newer"), "export").value_or(older).icon, "bolt");
+        std::optional<std::string> readAfterWrites;
+        library->wholeAfterWrites(listed("Newer"), "export", [&](Workspace read) { readAfterWrites = read.icon; });
+        c.act(*library, listed("Newer"));
+        finishWrites();
+        EXPECT_EQ(readAfterWrites, "bolt");
+        EXPECT_TRUE(toasts.empty() || toasts.back().rfind("Couldn't", 0) != 0) << toasts.back();
+        ASSERT_TRUE(listed(c.listedName).valid());
+        EXPECT_FALSE(listed("Older").valid());
+        const Workspace stored = store().load(older.id());
+        EXPECT_EQ(stored.name, c.listedName);
+        EXPECT_EQ(stored.icon, "bolt");
+        EXPECT_EQ(listed(c.listedName).get().icon, "bolt");
+        for (const auto& row : list.items())
+            EXPECT_EQ(row.get().icon, "bolt") << row.get().name;
+        library.reset();
+        toasts.clear();
+    }
+}
+
+// In a large folder, an operation on a workspace in its identifier's own file reads that file
+// alone, also right after this process saved it (its row then holds the save's time to the
+// fraction of a second, which the file does not keep).
+TEST_F(WorkspaceLibraryTest, AnOperationReadsTheWorkspacesOwnFileAloneAgainAndAgain)
+{
+    constexpr int count = 40;
+    SteeredFileSystem steered;
+    steered.later = 10s;
+    fileSystem = &steered;
+    for (int i = 0; i < count; ++i)
+        save("Work " + std::to_string(i));
     start();
-    ASSERT_TRUE(listed("Newer").valid());
-    library->noteRestored(older.id(), at("2025-03-05T07:58:03Z"));
-    finishWrites();
-    ASSERT_TRUE(listed("Newer").valid());
-    EXPECT_FALSE(listed("Older").valid());
-    EXPECT_EQ(listed("Newer").get().lastRestoredAt, at("2025-03-05T07:58:03Z"));
-    const Workspace stored = store().load(older.id());
-    EXPECT_EQ(stored.name, "Newer");
-    EXPECT_EQ(stored.lastRestoredAt, at("2025-03-05T07:58:03Z"));
+    executor.runFor(250ms); // the saves' times a fraction past a second
+    const std::function<void()> operations[] = {
+        [&] { library->rename(listed("Work 7"), "Renamed"); },
+        [&] { library->rename(listed("Renamed"), "Renamed again"); },
+        [&] { library->setCleanSlate(listed("Renamed again"), "quit"); },
+        [&] { library->duplicate(listed("Renamed again")); },
+        [&] { library->noteRestored(listed("Renamed again").get().id(), Timestamp::now()); },
+    };
+    for (std::size_t i = 0; i < std::size(operations); ++i) {
+        SCOPED_TRACE(i);
+        steered.reads = 0;
+        operations[i]();
+        finishWrites();
+        EXPECT_LE(steered.reads, 2);
+    }
+    EXPECT_TRUE(listed("Renamed again").valid());
+    EXPECT_TRUE(listed("Renamed again copy").valid());
 }
 
 // An operation on a workspace whose deletion the person asked for (still being written, or

@@ -23,13 +23,6 @@ QString text(const std::string& value)
 
 // The stored record by identifier: its own file alone when that holds it (one read, however
 // large the library), else the store's resolution.
-Workspace readStored(const WorkspaceStore& store, const Uuid& id)
-{
-    if (auto own = store.loadOwnFile(id))
-        return std::move(*own);
-    return store.load(id);
-}
-
 LibraryListing::Hooks listingHooks(const WorkspaceLibrary::Hooks& hooks)
 {
     return { .issuesChanged = hooks.issuesChanged, .readyChanged = hooks.readyChanged };
@@ -285,11 +278,12 @@ void WorkspaceLibrary::duplicate(const WorkspaceRef& workspace)
     Workspace copy(Uuid::random(), name, source.icon, source.color, source.snapshot);
     copy.cleanSlate = source.cleanSlate;
     const Uuid copyID = copy.id();
-    auto work = [store = m_state->store, sourceID = source.id(), copy = std::move(copy)]() mutable {
+    auto work = [store = m_state->store, sourceID = source.id(), listedAt = workspace.get().updatedAt,
+                    copy = std::move(copy)]() mutable {
         return attempt([&](WriteOutcome& outcome) {
             // The source as the writes before this one left it: a deletion before it leaves
             // nothing to copy (the stored record's no-such-file error).
-            Workspace stored = readStored(store, sourceID);
+            Workspace stored = store.loadListed(sourceID, listedAt);
             copy.icon = std::move(stored.icon);
             copy.color = std::move(stored.color);
             copy.snapshot = std::move(stored.snapshot);
@@ -329,10 +323,10 @@ void WorkspaceLibrary::rename(const WorkspaceRef& workspace, const QString& newN
     const auto name = uniqueNameExcept(trimmed, id);
     const auto time = Timestamp::now();
     const QString shown = text(given.name);
-    auto work = [store = m_state->store, id, name, time] {
+    auto work = [store = m_state->store, id, listedAt = given.updatedAt, name, time] {
         return attempt([&](WriteOutcome& outcome) {
             // The stored record, so that what was saved since the caller read the workspace stays.
-            Workspace stored = readStored(store, id);
+            Workspace stored = store.loadListed(id, listedAt);
             stored.name = name;
             stored.updatedAt = time;
             store.save(stored);
@@ -358,9 +352,9 @@ void WorkspaceLibrary::setCleanSlate(const WorkspaceRef& workspace, const QStrin
     if (!workspace.valid())
         return;
     const Uuid id = workspace.get().id();
-    auto work = [store = m_state->store, id, choice = cleanSlate.toStdString()] {
+    auto work = [store = m_state->store, id, listedAt = workspace.get().updatedAt, choice = cleanSlate.toStdString()] {
         return attempt([&](WriteOutcome& outcome) {
-            Workspace stored = readStored(store, id);
+            Workspace stored = store.loadListed(id, listedAt);
             stored.cleanSlate = choice.empty() ? std::nullopt : parseCleanSlateMode(choice);
             store.save(stored);
             outcome.saved = std::move(stored);
@@ -406,9 +400,13 @@ void WorkspaceLibrary::noteRestored(const Uuid& id, Timestamp time)
 {
     // The stored record with its new time (every other field as read), so that the row is the
     // list form of what the file holds; one that cannot be read is left as it is.
-    auto work = [store = m_state->store, id, time] {
+    const int row = m_state->list.rowOf(id);
+    std::optional<Timestamp> listedAt;
+    if (row >= 0)
+        listedAt = m_state->list.at(row).get().updatedAt;
+    auto work = [store = m_state->store, id, time, listedAt] {
         return attempt([&](WriteOutcome& outcome) {
-            outcome.saved = store.updateLastRestored(id, time);
+            outcome.saved = store.updateLastRestored(id, time, listedAt);
             outcome.done = outcome.saved.has_value();
         });
     };
@@ -456,7 +454,7 @@ std::optional<Workspace> WorkspaceLibrary::whole(const WorkspaceRef& workspace, 
         return workspace.get();
     const Uuid id = workspace.get().id();
     try {
-        return readStored(m_state->store, id);
+        return m_state->store.loadListed(id, workspace.get().updatedAt);
     } catch (const std::exception& error) {
         const QString failed = QStringLiteral("Couldn't ") + action + QLatin1Char(' ') + text(workspace.get().name);
         if (isGone(error))
@@ -481,8 +479,8 @@ void WorkspaceLibrary::wholeAfterWrites(
     // rename, a clean-slate choice); it changes nothing.
     const Uuid id = workspace.get().id();
     const bool wasListed = m_state->list.rowOf(id) >= 0;
-    auto work = [store = m_state->store, id] {
-        return attempt([&](WriteOutcome& outcome) { outcome.saved = readStored(store, id); });
+    auto work = [store = m_state->store, id, listedAt = workspace.get().updatedAt] {
+        return attempt([&](WriteOutcome& outcome) { outcome.saved = store.loadListed(id, listedAt); });
     };
     auto apply = [this, id, wasListed, action, given = text(workspace.get().name), then = std::move(then)](
                      WriteOutcome outcome) {

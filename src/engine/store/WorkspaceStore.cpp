@@ -926,6 +926,15 @@ std::optional<Workspace> WorkspaceStore::loadOwnFile(const Uuid& id) const
     return std::move(read.workspace);
 }
 
+Workspace WorkspaceStore::loadListed(const Uuid& id, Timestamp listedAt) const
+{
+    // A file keeps whole seconds: a time this process listed from a save of its own may hold a
+    // fraction more.
+    if (auto own = loadOwnFile(id); own && own->updatedAt >= listedAt.wholeSecond())
+        return std::move(*own);
+    return load(id);
+}
+
 Workspace WorkspaceStore::load(std::string_view name) const
 {
     WorkspaceScanResult result = scan();
@@ -964,13 +973,14 @@ void WorkspaceStore::deleteWorkspace(const Uuid& id) const
     }
 }
 
-std::optional<Workspace> WorkspaceStore::updateLastRestored(const Uuid& id, Timestamp time) const
+std::optional<Workspace> WorkspaceStore::updateLastRestored(
+    const Uuid& id, Timestamp time, std::optional<Timestamp> listedAt) const
 {
     // The read and the save as one step: a save in between would be undone.
     const auto writing = lockForWriting();
     std::optional<Workspace> workspace;
     try {
-        workspace = load(id);
+        workspace = listedAt ? loadListed(id, *listedAt) : load(id);
     } catch (const Error&) {
         return std::nullopt;
     }

@@ -125,6 +125,12 @@ public:
     // cannot be read or holds another workspace (load(id) then settles it). A copy under another
     // name (which a scan moves to the identifier's name when it can) is not seen.
     std::optional<Workspace> loadOwnFile(const Uuid& id) const;
+    // The copy a scan lists, for a caller whose list shows a copy of the identifier last updated at
+    // `listedAt`: the identifier's own file read alone when it is at least that recent (one read
+    // however many workspaces the folder holds; on equal times that file counts, by the rule
+    // above), else as load(id), reading the folder. So a copy under another name that the caller's
+    // list shows is never passed over for an older own file.
+    Workspace loadListed(const Uuid& id, Timestamp listedAt) const;
 
     // Scans (with its repairs; the issues are dropped) and gives the first listed workspace whose
     // name equals `name` without regard to case. Fails with the no-such-file error when none does.
@@ -142,7 +148,9 @@ public:
     // Sets lastRestoredAt on the workspace that load(id) gives (every other field as read, in its
     // migrated form; the copy a scan lists) and saves it, giving the record saved. None, writing nothing, when it
     // cannot be read (a damaged file of the identifier included, whatever its backup holds); a failed save is thrown.
-    std::optional<Workspace> updateLastRestored(const Uuid& id, Timestamp time) const;
+    // With `listedAt`, the workspace read is loadListed's.
+    std::optional<Workspace> updateLastRestored(
+        const Uuid& id, Timestamp time, std::optional<Timestamp> listedAt = std::nullopt) const;
 
 private:
     struct Found;
