@@ -29,6 +29,8 @@
 // library window shows them, the model on the program's executor and folder watcher: Return in the
 // detail sheet's name field, or one file saved by another program, to the main window's frame that
 // shows the card with its new name; main-thread CPU time. Target: 5 ms at the 90th percentile.
+// "after_ms": the main thread's CPU time in the 600 ms after that frame less the same time with
+// nothing changing (the folder watcher's notices of the write and the rescan they ask for).
 
 #include "app/AppModel.h"
 #include "app/AppSettings.h"
@@ -567,12 +569,27 @@ struct ChangingLibrary : MainWindowLibrary {
     }
 };
 
+// How long the main thread's work is followed after the frame that shows a change: the folder
+// watcher's notices of the write, its 300 ms quiet wait and the rescan it asks for, applied.
+constexpr auto afterFrame = 600ms;
+
+// The main thread's CPU time while the event loop runs for `time`.
+double mainThreadCpu(std::chrono::milliseconds time)
+{
+    const Clocks start = Clocks::now();
+    spin(time);
+    return (Clocks::now() - start).thread;
+}
+
 // The measures of a change: the main thread's CPU time (the benchmark's time), the process's, and
-// real time.
+// real time; and the main thread's CPU time in the `afterFrame` after the frame, less what the
+// same time costs it with nothing changing ("after_ms": the work the change causes after its
+// frame, which the benchmark's time leaves out).
 struct ChangeTimes {
     std::vector<double> main;
     std::vector<double> process;
     std::vector<double> real;
+    std::vector<double> after;
 
     void add(benchmark::State& state, const Clocks& spent)
     {
@@ -586,6 +603,7 @@ struct ChangeTimes {
         spread(state, "main_ms", main, 1e3);
         spread(state, "process_ms", process, 1e3);
         spread(state, "real_ms", real, 1e3);
+        spread(state, "after_ms", after, 1e3);
     }
 };
 
@@ -614,6 +632,8 @@ void BM_RenameInSheet(benchmark::State& state)
         field->setProperty("text", name);
         frameShowing(sheet);
         spin(20ms);
+        // What the main thread spends with nothing changing, the sheet open (its cursor blinks).
+        const double idle = mainThreadCpu(afterFrame);
 
         profiling(true);
         const Clocks start = Clocks::now();
@@ -627,6 +647,7 @@ void BM_RenameInSheet(benchmark::State& state)
             return;
         }
         times.add(state, at - start);
+        times.after.push_back(mainThreadCpu(afterFrame) - idle);
 
         sheet->close();
         lib.settle();
@@ -654,6 +675,11 @@ void BM_ChangeBehindTheBackInView(benchmark::State& state)
     const WorkspaceStore elsewhere(lib.data / "workspaces");
     static int changes = 0;
     ChangeTimes times;
+    // What the main thread spends with nothing changing.
+    std::vector<double> idle;
+    for (int i = 0; i < 3; ++i)
+        idle.push_back(mainThreadCpu(afterFrame));
+    std::sort(idle.begin(), idle.end());
     for (auto _ : state) {
         const app::WorkspaceRef listed = lib.middle();
         Workspace changed = elsewhere.load(Uuid::parse(listed.id().toStdString()).value());
@@ -673,8 +699,9 @@ void BM_ChangeBehindTheBackInView(benchmark::State& state)
             return;
         }
         times.add(state, at - start);
+        times.after.push_back(mainThreadCpu(afterFrame) - idle[1]);
         // The file settles (a file changed within the last second is read again by every scan).
-        spin(1100ms);
+        spin(1100ms - afterFrame);
     }
     times.report(state);
 }

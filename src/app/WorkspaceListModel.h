@@ -5,6 +5,10 @@
 #include "base/Uuid.h"
 
 #include <QAbstractListModel>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 namespace kavelo::app {
@@ -28,21 +32,32 @@ public:
     static QVariant roleData(const WorkspaceRef& workspace, int role);
     static QHash<int, QByteArray> workspaceRoleNames();
 
-    int count() const { return static_cast<int>(m_items.size()); }
+    int count() const { return static_cast<int>(m_items->size()); }
     // An invalid reference outside the list.
     Q_INVOKABLE kavelo::app::WorkspaceRef at(int row) const;
 
-    const std::vector<WorkspaceRef>& items() const { return m_items; }
+    const std::vector<WorkspaceRef>& items() const { return *m_items; }
+    // The rows as they are now, shared rather than copied (a copy of 10,000 references costs the
+    // main thread a millisecond): the list's later changes leave them as they are, the list
+    // copying its rows first while any are held.
+    std::shared_ptr<const std::vector<WorkspaceRef>> shared() const { return m_items; }
     // Replaces the whole list (one reset for the views).
     void reset(std::vector<WorkspaceRef> items);
     // Puts one workspace in the list in place of the one with its identifier (or as a new row),
     // where its last save puts it among the others (most recent first, after those saved at the
-    // same time): the views see one changed, moved or inserted row.
+    // same time): the views see one changed row (then moved when its place differs), or one
+    // inserted row.
     void put(const WorkspaceRef& item);
     // Removes the workspace with this identifier (one removed row); false when it is not listed.
     bool remove(const Uuid& id);
     // The row of the workspace with this identifier; -1 when it is not listed.
     int rowOf(const Uuid& id) const;
+    // Whether `matches` holds for a row that may be named `name` without regard to case, asking
+    // only those: every row whose name is not plain ASCII, and of the others those whose lowered
+    // letters hash as `name`'s (all rows when `name` is not plain ASCII). A row left out cannot
+    // bear `name` (WorkspaceNames::sameIgnoringCase), so a name is looked for among thousands
+    // without reading their records.
+    bool anyPossiblyNamed(std::string_view name, const std::function<bool(const WorkspaceRef&)>& matches) const;
 
 signals:
     void countChanged();
@@ -56,12 +71,19 @@ private:
     struct Key {
         Uuid id;
         Timestamp updatedAt;
+        // The name's NameHash (nameOfAnyCase when it is not plain ASCII).
+        std::uint32_t name = 0;
         bool valid = false;
     };
     static Key keyOf(const WorkspaceRef& item);
 
-    std::vector<WorkspaceRef> m_items;
+    // The rows, for changing: copied first while shared() is held elsewhere.
+    std::vector<WorkspaceRef>& rows();
+
+    std::shared_ptr<std::vector<WorkspaceRef>> m_items = std::make_shared<std::vector<WorkspaceRef>>();
     std::vector<Key> m_keys;
+    // The row rowOf found last (a hint, checked before it is used).
+    mutable std::size_t m_lastFound = 0;
 };
 
 } // namespace kavelo::app

@@ -216,6 +216,7 @@ TEST_F(WorkspaceOperationsTest, RenameKeepsTheStoredRecordAndTheWorkspacesOwnNam
 {
     saveWorkspace("Work");
     saveWorkspace("Play");
+    saveWorkspace("\u212Aelvin"); // the Kelvin sign: a "k" without regard to case
     auto& model = startModel();
     const auto work = listed("Work");
     for (const auto* ignored : { "", " \t", "Work" }) {
@@ -232,7 +233,12 @@ TEST_F(WorkspaceOperationsTest, RenameKeepsTheStoredRecordAndTheWorkspacesOwnNam
     model.rename(listed("work"), "play");
     finishWrites();
     EXPECT_TRUE(listed("play 2").valid());
-    EXPECT_EQ(model.workspaces()->count(), 2);
+    // A name of plain ASCII is taken by one of other letters that is the same without regard to
+    // case.
+    model.rename(listed("play 2"), "KELVIN");
+    finishWrites();
+    EXPECT_TRUE(listed("KELVIN 2").valid());
+    EXPECT_EQ(model.workspaces()->count(), 3);
 
     // A workspace deleted since the caller read it.
     model.rename(work, "Gone");

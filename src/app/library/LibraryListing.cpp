@@ -248,11 +248,12 @@ struct LibraryListing::State : std::enable_shared_from_this<State> {
         std::shared_ptr<const FormsByRecord> lastForms, std::shared_ptr<const WorkspaceScanFiles> indexed,
         std::uint64_t begun)
     {
-        // The rows as listed now (shared references: a copy of the list is cheap).
+        // The rows as listed now, shared with the list rather than copied; let go on this thread,
+        // before the rows found are applied, so that the list changes them in place.
         forms.push(
             [store = store, scan = std::move(scan), lastRecords = std::move(lastRecords), made = std::move(made),
                 lastForms = std::move(lastForms), indexed = std::move(indexed), onDisk = indexOnDisk,
-                items = list.items(), keepIndex = !indexFile.empty(), weak = weak_from_this(),
+                items = list.shared(), keepIndex = !indexFile.empty(), weak = weak_from_this(),
                 begun]() mutable -> std::function<void()> {
                 if (indexed)
                     onDisk->files = std::move(indexed);
@@ -265,7 +266,7 @@ struct LibraryListing::State : std::enable_shared_from_this<State> {
                 made.reset();
                 lastForms.reset();
                 auto result = std::make_shared<ScanRows>();
-                result->rows = compareRows(items, listed);
+                result->rows = compareRows(*items, listed);
                 // The readings for the next scan, each record with its list form (the listed row's,
                 // for a record read back unchanged).
                 Readings readings { std::move(listed.files),
@@ -284,7 +285,8 @@ struct LibraryListing::State : std::enable_shared_from_this<State> {
                 result->issues = std::move(listed.issues);
                 result->settling = listed.settling;
                 return [weak, result = std::move(result), readings = std::move(readings), draft = std::move(draft),
-                           begun]() mutable {
+                           items = std::move(items), begun]() mutable {
+                    items.reset();
                     if (auto self = weak.lock()) {
                         self->keepIndex(std::move(draft));
                         self->scanned(std::move(*result), std::move(readings), begun);

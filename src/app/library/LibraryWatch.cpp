@@ -92,12 +92,16 @@ struct LibraryWatch::State : std::enable_shared_from_this<State> {
 
     void folderChanged(const std::filesystem::path& folder)
     {
-        // Watched again at every change: a folder made again since is followed (the watcher looks
-        // the paths up anew). In the data folder, only the workspaces folder coming, going or made
+        // Watched again when the workspaces folder may have been made again (the watcher looks
+        // the paths up anew): at a change in the data folder (where the workspaces folder comes
+        // and goes, even when made again at once under the same inode), and when the workspaces
+        // folder is another than the one watched. A change inside the folder watched leaves its
+        // watch as it is. In the data folder, only the workspaces folder coming, going or made
         // again counts; a folder removed and made again at once under the same inode tells of its
         // removal itself.
         const bool sameFolder = folderIdentity(store) == watchedLibraryFolder;
-        watchFolders();
+        if (folder == dataFolder || !sameFolder || !following)
+            watchFolders();
         if (folder == dataFolder && sameFolder)
             return;
         lastChangeAt = executor.now();

@@ -139,4 +139,20 @@ void LibraryWrites::forEachNameExcept(const std::vector<WorkspaceRef>& rows, con
     }
 }
 
+bool LibraryWrites::anyNameExcept(const WorkspaceListModel& list, std::string_view like, const std::optional<Uuid>& id,
+    const std::function<bool(std::string_view)>& taken) const
+{
+    // The names being written, listed or not; a listed row being written goes by that name.
+    for (const auto& [writtenID, writing] : m_names) {
+        if ((!id || writtenID != *id) && taken(writing.name))
+            return true;
+    }
+    return list.anyPossiblyNamed(like, [&](const WorkspaceRef& row) {
+        const Workspace& workspace = row.get();
+        if ((id && workspace.id() == *id) || m_names.contains(workspace.id()))
+            return false;
+        return taken(workspace.name);
+    });
+}
+
 } // namespace kavelo::app

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WorkspaceListModel.h"
 #include "app/records/WorkspaceRef.h"
 #include "async/SerialQueue.h"
 #include "base/Uuid.h"
@@ -68,6 +69,11 @@ public:
     // The same names, each handed to `name` where it is, nothing copied.
     void forEachNameExcept(const std::vector<WorkspaceRef>& rows, const std::optional<Uuid>& id,
         const std::function<void(std::string_view)>& name) const;
+    // Whether `taken(name)` holds for one of the same names of `list`'s rows, asked only of the
+    // names that may be `like` without regard to case (WorkspaceListModel::anyPossiblyNamed) and of
+    // every name being written.
+    bool anyNameExcept(const WorkspaceListModel& list, std::string_view like, const std::optional<Uuid>& id,
+        const std::function<bool(std::string_view)>& taken) const;
 
 private:
     struct NameInWriting {

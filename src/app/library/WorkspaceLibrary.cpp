@@ -183,10 +183,8 @@ std::string WorkspaceLibrary::uniqueNameExcept(std::string_view base, const std:
 {
     return WorkspaceNames::uniqueNameWhere(base, [&](std::string_view candidate) {
         const WorkspaceNames::CaselessName wanted(candidate);
-        bool taken = false;
-        m_state->writes.forEachNameExcept(
-            m_state->list.items(), id, [&](std::string_view name) { taken = taken || wanted.sameAs(name); });
-        return taken;
+        return m_state->writes.anyNameExcept(
+            m_state->list, candidate, id, [&](std::string_view name) { return wanted.sameAs(name); });
     });
 }
 

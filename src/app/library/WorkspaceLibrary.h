@@ -110,7 +110,8 @@ public:
     // being written, except the workspace `id`.
     std::vector<std::string> namesExcept(const std::optional<Uuid>& id) const;
     // WorkspaceNames::uniqueName of `base` among namesExcept(id), with the names looked at where
-    // they are rather than copied.
+    // they are rather than copied, and only those that may be the name tried (the list's hash of
+    // each row's name passes over the others).
     std::string uniqueNameExcept(std::string_view base, const std::optional<Uuid>& id) const;
     // The name a write not ended yet gives workspace `id`.
     std::optional<std::string> nameInWriting(const Uuid& id) const;

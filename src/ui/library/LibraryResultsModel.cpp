@@ -67,7 +67,10 @@ void LibraryResultsModel::setSource(app::WorkspaceListModel* source)
         // (The rows that stay keep their cards.)
         connect(m_source, &QAbstractItemModel::modelReset, this, &LibraryResultsModel::rebuild);
         connect(m_source, &QAbstractItemModel::layoutChanged, this, &LibraryResultsModel::rebuild);
-        connect(m_source, &QAbstractItemModel::rowsMoved, this, &LibraryResultsModel::rebuild);
+        connect(m_source, &QAbstractItemModel::rowsMoved, this,
+            [this](const QModelIndex&, int first, int last, const QModelIndex&, int destination) {
+                moved(first, last, destination);
+            });
         connect(m_source, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex&, int first, int last) { inserted(first, last); });
         connect(m_source, &QAbstractItemModel::rowsRemoved, this,
@@ -445,6 +448,53 @@ void LibraryResultsModel::changed(int first, int last)
     emit cursorOnResultChanged();
 }
 
+void LibraryResultsModel::moved(int first, int last, int destination)
+{
+    auto& prepared = *m_prepared;
+    const int size = static_cast<int>(prepared.workspaces.size());
+    if (!m_source || !prepared.aligned || first != last || first < 0 || first >= size || destination < 0
+        || destination > size || prepared.workspaces.size() != m_source->items().size()) {
+        rebuild();
+        return;
+    }
+    const int from = first;
+    const int to = destination > from ? destination - 1 : destination;
+    if (to == from)
+        return;
+    // Out of each sorted index while its entry is where the index has it.
+    takeFromIndexes(from);
+    // One move for each item between (a rotation would swap them, three moves each).
+    const auto rotate = [&](auto& items) {
+        const auto at = [&](int i) { return items.begin() + static_cast<std::ptrdiff_t>(i); };
+        auto moving = std::move(*at(from));
+        if (to > from)
+            std::move(at(from + 1), at(to + 1), at(from));
+        else
+            std::move_backward(at(to), at(from), at(from + 1));
+        *at(to) = std::move(moving);
+    };
+    rotate(prepared.workspaces);
+    rotate(prepared.entries);
+    prepared.text.move(static_cast<std::size_t>(from), static_cast<std::size_t>(to));
+    // Every position between takes its new number; the others keep their order.
+    const auto renumber = [&](int& position) {
+        if (position == from)
+            position = to;
+        else if (to > from && position > from && position <= to)
+            --position;
+        else if (to < from && position >= to && position < from)
+            ++position;
+    };
+    for (auto& index : prepared.sorted) {
+        if (index)
+            std::for_each(index->begin(), index->end(), renumber);
+    }
+    std::for_each(m_positions.begin(), m_positions.end(), renumber);
+    putInIndexes(to);
+    // Its result moves only when its place among ties changed.
+    follow(to, false);
+}
+
 template <typename Change> void LibraryResultsModel::forEachIndex(int position, Change change)
 {
     auto& prepared = *m_prepared;
@@ -476,7 +526,7 @@ void LibraryResultsModel::putInIndexes(int position)
         [position](std::vector<int>& index, std::vector<int>::iterator place) { index.insert(place, position); });
 }
 
-void LibraryResultsModel::follow(int position)
+void LibraryResultsModel::follow(int position, bool changedData)
 {
     const auto& prepared = *m_prepared;
     const auto& workspace = prepared.workspaces[static_cast<std::size_t>(position)];
@@ -523,6 +573,8 @@ void LibraryResultsModel::follow(int position)
         endMoveRows();
     }
     m_rows[static_cast<std::size_t>(to)] = workspace;
+    if (!changedData)
+        return;
     const QModelIndex row = index(to);
     emit dataChanged(row, row);
 }

@@ -21,9 +21,9 @@ namespace kavelo::ui {
 //
 // The searchable form of the workspaces (entries, search text) is made when the source list is
 // reset, and each order's sorted index when the order is first used; a keystroke only filters. A
-// changed, new or removed row of the source changes only its own entry, its part of the search
-// text and its place in each sorted index (found by binary search), so that one change costs
-// little at any size of the list; the results are what a model made anew would give.
+// changed, new, moved or removed row of the source changes only its own entry, its part of the
+// search text and its place in each sorted index (found by binary search), so that one change
+// costs little at any size of the list; the results are what a model made anew would give.
 // The grid sees only the rows that change: a changed row is a changed result (moved when its place
 // in the order changes), a new or removed row an inserted or removed result; a new query or a new
 // list removes, inserts and moves rows (nothing at all when the results stay the same), so the
@@ -91,9 +91,13 @@ private:
     void inserted(int first, int last);
     void removed(int first, int last);
     void changed(int first, int last);
+    // The source's rows first..last moved before its row `destination` (as QAbstractItemModel
+    // tells of it): one row is followed to its new position, its result kept.
+    void moved(int first, int last, int destination);
     // The result of the workspace at `position` in the prepared list, after its entry changed or
-    // came in: inserted, removed, moved or changed in the grid as it now matches and sorts.
-    void follow(int position);
+    // came in: inserted, removed, moved or changed in the grid as it now matches and sorts
+    // (`changedData` false: only moved to its place, its workspace the same).
+    void follow(int position, bool changedData = true);
     // Takes `position` out of, or puts it into, each sorted index made so far.
     void takeFromIndexes(int position);
     void putInIndexes(int position);

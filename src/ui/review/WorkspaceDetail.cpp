@@ -47,6 +47,7 @@ void WorkspaceDetail::setModel(app::AppModel* model)
             connect(list, &QAbstractItemModel::modelReset, this, changed),
             connect(list, &QAbstractItemModel::rowsInserted, this, changed),
             connect(list, &QAbstractItemModel::rowsRemoved, this, changed),
+            connect(list, &QAbstractItemModel::rowsMoved, this, changed),
             connect(list, &QAbstractItemModel::dataChanged, this, changed),
             // A rename asked for shows its name before its write has ended.
             connect(model, &app::AppModel::writesChanged, this, changed),
@@ -59,11 +60,23 @@ void WorkspaceDetail::setModel(app::AppModel* model)
 
 void WorkspaceDetail::followList()
 {
+    app::WorkspaceRef listed;
     if (m_workspace.valid() && m_model) {
         const auto* list = m_model->workspaces();
-        if (const int row = list->rowOf(m_workspace.get().id()); row >= 0)
-            m_lastListed = list->at(row);
+        if (const int row = list->rowOf(m_workspace.get().id()); row >= 0) {
+            listed = list->at(row);
+            m_lastListed = listed;
+        }
     }
+    // Told only when what the sheet shows of the list differs: a change of another row, or a
+    // write that leaves the name as it was, changes nothing here.
+    const auto now = listed.valid() ? listed : current();
+    QString name = nameOf(now);
+    if (m_followed && now == m_shownCurrent && name == m_shownName)
+        return;
+    m_followed = true;
+    m_shownCurrent = now;
+    m_shownName = std::move(name);
     emit currentChanged();
 }
 
@@ -120,7 +133,11 @@ app::WorkspaceRef WorkspaceDetail::current() const
 
 QString WorkspaceDetail::storedName() const
 {
-    const auto workspace = current();
+    return nameOf(current());
+}
+
+QString WorkspaceDetail::nameOf(const app::WorkspaceRef& workspace) const
+{
     if (!workspace.valid())
         return {};
     return m_model ? m_model->nameOf(workspace) : workspace.name();

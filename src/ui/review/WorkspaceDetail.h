@@ -92,6 +92,8 @@ private:
     // The list changed: what it holds for the workspace now is noted, and `current` may differ.
     void followList();
     void resetCleanSlate();
+    // The name of `workspace` (the current one) as stored, the writes asked for included.
+    QString nameOf(const app::WorkspaceRef& workspace) const;
     void readRecord();
 
     QPointer<app::AppModel> m_model;
@@ -103,6 +105,10 @@ private:
     app::WorkspaceRef m_lastListed;
     // The list's entry for the workspace when the record was read.
     app::WorkspaceRef m_readFrom;
+    // What `current` and `storedName` gave when currentChanged was last told.
+    bool m_followed = false;
+    app::WorkspaceRef m_shownCurrent;
+    QString m_shownName;
     QString m_cleanSlate = QStringLiteral("keep");
 };
 

@@ -17,6 +17,7 @@ void SessionList::setModel(app::AppModel* model)
         connect(list, &QAbstractItemModel::modelReset, this, &SessionList::changed);
         connect(list, &QAbstractItemModel::rowsInserted, this, &SessionList::changed);
         connect(list, &QAbstractItemModel::rowsRemoved, this, &SessionList::changed);
+        connect(list, &QAbstractItemModel::rowsMoved, this, &SessionList::changed);
         connect(list, &QAbstractItemModel::dataChanged, this, &SessionList::changed);
     }
     emit modelChanged();

@@ -133,8 +133,20 @@ void SwitcherResults::follow()
         endResetModel();
         emit countChanged();
     });
-    // Moves and new layouts the list does not make today: found again either way.
-    connect(source, &QAbstractItemModel::rowsMoved, this, &SwitcherResults::refilter);
+    connect(source, &QAbstractItemModel::rowsAboutToBeMoved, this,
+        [this](const QModelIndex&, int first, int last, const QModelIndex&, int destination) {
+            if (passesThrough())
+                beginMoveRows({}, first, last, {}, destination);
+        });
+    connect(source, &QAbstractItemModel::rowsMoved, this, [this] {
+        if (!passesThrough()) {
+            refilter();
+            return;
+        }
+        endMoveRows();
+        emit countChanged();
+    });
+    // New layouts the list does not make today: found again.
     connect(source, &QAbstractItemModel::layoutChanged, this, &SwitcherResults::refilter);
     connect(source, &QObject::destroyed, this, [this] {
         beginResetModel();

@@ -45,7 +45,13 @@ void SwitcherState::setIndex(int index)
 
 void SwitcherState::resultsMoved()
 {
-    emit resultsChanged();
+    // What follows the results (the count, "no match", the list's height) is told when it
+    // differs: a changed or moved row of the library leaves it as it was.
+    if (count() != m_shownCount || noMatch() != m_shownNoMatch) {
+        m_shownCount = count();
+        m_shownNoMatch = noMatch();
+        emit resultsChanged();
+    }
     // A shorter list never leaves the selection below its last row.
     setIndex(m_index);
 }

@@ -71,6 +71,9 @@ private:
     QPointer<app::AppModel> m_model;
     QString m_query;
     int m_index = 0;
+    // The count and "no match" when resultsChanged was last told.
+    int m_shownCount = 0;
+    bool m_shownNoMatch = false;
     SwitcherResults m_results { this };
 };
 

@@ -82,5 +82,34 @@ TEST(SwitcherResultsTest, FollowsTheLibrarysListWithAndWithoutAQuery)
     EXPECT_EQ(results.count(), 0);
 }
 
+// A save that brings a workspace to the top of the list is one row moved there (changed first):
+// without a query the view moves its row and keeps every other; with one the results are found
+// again.
+TEST(SwitcherResultsTest, AWorkspaceSavedToTheTopIsOneMovedRow)
+{
+    app::WorkspaceListModel list;
+    list.reset({ workspace("Morning", 3), workspace("Deep work", 2), workspace("Evening", 1) });
+    ui::SwitcherResults results;
+    QAbstractItemModelTester tester(&results, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    results.setSource(&list);
+    QSignalSpy resets(&results, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(&results, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&results, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy moved(&results, &QAbstractItemModel::rowsMoved);
+    const auto savedAt = [](std::int64_t at) {
+        return [at](Workspace& w) { w.updatedAt = Timestamp::fromUnixSeconds(1'740'000'000 + at); };
+    };
+    list.put(list.at(2).edited(savedAt(9)));
+    EXPECT_EQ(names(results), (std::vector<QString> { "Evening", "Morning", "Deep work" }));
+    EXPECT_EQ(moved.count(), 1);
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(inserted.count(), 0);
+    EXPECT_EQ(removed.count(), 0);
+
+    results.setQuery("ning");
+    list.put(list.at(1).edited(savedAt(10)));
+    EXPECT_EQ(names(results), (std::vector<QString> { "Morning", "Evening" }));
+}
+
 } // namespace
 } // namespace kavelo::testing

@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <algorithm>
+#include <cstring>
 
 namespace kavelo::ui::LibraryResults {
 
@@ -238,6 +239,33 @@ void SearchText::remove(std::size_t i)
     m_starts.erase(m_starts.begin() + static_cast<std::ptrdiff_t>(i));
     for (std::size_t j = i; j < m_starts.size(); ++j)
         m_starts[j] -= size;
+}
+
+void SearchText::move(std::size_t from, std::size_t to)
+{
+    if (from == to || from >= m_starts.size() || to >= m_starts.size())
+        return;
+    const qsizetype start = m_starts[from];
+    const qsizetype end = endOf(from);
+    const qsizetype size = end - start;
+    // The entry's part aside, the text between moved over its place, the part put back.
+    const QString part = QStringView(m_text).sliced(start, size).toString();
+    QChar* text = m_text.data();
+    if (to < from) {
+        const qsizetype target = m_starts[to];
+        std::memmove(text + target + size, text + target, static_cast<std::size_t>(start - target) * sizeof(QChar));
+        std::memcpy(text + target, part.constData(), static_cast<std::size_t>(size) * sizeof(QChar));
+        for (std::size_t j = from; j > to; --j)
+            m_starts[j] = m_starts[j - 1] + size;
+        m_starts[to] = target;
+    } else {
+        const qsizetype targetEnd = endOf(to);
+        std::memmove(text + start, text + end, static_cast<std::size_t>(targetEnd - end) * sizeof(QChar));
+        std::memcpy(text + targetEnd - size, part.constData(), static_cast<std::size_t>(size) * sizeof(QChar));
+        for (std::size_t j = from; j < to; ++j)
+            m_starts[j] = m_starts[j + 1] - size;
+        m_starts[to] = targetEnd - size;
+    }
 }
 
 std::vector<int> results(const std::vector<Entry>& entries, const QString& query, WorkspaceOrder order)

@@ -85,6 +85,8 @@ public:
     void replace(std::size_t i, const Entry& entry);
     void insert(std::size_t i, const Entry& entry);
     void remove(std::size_t i);
+    // The entry at `from` moved to `to` (the others keep their order), in place.
+    void move(std::size_t from, std::size_t to);
 
 private:
     // Where entry `i` ends in the text.
