@@ -13,8 +13,13 @@
 namespace kavelo::launch {
 
 // The allocator's settings for the program: the heap advised for huge pages and grown 32 MB at a
-// time (see the C library's GLIBC_TUNABLES).
-inline constexpr const char* programTunables = "glibc.malloc.hugetlb=1:glibc.malloc.top_pad=33554432";
+// time, and at most four heaps (the main thread's and three that the other threads share; see the
+// C library's GLIBC_TUNABLES). Each heap a thread opens costs at least one huge page that the
+// kernel clears on its first allocation, and the start runs about ten threads before its first
+// frame (the display's events, the QML loader, D-Bus, the fonts, the library, the painters), most
+// of which allocate little.
+inline constexpr const char* programTunables
+    = "glibc.malloc.hugetlb=1:glibc.malloc.top_pad=33554432:glibc.malloc.arena_max=4";
 // The person's own GLIBC_TUNABLES while the program's are set (empty when they had none).
 inline constexpr const char* ownTunablesVariable = "KAVELO_OWN_GLIBC_TUNABLES";
 // The command that started the program (the launcher's path), for what starts it again (the
