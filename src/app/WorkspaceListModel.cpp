@@ -3,7 +3,6 @@
 #include "engine/model/Workspace.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <utility>
 
@@ -98,12 +97,10 @@ WorkspaceRef WorkspaceListModel::at(int row) const
 
 std::vector<WorkspaceRef>& WorkspaceListModel::rows()
 {
-    // Only this thread hands the rows out, so a count of one is the list's alone; the fence orders
-    // this thread's changes after what another thread read before it let go of them.
+    // Only this thread hands the rows out, and a holder lets go of them on this thread (a scan
+    // hands them back with its result), so a count of one is the list's alone.
     if (m_items.use_count() > 1)
         m_items = std::make_shared<std::vector<WorkspaceRef>>(*m_items);
-    else
-        std::atomic_thread_fence(std::memory_order_acquire);
     return *m_items;
 }
 

@@ -39,7 +39,7 @@ public:
     const std::vector<WorkspaceRef>& items() const { return *m_items; }
     // The rows as they are now, shared rather than copied (a copy of 10,000 references costs the
     // main thread a millisecond): the list's later changes leave them as they are, the list
-    // copying its rows first while any are held.
+    // copying its rows first while any are held. Let go of them on this thread.
     std::shared_ptr<const std::vector<WorkspaceRef>> shared() const { return m_items; }
     // Replaces the whole list (one reset for the views).
     void reset(std::vector<WorkspaceRef> items);
