@@ -253,45 +253,55 @@ struct LibraryListing::State : std::enable_shared_from_this<State> {
         forms.push(
             [store = store, scan = std::move(scan), lastRecords = std::move(lastRecords), made = std::move(made),
                 lastForms = std::move(lastForms), indexed = std::move(indexed), onDisk = indexOnDisk,
-                items = list.shared(), keepIndex = !indexFile.empty(), weak = weak_from_this(),
-                begun]() mutable -> std::function<void()> {
-                if (indexed)
-                    onDisk->files = std::move(indexed);
-                // The records taken from the last readings are listed as their list forms (the index's
-                // for the first scan of a start).
-                ListedScan listed = listForm(
-                    std::move(*scan), store, lastForms ? *lastForms : FormsByRecord(), *lastRecords, made.get());
-                scan.reset();
-                lastRecords.reset();
-                made.reset();
-                lastForms.reset();
-                auto result = std::make_shared<ScanRows>();
-                result->rows = compareRows(*items, listed);
-                // The readings for the next scan, each record with its list form (the listed row's,
-                // for a record read back unchanged).
-                Readings readings { std::move(listed.files),
-                    std::make_shared<const FormsByRecord>(rowsByRecord(result->rows.refs)) };
-                std::shared_ptr<IndexDraft> draft;
-                if (keepIndex && readings.files) {
-                    draft = std::make_shared<IndexDraft>();
-                    draft->files = readings.files;
-                    draft->listed = result->rows.reset ? result->rows.refs : std::move(result->rows.refs);
-                }
-                // Row by row, the main thread needs only the rows that changed: the whole list goes
-                // here, where its memory was taken (freed there, it could cost the main thread the
-                // return of this thread's pages).
-                if (!result->rows.reset)
-                    std::vector<WorkspaceRef>().swap(result->rows.refs);
-                result->issues = std::move(listed.issues);
-                result->settling = listed.settling;
-                return [weak, result = std::move(result), readings = std::move(readings), draft = std::move(draft),
-                           items = std::move(items), begun]() mutable {
-                    items.reset();
-                    if (auto self = weak.lock()) {
-                        self->keepIndex(std::move(draft));
-                        self->scanned(std::move(*result), std::move(readings), begun);
+                items = list.shared(), keepIndex = !indexFile.empty(), weak = weak_from_this(), begun,
+                failed = scanFailed()]() mutable -> std::function<void()> {
+                try {
+                    if (indexed)
+                        onDisk->files = std::move(indexed);
+                    // The records taken from the last readings are listed as their list forms (the index's
+                    // for the first scan of a start).
+                    ListedScan listed = listForm(
+                        std::move(*scan), store, lastForms ? *lastForms : FormsByRecord(), *lastRecords, made.get());
+                    scan.reset();
+                    lastRecords.reset();
+                    made.reset();
+                    lastForms.reset();
+                    auto result = std::make_shared<ScanRows>();
+                    result->rows = compareRows(*items, listed);
+                    // The readings for the next scan, each record with its list form (the listed row's,
+                    // for a record read back unchanged).
+                    Readings readings { std::move(listed.files),
+                        std::make_shared<const FormsByRecord>(rowsByRecord(result->rows.refs)) };
+                    std::shared_ptr<IndexDraft> draft;
+                    if (keepIndex && readings.files) {
+                        draft = std::make_shared<IndexDraft>();
+                        draft->files = readings.files;
+                        draft->listed = result->rows.reset ? result->rows.refs : std::move(result->rows.refs);
                     }
-                };
+                    // Row by row, the main thread needs only the rows that changed: the whole list goes
+                    // here, where its memory was taken (freed there, it could cost the main thread the
+                    // return of this thread's pages).
+                    if (!result->rows.reset)
+                        std::vector<WorkspaceRef>().swap(result->rows.refs);
+                    result->issues = std::move(listed.issues);
+                    result->settling = listed.settling;
+                    return [weak, result = std::move(result), readings = std::move(readings), draft = std::move(draft),
+                               items = std::move(items), begun]() mutable {
+                        items.reset();
+                        if (auto self = weak.lock()) {
+                            self->keepIndex(std::move(draft));
+                            self->scanned(std::move(*result), std::move(readings), begun);
+                        }
+                    };
+                } catch (...) {
+                    // What this step threw, told on the main thread, which lets go of the rows there
+                    // too, as after a result.
+                    return [items = std::move(items), failed = std::move(failed),
+                               error = std::current_exception()]() mutable {
+                        items.reset();
+                        failed(error);
+                    };
+                }
             },
             scanFailed());
     }
