@@ -34,18 +34,10 @@ int main(int argc, char** argv)
 {
     QGuiApplication application(argc, argv);
     QQmlApplicationEngine engine;
-    QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, &application, [](QObject* object) {
-        auto* shown = qobject_cast<QQuickWindow*>(object);
-        if (!shown || qEnvironmentVariableIsEmpty("KAVELO_FIRST_FRAME"))
-            return;
+    // Its text is in its first frame.
+    measureStart(engine, [](QQuickWindow* shown) {
         QObject::connect(
-            shown, &QQuickWindow::frameSwapped, shown,
-            [] {
-                printMoment("first-frame-ns");
-                printMoment("content-ns");
-                QMetaObject::invokeMethod(
-                    qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
-            },
+            shown, &QQuickWindow::frameSwapped, shown, [] { contentShown(); },
             static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
     });
     engine.loadData(window);

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFile>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
 #include <QString>
 
 #include <cstdio>
@@ -30,4 +33,27 @@ inline void printMoment(const char* what)
         static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec, resident, peak,
         static_cast<long long>(cpu.tv_sec) * 1000LL + cpu.tv_nsec / 1000000);
     std::fflush(stdout);
+}
+
+// With KAVELO_FIRST_FRAME set, prints the first frame's moment once the engine's window has put it
+// out, and hands the window to `follow` to wait for its content (nothing without the variable).
+template <class Follow> void measureStart(QQmlApplicationEngine& engine, Follow follow)
+{
+    QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, &engine, [follow](QObject* object) {
+        auto* shown = qobject_cast<QQuickWindow*>(object);
+        if (!shown || qEnvironmentVariableIsEmpty("KAVELO_FIRST_FRAME"))
+            return;
+        QObject::connect(
+            shown, &QQuickWindow::frameSwapped, shown, [] { printMoment("first-frame-ns"); },
+            static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
+        follow(shown);
+    });
+}
+
+// The moment the window's content is out; the program then quits.
+inline void contentShown()
+{
+    printMoment("content-ns");
+    QMetaObject::invokeMethod(
+        qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }

@@ -186,13 +186,7 @@ int main(int argc, char** argv)
 {
     QGuiApplication application(argc, argv);
     QQmlApplicationEngine engine;
-    QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, &application, [](QObject* object) {
-        auto* shown = qobject_cast<QQuickWindow*>(object);
-        if (!shown || qEnvironmentVariableIsEmpty("KAVELO_FIRST_FRAME"))
-            return;
-        QObject::connect(
-            shown, &QQuickWindow::frameSwapped, shown, [] { printMoment("first-frame-ns"); },
-            static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
+    measureStart(engine, [](QQuickWindow* shown) {
         // Looked at while the frame takes its state from the items (the main thread waits); the
         // moment is taken when that frame is out.
         static std::atomic<bool> cardsInFrame = false;
@@ -209,9 +203,7 @@ int main(int argc, char** argv)
             [] {
                 if (!cardsInFrame || cardsDone.exchange(true))
                     return;
-                printMoment("content-ns");
-                QMetaObject::invokeMethod(
-                    qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+                contentShown();
             },
             Qt::DirectConnection);
     });
