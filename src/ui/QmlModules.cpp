@@ -1,7 +1,9 @@
 #include "ui/QmlModules.h"
 
 #include "ui/images/ImageProviders.h"
+#include "ui/theme/Theme.h"
 
+#include <QGuiApplication>
 #include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -19,6 +21,12 @@ void registerQmlModules()
 void prepareEngine(QQmlEngine& engine, platform::Launching* launching)
 {
     registerQmlModules();
+    // The interface's family is the application's default font too (at the default's size): a
+    // control's text laid out before it takes its own font, and any text given none, then opens
+    // no other face.
+    QFont font = QGuiApplication::font();
+    font.setFamilies(Theme::systemFont(12, QFont::Normal).families());
+    QGuiApplication::setFont(font);
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     installImageProviders(engine, launching);
 }

@@ -11,7 +11,7 @@ Row {
     property real size: 18
     property int max: 5
     // The font of the count of the others ("+N").
-    readonly property font countFont: Theme.countFont(root.size * 0.55, Font.DemiBold)
+    readonly property font countFont: Theme.font(root.size * 0.55, Font.DemiBold)
 
     height: root.size
     spacing: strip.spacingFor(root.size)
@@ -68,10 +68,14 @@ Row {
     }
 
     Text {
+        id: overflowCount
+
         objectName: "overflowCount"
         anchors.verticalCenter: parent.verticalCenter
         visible: strip.overflow > 0
         text: "+" + strip.overflow
+        // As wide as the widest digits, so that "+8" and "+9" take the same width.
+        width: Theme.countWidth(root.countFont, overflowCount.text)
         font: root.countFont
         color: Theme.fgMuted
         textFormat: Text.PlainText

@@ -84,8 +84,7 @@ void paintContactSheet(QPainter& target, const WorkspaceSnapshot& snapshot, QSiz
         painter->drawText(box, Qt::AlignCenter, text);
     }
     if (sheet.overflow > 0) {
-        QFont font = Theme::systemFont(8.5, QFont::DemiBold);
-        font.setFamilies({ QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace") });
+        const QFont font = Theme::systemFont(8.5, QFont::DemiBold);
         const QString text = QStringLiteral("+%1").arg(sheet.overflow);
         QRectF box = badgeRect(font, text, QSizeF(0, 0));
         box.moveTopRight(QPointF(size.width() - 4, 4));

@@ -1,7 +1,7 @@
 import QtQuick
 import Kavelo.Theme
 
-// A keyboard key chip: the text in the mono font on a quiet fill with a hairline border.
+// A keyboard key chip: the text in the interface's font on a quiet fill with a hairline border.
 Rectangle {
     id: root
 
@@ -19,7 +19,7 @@ Rectangle {
 
         anchors.centerIn: parent
         text: root.text
-        font: Theme.mono
+        font: Theme.font(10.5, Font.Medium)
         color: Theme.fgMuted
         textFormat: Text.PlainText
     }

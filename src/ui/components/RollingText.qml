@@ -20,6 +20,9 @@ Item {
     // Whether some digit is rolling now.
     readonly property bool rolling: root.activeRolls > 0
     property int activeRolls: 0
+    // Each digit takes the widest digit's width (Inter's digits are proportional), so that a count
+    // keeps its width as it changes.
+    readonly property real figureWidth: Theme.countWidth(root.font, "0")
     // The text as the pieces show it (for checks).
     readonly property string shownText: root.joined
 
@@ -124,7 +127,7 @@ Item {
                 readonly property bool rolling: roll.running
 
                 objectName: "rollingGlyph"
-                width: current.implicitWidth
+                width: piece.digit ? root.figureWidth : current.implicitWidth
                 height: metrics.height
                 clip: piece.digit
 
@@ -142,6 +145,7 @@ Item {
                 Text {
                     id: current
 
+                    anchors.horizontalCenter: piece.horizontalCenter
                     text: piece.glyph
                     textFormat: Text.PlainText
                     font: root.font
@@ -150,6 +154,7 @@ Item {
                 Text {
                     id: outgoing
 
+                    anchors.horizontalCenter: piece.horizontalCenter
                     visible: roll.running
                     textFormat: Text.PlainText
                     font: root.font

@@ -4,8 +4,7 @@
 #include "ui/components/AppIconStripModel.h"
 #include "ui/library/logic/LibraryGrid.h"
 #include "ui/library/logic/LibraryTexts.h"
-
-#include <QFontMetricsF>
+#include "ui/theme/Theme.h"
 
 namespace kavelo::ui {
 
@@ -75,7 +74,7 @@ int LibraryLogic::footerIcons(
     qreal footerWidth, qreal dateWidth, qreal buttonWidth, int applications, const QFont& countFont) const
 {
     // Measured for all the applications: no count the footer shows ("+N", N fewer) is wider.
-    const qreal countWidth = QFontMetricsF(countFont).horizontalAdvance(QStringLiteral("+%1").arg(applications));
+    const qreal countWidth = Theme::countBoxWidth(countFont, QStringLiteral("+%1").arg(applications));
     return LibraryGrid::cardFooterIcons(footerWidth, dateWidth, buttonWidth, applications,
         AppIconStripModel::spacingFor(LibraryGrid::footerIconSize), countWidth);
 }

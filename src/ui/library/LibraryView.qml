@@ -466,6 +466,7 @@ Rectangle {
                                 anchors.leftMargin: 8
                                 anchors.baseline: title.baseline
                                 text: String(results.count)
+                                width: Theme.countWidth(count.font, count.text)
                                 font: Theme.meta
                                 color: Theme.fgMuted
                                 textFormat: Text.PlainText

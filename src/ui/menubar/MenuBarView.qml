@@ -59,11 +59,16 @@ Rectangle {
                 }
             }
             Text {
+                id: countLabel
+
                 objectName: "menuBarCount"
                 anchors.right: parent.right
                 anchors.rightMargin: 14
                 y: 11 + (22 - height) / 2
                 text: MenuBarLogic.savedCount(view.model.workspaces.count)
+                // As wide as its widest digits: the count keeps its place as it changes.
+                width: Theme.countWidth(countLabel.font, countLabel.text)
+                horizontalAlignment: Text.AlignRight
                 font: Theme.meta
                 color: Theme.fgMuted
                 textFormat: Text.PlainText

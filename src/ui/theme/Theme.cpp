@@ -3,10 +3,13 @@
 #include "ui/logic/ThemePalette.h"
 #include "ui/logic/WorkspaceIcons.h"
 
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QQmlEngine>
 #include <QScreen>
+
+#include <algorithm>
 
 namespace kavelo::ui {
 
@@ -39,9 +42,9 @@ Theme::Theme(QObject* parent)
     , m_mono(systemFont(10.5, QFont::Medium))
     , m_section(systemFont(11, QFont::DemiBold))
 {
-    // Counts in `meta` keep their width as they change: Inter's default digits are proportional
-    // and Qt 6.4 cannot ask for its tabular ones, while DejaVu Sans's digits share one advance.
-    m_meta.setFamilies({ QStringLiteral("DejaVu Sans") });
+    // Inter's default digits are proportional and Qt 6.4 cannot ask for its tabular ones: a count
+    // keeps its width by its box (`countWidth`), in the interface's one family, so that the first
+    // frame opens no other face.
     m_mono.setFamilies({ QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace") });
     m_mono.setStyleHint(QFont::Monospace);
 }
@@ -160,11 +163,21 @@ QFont Theme::font(qreal size, int weight) const
     return systemFont(size, weight);
 }
 
-QFont Theme::countFont(qreal size, int weight) const
+qreal Theme::countBoxWidth(const QFont& font, const QString& text)
 {
-    QFont font = systemFont(size, weight);
-    font.setFamilies(m_meta.families());
-    return font;
+    const QFontMetricsF metrics(font);
+    qreal widestDigit = 0;
+    for (char digit = '0'; digit <= '9'; ++digit)
+        widestDigit = std::max(widestDigit, metrics.horizontalAdvance(QLatin1Char(digit)));
+    QString others;
+    int digits = 0;
+    for (const QChar ch : text) {
+        if (ch >= u'0' && ch <= u'9')
+            ++digits;
+        else
+            others.append(ch);
+    }
+    return metrics.horizontalAdvance(others) + qreal(digits) * widestDigit;
 }
 
 } // namespace kavelo::ui

@@ -90,12 +90,14 @@ public:
     Q_INVOKABLE QColor color(const QString& name) const;
     // The system font at `size` points (halves allowed) and `weight` (QFont::Weight).
     Q_INVOKABLE QFont font(qreal size, int weight) const;
-    // The same size and weight in the family `meta` uses for counts, whose digits share one
-    // advance: a count keeps its width as it changes ("+8" and "+9" alike).
-    Q_INVOKABLE QFont countFont(qreal size, int weight) const;
+    // The width of a count's box: `text` in `font` with each digit as wide as the font's widest
+    // digit, so that a count keeps its width as it changes ("+8" and "+9" alike, "12" and "18").
+    Q_INVOKABLE qreal countWidth(const QFont& font, const QString& text) const { return countBoxWidth(font, text); }
 
     // The system font at `size` points, usable outside QML (painted items).
     static QFont systemFont(qreal size, int weight);
+    // `countWidth`, usable outside QML.
+    static qreal countBoxWidth(const QFont& font, const QString& text);
 
 signals:
     void appearanceChanged();

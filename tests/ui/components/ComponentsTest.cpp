@@ -477,10 +477,22 @@ TEST(Components, StripTreeAndRowBehaviour)
             QSize(200, 18), true);
         ASSERT_NE(strip, nullptr);
         EXPECT_EQ(harness.find("overflowCount")->property("text").toString(), "+2");
-        // The count's digits share one advance, so "+1" and "+8" take the same width.
-        const QFontMetricsF count(harness.find("overflowCount")->property("font").value<QFont>());
-        for (const char digit : QByteArray("0123456789"))
-            EXPECT_DOUBLE_EQ(count.horizontalAdvance(QChar(digit)), count.horizontalAdvance(QChar('0'))) << digit;
+        // The count keeps its width as it changes ("+1" to "+5", the digits of different
+        // advances), and its box holds its text.
+        {
+            auto* count = qobject_cast<QQuickItem*>(harness.find("overflowCount"));
+            ASSERT_NE(count, nullptr);
+            const QFontMetricsF metrics(count->property("font").value<QFont>());
+            const qreal width = count->width();
+            for (int max = 5; max >= 1; --max) {
+                strip->setProperty("max", max);
+                const QString text = count->property("text").toString();
+                EXPECT_EQ(text, QStringLiteral("+%1").arg(6 - max));
+                EXPECT_DOUBLE_EQ(count->width(), width) << text.toStdString();
+                EXPECT_GE(count->width() + 0.01, metrics.horizontalAdvance(text)) << text.toStdString();
+            }
+            strip->setProperty("max", 4);
+        }
         EXPECT_DOUBLE_EQ(strip->property("spacing").toDouble(), 4);
         // Each icon names its application in a tooltip when the pointer rests on it (the tooltip
         // is made then: none before).
@@ -758,17 +770,37 @@ TEST(Components, PicturesInBothAppearances)
     }
 }
 
-// Counts set in Theme.meta keep their width as they change: its face's default digits all have
-// the same advance (Qt 6.4 cannot ask a face for tabular digits).
-TEST(Theme, MetaDigitsShareOneWidth)
+// A count's box (Theme.countWidth) is as wide whatever its digits, in the interface's fonts whose
+// digits have different advances, and holds the count's text; a rolling count keeps its width.
+TEST(Theme, CountsKeepTheirWidth)
 {
     QmlHarness harness;
     ASSERT_NE(harness.load("Kavelo.Components", "Keycap", { { "text", "1" } }, QSize(60, 30)), nullptr);
-    const QFontMetricsF metrics(ui::Theme::of(harness.engine())->meta());
-    const qreal zero = metrics.horizontalAdvance(QLatin1Char('0'));
-    EXPECT_GT(zero, 0);
-    for (char digit = '1'; digit <= '9'; ++digit)
-        EXPECT_DOUBLE_EQ(metrics.horizontalAdvance(QLatin1Char(digit)), zero) << digit;
+    const ui::Theme* theme = ui::Theme::of(harness.engine());
+    for (const QFont& font : { theme->meta(), theme->font(9.9, QFont::DemiBold), theme->font(12, QFont::Normal) }) {
+        const QFontMetricsF metrics(font);
+        for (const char* shape : { "+%1", "%1 saved", "1%1", "%1 apps · 12 windows" }) {
+            const qreal width = theme->countWidth(font, QString::fromUtf8(shape).arg(0));
+            for (int digit = 0; digit <= 9; ++digit) {
+                const QString text = QString::fromUtf8(shape).arg(digit);
+                EXPECT_DOUBLE_EQ(theme->countWidth(font, text), width) << text.toStdString();
+                EXPECT_GE(width + 0.01, metrics.horizontalAdvance(text)) << text.toStdString();
+            }
+        }
+    }
+    QQuickItem* rolling = harness.load("Kavelo.Components", "RollingText",
+        { { "text", "10 windows" }, { "font", QVariant::fromValue(theme->meta()) } }, QSize(300, 20), true);
+    ASSERT_NE(rolling, nullptr);
+    const qreal width = rolling->implicitWidth();
+    for (const char* text : { "11 windows", "17 windows", "14 windows", "19 windows" }) {
+        rolling->setProperty("text", QString::fromUtf8(text));
+        // Once the row has laid out the new digits (a few frames) and they have rolled in.
+        for (int waited = 0; waited < 2000 && rolling->property("rolling").toBool(); waited += 5)
+            QmlHarness::wait(5);
+        QmlHarness::wait(50);
+        EXPECT_EQ(rolling->property("shownText").toString(), QString::fromUtf8(text));
+        EXPECT_DOUBLE_EQ(rolling->implicitWidth(), width) << text;
+    }
 }
 
 // A rolling text always ends on the new text; only the digits that changed within runs that
