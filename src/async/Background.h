@@ -2,6 +2,7 @@
 
 #include "async/ExternalCompletion.h"
 #include "async/Task.h"
+#include "base/ThreadHeap.h"
 
 #include <exception>
 #include <functional>
@@ -31,10 +32,10 @@ template <class R, class F> void completeWith(const ExternalCompletion<R>& compl
 
 } // namespace detail
 
-// co_await runOnBackgroundThread(f): runs the blocking callable `work` on a thread of its own
-// and resumes the awaiting task on its executor with f's result or exception. Virtual time does
-// not move while it runs. The wait is cancellable: a cancelled awaiter gets CancelledError at
-// once while `work` runs on to its end and its result is dropped, so `work` must own what it uses
+// co_await runOnBackgroundThread(f): runs the blocking callable `work` on a thread of its own (off
+// the main thread's heap: base/ThreadHeap.h) and resumes the awaiting task on its executor with
+// f's result or exception. Virtual time does not move while it runs. The wait is cancellable: a cancelled awaiter gets
+// CancelledError at once while `work` runs on to its end and its result is dropped, so `work` must own what it uses
 // (capture by value). Must be awaited inside a task.
 //
 // GCC 12 miscompiles a capturing lambda written as a temporary argument inside a co_await
@@ -50,7 +51,9 @@ Task<std::invoke_result_t<F&>> runOnBackgroundThread(F work) requires(!std::is_v
     auto slot = std::make_shared<std::optional<R>>();
     ExternalCompletion<void> completion;
     auto fill = [slot, work = std::move(work)]() mutable { slot->emplace(std::invoke(work)); };
-    std::thread([completion, fill = std::move(fill)]() mutable { detail::completeWith(completion, fill); }).detach();
+    std::thread([completion, fill = std::move(fill)]() mutable {
+        runOffMainHeap([&] { detail::completeWith(completion, fill); });
+    }).detach();
     co_await completion;
     co_return std::move(**slot);
 }
@@ -58,7 +61,9 @@ Task<std::invoke_result_t<F&>> runOnBackgroundThread(F work) requires(!std::is_v
 template <class F> Task<void> runOnBackgroundThread(F work) requires std::is_void_v<std::invoke_result_t<F&>>
 {
     ExternalCompletion<void> completion;
-    std::thread([completion, work = std::move(work)]() mutable { detail::completeWith(completion, work); }).detach();
+    std::thread([completion, work = std::move(work)]() mutable {
+        runOffMainHeap([&] { detail::completeWith(completion, work); });
+    }).detach();
     co_await completion;
 }
 

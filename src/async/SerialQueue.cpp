@@ -1,5 +1,7 @@
 #include "async/SerialQueue.h"
 
+#include "base/ThreadHeap.h"
+
 #include <exception>
 #include <utility>
 
@@ -30,7 +32,11 @@ void SerialQueue::push(Work work, Failed failed)
         return;
     }
     if (!m_thread.joinable())
-        m_thread = std::thread(serve, m_shared, std::weak_ptr<SerialQueue*>(m_self));
+        // The thread serves for the queue's life (a scan's or a write's allocations are many):
+        // off the main thread's heap.
+        m_thread = std::thread([shared = m_shared, owner = std::weak_ptr<SerialQueue*>(m_self)]() mutable {
+            runOffMainHeap([&] { serve(std::move(shared), std::move(owner)); });
+        });
     ++m_unapplied;
     {
         const std::lock_guard lock(m_shared->mutex);

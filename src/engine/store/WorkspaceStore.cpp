@@ -1,6 +1,7 @@
 #include "engine/store/WorkspaceStore.h"
 
 #include "base/Error.h"
+#include "base/ThreadHeap.h"
 #include "base/Utf8.h"
 #include "engine/store/Store.h"
 #include "engine/store/Temporaries.h"
@@ -318,7 +319,7 @@ std::vector<WorkspaceStore::Reading> WorkspaceStore::readAhead(
     helpers.reserve(threads - 1);
     for (unsigned i = 1; i < threads; ++i) {
         try {
-            helpers.emplace_back(work);
+            helpers.emplace_back([&work] { runOffMainHeap(work); });
         } catch (const std::system_error&) {
             break; // the threads started, and this one, read the rest
         }
