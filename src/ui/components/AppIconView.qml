@@ -13,8 +13,10 @@ Image {
 
     width: size
     height: size
-    sourceSize.width: Math.ceil(size * 2)
-    sourceSize.height: Math.ceil(size * 2)
+    // Made at the size it is drawn in the screen's pixels: a picture of another size is scaled
+    // smoothly at every paint (the software renderer redraws a grid's icons whenever its cards move).
+    sourceSize.width: Math.ceil(size * Screen.devicePixelRatio)
+    sourceSize.height: Math.ceil(size * Screen.devicePixelRatio)
     fillMode: Image.Stretch
     smooth: true
     mipmap: true

@@ -27,6 +27,6 @@ Rectangle {
         anchors.centerIn: parent
         name: root.icon
         tint: "white"
-        size: root.size * 0.46
+        size: Math.round(root.size * 0.46) // whole pixels: drawn unscaled
     }
 }
