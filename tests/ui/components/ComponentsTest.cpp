@@ -10,6 +10,7 @@
 #include "ui/components/TextHelpers.h"
 #include "ui/images/AppIconProvider.h"
 #include "ui/images/SymbolImageProvider.h"
+#include "ui/support/Eventually.h"
 #include "ui/support/QmlHarness.h"
 #include "ui/theme/Motion.h"
 #include "ui/theme/Theme.h"
@@ -477,6 +478,19 @@ TEST(Components, StripTreeAndRowBehaviour)
             QSize(200, 18), true);
         ASSERT_NE(strip, nullptr);
         EXPECT_EQ(harness.find("overflowCount")->property("text").toString(), "+2");
+        EXPECT_DOUBLE_EQ(strip->property("spacing").toDouble(), 4);
+        // Each icon names its application in a tooltip when the pointer rests on it (the tooltip
+        // is made then: none before).
+        QQuickItem* icon = strip->childItems().value(1);
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->findChild<QObject*>("appIconTip"), nullptr);
+        harness.moveMouse(icon->mapToScene(QPointF(9, 9)));
+        QObject* tip = nullptr;
+        KAVELO_ASSERT_EVENTUALLY((tip = icon->findChild<QObject*>("appIconTip")) != nullptr, 3000);
+        EXPECT_EQ(tip->property("text").toString(), "App");
+        EXPECT_EQ(tip->property("delay").toInt(), 500);
+        EXPECT_FALSE(tip->property("opened").toBool()); // not before its delay
+        KAVELO_ASSERT_EVENTUALLY(tip->property("opened").toBool(), 3000);
         // The count keeps its width as it changes ("+1" to "+5", the digits of different
         // advances), and its box holds its text.
         {
@@ -491,21 +505,7 @@ TEST(Components, StripTreeAndRowBehaviour)
                 EXPECT_DOUBLE_EQ(count->width(), width) << text.toStdString();
                 EXPECT_GE(count->width() + 0.01, metrics.horizontalAdvance(text)) << text.toStdString();
             }
-            strip->setProperty("max", 4);
         }
-        EXPECT_DOUBLE_EQ(strip->property("spacing").toDouble(), 4);
-        // Each icon names its application in a tooltip when the pointer rests on it (the tooltip
-        // is made then: none before).
-        QQuickItem* icon = strip->childItems().value(1);
-        ASSERT_NE(icon, nullptr);
-        EXPECT_EQ(icon->findChild<QObject*>("appIconTip"), nullptr);
-        harness.moveMouse(icon->mapToScene(QPointF(9, 9)));
-        QObject* tip = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((tip = icon->findChild<QObject*>("appIconTip")) != nullptr, 3000);
-        EXPECT_EQ(tip->property("text").toString(), "App");
-        EXPECT_EQ(tip->property("delay").toInt(), 500);
-        EXPECT_FALSE(tip->property("opened").toBool()); // not before its delay
-        QTRY_VERIFY_WITH_TIMEOUT(tip->property("opened").toBool(), 3000);
     }
     {
         // A strip given another snapshot (as a card the grid gives another workspace) shows the new
@@ -678,9 +678,9 @@ TEST(Components, PressedButtonsShrinkUnlessMotionIsReduced)
     ASSERT_NE(button, nullptr);
     const QPoint centre(60, 20);
     QTest::mousePress(harness.window(), Qt::LeftButton, Qt::NoModifier, centre);
-    QTRY_COMPARE_WITH_TIMEOUT(button->scale(), 0.98, 2000);
+    KAVELO_ASSERT_EVENTUALLY(qFuzzyCompare(button->scale(), 0.98), 2000);
     QTest::mouseRelease(harness.window(), Qt::LeftButton, Qt::NoModifier, centre);
-    QTRY_COMPARE_WITH_TIMEOUT(button->scale(), 1.0, 2000);
+    KAVELO_ASSERT_EVENTUALLY(qFuzzyCompare(button->scale(), 1.0), 2000);
 
     auto* motion = harness.engine().singletonInstance<ui::Motion*>(qmlTypeId("Kavelo.Theme", 1, 0, "Motion"));
     ASSERT_NE(motion, nullptr);
@@ -867,7 +867,7 @@ TEST(Components, RollingTextRollsTheDigitsThatChanged)
             EXPECT_EQ(shown, QString::fromUtf8(c.to));
             EXPECT_EQ(rolling, reduced ? QString() : QString::fromUtf8(c.rolling));
             EXPECT_EQ(text->property("rolling").toBool(), !reduced && *c.rolling != '\0');
-            QTRY_VERIFY_WITH_TIMEOUT(!text->property("rolling").toBool(), 2000);
+            KAVELO_ASSERT_EVENTUALLY(!text->property("rolling").toBool(), 2000);
         }
     }
 }

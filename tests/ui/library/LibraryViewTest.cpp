@@ -5,6 +5,7 @@
 #include "support/AppScene.h"
 #include "ui/library/LibraryLogic.h"
 #include "ui/library/LibraryResultsModel.h"
+#include "ui/support/Eventually.h"
 #include "ui/support/QmlHarness.h"
 #include "ui/theme/Theme.h"
 
@@ -712,7 +713,7 @@ TEST_F(LibraryViewTest, AnUnscrolledGridStaysAtItsTopThroughResizes)
     // layout of three columns (which keeps the row it showed in view), and back where it was with
     // the size it had.
     QMetaObject::invokeMethod(grid, "flick", Q_ARG(qreal, 0), Q_ARG(qreal, -1200));
-    QTRY_VERIFY_WITH_TIMEOUT(!grid->property("moving").toBool(), 5000);
+    KAVELO_ASSERT_EVENTUALLY(!grid->property("moving").toBool(), 5000);
     harness->wait(50);
     const double scrolled = offset();
     const double fromFirstRow = grid->property("contentY").toDouble();
@@ -1291,7 +1292,7 @@ TEST_F(LibraryViewTest, EveryPopupIsThemedAndInsideTheWindow)
             tip = object;
     }
     ASSERT_TRUE(tip && tip->inherits("QQuickToolTip"));
-    QTRY_VERIFY_WITH_TIMEOUT(tip->property("opened").toBool(), 3000);
+    KAVELO_ASSERT_EVENTUALLY(tip->property("opened").toBool(), 3000);
     test::QmlHarness::expectThemedPopup(tip);
     pictures("tooltip");
     int tips = 0;
@@ -1311,7 +1312,7 @@ TEST_F(LibraryViewTest, EveryPopupIsThemedAndInsideTheWindow)
     const QPointF onButton
         = settingsButton->mapToScene(QPointF(settingsButton->width() / 2, settingsButton->height() / 2));
     harness->moveMouse(QPointF(4, 300));
-    QTRY_VERIFY_WITH_TIMEOUT(!tip->property("visible").toBool(), 1000);
+    KAVELO_ASSERT_EVENTUALLY(!tip->property("visible").toBool(), 1000);
     harness->moveMouse(onButton);
     harness->click(settingsButton);
     harness->wait(800);
@@ -1319,7 +1320,7 @@ TEST_F(LibraryViewTest, EveryPopupIsThemedAndInsideTheWindow)
     harness->moveMouse(QPointF(4, 300));
     harness->wait(50);
     harness->moveMouse(onButton);
-    QTRY_VERIFY_WITH_TIMEOUT(tip->property("opened").toBool(), 3000);
+    KAVELO_ASSERT_EVENTUALLY(tip->property("opened").toBool(), 3000);
     EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
 }
 

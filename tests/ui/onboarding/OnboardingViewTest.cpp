@@ -2,6 +2,7 @@
 // desktop, offscreen, driven by clicks.
 #include "ui/onboarding/OnboardingFlow.h"
 #include "ui/settings/RecorderSession.h"
+#include "ui/support/Eventually.h"
 #include "ui/support/ShellSceneTest.h"
 #include "ui/theme/Motion.h"
 
@@ -193,12 +194,12 @@ TEST_F(OnboardingTest, TheOutgoingStepSlidesOutAndTheNewOneIn)
     EXPECT_EQ(step(*window), 1);
     EXPECT_TRUE(intro->isVisible()); // leaving
     EXPECT_TRUE(permission->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(intro->x() < -4 && intro->opacity() < 1, 2000);
+    KAVELO_ASSERT_EVENTUALLY(intro->x() < -4 && intro->opacity() < 1, 2000);
     EXPECT_GT(permission->x(), -0.5); // the new step comes from the right
-    QTRY_VERIFY_WITH_TIMEOUT(!intro->isVisible(), 2000);
+    KAVELO_ASSERT_EVENTUALLY(!intro->isVisible(), 2000);
     EXPECT_EQ(intro->x(), 0); // ready to be shown again
     EXPECT_EQ(intro->opacity(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(permission->x(), 0.0, 2000);
+    KAVELO_ASSERT_EVENTUALLY(qFuzzyIsNull(permission->x()), 2000);
 
     auto* engine = qmlEngine(findItem(*window, "onboardingView"));
     ASSERT_NE(engine, nullptr);

@@ -10,6 +10,7 @@
 #include "ui/components/TextHelpers.h"
 #include "ui/library/logic/LibraryTexts.h"
 #include "ui/logic/ContactSheetLayout.h"
+#include "ui/support/Eventually.h"
 #include "ui/support/QmlHarness.h"
 #include "ui/theme/Theme.h"
 
@@ -1173,7 +1174,7 @@ TEST_F(SheetsTest, TooltipsWaitHalfASecondAndIconsNameTheirApplications)
     ASSERT_NE(tip, nullptr);
     EXPECT_FALSE(tip->property("visible").toBool());
     harness.moveMouse(icon->mapToScene(QPointF(icon->width() / 2, icon->height() / 2)));
-    QTRY_VERIFY_WITH_TIMEOUT(tip->property("visible").toBool(), 3000);
+    KAVELO_ASSERT_EVENTUALLY(tip->property("visible").toBool(), 3000);
     EXPECT_EQ(tip->property("text").toString(), "Notes");
     runUntilReported(*run);
 }

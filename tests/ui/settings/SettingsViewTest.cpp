@@ -7,6 +7,7 @@
 #include "ui/shell/DockPresence.h"
 #include "ui/shell/Shell.h"
 #include "ui/shell/ShellModules.h"
+#include "ui/support/Eventually.h"
 #include "ui/support/QmlHarness.h"
 #include "ui/theme/Theme.h"
 
@@ -440,7 +441,7 @@ TEST_F(SettingsViewTest, WithoutAnUpdateFeedTheUpdatesGroupSaysSo)
             test::QmlHarness::wait(700);
             EXPECT_FALSE(tip->property("opened").toBool()); // nothing to explain
         } else {
-            QTRY_VERIFY_WITH_TIMEOUT(tip->property("opened").toBool(), 3000);
+            KAVELO_ASSERT_EVENTUALLY(tip->property("opened").toBool(), 3000);
             EXPECT_EQ(tip->property("text").toString(), "This build has no update feed");
         }
         harness->moveMouse(QPointF(2, 2));
