@@ -13,6 +13,7 @@
 #include "engine/store/WorkspaceFile.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -27,7 +28,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -128,6 +131,22 @@ std::string describeScreen()
 QImage screen()
 {
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Writes the screens taken at moments of a failing step into the test's working folder, as
+// "EndToEndTest-<step>-<ms>.png", and names them for the failure's message.
+std::string keptLooks(const char* step, const std::vector<std::pair<std::chrono::milliseconds, QImage>>& looks)
+{
+    std::ostringstream out;
+    for (const auto& [after, look] : looks) {
+        if (look.isNull())
+            continue;
+        const auto file = std::filesystem::current_path()
+            / ("EndToEndTest-" + std::string(step) + "-" + std::to_string(after.count()) + "ms.png");
+        if (look.save(QString::fromStdString(file.string())))
+            out << "; the screen " << after.count() << " ms after: " << file.string();
+    }
+    return out.str();
 }
 
 // The part of the screen inside `area`, once two looks 250 ms apart agree (animations done), or
@@ -427,6 +446,9 @@ TEST_F(EndToEndTest, SaveScrambleRestoreFromTheSwitcherAndSaveAgainGiveTheSameDe
     environment.insert("KAVELO_DATA_DIR", QString::fromStdString((home.path() / "data").string()));
     environment.insert("XDG_CONFIG_HOME", QString::fromStdString((home.path() / "config").string()));
     environment.insert("XDG_DATA_HOME", QString::fromStdString((home.path() / "share").string()));
+    // Its caches (the library's index among them) of its own, not the folder the tests running
+    // beside it share.
+    environment.insert("XDG_CACHE_HOME", QString::fromStdString((home.path() / "cache").string()));
     // Full stacks for the leak check, so that its suppressions name the frames that own what Qt
     // keeps at exit (lsan-program.supp) rather than whole libraries.
     // Also when the test is run without the preset's options (ctest --test-dir): without full
@@ -521,9 +543,30 @@ TEST_F(EndToEndTest, SaveScrambleRestoreFromTheSwitcherAndSaveAgainGiveTheSameDe
         << "restore: the switcher did not take the focus" << describeScreen();
     xdotool({ "type", "--delay", "40", QString::fromStdString(first.name) });
     settled(screenRect(*switcher));
+    // The switcher closes itself when it loses the focus, and then the name and Return went to
+    // another window: that is told apart from a Return that started nothing.
+    ASSERT_TRUE(theWindow("^Switcher$") == switcher && xdotool({ "getactivewindow" }) == *switcher)
+        << "restore: the switcher closed or lost the focus before Return" << describeScreen();
     press("Return");
-    ASSERT_TRUE(test::waitUntil([&] { return !visibleWindows("^Restore progress$").isEmpty(); }, 30s))
-        << "restore: the restore panel did not appear" << describeScreen();
+    {
+        // What the screen showed a moment after Return, kept for a failure: the switcher closing,
+        // a panel shown only briefly, a toast (gone again long before the wait below gives up).
+        QElapsedTimer sinceReturn;
+        sinceReturn.start();
+        std::vector<std::pair<std::chrono::milliseconds, QImage>> looks { { 1000ms, {} }, { 2500ms, {} } };
+        const bool shown = test::waitUntil(
+            [&] {
+                for (auto& [after, look] : looks) {
+                    if (look.isNull() && std::chrono::milliseconds(sinceReturn.elapsed()) >= after)
+                        look = screen();
+                }
+                return !visibleWindows("^Restore progress$").isEmpty();
+            },
+            30s);
+        ASSERT_TRUE(shown) << "restore: the restore panel did not appear after Return in the switcher"
+                           << (visibleWindows("^Switcher$").isEmpty() ? "" : ", which is still open")
+                           << describeScreen() << keptLooks("restore", looks);
+    }
     EXPECT_TRUE(visibleWindows("^Switcher$").isEmpty()) << "restore: the switcher stayed open";
     ASSERT_TRUE(test::waitUntil([&] { return visibleWindows("^Restore progress$").isEmpty(); }, 180s))
         << "restore: the restore panel did not close";
