@@ -877,7 +877,9 @@ TEST_F(SheetsTest, TheRestoreListFollowsTheNewestRowUnlessThePersonScrolledAway)
     for (int i = 0; i < 6; ++i)
         add(Status::skipped(reason));
     EXPECT_TRUE(find("restoreItemsScrollBar")->isVisible());
-    EXPECT_TRUE(atEnd());
+    // Following the newest row moves the list smoothly: it is at its end once that motion is
+    // over, later on a busy machine or under the threaded render loop.
+    EXPECT_TRUE(QTest::qWaitFor(atEnd, 2000));
 
     // The person scrolls up with the wheel: new rows no longer move the list.
     const QPointF centre = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
