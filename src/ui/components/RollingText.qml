@@ -20,16 +20,17 @@ Item {
     // Whether some digit is rolling now.
     readonly property bool rolling: root.activeRolls > 0
     property int activeRolls: 0
-    // Each digit takes the widest digit's width (Inter's digits are proportional), so that a count
-    // keeps its width as it changes.
-    readonly property real figureWidth: Theme.countWidth(root.font, "0")
+    // The width the text takes with every digit as wide as the widest (Inter's digits are
+    // proportional): the item keeps it as its counts change, while the digits are drawn at their own
+    // widths ("11" without a gap).
+    readonly property real countBox: Theme.countWidth(root.font, root.text)
     // The text as the pieces show it (for checks).
     readonly property string shownText: root.joined
 
     property string joined
     property var runs: []
 
-    implicitWidth: pieces.implicitWidth
+    implicitWidth: Math.max(pieces.implicitWidth, root.countBox)
     implicitHeight: root.fits ? metrics.height : wrapped.implicitHeight
     readonly property bool fits: root.width <= 0 || pieces.implicitWidth <= root.width + 0.5
 
@@ -127,7 +128,7 @@ Item {
                 readonly property bool rolling: roll.running
 
                 objectName: "rollingGlyph"
-                width: piece.digit ? root.figureWidth : current.implicitWidth
+                width: current.implicitWidth
                 height: metrics.height
                 clip: piece.digit
 
@@ -145,7 +146,6 @@ Item {
                 Text {
                     id: current
 
-                    anchors.horizontalCenter: piece.horizontalCenter
                     text: piece.glyph
                     textFormat: Text.PlainText
                     font: root.font
@@ -154,7 +154,6 @@ Item {
                 Text {
                     id: outgoing
 
-                    anchors.horizontalCenter: piece.horizontalCenter
                     visible: roll.running
                     textFormat: Text.PlainText
                     font: root.font

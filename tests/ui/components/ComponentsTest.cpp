@@ -801,6 +801,21 @@ TEST(Theme, CountsKeepTheirWidth)
         EXPECT_EQ(rolling->property("shownText").toString(), QString::fromUtf8(text));
         EXPECT_DOUBLE_EQ(rolling->implicitWidth(), width) << text;
     }
+    // The box keeps its width; the digits inside it keep their own ("11" is drawn without a gap).
+    const QFontMetricsF metaMetrics(theme->meta());
+    int ones = 0;
+    std::vector<QQuickItem*> pending { rolling };
+    while (!pending.empty()) {
+        QQuickItem* piece = pending.back();
+        pending.pop_back();
+        if (piece->objectName() == "rollingGlyph" && piece->property("glyph").toString() == "1") {
+            ++ones;
+            EXPECT_NEAR(piece->width(), metaMetrics.horizontalAdvance(QLatin1Char('1')), 0.5);
+        }
+        for (QQuickItem* child : piece->childItems())
+            pending.push_back(child);
+    }
+    EXPECT_EQ(ones, 1); // "19 windows"
 }
 
 // A rolling text always ends on the new text; only the digits that changed within runs that
