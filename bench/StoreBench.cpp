@@ -323,9 +323,7 @@ int main(int argc, char** argv)
     // frees as it does in the program, and the plain parse it is compared with, in the same
     // process, runs under the same settings.
     if (!std::getenv(launch::ownTunablesVariable)) {
-        const char* own = std::getenv("GLIBC_TUNABLES");
-        setenv(launch::ownTunablesVariable, own ? own : "", 1);
-        setenv("GLIBC_TUNABLES", launch::tunablesFor(own).c_str(), 1);
+        launch::setProgramEnvironment();
         execv("/proc/self/exe", argv);
         std::perror("kavelo_store_bench: cannot start itself again with the program's allocator settings");
         return 127;

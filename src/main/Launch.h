@@ -36,6 +36,16 @@ inline std::string tunablesFor(const char* own)
     return tunables;
 }
 
+// Before starting the program (or anything that should run as it does): GLIBC_TUNABLES with the
+// program's settings, and the person's own kept beside them for restoreEnvironment.
+inline void setProgramEnvironment()
+{
+    const char* own = std::getenv("GLIBC_TUNABLES");
+    const std::string tunables = tunablesFor(own);
+    setenv(ownTunablesVariable, own ? own : "", 1);
+    setenv("GLIBC_TUNABLES", tunables.c_str(), 1);
+}
+
 // In the program: GLIBC_TUNABLES as the person had it, for the programs it starts. Does nothing
 // when the program was not started through the launcher.
 inline void restoreEnvironment()

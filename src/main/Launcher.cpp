@@ -22,9 +22,7 @@ int main(int /*argc*/, char** argv)
     const std::string command(self, static_cast<std::size_t>(length));
     const std::string program = command.substr(0, command.rfind('/') + 1) + "kavelo-program";
 
-    const char* own = std::getenv("GLIBC_TUNABLES");
-    setenv(kavelo::launch::ownTunablesVariable, own ? own : "", 1);
-    setenv("GLIBC_TUNABLES", kavelo::launch::tunablesFor(own).c_str(), 1);
+    kavelo::launch::setProgramEnvironment();
     setenv(kavelo::launch::commandVariable, command.c_str(), 1);
     execv(program.c_str(), argv);
     std::fprintf(stderr, "kavelo: cannot start %s: %s\n", program.c_str(), std::strerror(errno));

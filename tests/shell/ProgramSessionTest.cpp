@@ -350,6 +350,19 @@ TEST(ProgramEnvironment, TheProgramPutsThePersonsOwnAllocatorSettingsBack)
         EXPECT_EQ(std::getenv(launch::ownTunablesVariable), nullptr);
         unsetenv("GLIBC_TUNABLES");
     }
+    // What the launcher sets, the program puts back: with the person's own settings and without.
+    for (const char* own : { "glibc.malloc.perturb=0", static_cast<const char*>(nullptr) }) {
+        if (own)
+            setenv("GLIBC_TUNABLES", own, 1);
+        else
+            unsetenv("GLIBC_TUNABLES");
+        launch::setProgramEnvironment();
+        EXPECT_EQ(std::string(std::getenv("GLIBC_TUNABLES")), launch::tunablesFor(own));
+        launch::restoreEnvironment();
+        const char* now = std::getenv("GLIBC_TUNABLES");
+        EXPECT_EQ(now ? std::string(now) : std::string("(unset)"), own ? std::string(own) : "(unset)");
+        unsetenv("GLIBC_TUNABLES");
+    }
     EXPECT_EQ(launch::tunablesFor(nullptr), launch::programTunables);
     EXPECT_EQ(launch::tunablesFor(""), launch::programTunables);
     EXPECT_EQ(launch::tunablesFor("a=1"), std::string(launch::programTunables) + ":a=1");
