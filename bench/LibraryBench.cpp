@@ -39,6 +39,7 @@
 #include "platform/sim/system/SimSystemServices.h"
 #include "support/BenchWorkspaces.h"
 #include "support/ModelLibrary.h"
+#include "support/ProgramAllocator.h"
 #include "support/Spread.h"
 #include "ui/QmlModules.h"
 #include "ui/library/LibraryResultsModel.h"
@@ -467,6 +468,9 @@ BENCHMARK(BM_FirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char** argv)
 {
+    // The views allocate as they do in the program.
+    if (!bench::runWithProgramAllocator(argv))
+        return 127;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_QUICK_BACKEND", "software");

@@ -46,6 +46,7 @@
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/system/SimSystemServices.h"
 #include "support/BenchWorkspaces.h"
+#include "support/ProgramAllocator.h"
 #include "support/Spread.h"
 #include "ui/shell/DockPresence.h"
 #include "ui/shell/Shell.h"
@@ -723,6 +724,9 @@ BENCHMARK(BM_RestorePanelOpen)->Unit(benchmark::kMillisecond)->UseManualTime()->
 
 int main(int argc, char** argv)
 {
+    // The views allocate as they do in the program.
+    if (!bench::runWithProgramAllocator(argv))
+        return 127;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_QUICK_BACKEND", "software");

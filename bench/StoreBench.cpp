@@ -19,14 +19,13 @@
 #include "engine/store/FileSystem.h"
 #include "engine/store/Store.h"
 #include "engine/store/WorkspaceStore.h"
-#include "main/Launch.h"
 #include "support/BenchWorkspaces.h"
+#include "support/ProgramAllocator.h"
 
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -35,7 +34,6 @@
 #include <memory>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace kavelo;
@@ -318,17 +316,10 @@ BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    // The program runs with its allocator settings (main/Launch.h), read by the C library only when
-    // a process starts: this process starts itself again with them, so that the scan allocates and
-    // frees as it does in the program, and the plain parse it is compared with, in the same
-    // process, runs under the same settings.
-    if (!std::getenv(launch::ownTunablesVariable)) {
-        launch::setProgramEnvironment();
-        execv("/proc/self/exe", argv);
-        std::perror("kavelo_store_bench: cannot start itself again with the program's allocator settings");
+    // The scan allocates and frees as it does in the program, and the plain parse it is compared
+    // with runs in the same process under the same settings.
+    if (!bench::runWithProgramAllocator(argv))
         return 127;
-    }
-    launch::restoreEnvironment();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
