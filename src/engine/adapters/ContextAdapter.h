@@ -4,10 +4,12 @@
 #include "engine/adapters/AdapterCaptureResult.h"
 #include "engine/adapters/AdapterRestoreResult.h"
 #include "engine/model/AppContext.h"
+#include "engine/windows/LiveWindow.h"
 
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace kavelo {
 
@@ -32,6 +34,15 @@ public:
 
     // Reads the current context of the running application with `bundleIdentifier`.
     virtual async::Task<AdapterCaptureResult> capture(std::string bundleIdentifier) const = 0;
+    // The same, given the application's windows as the caller has just read them, with the ones on
+    // desktops not shown (Accessibility::windows(pid, true)). An integration that checks the
+    // windows (Safari's privacy check) checks these instead of reading them again, so that a
+    // capture looks for the windows on other desktops once; the others ignore them.
+    virtual async::Task<AdapterCaptureResult> captureWithWindows(
+        std::string bundleIdentifier, std::vector<LiveWindow> /*windows*/) const
+    {
+        return capture(std::move(bundleIdentifier));
+    }
     // Brings `saved` back into the running application, using `current` (the context its capture
     // has just read; may be none) so as not to open again what is open already.
     virtual async::Task<AdapterRestoreResult> restore(

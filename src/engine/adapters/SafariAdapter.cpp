@@ -127,19 +127,32 @@ std::string SafariAdapter::tabScript(std::uint32_t windowID, const std::vector<U
 
 async::Task<AdapterCaptureResult> SafariAdapter::capture(std::string bundleIdentifier) const
 {
-    const std::set<std::uint32_t> none;
     const auto pid = safariProcess(bundleIdentifier);
     if (!pid)
-        co_return AdapterCaptureResult(std::nullopt, {}, none, {}, std::nullopt);
+        co_return AdapterCaptureResult(std::nullopt, {}, {}, {}, std::nullopt);
+    // Read once, with the windows on desktops not shown.
+    co_return co_await captureWindows(*pid, Accessibility::windows(*pid, true));
+}
 
-    // Read once, with the windows on desktops not shown: both checks verify these windows, and
-    // the ones kept are placed among them. (A window opened during the script was not asked for.)
-    const std::vector<LiveWindow> live = Accessibility::windows(*pid, true);
+async::Task<AdapterCaptureResult> SafariAdapter::captureWithWindows(
+    std::string bundleIdentifier, std::vector<LiveWindow> windows) const
+{
+    const auto pid = safariProcess(bundleIdentifier);
+    if (!pid)
+        co_return AdapterCaptureResult(std::nullopt, {}, {}, {}, std::nullopt);
+    co_return co_await captureWindows(*pid, std::move(windows));
+}
+
+// Both checks verify the windows read (`live`), and the ones kept are placed among them. (A window
+// opened during the script was not asked for.)
+async::Task<AdapterCaptureResult> SafariAdapter::captureWindows(std::int32_t pid, std::vector<LiveWindow> live) const
+{
+    const std::set<std::uint32_t> none;
     const std::set<std::uint32_t> first = SafariPrivacy::normalWindowIDs(live);
     if (first.empty()) {
         // Nothing was left out when Safari has no window at all.
         std::vector<std::string> notes;
-        if (hasOtherWindows(*pid, live.size(), {}))
+        if (hasOtherWindows(pid, live.size(), {}))
             notes.emplace_back(nothingVerified);
         co_return AdapterCaptureResult(std::nullopt, {}, none, std::move(notes), std::nullopt);
     }
@@ -186,7 +199,7 @@ async::Task<AdapterCaptureResult> SafariAdapter::capture(std::string bundleIdent
     // Something was left out when a reported window was dropped, or when Safari has a window that
     // was not kept.
     std::vector<std::string> notes;
-    if (dropped || hasOtherWindows(*pid, live.size(), included))
+    if (dropped || hasOtherWindows(pid, live.size(), included))
         notes.emplace_back(someExcluded);
     co_return AdapterCaptureResult(
         AppContext(m_id, std::move(windows)), {}, std::move(included), std::move(notes), std::nullopt);

@@ -29,6 +29,8 @@ public:
     std::string privacyNote() const override { return m_privacyNote; }
 
     async::Task<AdapterCaptureResult> capture(std::string bundleIdentifier) const override;
+    async::Task<AdapterCaptureResult> captureWithWindows(
+        std::string bundleIdentifier, std::vector<LiveWindow> windows) const override;
     async::Task<AdapterRestoreResult> restore(
         AppContext saved, std::optional<AppContext> current, std::string bundleIdentifier) const override;
 
@@ -41,6 +43,9 @@ public:
     static std::string tabScript(std::uint32_t windowID, const std::vector<Url>& urls, bool replaceCurrentTab);
 
 private:
+    // The capture over the windows of Safari's process `pid` as read (`live`).
+    async::Task<AdapterCaptureResult> captureWindows(std::int32_t pid, std::vector<LiveWindow> live) const;
+
     std::string m_id = "safari";
     std::string m_name = "Safari";
     std::set<std::string> m_bundleIdentifiers { "com.apple.Safari" };

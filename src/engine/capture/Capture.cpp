@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace kavelo::Capture {
 
@@ -60,10 +61,12 @@ void logIntegration(
             { "adapter ", Logger::publicValue(adapter.id()), " failed: ", Logger::publicValue(*failure) });
 }
 
-// One application's windows: the live ones and their snapshots.
+// One application's windows: the live ones and their snapshots, and for Safari the windows its
+// privacy check verified (with the ones on desktops not shown), for its integration to check too.
 struct ApplicationWindows {
     std::vector<LiveWindow> live;
     std::vector<WindowSnapshot> windows;
+    std::optional<std::vector<LiveWindow>> checked;
 };
 
 // What one capture reads once and collects as it goes.
@@ -99,12 +102,13 @@ struct Walk {
     ApplicationWindows windowsOf(std::int32_t pid, const std::string& name, bool recoverHidden, bool isSafari)
     {
         std::vector<LiveWindow> live = Accessibility::windows(pid, recoverHidden);
+        std::optional<std::vector<LiveWindow>> checked;
         if (isSafari) {
             // The windows just read are the ones checked. Without recovery, the windows on desktops
             // not shown are read for the check alone: a normal one there, not captured, is no
             // window whose privacy could not be verified.
-            const std::set<std::uint32_t> normal
-                = SafariPrivacy::normalWindowIDs(recoverHidden ? live : Accessibility::windows(pid, true));
+            checked = recoverHidden ? live : Accessibility::windows(pid, true);
+            const std::set<std::uint32_t> normal = SafariPrivacy::normalWindowIDs(*checked);
             const std::size_t before = live.size();
             std::erase_if(live, [&](const LiveWindow& w) { return !w.windowID || !normal.contains(*w.windowID); });
             // The note says that something was skipped, so it appears only when something was: a
@@ -138,7 +142,7 @@ struct Walk {
         std::erase_if(windows, [](const WindowSnapshot& w) { return !isFinite(w); });
         if (windows.size() < readable)
             notes.push_back(name + ": a window whose frame could not be read was left out.");
-        return { std::move(live), std::move(windows) };
+        return { std::move(live), std::move(windows), std::move(checked) };
     }
 };
 
@@ -187,7 +191,12 @@ async::Task<WorkspaceSnapshot> snapshot(Options options, std::vector<const Conte
         std::optional<AppContext> context;
         const ContextAdapter* adapter = Adapters::adapter(adapters, bundle, options.enabledAdapters);
         if (adapter) {
-            const AdapterCaptureResult result = co_await adapter->capture(bundle);
+            // Safari's integration checks the windows just checked, not read again.
+            AdapterCaptureResult result;
+            if (read.checked)
+                result = co_await adapter->captureWithWindows(bundle, std::move(*read.checked));
+            else
+                result = co_await adapter->capture(bundle);
             IntegrationMerge::Merged merged = IntegrationMerge::apply(
                 { bundle, name, std::move(windows), std::move(read.live) }, result, options.excludedDomains);
             windows = std::move(merged.windows);

@@ -157,7 +157,8 @@ async::Task<std::vector<LiveWindow>> restoreContext(const ApplicationSnapshot& a
         item(Status::skipped(application.context->adapter + " integration is disabled or unavailable"));
         co_return live;
     }
-    const AdapterCaptureResult current = co_await adapter->capture(application.bundleIdentifier);
+    // The windows just read are the ones its checks verify (Safari's), not read again.
+    const AdapterCaptureResult current = co_await adapter->captureWithWindows(application.bundleIdentifier, live);
     async::checkCancellation();
     if (current.failure) {
         item(Status::failed(*current.failure));

@@ -1,6 +1,7 @@
 #include "engine/capture/Capture.h"
 
 #include "engine/capture/CaptureFilter.h"
+#include "engine/windows/Accessibility.h"
 #include "support/ScriptHostFixture.h"
 
 #include <gtest/gtest.h>
@@ -278,6 +279,41 @@ TEST_F(CaptureTest, SafariKeepsOnlyVerifiedWindowsAndSaysSoOnlyWhenSomethingWasL
     EXPECT_EQ(captured.context->windows,
         (std::vector<ContextWindow> { ContextWindow(0, normal, urls({ "https://a.test/" })) }));
     EXPECT_EQ(snapshot.notes, std::vector<std::string> { "Safari: private and unverified windows were excluded." });
+}
+
+// Looking for Safari's windows on desktops not shown costs up to a quarter of a second when one of
+// them cannot be found: a capture looks once, with or without its integration, whether it keeps
+// such windows or reads them for the privacy check alone.
+TEST_F(CaptureTest, SafarisWindowsOnOtherDesktopsAreLookedForOncePerCapture)
+{
+    desk.options().accessibilityCallTime = 1ms;
+    const auto pid = app(safari, "Safari");
+    host.addSafariWindow({ .pid = pid, .frame = Rect(100, 100, 900, 600) }, { { "https://a.test/" }, 0, true },
+        SafariWindowKind::Normal);
+    desk.addDesktop(desk.displayAt(0)->number);
+    // Beyond what the search reaches within its time.
+    host.addSafariWindow(
+        { .pid = pid, .frame = Rect(200, 100, 900, 600), .space = desk.desktop(0, 1), .elementID = 5000 }, {},
+        SafariWindowKind::Normal);
+
+    desk.resetCounters();
+    (void)Accessibility::windows(pid, true);
+    const int oneSearch = desk.counters().remoteTokenProbes;
+    ASSERT_GT(oneSearch, 100);
+
+    for (const bool recoverHidden : { true, false }) {
+        for (const bool integration : { true, false }) {
+            SCOPED_TRACE(std::string(recoverHidden ? "recovering" : "not recovering")
+                + (integration ? ", with the integration" : ""));
+            Capture::Options options = integration ? with({ "safari" }) : Capture::Options();
+            options.recoverHidden = recoverHidden;
+            desk.resetCounters();
+            const auto snapshot = capture(options);
+            EXPECT_EQ(desk.counters().remoteTokenProbes, oneSearch);
+            EXPECT_EQ(find(snapshot, safari).windows.size(), 1u);
+            EXPECT_EQ(find(snapshot, safari).context.has_value(), integration);
+        }
+    }
 }
 
 // The browser numbers its windows in an order of its own: context is paired with the real windows,
