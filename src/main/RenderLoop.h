@@ -12,6 +12,8 @@
 // paints with the processor, window by window), so the program asks for the basic loop there.
 // With a hardware graphics driver the software renderer is not in use and Qt's own choice stands.
 
+#include <QQuickWindow>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -28,13 +30,31 @@ inline bool softwareRendererRequested(const char* device, const char* backend)
 }
 
 // In the program, before its first Qt Quick window: the basic loop in place of the threaded one
-// when the software renderer is asked for. What the program starts inherits the choice.
-inline void chooseRenderLoop()
+// when the software renderer is asked for. Returns whether it replaced the person's setting, which
+// keepRenderLoop puts back.
+inline bool chooseRenderLoop()
 {
     const char* loop = std::getenv("QSG_RENDER_LOOP");
-    if (loop != nullptr && std::strcmp(loop, "threaded") == 0
-        && softwareRendererRequested(std::getenv("QMLSCENE_DEVICE"), std::getenv("QT_QUICK_BACKEND")))
-        setenv("QSG_RENDER_LOOP", "basic", 1);
+    if (loop == nullptr || std::strcmp(loop, "threaded") != 0
+        || !softwareRendererRequested(std::getenv("QMLSCENE_DEVICE"), std::getenv("QT_QUICK_BACKEND")))
+        return false;
+    setenv("QSG_RENDER_LOOP", "basic", 1);
+    return true;
+}
+
+// In the program, once the application object is made and before it starts anything: when
+// chooseRenderLoop replaced the person's setting, makes Qt Quick's render loop now (Qt reads the
+// setting once, when it makes its first window: here one never shown) and puts the person's
+// setting back, so that the programs this one starts (a file manager, a browser) run as the person
+// asked, not with this program's loop.
+inline void keepRenderLoop(bool replaced)
+{
+    if (!replaced)
+        return;
+    {
+        const QQuickWindow unshown;
+    }
+    setenv("QSG_RENDER_LOOP", "threaded", 1);
 }
 
 } // namespace kavelo::rendering

@@ -307,8 +307,9 @@ int main(int argc, char** argv)
     }
 
     // Before the first Qt Quick window, whose making starts the render loop.
-    rendering::chooseRenderLoop();
+    const bool renderLoopReplaced = rendering::chooseRenderLoop();
     QApplication application(argc, argv);
+    rendering::keepRenderLoop(renderLoopReplaced);
     QApplication::setOrganizationName(QStringLiteral("Kavelo"));
     QApplication::setApplicationName(QStringLiteral("Kavelo"));
     QApplication::setApplicationVersion(QStringLiteral(KAVELO_VERSION));

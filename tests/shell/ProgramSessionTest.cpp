@@ -14,10 +14,15 @@
 #include <QPainter>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QQuickWindow>
 #include <QRasterWindow>
 #include <QScreen>
+#include <QThread>
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <string>
@@ -237,6 +242,55 @@ TEST(ProgramRenderLoop, TheBasicLoopIsAskedForOnlyInPlaceOfTheSoftwareRenderersT
             << (c.device ? c.device : "(unset)") << " " << (c.backend ? c.backend : "(unset)") << " "
             << (c.loop ? c.loop : "(unset)");
     }
+    for (int i = 0; i < 3; ++i) {
+        if (saved[i])
+            setenv(names[i], saved[i]->c_str(), 1);
+        else
+            unsetenv(names[i]);
+    }
+}
+
+// With the software renderer and the threaded loop asked for, the program's own windows run the
+// basic loop, and what it starts afterwards (a file manager, a browser) gets the threaded loop the
+// person asked for. Qt chooses its loop once per process, so a process of its own does it: this
+// test program started again for this test alone.
+TEST(ProgramRenderLoop, WhatTheProgramStartsGetsThePersonsLoopWhileItsOwnWindowsRunTheBasicOne)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const char* const names[] = { "QMLSCENE_DEVICE", "QT_QUICK_BACKEND", "QSG_RENDER_LOOP" };
+    std::optional<std::string> saved[3];
+    for (int i = 0; i < 3; ++i) {
+        if (const char* value = std::getenv(names[i]))
+            saved[i] = value;
+    }
+    unsetenv("QMLSCENE_DEVICE");
+    setenv("QT_QUICK_BACKEND", "software", 1);
+    setenv("QSG_RENDER_LOOP", "threaded", 1);
+    // As the program does: the choice before its first window, kept once the application is made.
+    const auto program = [] {
+        rendering::keepRenderLoop(rendering::chooseRenderLoop());
+        const char* inherited = std::getenv("QSG_RENDER_LOOP");
+        QQuickWindow window;
+        window.resize(200, 100);
+        std::atomic<bool> onMainThread = false;
+        std::atomic<bool> drawn = false;
+        QObject::connect(
+            &window, &QQuickWindow::beforeRendering, &window,
+            [&] {
+                onMainThread = QThread::currentThread() == qApp->thread();
+                drawn = true;
+            },
+            Qt::DirectConnection);
+        window.show();
+        test::waitUntil([&] { return drawn.load(); }, 30s);
+        std::cerr << "started programs get " << (inherited ? inherited : "(unset)") << "; "
+                  << (!drawn                ? "nothing drawn"
+                             : onMainThread ? "drawn on the main thread"
+                                            : "drawn on a render thread")
+                  << '\n';
+        std::exit(0);
+    };
+    EXPECT_EXIT(program(), ::testing::ExitedWithCode(0), "started programs get threaded; drawn on the main thread");
     for (int i = 0; i < 3; ++i) {
         if (saved[i])
             setenv(names[i], saved[i]->c_str(), 1);
