@@ -55,7 +55,7 @@ Item {
                 objectName: "shortcutText"
                 anchors.centerIn: parent
                 text: control.recording ? qsTr("Press keys…") : control.label
-                font: control.recording ? Theme.font(11.5, Font.Medium) : Theme.mono
+                font: Theme.font(control.recording ? 11.5 : 10.5, Font.Medium)
                 color: control.recording ? Theme.accent : Theme.fg
                 textFormat: Text.PlainText
 

@@ -197,10 +197,21 @@ TEST_F(SettingsViewTest, RecordingAShortcutSuspendsTheHotKeysAndStoresTheNewComb
     ASSERT_NE(recorder, nullptr);
     EXPECT_EQ(recorder->property("label").toString(), "Meta+Ctrl+Alt+S");
     EXPECT_EQ(QAccessible::queryAccessibleInterface(recorder)->text(QAccessible::Name), "Shortcut Meta+Ctrl+Alt+S");
+    // The chip is in the interface's one family, as the key caps are, recording or not.
+    const std::string family = ui::Theme::systemFont(11, QFont::Normal).family().toStdString();
+    const auto chipFamily = [&] {
+        return test::QmlHarness::findIn(recorder, "shortcutText")
+            ->property("font")
+            .value<QFont>()
+            .family()
+            .toStdString();
+    };
+    EXPECT_EQ(chipFamily(), family);
 
     click("recorder1");
     EXPECT_TRUE(recorder->property("recording").toBool());
     EXPECT_EQ(text("shortcutText"), "Press keys…");
+    EXPECT_EQ(chipFamily(), family);
     // While it records, the global hot keys are given back.
     EXPECT_TRUE(system.hotKeys.registrations().empty());
 
