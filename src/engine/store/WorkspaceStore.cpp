@@ -643,6 +643,25 @@ void WorkspaceStore::repairFromBackup(const Path& file, const Copy& copy, Pass& 
     pass.issues.push_back({ WorkspaceLoadIssue::Kind::recoveredBackup, shownName, std::move(message) });
 }
 
+std::optional<WorkspaceStore::Copy> WorkspaceStore::unlessLeftBehind(
+    const std::string& name, std::optional<Copy> copy, const Pass& pass)
+{
+    if (!copy || !pass.standIns.contains(name))
+        return copy;
+    const auto other = pass.index.find(copy->workspace->id());
+    if (other != pass.index.end() && pass.found[other->second].workspace->updatedAt >= copy->workspace->updatedAt)
+        return std::nullopt;
+    return copy;
+}
+
+std::vector<std::string> WorkspaceStore::lastOf(const std::set<std::string>& names, const std::set<std::string>& last)
+{
+    std::vector<std::string> ordered(names.begin(), names.end());
+    std::stable_partition(
+        ordered.begin(), ordered.end(), [&](const std::string& name) { return !last.contains(name); });
+    return ordered;
+}
+
 // Identity: the later update wins; on equal times the copy in the identifier's own file, else the
 // one found first.
 void WorkspaceStore::keep(Pass& pass, Record workspace, bool inIdentifierFile, const std::string& shownName)
@@ -672,7 +691,10 @@ WorkspaceStore::Pass WorkspaceStore::run(const std::optional<Uuid>& wanted, cons
     pass.keep = kept;
     std::set<std::string> movedHere; // names this pass moved a legacy file to
     const std::set<std::string> candidates = candidateNames(wanted, &pass.standIns);
-    const std::vector<std::string> names(candidates.begin(), candidates.end());
+    // The locations only a lone backup stands for come last, once every file is known: a file
+    // renamed or moved by hand leaves its backup behind, which must not bring back the version
+    // before the file's last save beside it.
+    const std::vector<std::string> names = lastOf(candidates, pass.standIns);
     // A scan of a large folder reads and decodes its files on a few threads first; the pass then
     // takes the readings in the names' order, exactly as it takes its own.
     std::vector<Reading> readings
@@ -701,6 +723,9 @@ WorkspaceStore::Pass WorkspaceStore::run(const std::optional<Uuid>& wanted, cons
                           : readForScan(name, pass);
         }
         const Path file = m_directory / name;
+        // A lone backup of a workspace that another file holds, as new or newer, brings nothing
+        // back: it is left as it is, and its file is not written again.
+        copy = unlessLeftBehind(name, std::move(copy), pass);
         if (copy && copy->fromBackup && repair) {
             // The repair's reason is checked again under the write lock just before it writes: a
             // save since the read has made the file good (it is listed as it is now), a deletion

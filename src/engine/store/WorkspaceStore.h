@@ -193,6 +193,11 @@ private:
     // A damaged file read again under the write lock, just before its repair: what readForScan
     // gives now, or none without an issue when the file and its backup have both gone since.
     std::optional<Copy> readAgainForRepair(const std::string& name, Pass& pass) const;
+    // `copy`, read at `name`, or none when it is a lone backup's of a workspace that another file
+    // of the pass holds as new or newer (the file was renamed or moved by hand).
+    static std::optional<Copy> unlessLeftBehind(const std::string& name, std::optional<Copy> copy, const Pass& pass);
+    // `names` in their order, those among `last` after the others.
+    static std::vector<std::string> lastOf(const std::set<std::string>& names, const std::set<std::string>& last);
     // Writes a workspace read from its backup back to `file`, with an issue either way: only while
     // `file` is still the damaged version read (or still missing), whose bytes are kept (keepDamaged).
     void repairFromBackup(const Path& file, const Copy& copy, Pass& pass) const;

@@ -575,17 +575,47 @@ TEST_F(WorkspaceStoreTest, ALegacyCopyIsNotMovedOverALoneBackup)
             for (const auto& issue : result.issues)
                 kinds.push_back(issue.kind);
             std::sort(kinds.begin(), kinds.end());
-            std::vector<Kind> expected = c.issues;
-            // A damaged backup is reported when the scan reads its location before the move.
-            if (!c.legacyStays && legacy == std::string("zz-late.json"))
-                expected.push_back(Kind::unreadable);
-            EXPECT_EQ(kinds, expected);
+            // The lone backup's location is read after every file, so a damaged backup whose
+            // location the legacy copy has taken meanwhile is never read.
+            EXPECT_EQ(kinds, c.issues);
             EXPECT_EQ(disk.contents(folder / legacy).has_value(), c.legacyStays);
             if (c.legacyStays) {
                 EXPECT_EQ(disk.contents(folder / legacy), legacyBytes);
                 EXPECT_EQ(disk.contents(folder / backupName), c.backupBytes);
             }
             EXPECT_EQ(workspaces.load(workspaceID).name, c.listed);
+        }
+    }
+}
+
+// A person renames or moves a workspace's file by hand (edited, or as saved): the file lists as it
+// is, wherever its name sorts, and the backup its old name left (the version before the last save,
+// never newer) brings nothing back: no file is written in its place and nothing is reported.
+TEST_F(WorkspaceStoreTest, AFileRenamedByHandListsAsItIsAndItsLeftBackupBringsNothingBack)
+{
+    for (const char* backupTime : { "2025-03-04T08:00:00Z", "2025-03-04T09:00:00Z" }) {
+        for (const char* renamed : { ".early.json", "zz-late.json" }) {
+            SCOPED_TRACE(std::string(renamed) + ", the backup updated " + backupTime);
+            FakeFileSystem disk;
+            WorkspaceStore workspaces(folder, disk);
+            workspaces.save(workspace("Before", backupTime));
+            workspaces.save(workspace("Saved", "2025-03-04T09:00:00Z"));
+            const std::string backupBytes = *disk.contents(folder / backupName);
+            // Edited by hand (its time untouched) and given another name.
+            std::string edited = *disk.contents(folder / primaryName);
+            const std::string savedName = "\"name\" : \"Saved\"";
+            edited.replace(edited.find(savedName), savedName.size(), "\"name\" : \"Edited\"");
+            disk.put(folder / renamed, edited);
+            disk.remove(folder / primaryName);
+
+            const WorkspaceScanResult result = workspaces.scan();
+            ASSERT_EQ(result.workspaces.size(), 1u);
+            EXPECT_EQ(result.workspaces[0].name, "Edited");
+            EXPECT_TRUE(result.issues.empty()) << result.issues.front().message;
+            EXPECT_FALSE(disk.contents(folder / primaryName).has_value());
+            EXPECT_EQ(disk.contents(folder / renamed), edited);
+            EXPECT_EQ(disk.contents(folder / backupName), backupBytes);
+            EXPECT_EQ(workspaces.load(workspaceID).name, "Edited");
         }
     }
 }
