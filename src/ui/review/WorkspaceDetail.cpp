@@ -42,7 +42,10 @@ void WorkspaceDetail::setModel(app::AppModel* model)
         // The stored record can change with any change of the list: a reset, or the one row an
         // operation (a rename here) put back.
         auto* list = model->workspaces();
-        const auto changed = &WorkspaceDetail::followList;
+        const auto changed = [this] {
+            followList();
+            followRecord();
+        };
         m_listConnections = {
             connect(list, &QAbstractItemModel::modelReset, this, changed),
             connect(list, &QAbstractItemModel::rowsInserted, this, changed),
@@ -50,7 +53,7 @@ void WorkspaceDetail::setModel(app::AppModel* model)
             connect(list, &QAbstractItemModel::rowsMoved, this, changed),
             connect(list, &QAbstractItemModel::dataChanged, this, changed),
             // A rename asked for shows its name before its write has ended.
-            connect(model, &app::AppModel::writesChanged, this, changed),
+            connect(model, &app::AppModel::writesChanged, this, &WorkspaceDetail::followList),
         };
     }
     emit modelChanged();
@@ -78,6 +81,20 @@ void WorkspaceDetail::followList()
     m_shownCurrent = now;
     m_shownName = std::move(name);
     emit currentChanged();
+}
+
+void WorkspaceDetail::followRecord()
+{
+    // The list's entry for the workspace changed since its record was read (a write here, or its
+    // file changed behind the program's back): the record is read again, so that the sheet shows
+    // what the file holds now. A workspace the list no longer holds keeps the record read.
+    if (!m_record.valid() || !m_model)
+        return;
+    const auto* list = m_model->workspaces();
+    const int row = list->rowOf(m_workspace.get().id());
+    if (row < 0 || list->at(row) == m_readFrom)
+        return;
+    readRecord();
 }
 
 void WorkspaceDetail::setWorkspace(const app::WorkspaceRef& workspace)

@@ -21,7 +21,9 @@ namespace kavelo::ui {
 // restore, an update — starts from the stored record, never from an older copy. A name submitted
 // with Return is therefore not renamed again when the sheet closes, and the workspace is never
 // renamed against itself. A workspace the list no longer holds (its file went) stays as the list
-// last held it.
+// last held it. Its whole record follows the list too: when the list's
+// entry for the workspace changes (a write, or its file changed behind the program's back), the
+// record is read again.
 class WorkspaceDetail : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -91,6 +93,9 @@ signals:
 private:
     // The list changed: what it holds for the workspace now is noted, and `current` may differ.
     void followList();
+    // The list changed: the whole record is read again when the list's entry for the workspace
+    // is no longer the one it was read from.
+    void followRecord();
     void resetCleanSlate();
     // The name of `workspace` (the current one) as stored, the writes asked for included.
     QString nameOf(const app::WorkspaceRef& workspace) const;

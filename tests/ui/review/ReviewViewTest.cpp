@@ -10,6 +10,7 @@
 #include "ui/components/TextHelpers.h"
 #include "ui/library/logic/LibraryTexts.h"
 #include "ui/logic/ContactSheetLayout.h"
+#include "ui/review/WorkspaceDetail.h"
 #include "ui/support/Eventually.h"
 #include "ui/support/QmlHarness.h"
 #include "ui/theme/Theme.h"
@@ -626,6 +627,42 @@ TEST_F(SheetsTest, DetailReadsTheRecordAgainOnlyWhenItsEntryChanged)
     ASSERT_TRUE(QMetaObject::invokeMethod(view, "reset"));
     EXPECT_NE(shown(), first);
     EXPECT_NE(shown(), nullptr);
+}
+
+// The workspace's file changes behind the program's back while its sheet is open (edited by hand,
+// or written by another program): once the library has read it, the sheet shows what the file
+// holds now, its counts and its rows as well as its name, not the record read when it opened.
+TEST_F(SheetsTest, DetailShowsWhatTheFileHoldsNowWhenItChangesWhileOpen)
+{
+    Workspace work(Uuid::random(), "Work", "star", "coral", kavelo::testing::richSnapshot());
+    store().save(work);
+    startModel();
+    auto* view = detail(listed("Work"));
+    auto* state = view->findChild<ui::WorkspaceDetail*>();
+    ASSERT_NE(state, nullptr);
+    const auto shownApplications = [&] {
+        std::size_t count = 0;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+            if (QByteArray(item->metaObject()->className()).startsWith("SnapshotTreeList_QMLTYPE"))
+                count = item->property("snapshot").value<app::SnapshotRef>().get().applications.size();
+            for (auto* child : item->childItems())
+                walk(child);
+        };
+        walk(harness.window()->contentItem());
+        return count;
+    };
+    const std::size_t applications = work.snapshot.applications.size();
+    ASSERT_GE(applications, 2u);
+    EXPECT_EQ(shownApplications(), applications);
+
+    work.name = "Changed";
+    work.snapshot.applications.pop_back();
+    store().save(work);
+    model->reload();
+    finishWrites();
+    EXPECT_EQ(view->property("storedName").toString(), "Changed");
+    EXPECT_EQ(state->property("applicationsText").toString().toStdString(), std::to_string(applications - 1) + " apps");
+    EXPECT_EQ(shownApplications(), applications - 1);
 }
 
 TEST_F(SheetsTest, DetailClosingWithAnEditedNameRenamesIt)
