@@ -8,7 +8,16 @@ namespace kavelo::ui {
 
 namespace {
 constexpr std::size_t shownDesktops = 6;
-constexpr double gap = 8;
+constexpr double widestGap = 8;
+
+// The space between cells: 8 points, and a tenth of the sheet's smaller side when that is less
+// (at least 2 points), so that the small thumbnails of the switcher's and the menu-bar window's
+// rows (about 46 × 24 points) are pictures of their desktops and not mostly gaps (8-point gaps
+// left them cells of 10 × 7 points in which no window showed).
+double gapFor(Size offered)
+{
+    return std::clamp(std::min(offered.width, offered.height) / 10, 2.0, widestGap);
+}
 } // namespace
 
 bool showsContactSheet(const WorkspaceSnapshot& snapshot)
@@ -37,6 +46,7 @@ ContactSheetLayout layoutContactSheet(const WorkspaceSnapshot& snapshot, Size of
     layout.columns = c < 3 ? std::max(c, 1) : (c <= 4 ? 2 : 3);
     layout.rows = (c + layout.columns - 1) / layout.columns;
 
+    const double gap = gapFor(offered);
     const double cellWidth = (offered.width - (layout.columns - 1) * gap) / layout.columns;
     const double cellHeight = (offered.height - std::max(layout.rows - 1, 0) * gap) / std::max(layout.rows, 1);
     const double cellIcons = iconSize > 0 ? std::max(iconSize * 0.72, 7.0) : 0;

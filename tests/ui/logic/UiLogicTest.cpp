@@ -270,7 +270,32 @@ TEST(ContactSheet, GridShapesLabelsAndBadges)
     EXPECT_EQ(layoutContactSheet(s, Size { 110, 100 }, 0).overflow, 0); // too narrow for badges
     EXPECT_EQ(layoutContactSheet(s, Size { 160, 100 }, 0).cells[0].label, "D1"); // 48 wide
     EXPECT_EQ(layoutContactSheet(s, Size { 100, 100 }, 0).cells[0].label, ""); // 28 wide
-    EXPECT_TRUE(layoutContactSheet(s, Size { 10, 5 }, 0).cells[0].rect.isEmpty()); // no room for the gaps
+    EXPECT_TRUE(layoutContactSheet(s, Size { 4, 3 }, 0).cells[0].rect.isEmpty()); // no room for the gaps
+}
+
+// The small thumbnails of the switcher's and the menu-bar window's rows: the gaps shrink with the
+// sheet, so each desktop's cell is larger than the space around it; from 80 points on they are 8.
+TEST(ContactSheet, SmallSheetsAreMostlyPicturesNotGaps)
+{
+    WorkspaceSnapshot s;
+    s.displays = { DisplaySnapshot("A", Rect(0, 0, 100, 100), {}, 1, true) };
+    s.desktops = std::vector<DesktopSnapshot>();
+    for (int i = 0; i < 5; ++i)
+        s.desktops->push_back(DesktopSnapshot("A", i, {}));
+    for (const Size size : { Size { 46, 22 }, Size { 40, 24 } }) {
+        const auto sheet = layoutContactSheet(s, size, 0);
+        ASSERT_EQ(sheet.cells.size(), 5u);
+        const Rect first = sheet.cells[0].rect;
+        const Rect next = sheet.cells[1].rect; // beside it
+        const Rect below = sheet.cells[3].rect;
+        const double gapAcross = next.minX() - first.maxX();
+        const double gapDown = below.minY() - first.maxY();
+        EXPECT_GT(first.width(), 4 * gapAcross) << size.width << " × " << size.height;
+        EXPECT_GT(first.height(), 3 * gapDown) << size.width << " × " << size.height;
+        EXPECT_GE(gapAcross, 2);
+    }
+    const auto large = layoutContactSheet(s, Size { 316, 80 }, 0);
+    EXPECT_DOUBLE_EQ(large.cells[1].rect.minX() - large.cells[0].rect.maxX(), 8);
 }
 
 TEST(ContactSheet, UnplacedWindows)
