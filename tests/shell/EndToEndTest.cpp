@@ -149,6 +149,54 @@ std::string keptLooks(const char* step, const std::vector<std::pair<std::chrono:
     return out.str();
 }
 
+// Which window the window manager says has the focus, each change as it comes with the time since
+// the timeline started, for a failure's message: it tells a focus the window manager moved from one
+// window to another from a panel that closed itself (the focus going to no window first).
+class FocusTimeline {
+public:
+    FocusTimeline()
+    {
+        m_started.start();
+        QObject::connect(&m_spy, &QProcess::readyReadStandardOutput, [this] { take(); });
+        m_spy.start(QStringLiteral("xprop"), { "-root", "-spy", "_NET_ACTIVE_WINDOW" });
+    }
+    ~FocusTimeline()
+    {
+        m_spy.kill();
+        m_spy.waitForFinished(5000);
+    }
+    FocusTimeline(const FocusTimeline&) = delete;
+    FocusTimeline& operator=(const FocusTimeline&) = delete;
+
+    std::string describe()
+    {
+        take();
+        std::ostringstream out;
+        out << "; the focus since the shortcut:";
+        for (const auto& [at, window] : m_changes) {
+            const QString name
+                = window == 0 ? QStringLiteral("no window") : xdotool({ "getwindowname", QString::number(window) });
+            out << " +" << at << " ms " << (name.isEmpty() ? QString::number(window) : name).toStdString() << ";";
+        }
+        return out.str();
+    }
+
+private:
+    void take()
+    {
+        const QRegularExpression id(QStringLiteral("window id # (0x[0-9a-f]+)"));
+        while (m_spy.canReadLine()) {
+            const QString line = QString::fromUtf8(m_spy.readLine());
+            if (const auto match = id.match(line); match.hasMatch())
+                m_changes.emplace_back(m_started.elapsed(), match.captured(1).toULongLong(nullptr, 16));
+        }
+    }
+
+    QProcess m_spy;
+    QElapsedTimer m_started;
+    std::vector<std::pair<qint64, qulonglong>> m_changes;
+};
+
 // The part of the screen inside `area`, once two looks 250 ms apart agree (animations done), or
 // the last look when they never do within the time-out.
 QImage settled(const QRect& area)
@@ -535,18 +583,19 @@ TEST_F(EndToEndTest, SaveScrambleRestoreFromTheSwitcherAndSaveAgainGiveTheSameDe
     }
 
     // Restore from the switcher: its global shortcut, the workspace's name, Return.
+    FocusTimeline focus;
     press("super+alt+ctrl+r");
     std::optional<QString> switcher;
     ASSERT_TRUE(test::waitUntil([&] { return (switcher = theWindow("^Switcher$")).has_value(); }, 30s))
         << "restore: the switcher did not open" << describeScreen();
     ASSERT_TRUE(test::waitUntil([&] { return xdotool({ "getactivewindow" }) == *switcher; }, 20s))
-        << "restore: the switcher did not take the focus" << describeScreen();
+        << "restore: the switcher did not take the focus" << describeScreen() << focus.describe();
     xdotool({ "type", "--delay", "40", QString::fromStdString(first.name) });
     settled(screenRect(*switcher));
     // The switcher closes itself when it loses the focus, and then the name and Return went to
     // another window: that is told apart from a Return that started nothing.
     ASSERT_TRUE(theWindow("^Switcher$") == switcher && xdotool({ "getactivewindow" }) == *switcher)
-        << "restore: the switcher closed or lost the focus before Return" << describeScreen();
+        << "restore: the switcher closed or lost the focus before Return" << describeScreen() << focus.describe();
     press("Return");
     {
         // What the screen showed a moment after Return, kept for a failure: the switcher closing,
