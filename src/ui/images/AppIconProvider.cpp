@@ -17,6 +17,17 @@ constexpr QSize ownDrawingSize(256, 256);
 
 using Source = AppIconProvider::Source;
 
+} // namespace
+
+struct AppIconProvider::Drawing {
+    // Draws on one thread at a time: icons are drawn on the main thread and on the threads that
+    // draw pictures.
+    std::mutex mutex;
+    QSvgRenderer renderer;
+};
+
+namespace {
+
 // The icon file at `path` as a source, or nothing when it cannot be read.
 std::optional<Source> readSource(const QString& path)
 {
@@ -24,26 +35,27 @@ std::optional<Source> readSource(const QString& path)
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return std::nullopt;
-        Source source { {}, file.readAll() };
-        if (!QSvgRenderer(source.drawing).isValid())
+        auto drawing = std::make_shared<AppIconProvider::Drawing>();
+        if (!drawing->renderer.load(file.readAll()))
             return std::nullopt;
-        return source;
+        return Source { QImage(), std::move(drawing) };
     }
     QImage image(path);
     if (image.isNull())
         return std::nullopt;
-    return Source { std::move(image), {} };
+    return Source { std::move(image), nullptr };
 }
 
 // `source` fitted into `pixels` (its aspect kept), or at its own size when `pixels` is empty.
 QImage draw(const Source& source, QSize pixels)
 {
-    if (source.drawing.isEmpty()) {
+    if (!source.drawing) {
         if (pixels.isEmpty() || pixels == source.image.size())
             return source.image;
         return source.image.scaled(pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }
-    QSvgRenderer renderer(source.drawing);
+    const std::lock_guard lock(source.drawing->mutex);
+    QSvgRenderer& renderer = source.drawing->renderer;
     QSize size = pixels.isEmpty() ? ownDrawingSize : pixels;
     // Every icon but the odd one is square: a drawing that is not fills the size along one side.
     if (const QSizeF own = renderer.viewBoxF().size(); !pixels.isEmpty() && own.width() > 0 && own.height() > 0)

@@ -2,7 +2,6 @@
 
 #include "base/Url.h"
 
-#include <QByteArray>
 #include <QHash>
 #include <QImage>
 #include <QQuickImageProvider>
@@ -42,10 +41,12 @@ public:
     // that are known now.
     qsizetype known();
 
+    // A drawing read and parsed once, drawn at every size asked for (one at a time).
+    struct Drawing;
     // An icon as read from its file: a raster image, or a drawing to draw at any size.
     struct Source {
         QImage image;
-        QByteArray drawing;
+        std::shared_ptr<Drawing> drawing;
     };
 
 private:
