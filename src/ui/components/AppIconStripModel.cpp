@@ -40,9 +40,21 @@ void AppIconStripModel::setMax(int max)
     max = std::max(max, 0);
     if (max == m_max)
         return;
-    beginResetModel();
-    m_max = max;
-    endResetModel();
+    // Only the difference in rows is inserted or removed: the icons kept stay as they are. (A card
+    // learns its strip's room once its footer is laid out, after the strip has made its icons.)
+    const int before = rowCount();
+    const int after = std::min(total(), max);
+    if (after < before) {
+        beginRemoveRows({}, after, before - 1);
+        m_max = max;
+        endRemoveRows();
+    } else if (after > before) {
+        beginInsertRows({}, before, after - 1);
+        m_max = max;
+        endInsertRows();
+    } else {
+        m_max = max;
+    }
     emit changed();
 }
 

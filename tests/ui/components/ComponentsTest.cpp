@@ -555,6 +555,58 @@ TEST(Components, StripTreeAndRowBehaviour)
         EXPECT_TRUE(harness.messages().isEmpty()) << harness.messages().join("\n").toStdString();
     }
     {
+        // A strip given another room (as a card learns its footer's width once laid out) keeps the
+        // icons it still shows, adding or dropping only the difference.
+        WorkspaceSnapshot five;
+        for (const char* name : { "Mail", "Notes", "Maps", "News", "Clock" })
+            five.applications.push_back(ApplicationSnapshot(
+                std::string("com.example.") + name, name, std::nullopt, {}, std::nullopt));
+        QmlHarness harness;
+        QQuickItem* strip = harness.load("Kavelo.Components", "AppIconStrip",
+            { { "snapshot", QVariant::fromValue(SnapshotRef::of(std::move(five))) }, { "max", 2 }, { "size", 18 } },
+            QSize(200, 18), true);
+        ASSERT_NE(strip, nullptr);
+        const auto icons = [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the icons dropped
+            std::vector<std::pair<QQuickItem*, std::string>> out;
+            for (QQuickItem* child : strip->childItems()) {
+                if (child->property("bundleIdentifier").isValid())
+                    out.emplace_back(child, child->property("bundleIdentifier").toString().toStdString());
+            }
+            return out;
+        };
+        const auto before = icons();
+        ASSERT_EQ(before.size(), 2u);
+        const QPointer<QQuickItem> first = before[0].first;
+        const QPointer<QQuickItem> second = before[1].first;
+        const auto overflow = [&] { return harness.find("overflowCount")->property("text").toString(); };
+        EXPECT_EQ(overflow(), "+3");
+        strip->setProperty("max", 4);
+        auto after = icons();
+        ASSERT_EQ(after.size(), 4u);
+        EXPECT_EQ(after[0].first, first.data());
+        EXPECT_EQ(after[1].first, second.data());
+        EXPECT_EQ(after[2].second, "com.example.Maps");
+        EXPECT_EQ(after[3].second, "com.example.News");
+        EXPECT_EQ(overflow(), "+1");
+        strip->setProperty("max", 1);
+        after = icons();
+        ASSERT_EQ(after.size(), 1u);
+        EXPECT_EQ(after[0].first, first.data());
+        EXPECT_EQ(after[0].second, "com.example.Mail");
+        EXPECT_EQ(overflow(), "+4");
+        strip->setProperty("max", 9); // more room than applications: all five, no count
+        after = icons();
+        ASSERT_EQ(after.size(), 5u);
+        EXPECT_EQ(after[0].first, first.data());
+        EXPECT_EQ(after[4].second, "com.example.Clock");
+        EXPECT_FALSE(harness.find("overflowCount")->isVisible());
+        strip->setProperty("max", 0);
+        EXPECT_TRUE(icons().empty());
+        EXPECT_EQ(overflow(), "+5");
+        EXPECT_TRUE(harness.messages().isEmpty()) << harness.messages().join("\n").toStdString();
+    }
+    {
         QmlHarness harness;
         QQuickItem* tree = harness.load("Kavelo.Components", "SnapshotTreeList",
             { { "snapshot", QVariant::fromValue(SnapshotRef::of(WorkspaceSnapshot())) } }, QSize(200, 100));
