@@ -402,15 +402,16 @@ void opening(benchmark::State& state, const std::function<void()>& open, const s
     state.counters["action_ms"] = actions[1 + (actions.size() - 1) / 2] * 1e3;
 }
 
-// The card of `workspace` in the main window's grid (the cards the grid lets go are not in the
-// window); null when none shows it.
+// The card of `workspace` in the main window's grid (the cards the grid lets go are kept hidden);
+// null when none shows it.
 QQuickItem* cardOf(QQuickItem* library, const QString& id)
 {
     auto* grid = library->findChild<QQuickItem*>(QStringLiteral("workspaceGrid"));
     if (!grid)
         return nullptr;
     for (auto* card : grid->findChildren<QQuickItem*>(QStringLiteral("workspaceCard"))) {
-        if (card->parentItem() && card->property("workspace").value<app::WorkspaceRef>().id() == id)
+        if (card->parentItem() && card->isVisible()
+            && card->property("workspace").value<app::WorkspaceRef>().id() == id)
             return card;
     }
     return nullptr;

@@ -604,11 +604,14 @@ Rectangle {
                     const cell = grid.itemAtIndex(index);
                     if (cell === null)
                         return;
-                    // The cell's one child is its card.
-                    for (let i = 0; i < cell.children.length; ++i) {
-                        const card = cell.children[i] as WorkspaceCard;
-                        if (card !== null)
+                    // The card that lies over the cell.
+                    const items = grid.contentItem.children;
+                    for (let i = 0; i < items.length; ++i) {
+                        const card = items[i] as WorkspaceCard;
+                        if (card !== null && card.cell === cell) {
                             card.takeFocus(reason);
+                            return;
+                        }
                     }
                 }
                 // Tab or Backtab from the card at `index`: the next or previous card, else what
@@ -624,30 +627,41 @@ Rectangle {
                 }
 
                 // The cards of rows that left the grid, each ready to show the next row that comes
-                // in: typing that changes the results gives the rows that come in the cards of the
-                // rows that went, rather than making a card (its surface, picture, texts, icons and
-                // button) for each. A spare card is out of the window's items.
+                // in: typing that changes the results, or a row that comes to the top and pushes the
+                // last one out, gives the rows that come in the cards of the rows that went, rather
+                // than making a card (its surface, picture, texts, icons and button) for each.
+                // A card lies over its cell rather than in it, and never leaves the grid's content:
+                // the grid takes a cell it lets go out of the window at once, and a card taken out
+                // of the window with it and put back let go of everything it had drawn (each rounded
+                // fill painted again, its texts and picture made again) and of its place in the
+                // window, for the same look. A spare card is hidden.
                 property var spareCards: []
 
-                // A card for `cell`: a spare one given the cell's workspace, or a new one.
+                // A card for `cell`: a spare one given the cell's workspace and place, or a new one.
                 function takeCard(cell) {
                     let card = null;
                     if (grid.spareCards.length > 0) {
                         card = grid.spareCards.pop();
                         card.workspace = Qt.binding(() => cell.workspace);
                     } else {
-                        card = cardComponent.createObject(grid, {
+                        card = cardComponent.createObject(grid.contentItem, {
                             "workspace": Qt.binding(() => cell.workspace)
                         });
                     }
                     card.selected = Qt.binding(() => view.searching && cell.index === results.cursor);
-                    card.parent = cell;
+                    card.cell = cell;
+                    card.x = Qt.binding(() => cell.x);
+                    card.y = Qt.binding(() => cell.y);
+                    card.visible = true;
                     return card;
                 }
                 // `card` leaves its cell (the row went, or scrolled out of view) for the spares.
                 function spareCard(card) {
-                    card.parent = null;
-                    card.workspace = card.workspace; // (no longer follows the cell)
+                    card.visible = false;
+                    card.cell = null;
+                    card.x = card.x; // (no longer follows the cell)
+                    card.y = card.y;
+                    card.workspace = card.workspace;
                     card.selected = false;
                     grid.spareCards.push(card);
                 }
@@ -665,13 +679,12 @@ Rectangle {
                         onOpen: view.openDetail(card.workspace)
                         onMenuRequested: at => view.openCardMenu(card.workspace, card, at)
                         onFocusEntered: {
-                            if (card.parent !== null)
-                                grid.reveal(card.parent.y);
+                            if (card.cell !== null)
+                                grid.reveal(card.cell.y);
                         }
                         onTabbed: forward => {
-                            const cell = card.parent;
-                            if (cell !== null)
-                                grid.tabFrom(cell["index"], forward);
+                            if (card.cell !== null)
+                                grid.tabFrom(card.cell["index"], forward);
                         }
                     }
                 }
@@ -681,8 +694,8 @@ Rectangle {
 
                     required property int index
                     required property workspaceRef workspace
-                    // The card this cell shows, taken when the cell is made and given back to the
-                    // spares when the grid lets the cell go.
+                    // The card this cell shows (lying over it), taken when the cell is made and given
+                    // back to the spares when the grid lets the cell go.
                     property WorkspaceCard card: null
 
                     width: grid.cellWidth

@@ -20,6 +20,9 @@ Item {
     required property workspaceRef workspace
     property bool selected: false
     property bool compact: false
+    // The grid's cell the card lies over (the grid keeps its cards over its cells rather than in
+    // them); null while the card is spare.
+    property Item cell: null
     readonly property bool hovered: hover.hovered
     readonly property color tint: Theme.color(root.workspace.color)
     // Height of the picture area; the two rows below it take 94 more.

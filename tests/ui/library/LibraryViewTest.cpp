@@ -100,10 +100,18 @@ protected:
         return out;
     }
 
+    // The cards the grid shows (the spare ones, kept hidden for the rows that come in, left out).
+    std::vector<QQuickItem*> cards() const
+    {
+        auto all = findAll("workspaceCard");
+        std::erase_if(all, [](const QQuickItem* card) { return !card->isVisible(); });
+        return all;
+    }
+
     // The card of the workspace named `name`, or null.
     QQuickItem* cardOf(const std::string& name) const
     {
-        for (auto* card : findAll("workspaceCard")) {
+        for (auto* card : cards()) {
             if (card->property("workspace").value<app::WorkspaceRef>().name().toStdString() == name)
                 return card;
         }
@@ -586,15 +594,15 @@ TEST_F(LibraryViewTest, TypingGivesTheRowsThatComeInTheCardsOfTheRowsThatWent)
         saveWorkspace(name);
     model->reload();
     ASSERT_NE(open(), nullptr);
-    const auto cards = findAll("workspaceCard");
-    ASSERT_EQ(cards.size(), 4u);
+    const auto first = cards();
+    ASSERT_EQ(first.size(), 4u);
     // (Guarded: a new card may take the address of a deleted one.)
-    const std::vector<QPointer<QQuickItem>> made(cards.begin(), cards.end());
+    const std::vector<QPointer<QQuickItem>> made(first.begin(), first.end());
     // The cards in the window: each one of those made at first, showing its own row's name.
     const auto check = [&](const std::set<std::string>& names) {
         std::set<std::string> seen;
         int selected = 0;
-        for (auto* card : findAll("workspaceCard")) {
+        for (auto* card : cards()) {
             EXPECT_NE(std::find(made.begin(), made.end(), card), made.end()) << "a new card";
             const auto name = card->property("workspace").value<app::WorkspaceRef>().name().toStdString();
             EXPECT_EQ(test::QmlHarness::findIn(card, "cardName")->property("text").toString().toStdString(), name);
@@ -625,6 +633,63 @@ TEST_F(LibraryViewTest, TypingGivesTheRowsThatComeInTheCardsOfTheRowsThatWent)
     harness->wait(100);
     EXPECT_EQ(check({ "Design", "Music", "Notes", "Photos" }), 1);
     picture("library-reused-cards.png");
+    EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
+}
+
+// A workspace saved again comes to the top of a grid that shows fewer than all: every card moves
+// one place on and the last is pushed out, and the new top row takes the card the grid let go. The
+// cards never leave the window (taken out and put back, a card drew all of itself again for the
+// same look), none is made, and each lies over its own row's cell.
+TEST_F(LibraryViewTest, ARowThatComesToTheTopTakesTheCardPushedOutWithoutLeavingTheWindow)
+{
+    start();
+    for (int i = 0; i < 12; ++i)
+        saveWorkspace("Workspace " + std::to_string(i));
+    model->reload();
+    ASSERT_NE(open(QSize(1000, 700)), nullptr);
+    const std::size_t inView = cards().size();
+    ASSERT_GE(inView, 2u);
+    ASSERT_LT(inView, shown().size()); // the last rows are not in view
+    QQuickItem* grid = find("workspaceGrid");
+    ASSERT_NE(grid, nullptr);
+    std::vector<QPointer<QQuickItem>> made;
+    int windowChanges = 0;
+
+    // The last row comes to the top; the first time, the grid has no spare card yet and makes one
+    // for it (the one pushed out is then spare); after that, it makes none.
+    const auto bringLastToTop = [&](const std::string& name) {
+        const std::string last = shown().back();
+        ASSERT_EQ(cardOf(last), nullptr);
+        runFor(1s); // saved later than every other
+        model->rename(listed(last), QString::fromStdString(name));
+        finishWrites();
+        harness->wait(100);
+        ASSERT_EQ(shown().front(), name);
+        const auto now = cards();
+        EXPECT_EQ(now.size(), inView);
+        for (auto* card : now) {
+            const auto workspace = card->property("workspace").value<app::WorkspaceRef>();
+            QQuickItem* cell = nullptr;
+            QMetaObject::invokeMethod(
+                grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, cell), Q_ARG(int, results->rowOf(workspace.id())));
+            ASSERT_NE(cell, nullptr) << workspace.name().toStdString();
+            EXPECT_EQ(card->mapToScene({}), cell->mapToScene({})) << workspace.name().toStdString();
+            EXPECT_EQ(test::QmlHarness::findIn(card, "cardName")->property("text").toString(), workspace.name());
+        }
+        EXPECT_NE(cardOf(name), nullptr);
+    };
+    bringLastToTop("Back on top");
+    for (auto* card : findAll("workspaceCard")) {
+        made.emplace_back(card);
+        QObject::connect(card, &QQuickItem::windowChanged, card, [&windowChanges] { ++windowChanges; });
+    }
+    EXPECT_EQ(made.size(), inView + 1);
+    for (const auto* name : { "Back again", "And again" }) {
+        bringLastToTop(name);
+        for (auto* card : findAll("workspaceCard"))
+            EXPECT_NE(std::find(made.begin(), made.end(), card), made.end()) << "a new card";
+    }
+    EXPECT_EQ(windowChanges, 0);
     EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
 }
 
@@ -745,7 +810,7 @@ TEST_F(LibraryViewTest, DeleteThroughTheContextMenuAndItsConfirmation)
 
     // The card of "Doomed".
     QQuickItem* card = nullptr;
-    for (auto* c : findAll("workspaceCard")) {
+    for (auto* c : cards()) {
         if (c->property("workspace").value<app::WorkspaceRef>().name() == "Doomed")
             card = c;
     }
