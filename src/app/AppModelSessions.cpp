@@ -4,9 +4,26 @@
 #include "app/ScopeExit.h"
 #include "engine/capture/Capture.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace kavelo::app {
+
+namespace {
+
+// Whether two captures show the same desktop: everything but the moment each was taken (every
+// field the views draw or count from, and the rest too).
+bool showsTheSame(const WorkspaceSnapshot& a, const WorkspaceSnapshot& b)
+{
+    return a.displays == b.displays && a.desktops == b.desktops && a.notes == b.notes
+        && std::equal(a.applications.begin(), a.applications.end(), b.applications.begin(), b.applications.end(),
+            [](const ApplicationSnapshot& x, const ApplicationSnapshot& y) {
+                return x.bundleIdentifier == y.bundleIdentifier && x.name == y.name
+                    && x.applicationURL == y.applicationURL && x.windows == y.windows && x.context == y.context;
+            });
+}
+
+} // namespace
 
 // MARK: Automatic snapshots (AutoSnapshots)
 
@@ -53,6 +70,10 @@ async::Task<void> AppModel::Impl::liveRefresh(std::weak_ptr<Impl> weak, AppSetti
     auto snapshot = co_await Capture::snapshot(std::move(options));
     auto self = weak.lock();
     if (!self)
+        co_return;
+    // A desktop that shows what it showed keeps its preview: every view of it (the strip's picture,
+    // counts and icons, the menu bar's card) would otherwise be drawn again, every 4 s, the same.
+    if (self->now.valid() && showsTheSame(self->now.get(), snapshot))
         co_return;
     self->now = SnapshotRef::of(std::move(snapshot));
     emit self->q.nowChanged();

@@ -353,6 +353,40 @@ TEST_F(AppModelTest, AFreshInstallLaunchesAtLogin)
     EXPECT_TRUE(model.updates() != nullptr);
 }
 
+// The live preview is read again every 4 s while it is shown; a reading that shows what the last
+// one showed keeps the preview as it is, and tells no view to draw it again. Any change shows.
+TEST_F(AppModelTest, TheLivePreviewChangesOnlyWhenTheDesktopShowsSomethingElse)
+{
+    runningApplication("com.example.editor", "Editor");
+    auto& model = startModel();
+    int changes = 0;
+    QObject::connect(&model, &app::AppModel::nowChanged, [&] { ++changes; });
+    model.refreshNow();
+    runFor(1s);
+    ASSERT_EQ(changes, 1);
+    const app::SnapshotRef first = model.now();
+    for (int i = 0; i < 3; ++i) {
+        runFor(4s);
+        model.refreshNow();
+        runFor(1s);
+    }
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(model.now(), first);
+
+    // Another application, then another window of one: each a new preview.
+    const auto viewer = runningApplication("com.example.viewer", "Viewer");
+    model.refreshNow();
+    runFor(1s);
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(model.now().applicationCount(), 2);
+    const int windows = model.now().windowCount();
+    desk.addWindow({ .pid = viewer, .frame = Rect(40, 40, 600, 400), .title = "Viewer 2" });
+    model.refreshNow();
+    runFor(1s);
+    EXPECT_EQ(changes, 3);
+    EXPECT_EQ(model.now().windowCount(), windows + 1);
+}
+
 TEST_F(AppModelTest, TheLivePreviewRefreshesOneAtATime)
 {
     runningApplication("com.example.editor", "Editor");
@@ -370,9 +404,11 @@ TEST_F(AppModelTest, TheLivePreviewRefreshesOneAtATime)
     runFor(1s);
     EXPECT_EQ(changes, 1);
     ASSERT_TRUE(model.draft());
+    runningApplication("com.example.viewer", "Viewer");
     model.refreshNow(); // a draft under review does not block it
     runFor(1s);
     EXPECT_EQ(changes, 2);
+    EXPECT_EQ(model.now().applicationCount(), 2);
 
     desk.setTrusted(false);
     runFor(1s);

@@ -559,8 +559,8 @@ TEST(Components, StripTreeAndRowBehaviour)
         // icons it still shows, adding or dropping only the difference.
         WorkspaceSnapshot five;
         for (const char* name : { "Mail", "Notes", "Maps", "News", "Clock" })
-            five.applications.push_back(ApplicationSnapshot(
-                std::string("com.example.") + name, name, std::nullopt, {}, std::nullopt));
+            five.applications.push_back(
+                ApplicationSnapshot(std::string("com.example.") + name, name, std::nullopt, {}, std::nullopt));
         QmlHarness harness;
         QQuickItem* strip = harness.load("Kavelo.Components", "AppIconStrip",
             { { "snapshot", QVariant::fromValue(SnapshotRef::of(std::move(five))) }, { "max", 2 }, { "size", 18 } },
