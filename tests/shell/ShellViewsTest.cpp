@@ -6,6 +6,7 @@
 #include "ui/shell/Shell.h"
 #include "ui/shell/ShellModules.h"
 #include "ui/shell/TrayIcon.h"
+#include "ui/support/Eventually.h"
 #include "ui/support/QmlHarness.h"
 
 #include <QApplication>
@@ -560,6 +561,42 @@ TEST_F(ShellViewsTest, PanelsFloatInTheirPlaces)
     QTest::qWait(10);
     EXPECT_EQ(panel->height() - 2 * m, 200);
     EXPECT_EQ(panel->y() + panel->height() - m, available.y() + available.height() - 20);
+}
+
+// Qt can report no active window for an instant while the switcher takes the focus (its own
+// activation request, then a focus-out of the window before whose focus-in came late): the switcher
+// stays open through a focus loss that is undone at once, and closes when another window keeps the
+// focus.
+TEST_F(ShellViewsTest, TheSwitcherClosesWhenAnotherWindowKeepsTheFocusNotAtAnInstantsLoss)
+{
+    onboard();
+    saveWorkspace("Work");
+    auto& model = startShell();
+    QWindow other;
+    other.resize(200, 100);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    model.toggleSwitcher();
+    QQuickWindow* switcher = shell->panel("switcher");
+    ASSERT_NE(switcher, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(switcher));
+
+    // Away and back at once.
+    other.requestActivate();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(switcher->isActive());
+    switcher->requestActivate();
+    QTest::qWait(400);
+    EXPECT_TRUE(switcher->isVisible());
+    EXPECT_TRUE(switcher->isActive());
+    EXPECT_EQ(shell->panel("switcher"), switcher);
+    QTest::keyClick(switcher, 'W');
+    EXPECT_EQ(switcher->findChild<QObject*>("switcherState")->property("query").toString(), "W");
+
+    // Away for good.
+    other.requestActivate();
+    KAVELO_ASSERT_EVENTUALLY(!switcher->isVisible(), 2000);
+    EXPECT_EQ(shell->panel("switcher"), nullptr);
 }
 
 // The switcher's window is made once and kept, hidden, between openings: each opening shows it

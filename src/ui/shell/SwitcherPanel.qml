@@ -6,6 +6,12 @@ import Kavelo.Switcher
 // The "switcher" panel: 480 wide, centred and raised on the screen, floating over every desktop.
 // It takes the keyboard focus and asks to close when it loses it or on an Escape its view leaves.
 // The program makes it once and hides it when it closes; `reopen()` readies it for each showing.
+//
+// It closes once the focus has stayed away for a moment, not at the first loss: Qt's X11 layer
+// can report no active window for an instant while the panel takes the focus (its own activation
+// request makes the panel active at once, and a focus-out of the window before, pending for
+// 100 ms, then deactivates everything until the window manager's focus-in arrives), and a panel
+// that closed on that lost the focus to the window before, which took the keys typed into it.
 Window {
     id: panel
 
@@ -35,14 +41,28 @@ Window {
     onVisibleChanged: {
         if (!panel.visible) {
             panel.wasActive = false;
+            focusAway.stop();
             content.reset();
         }
     }
     onActiveChanged: {
-        if (panel.active)
+        if (panel.active) {
             panel.wasActive = true;
-        else if (panel.wasActive)
-            panel.closeRequested();
+            focusAway.stop();
+        } else if (panel.wasActive) {
+            focusAway.restart();
+        }
+    }
+
+    // The focus lost and not back within 150 ms: another window has it.
+    Timer {
+        id: focusAway
+
+        interval: 150
+        onTriggered: {
+            if (panel.visible && !panel.active)
+                panel.closeRequested();
+        }
     }
 
     PanelFrame {
