@@ -157,7 +157,10 @@ SearchText::SearchText(const std::vector<Entry>& entries)
         for (const auto& name : entry.applicationNames)
             size += name.size() + 1;
     }
-    m_text.reserve(size);
+    // With room to spare: a changed name that is longer (a rename, a change behind the program's
+    // back) then grows the text where it is, rather than moving all of it (1.5 MB at 10,000
+    // workspaces, pages the allocator takes anew) the first time.
+    m_text.reserve(size + size / 16 + 64);
     m_starts.reserve(entries.size());
     for (const auto& entry : entries) {
         m_starts.push_back(m_text.size());
