@@ -11,6 +11,23 @@ AppIconStripModel::AppIconStripModel(QObject* parent)
 {
 }
 
+// `change` takes the rows from `before` to `after` in number, told to views as the rows inserted or
+// removed at the end.
+template <typename Change> void AppIconStripModel::resizeRows(int before, int after, const Change& change)
+{
+    if (after < before) {
+        beginRemoveRows({}, after, before - 1);
+        change();
+        endRemoveRows();
+    } else if (after > before) {
+        beginInsertRows({}, before, after - 1);
+        change();
+        endInsertRows();
+    } else {
+        change();
+    }
+}
+
 void AppIconStripModel::setSnapshot(const kavelo::app::SnapshotRef& snapshot)
 {
     if (snapshot == m_snapshot)
@@ -19,17 +36,7 @@ void AppIconStripModel::setSnapshot(const kavelo::app::SnapshotRef& snapshot)
     // removed), so that a strip given another snapshot, as a reused card is, keeps its icons.
     const int before = rowCount();
     const int after = std::min(snapshot.valid() ? static_cast<int>(snapshot.get().applications.size()) : 0, m_max);
-    if (after < before) {
-        beginRemoveRows({}, after, before - 1);
-        m_snapshot = snapshot;
-        endRemoveRows();
-    } else if (after > before) {
-        beginInsertRows({}, before, after - 1);
-        m_snapshot = snapshot;
-        endInsertRows();
-    } else {
-        m_snapshot = snapshot;
-    }
+    resizeRows(before, after, [&] { m_snapshot = snapshot; });
     if (const int kept = std::min(before, after); kept > 0)
         emit dataChanged(index(0), index(kept - 1));
     emit changed();
@@ -42,19 +49,7 @@ void AppIconStripModel::setMax(int max)
         return;
     // Only the difference in rows is inserted or removed: the icons kept stay as they are. (A card
     // learns its strip's room once its footer is laid out, after the strip has made its icons.)
-    const int before = rowCount();
-    const int after = std::min(total(), max);
-    if (after < before) {
-        beginRemoveRows({}, after, before - 1);
-        m_max = max;
-        endRemoveRows();
-    } else if (after > before) {
-        beginInsertRows({}, before, after - 1);
-        m_max = max;
-        endInsertRows();
-    } else {
-        m_max = max;
-    }
+    resizeRows(rowCount(), std::min(total(), max), [&] { m_max = max; });
     emit changed();
 }
 

@@ -39,6 +39,7 @@ signals:
 
 private:
     int total() const;
+    template <typename Change> void resizeRows(int before, int after, const Change& change);
 
     kavelo::app::SnapshotRef m_snapshot;
     int m_max = 0;

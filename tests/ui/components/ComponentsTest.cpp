@@ -61,6 +61,18 @@ SnapshotRef threeDesktops(const std::string& bundleIdentifier = "com.example.a")
     return SnapshotRef::of(std::move(s));
 }
 
+// The icon items a strip shows now, in order, with the application each is for.
+std::vector<std::pair<QQuickItem*, std::string>> stripIcons(QQuickItem* strip)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the icons dropped
+    std::vector<std::pair<QQuickItem*, std::string>> out;
+    for (QQuickItem* child : strip->childItems()) {
+        if (child->property("bundleIdentifier").isValid())
+            out.emplace_back(child, child->property("bundleIdentifier").toString().toStdString());
+    }
+    return out;
+}
+
 class FakeLaunching final : public platform::Launching {
 public:
     std::map<std::string, Url> installed;
@@ -522,15 +534,7 @@ TEST(Components, StripTreeAndRowBehaviour)
             { { "snapshot", QVariant::fromValue(apps({ "Mail", "Notes", "Maps" })) }, { "max", 4 }, { "size", 18 } },
             QSize(200, 18), true);
         ASSERT_NE(strip, nullptr);
-        const auto icons = [&] {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the icons dropped
-            std::vector<std::pair<QQuickItem*, std::string>> out;
-            for (QQuickItem* child : strip->childItems()) {
-                if (child->property("bundleIdentifier").isValid())
-                    out.emplace_back(child, child->property("bundleIdentifier").toString().toStdString());
-            }
-            return out;
-        };
+        const auto icons = [&] { return stripIcons(strip); };
         const auto before = icons();
         ASSERT_EQ(before.size(), 3u);
         strip->setProperty("snapshot", QVariant::fromValue(apps({ "Music", "Photos", "Books" })));
@@ -566,15 +570,7 @@ TEST(Components, StripTreeAndRowBehaviour)
             { { "snapshot", QVariant::fromValue(SnapshotRef::of(std::move(five))) }, { "max", 2 }, { "size", 18 } },
             QSize(200, 18), true);
         ASSERT_NE(strip, nullptr);
-        const auto icons = [&] {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the icons dropped
-            std::vector<std::pair<QQuickItem*, std::string>> out;
-            for (QQuickItem* child : strip->childItems()) {
-                if (child->property("bundleIdentifier").isValid())
-                    out.emplace_back(child, child->property("bundleIdentifier").toString().toStdString());
-            }
-            return out;
-        };
+        const auto icons = [&] { return stripIcons(strip); };
         const auto before = icons();
         ASSERT_EQ(before.size(), 2u);
         const QPointer<QQuickItem> first = before[0].first;
