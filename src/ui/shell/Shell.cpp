@@ -309,8 +309,10 @@ void Shell::showPanel(const QString& identifier, QQuickWindow* window, Anchor an
         window->setProperty("_q_showWithoutActivating", true);
     place(*window, anchor);
     window->show();
-    // Asked again of the window manager once the window is mapped (making the surface
-    // transparent may have given it a new native window).
+    // Asked again on the next pass of the event loop, after the map request, which the window
+    // manager reads before it: a shown window's state is asked of the window manager, and showing
+    // may have given the window a new native window (a transparent surface) and made it transient
+    // for the program's other windows.
     QTimer::singleShot(0, window, [this, window] { putOnEveryDesktop(*window); });
     bringToFront(*window);
     if (activate)
