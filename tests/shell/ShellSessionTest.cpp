@@ -20,6 +20,8 @@
 #include "ui/shell/ShellModules.h"
 #include "ui/shell/TrayIcon.h"
 
+#include <QApplication>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -102,6 +104,16 @@ TEST_F(ShellSessionTest, TheTrayIconAppearsAndAClickOpensTheMenuBarWindow)
     ASSERT_TRUE(ui::TrayIcon::available());
     QImage glyph(22, 22, QImage::Format_ARGB32);
     glyph.fill(Qt::darkGray);
+    // A desktop whose theme gives menus a font of their own (KDE's does), which a widget menu
+    // takes over the application's default.
+    struct ThemeMenuFont {
+        QFont before = QApplication::font("QMenu");
+        explicit ThemeMenuFont(const QFont& font) { QApplication::setFont(font, "QMenu"); }
+        ~ThemeMenuFont() { QApplication::setFont(before, "QMenu"); }
+    };
+    QFont themeMenu(QStringLiteral("DejaVu Serif"));
+    themeMenu.setPointSizeF(13);
+    const ThemeMenuFont themed(themeMenu);
     ui::TrayIcon tray(QIcon(QPixmap::fromImage(glyph)));
     QObject::connect(&tray, &ui::TrayIcon::clicked, shell.get(), &ui::Shell::toggleMenuBarWindow);
     tray.show();
@@ -112,6 +124,10 @@ TEST_F(ShellSessionTest, TheTrayIconAppearsAndAClickOpensTheMenuBarWindow)
     EXPECT_EQ(tray.menu().actions().size(), 2);
     EXPECT_EQ(tray.menu().actions().at(0)->text(), "Open Kavelo");
     EXPECT_EQ(tray.menu().actions().at(1)->text(), "Quit Kavelo");
+    // Its menu is in the interface's family, at the theme's size for a menu (as it is once shown).
+    tray.menu().ensurePolished();
+    EXPECT_EQ(QFontInfo(tray.menu().font()).family(), "Inter");
+    EXPECT_EQ(tray.menu().font().pointSizeF(), 13);
 
     xdotool({ "mousemove", "--sync", QString::number(icon.center().x()), QString::number(icon.center().y()) });
     xdotool({ "click", "1" });

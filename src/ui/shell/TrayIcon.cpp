@@ -1,5 +1,7 @@
 #include "ui/shell/TrayIcon.h"
 
+#include "ui/theme/Theme.h"
+
 #include <QQmlEngine>
 #include <QQuickImageProvider>
 
@@ -18,6 +20,12 @@ TrayIcon::TrayIcon(const QIcon& icon, QObject* parent)
     quit->setObjectName(QStringLiteral("quitKavelo"));
     connect(open, &QAction::triggered, this, &TrayIcon::openRequested);
     connect(quit, &QAction::triggered, this, &TrayIcon::quitRequested);
+    // The interface's family; the rest (the size) as the desktop gives a menu. A widget menu
+    // takes the desktop theme's menu font where it has one (KDE's does), not the application's
+    // default font that Qt Quick follows.
+    QFont family;
+    family.setFamilies(Theme::systemFont(12, QFont::Normal).families());
+    m_menu.setFont(family);
     m_icon.setContextMenu(&m_menu);
     connect(&m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
