@@ -103,4 +103,9 @@ QString LibraryLogic::deleteTitle(const QString& name) const
     return LibraryTexts::deleteTitle(name);
 }
 
+bool LibraryLogic::listed(const app::WorkspaceListModel* list, const app::WorkspaceRef& workspace) const
+{
+    return list && workspace.valid() && list->rowOf(workspace.get().id()) >= 0;
+}
+
 } // namespace kavelo::ui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WorkspaceListModel.h"
 #include "app/records/SnapshotRef.h"
 #include "app/records/WorkspaceRef.h"
 
@@ -53,6 +54,10 @@ public:
     // Relative to `at` when valid, else to the clock.
     Q_INVOKABLE QString cardDate(const kavelo::app::WorkspaceRef& workspace, const QDateTime& at = {}) const;
     Q_INVOKABLE QString deleteTitle(const QString& name) const;
+    // Whether `list` holds `workspace` (by identifier): a confirmation asked about a workspace
+    // whose file has gone has nothing left to confirm.
+    Q_INVOKABLE bool listed(
+        const kavelo::app::WorkspaceListModel* list, const kavelo::app::WorkspaceRef& workspace) const;
 
 signals:
     void nowChanged();

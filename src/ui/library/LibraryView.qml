@@ -71,6 +71,13 @@ Rectangle {
         (deleteHost.item as ThemedDialog).open();
     }
 
+    // Closes the delete confirmation when its workspace is no longer listed.
+    function dropDeleteOfGone() {
+        const dialog = deleteHost.item as ThemedDialog;
+        if (dialog && dialog.visible && !LibraryLogic.listed(view.model.workspaces, view.deleting))
+            dialog.close();
+    }
+
     objectName: "libraryView"
     implicitWidth: 820
     implicitHeight: 576
@@ -934,6 +941,19 @@ Rectangle {
             onConfirmed: view.model.deleteWorkspace(view.deleting)
         }
         // qmllint enable unqualified
+    }
+    // The confirmation goes by itself when its workspace leaves the list (its file removed behind
+    // the program's back): there is nothing left to delete.
+    Connections {
+        target: view.model.workspaces
+        enabled: deleteHost.item !== null && (deleteHost.item as ThemedDialog).visible
+
+        function onRowsRemoved() {
+            view.dropDeleteOfGone();
+        }
+        function onModelReset() {
+            view.dropDeleteOfGone();
+        }
     }
 
     // The detail sheet of the opened workspace, from the review module: a window-modal window over

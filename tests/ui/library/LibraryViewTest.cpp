@@ -844,6 +844,50 @@ TEST_F(LibraryViewTest, DeleteThroughTheContextMenuAndItsConfirmation)
     EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
 }
 
+// The workspaces folder edited by hand while the delete confirmation is open: another workspace's
+// file removed leaves it open; its own workspace's file removed closes it, with nothing to delete
+// and no failure to tell.
+TEST_F(LibraryViewTest, TheDeleteConfirmationGoesWhenItsWorkspaceLeavesTheList)
+{
+    start();
+    const auto doomed = saveWorkspace("Doomed");
+    const auto other = saveWorkspace("Other");
+    saveWorkspace("Kept");
+    model->reload();
+    QQuickItem* view = open();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(shown().size(), 3u);
+
+    QQuickItem* card = nullptr;
+    for (auto* c : cards()) {
+        if (c->property("workspace").value<app::WorkspaceRef>().name() == "Doomed")
+            card = c;
+    }
+    ASSERT_NE(card, nullptr);
+    const QPointF at = card->mapToScene(QPointF(card->width() / 2, 40));
+    QTest::mouseClick(harness->window(), Qt::RightButton, Qt::NoModifier, at.toPoint());
+    harness->wait(50);
+    clickPopupItem("menuDelete");
+    auto* dialog = findObject("deleteConfirmation");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->property("visible").toBool());
+
+    std::filesystem::remove(store().url(other.id()));
+    model->reload();
+    harness->wait(20);
+    EXPECT_EQ(shown().size(), 2u);
+    EXPECT_TRUE(dialog->property("visible").toBool());
+
+    std::filesystem::remove(store().url(doomed.id()));
+    model->reload();
+    harness->wait(20);
+    EXPECT_EQ(shown(), (std::vector<std::string> { "Kept" }));
+    EXPECT_FALSE(dialog->property("visible").toBool());
+    runFor(100ms);
+    EXPECT_EQ(model->toast(), "");
+    EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
+}
+
 // The detail sheet is made ahead, hidden, a moment after the library is in, and that one window
 // serves every opening: a click shows it for its workspace, and each opening starts as a new
 // sheet would (a name half typed, its undo, an open menu, the focus or a scroll left in one are
