@@ -174,6 +174,7 @@ AppModel::AppModel(async::Executor& executor, const platform::SystemServices& se
             .issuesChanged = [this] { emit storageIssuesChanged(); },
             .readyChanged = [this] { emit libraryReadyChanged(); },
             .writesChanged = [this] { emit writesChanged(); },
+            .settlingChanged = [this] { emit librarySettlingChanged(); },
         });
     // The program's start (a reading in the background) keeps the library's index in the cache
     // folder; a reading at once (a test's model) reads every file.
@@ -491,6 +492,11 @@ void AppModel::rescan()
 bool AppModel::libraryReady() const
 {
     return d->library->ready();
+}
+
+bool AppModel::librarySettling() const
+{
+    return d->library->settling();
 }
 
 WorkspaceRef AppModel::wholeWorkspace(const WorkspaceRef& workspace)

@@ -43,6 +43,10 @@ class AppModel final : public QObject {
     Q_PROPERTY(QStringList storageIssues READ storageIssues NOTIFY storageIssuesChanged FINAL)
     // False from a start that reads the library in the background until the list is in.
     Q_PROPERTY(bool libraryReady READ libraryReady NOTIFY libraryReadyChanged FINAL)
+    // Whether a workspace file is left out of the list until it settles (still being written, or
+    // damaged and to be recovered from its backup once it has settled): an empty list then is not
+    // an empty library.
+    Q_PROPERTY(bool librarySettling READ librarySettling NOTIFY librarySettlingChanged FINAL)
     Q_PROPERTY(kavelo::app::SettingsModel* settings READ settings CONSTANT FINAL)
     Q_PROPERTY(bool accessibilityGranted READ accessibilityGranted NOTIFY accessibilityGrantedChanged FINAL)
     Q_PROPERTY(bool capturing READ capturing NOTIFY capturingChanged FINAL)
@@ -74,6 +78,7 @@ public:
     WorkspaceListModel* sessions() const;
     QStringList storageIssues() const;
     bool libraryReady() const;
+    bool librarySettling() const;
     SettingsModel* settings() const;
     bool accessibilityGranted() const;
     bool capturing() const;
@@ -206,6 +211,7 @@ public:
 signals:
     void storageIssuesChanged();
     void libraryReadyChanged();
+    void librarySettlingChanged();
     void accessibilityGrantedChanged();
     void capturingChanged();
     void draftChanged();

@@ -39,6 +39,7 @@ public:
                 .issuesChanged = {},
                 .readyChanged = {},
                 .writesChanged = {},
+                .settlingChanged = {},
             },
             *fileSystem);
         if (!index.empty())
@@ -332,11 +333,14 @@ TEST_F(WorkspaceLibraryTest, AFileStillBeingWrittenIsReadAgainOnceItSettles)
     EXPECT_EQ(list.count(), 0); // neither the half nor the older backup
     ASSERT_EQ(library.issues().size(), 1);
     EXPECT_TRUE(library.issues()[0].contains("settles")) << library.issues()[0].toStdString();
+    // The list lacks a workspace the folder holds: it is not an empty library.
+    EXPECT_TRUE(library.settling());
 
     std::ofstream(file, std::ios::binary | std::ios::trunc) << whole; // the rest, with no word from the watcher
     executor.runFor(FileIdentity::settleTime + 1s);
     EXPECT_TRUE(listed("Work, edited").valid());
     EXPECT_TRUE(library.issues().isEmpty());
+    EXPECT_FALSE(library.settling());
 }
 
 // A step of a scan that throws (here the folder's listing, with what no file system call is meant

@@ -100,6 +100,7 @@ struct LibraryListing::State : std::enable_shared_from_this<State> {
     // The folder watcher (made once this state is shared, for its hooks).
     std::unique_ptr<LibraryWatch> watch;
     bool rereadPending = false; // a reading of a file still being written waits for it to settle
+    bool settling = false; // what settling() gives
 
     std::list<async::JoinHandle<void>> tasks;
 
@@ -132,8 +133,19 @@ struct LibraryListing::State : std::enable_shared_from_this<State> {
             hooks.issuesChanged();
     }
 
+    void setSettling(bool value)
+    {
+        if (settling == value)
+            return;
+        settling = value;
+        if (hooks.settlingChanged)
+            hooks.settlingChanged();
+    }
+
     void applyRows(ScanRows result)
     {
+        // Told first: a list emptied of a file still settling is not taken for an empty library.
+        setSettling(result.settling);
         auto& rows = result.rows;
         if (!rows.same) {
             if (rows.reset) {
@@ -460,6 +472,11 @@ void LibraryListing::start(Loading loading)
     m_state->rescan();
 }
 
+bool LibraryListing::settling() const
+{
+    return m_state->settling;
+}
+
 const QStringList& LibraryListing::issues() const
 {
     return m_state->issues;
@@ -505,6 +522,7 @@ void LibraryListing::holdEmpty()
 {
     ++m_state->heldEmpty;
     ++m_state->generation;
+    m_state->setSettling(false);
     m_state->list.reset({});
 }
 

@@ -54,6 +54,7 @@ public:
     struct Hooks {
         std::function<void()> issuesChanged;
         std::function<void()> readyChanged;
+        std::function<void()> settlingChanged;
     };
     enum class Loading { atOnce, inBackground };
 
@@ -78,6 +79,11 @@ public:
     const QStringList& issues() const;
     // False from a start in the background until the list is in.
     bool ready() const;
+    // Whether the last reading left a file unlisted because it was still being written (a save by
+    // another program under way, or a damaged file waiting to settle before it is recovered from
+    // its backup): it is read again once it has settled. The list lacks a workspace the folder
+    // may well hold. Told before the rows of the same reading change.
+    bool settling() const;
 
     // Reads every file on this thread, now.
     void reload();

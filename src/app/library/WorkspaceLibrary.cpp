@@ -25,7 +25,9 @@ QString text(const std::string& value)
 // large the library), else the store's resolution.
 LibraryListing::Hooks listingHooks(const WorkspaceLibrary::Hooks& hooks)
 {
-    return { .issuesChanged = hooks.issuesChanged, .readyChanged = hooks.readyChanged };
+    return { .issuesChanged = hooks.issuesChanged,
+        .readyChanged = hooks.readyChanged,
+        .settlingChanged = hooks.settlingChanged };
 }
 
 } // namespace
@@ -101,6 +103,11 @@ WorkspaceListModel& WorkspaceLibrary::list() const
 {
     return m_state->list;
 }
+bool WorkspaceLibrary::settling() const
+{
+    return m_state->listing.settling();
+}
+
 const QStringList& WorkspaceLibrary::issues() const
 {
     return m_state->listing.issues();

@@ -59,6 +59,8 @@ public:
         std::function<void()> readyChanged;
         // A write was asked for or has ended.
         std::function<void()> writesChanged;
+        // settling() changed.
+        std::function<void()> settlingChanged;
     };
     enum class Loading { atOnce, inBackground };
 
@@ -83,6 +85,8 @@ public:
     const QStringList& issues() const;
     // False from a start in the background until the list is in.
     bool ready() const;
+    // A file left unlisted until it settles (LibraryListing::settling).
+    bool settling() const;
     // Reads the whole folder on this thread, after the writes asked for (at once when none is).
     void reload();
     // Reads the files changed since the last reading off this thread, then updates the changed

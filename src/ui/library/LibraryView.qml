@@ -357,12 +357,14 @@ Rectangle {
                     sourceComponent: banner
                 }
                 // Made only while the library is empty: its illustration costs the window's first
-                // frame as much as the rest of the library.
+                // frame as much as the rest of the library. Not while a file the list lacks is
+                // settling (a damaged file waiting for its recovery): the person has a workspace.
                 Loader {
                     width: parent.width
                     height: Math.max(320, library.height - emptyColumn.y - 28
                         - (view.model.storageIssues.length > 0 ? 40 + library.spacing : 0))
                     active: view.model.workspaces.count === 0 && view.model.libraryReady
+                        && !view.model.librarySettling
                     visible: active
                     // qmllint disable unqualified
                     sourceComponent: EmptyLibrary {

@@ -138,10 +138,10 @@ Rectangle {
             color: Theme.hairline
         }
 
-        // The shelf, or the empty state.
+        // The shelf, or the empty state (not while a file the list lacks is settling).
         Column {
             objectName: "menuBarEmpty"
-            visible: view.model.workspaces.count === 0
+            visible: view.model.workspaces.count === 0 && !view.model.librarySettling
             width: parent.width
             padding: 14
             spacing: 3

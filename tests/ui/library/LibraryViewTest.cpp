@@ -888,6 +888,38 @@ TEST_F(LibraryViewTest, TheDeleteConfirmationGoesWhenItsWorkspaceLeavesTheList)
     EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
 }
 
+// The only workspace's file damaged as it was just written: it is left out until it settles and
+// is recovered from its backup. Meanwhile the library says what happened and does not invite the
+// person to save a first workspace, nor does the menu-bar window say there is none; once the file
+// and its backup are gone the library is empty, and says so.
+TEST_F(LibraryViewTest, ADamagedFileWaitingForItsRecoveryIsNoEmptyLibrary)
+{
+    start();
+    Workspace work = saveWorkspace("Work");
+    work.name = "Work, edited";
+    store().save(work); // the first version is the backup now
+    const auto file = store().url(work.id());
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << "{\"id\": "; // damaged, just written
+    model->reload();
+    QQuickItem* view = open();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(model->workspaces()->count(), 0);
+    EXPECT_TRUE(model->librarySettling());
+    ASSERT_NE(find("storageBanner"), nullptr);
+    EXPECT_TRUE(find("storageBanner")->isVisible());
+    EXPECT_EQ(find("emptyLibrary"), nullptr);
+    EXPECT_FALSE(find("workspaceGrid")->isVisible());
+
+    std::filesystem::remove(file);
+    std::filesystem::remove(store().backupURL(work.id()));
+    model->reload();
+    harness->wait(20);
+    EXPECT_FALSE(model->librarySettling());
+    ASSERT_NE(find("emptyLibrary"), nullptr);
+    EXPECT_TRUE(find("emptyLibrary")->isVisible());
+    EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
+}
+
 // The detail sheet is made ahead, hidden, a moment after the library is in, and that one window
 // serves every opening: a click shows it for its workspace, and each opening starts as a new
 // sheet would (a name half typed, its undo, an open menu, the focus or a scroll left in one are

@@ -5,6 +5,9 @@
 
 #include <QSignalSpy>
 
+#include <filesystem>
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 namespace kavelo::testing {
@@ -74,6 +77,32 @@ TEST_F(MenuBarViewTest, MenuBarRowsRestoreAndTheContextMenuHidesTheOtherApplicat
     ASSERT_NE(second, first);
     runUntilReported(*second);
     EXPECT_TRUE(desk.launchServices().isHidden(other));
+}
+
+// The only workspace's file damaged as it was just written, waiting to settle and be recovered
+// from its backup: the window does not say there are no workspaces; once the file and its backup
+// are gone, it does.
+TEST_F(MenuBarViewTest, ADamagedFileWaitingForItsRecoveryIsNotNoWorkspaces)
+{
+    onboard();
+    startModel();
+    Workspace work = saveWorkspace("Work");
+    work.name = "Work, edited";
+    store().save(work); // the first version is the backup now
+    const auto file = store().url(work.id());
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << "{\"id\": "; // damaged, just written
+    model->reload();
+    ASSERT_EQ(model->workspaces()->count(), 0);
+
+    QQuickItem* view = loadView("Kavelo.MenuBar", "MenuBarView", QSize(330, 400));
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(find("menuBarEmpty"), nullptr);
+    EXPECT_FALSE(find("menuBarEmpty")->isVisible());
+
+    std::filesystem::remove(file);
+    std::filesystem::remove(store().backupURL(work.id()));
+    model->reload();
+    EXPECT_TRUE(find("menuBarEmpty")->isVisible());
 }
 
 TEST_F(MenuBarViewTest, MenuBarWithoutThePermissionOffersTheSetupAndDisablesRestores)
