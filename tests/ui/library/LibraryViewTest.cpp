@@ -808,12 +808,7 @@ TEST_F(LibraryViewTest, DeleteThroughTheContextMenuAndItsConfirmation)
     };
     const auto before = countFiles();
 
-    // The card of "Doomed".
-    QQuickItem* card = nullptr;
-    for (auto* c : cards()) {
-        if (c->property("workspace").value<app::WorkspaceRef>().name() == "Doomed")
-            card = c;
-    }
+    QQuickItem* card = cardOf("Doomed");
     ASSERT_NE(card, nullptr);
     const QPointF at = card->mapToScene(QPointF(card->width() / 2, 40));
     QTest::mouseClick(harness->window(), Qt::RightButton, Qt::NoModifier, at.toPoint());
@@ -858,11 +853,7 @@ TEST_F(LibraryViewTest, TheDeleteConfirmationGoesWhenItsWorkspaceLeavesTheList)
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(shown().size(), 3u);
 
-    QQuickItem* card = nullptr;
-    for (auto* c : cards()) {
-        if (c->property("workspace").value<app::WorkspaceRef>().name() == "Doomed")
-            card = c;
-    }
+    QQuickItem* card = cardOf("Doomed");
     ASSERT_NE(card, nullptr);
     const QPointF at = card->mapToScene(QPointF(card->width() / 2, 40));
     QTest::mouseClick(harness->window(), Qt::RightButton, Qt::NoModifier, at.toPoint());
