@@ -343,6 +343,68 @@ TEST_F(WorkspaceLibraryTest, AFileStillBeingWrittenIsReadAgainOnceItSettles)
     EXPECT_FALSE(library.settling());
 }
 
+// Another program damages a listed workspace's file (cut short, as a write under way leaves it):
+// while the file settles, the row stays the one listed (the last good version, not a blank nor a
+// gap), the issue names it and the library says a file is settling. Nothing is written meanwhile.
+// Once the file has settled, its backup stands for it and the damaged bytes are kept beside it;
+// without a backup the row goes, the file left as it is and reported.
+TEST_F(WorkspaceLibraryTest, ARowStaysAsItWasWhileItsDamagedFileSettles)
+{
+    for (const bool withBackup : { true, false }) {
+        SCOPED_TRACE(withBackup ? "with a backup" : "without a backup");
+        std::filesystem::remove_all(store().directory());
+        SteeredFileSystem steered; // the files as they are now: a file just written has not settled
+        fileSystem = &steered;
+        Workspace work = save("Work");
+        if (withBackup) {
+            work.name = "Work, edited";
+            store().save(work); // the first version is the backup now
+        }
+        const std::string listedName = withBackup ? "Work, edited" : "Work";
+        auto& library = start(WorkspaceLibrary::Loading::inBackground);
+        executor.runFor(100ms);
+        const WorkspaceRef before = listed(listedName);
+        ASSERT_TRUE(before.valid());
+
+        const auto file = store().url(work.id());
+        const std::string whole = [&] {
+            std::ifstream in(file, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        }();
+        const std::string half = whole.substr(0, whole.size() / 2);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << half;
+        folders.change(store().directory());
+        executor.runFor(1s);
+        ASSERT_EQ(list.count(), 1);
+        EXPECT_EQ(list.at(0).shared(), before.shared()); // the very row listed before
+        EXPECT_TRUE(library.settling());
+        ASSERT_EQ(library.issues().size(), 1);
+        EXPECT_TRUE(library.issues()[0].contains(QString::fromStdString(listedName + " is shown as it was")))
+            << library.issues()[0].toStdString();
+        EXPECT_FALSE(std::filesystem::exists(file.string() + ".damaged"));
+
+        steered.later = FileIdentity::settleTime; // no word from the watcher: the library looks again
+        executor.runFor(FileIdentity::settleTime + 1s);
+        EXPECT_FALSE(library.settling());
+        ASSERT_EQ(library.issues().size(), 1);
+        if (withBackup) {
+            ASSERT_EQ(list.count(), 1);
+            EXPECT_EQ(list.at(0).name().toStdString(), "Work"); // from the backup
+            EXPECT_TRUE(library.issues()[0].startsWith("Recovered Work from its previous valid backup."))
+                << library.issues()[0].toStdString();
+            std::ifstream kept(file.string() + ".damaged", std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), half);
+        } else {
+            EXPECT_EQ(list.count(), 0);
+            EXPECT_EQ(
+                library.issues()[0].toStdString(), "Could not read " + file.filename().string() + " or its backup.");
+            std::ifstream left(file, std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(left), {}), half);
+        }
+        this->library.reset();
+    }
+}
+
 // A step of a scan that throws (here the folder's listing, with what no file system call is meant
 // to throw) ends as a reading that failed, with its reason among the issues; the library is
 // ready, and the next change is read as ever.

@@ -352,6 +352,8 @@ LibraryIndexReading decode(std::string_view bytes, const LibraryIndexFolder& fol
         throw Reader::Damaged {};
     LibraryIndexReading reading;
     reading.files = std::make_shared<WorkspaceScanFiles>();
+    // Read at a run before: none of them is shown yet, so none stands for a file that settles.
+    reading.files->shown = false;
     reading.files->files.reserve(entries);
     reading.rows.reserve(entries);
     for (std::uint64_t i = 0; i < entries; ++i) {

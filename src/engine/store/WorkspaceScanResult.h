@@ -39,6 +39,10 @@ struct WorkspaceScanFiles {
         bool readAgain = false;
     };
     std::unordered_map<std::string, File> files; // by the name in the folder
+    // Whether the workspaces read are shown as read (a scan's own readings): then each stands for
+    // its file while the file settles (see WorkspaceStore::scan). Readings kept from another run
+    // are not shown yet, and stand for no file.
+    bool shown = true;
 };
 
 // A scan whose workspaces are shared records, with what it read file by file for the next scan.

@@ -393,7 +393,7 @@ std::set<std::string> WorkspaceStore::candidateNames(
 }
 
 std::optional<WorkspaceStore::Copy> WorkspaceStore::readForScan(
-    const std::string& name, Pass& pass, WorkspaceScanFiles::File* entry, bool again) const
+    const std::string& name, Pass& pass, WorkspaceScanFiles::File* entry, const Record& last, bool again) const
 {
     const Path file = m_directory / name;
     const std::string shownName = Utf8::repaired(name); // a file's name in an issue
@@ -436,15 +436,12 @@ std::optional<WorkspaceStore::Copy> WorkspaceStore::readForScan(
     }
     const auto backupBytes = readBytes(*m_fileSystem, backup, nullptr);
     Read fallback = backupBytes ? decodeBytes(*backupBytes, backup) : Read {};
-    if (!fallback.workspace) {
-        pass.issues.push_back(
-            { WorkspaceLoadIssue::Kind::unreadable, shownName, "Could not read " + shownName + " or its backup." });
-        return std::nullopt;
-    }
-    if (bytes) {
+    if (bytes && (fallback.workspace || last)) {
         // Bytes that do not decode are damage only when they are the whole file as it has stayed
         // for a while: a file changed during the read, or lately, is most likely being written
-        // in place by another program. It is left alone and read again once it has settled.
+        // in place by another program. It is left alone and read again once it has settled, the
+        // version read from it before (if any) standing for it meanwhile. (Without a backup or a
+        // version before, nothing waits for it: it is reported at once.)
         const std::optional<FileIdentity> after = m_fileSystem->identify(file);
         if (after != before && again) {
             // Written during the read (a save of this process may have landed): read once more.
@@ -453,18 +450,29 @@ std::optional<WorkspaceStore::Copy> WorkspaceStore::readForScan(
                 entry->backupRead = false;
                 entry->backup.reset();
             }
-            return readForScan(name, pass, entry, false);
+            return readForScan(name, pass, entry, last, false);
         }
         if (!after || after != before || !after->settled) {
             if (entry)
                 entry->readAgain = true;
             pass.settling = true;
+            if (last) {
+                pass.issues.push_back({ WorkspaceLoadIssue::Kind::unreadable, shownName,
+                    "Could not read " + shownName + " while another program changes it; " + last->name
+                        + " is shown as it was until the file settles and is read again." });
+                return Copy { last, false, std::nullopt };
+            }
             pass.issues.push_back({ WorkspaceLoadIssue::Kind::unreadable, shownName,
                 "Could not read " + shownName
                     + " while another program changes it; it will be read again once it "
                       "settles." });
             return std::nullopt;
         }
+    }
+    if (!fallback.workspace) {
+        pass.issues.push_back(
+            { WorkspaceLoadIssue::Kind::unreadable, shownName, "Could not read " + shownName + " or its backup." });
+        return std::nullopt;
     }
     return Copy { pass.kept(std::move(*fallback.workspace)), true, bytes ? before : std::nullopt };
 }
@@ -491,7 +499,14 @@ std::optional<WorkspaceStore::Copy> WorkspaceStore::readRemembered(
     }
     ++pass.filesRead;
     const std::size_t issuesBefore = pass.issues.size();
-    std::optional<Copy> copy = readForScan(name, pass, &entry);
+    // A file another program is writing is no reason to lose its workspace meanwhile: the version
+    // the previous scan read from it stands for it until it has settled.
+    Record last;
+    if (previous && previous->shown) {
+        if (const auto found = previous->files.find(name); found != previous->files.end())
+            last = found->second.workspace;
+    }
+    std::optional<Copy> copy = readForScan(name, pass, &entry, last);
     entry.issues.assign(pass.issues.begin() + static_cast<std::ptrdiff_t>(issuesBefore), pass.issues.end());
     if (copy) {
         entry.workspace = copy->workspace;

@@ -86,7 +86,10 @@ public:
     // has the identity it had then (and, where that scan read the backup, whose backup has too)
     // is not read again: its record and its issues are the previous scan's, and the rules that
     // look at more than one file (which copy counts, repairs from backup, legacy moves) apply to
-    // it as to a file just read. Without `previous`, every file is read.
+    // it as to a file just read. Without `previous`, every file is read. A file that does not
+    // decode while it settles (see above) keeps the workspace `previous` read from it (when its
+    // workspaces are `shown`), listed as it was with an issue that says so, until the file has
+    // settled, with or without a backup.
     // With `keep`, each workspace the scan reads is handed to it as soon as it is decoded (on the
     // thread that read it), and the scan keeps the record it gives instead of the whole one (the
     // form its caller lists): the whole records never pile up. The record given must keep the
@@ -180,9 +183,11 @@ private:
     // and does not decode, unchanged during the read and settled, or for a lone backup); what cannot
     // be read becomes an issue. With `entry` (whose file identity was taken before the read), notes
     // there the backup's identity when it reads the backup, and whether to read the name again.
-    // A file that changed during the read is read once more when `again`.
-    std::optional<Copy> readForScan(
-        const std::string& name, Pass& pass, WorkspaceScanFiles::File* entry = nullptr, bool again = true) const;
+    // `last`, the workspace a scan before read from the file, stands for a file that does not
+    // decode while it settles (nothing is repaired from it); with neither it nor a backup, such a
+    // file is reported at once. A file that changed during the read is read once more when `again`.
+    std::optional<Copy> readForScan(const std::string& name, Pass& pass, WorkspaceScanFiles::File* entry = nullptr,
+        const std::shared_ptr<const Workspace>& last = {}, bool again = true) const;
     // readForScan, or the previous scan's reading of the name when its files did not change; the
     // reading is noted in `record`.
     std::optional<Copy> readRemembered(

@@ -372,6 +372,16 @@ Rectangle {
                     }
                     // qmllint enable unqualified
                 }
+                // In its place while a file the list lacks is settling: a workspace on its way.
+                Loader {
+                    width: parent.width
+                    height: Math.max(200, library.height - emptyColumn.y - 28
+                        - (view.model.storageIssues.length > 0 ? 40 + library.spacing : 0))
+                    active: view.model.workspaces.count === 0 && view.model.libraryReady
+                        && view.model.librarySettling
+                    visible: active
+                    sourceComponent: SettlingLibrary {}
+                }
             }
 
             GridView {

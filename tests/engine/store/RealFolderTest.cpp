@@ -228,9 +228,9 @@ TEST_F(RealFolderTest, AnEditThatPutsTheOldTimeBackIsSeen)
 }
 
 // Another program rewrites a workspace file in place (truncate, write half, pause, write the rest)
-// while scans run: a scan in the pause leaves the half-written file and the older backup alone;
-// the scan after the write lists the new version. A file left half-written repairs from its
-// backup only once it has stayed so for a few seconds, and its bytes are kept beside it.
+// while scans run: a scan in the pause leaves the half-written file and the older backup alone,
+// and lists the version the scan before read; the scan after the write lists the new version. A file left half-written
+// repairs from its backup only once it has stayed so for a few seconds, and its bytes are kept beside it.
 TEST_F(RealFolderTest, AFileRewrittenInPlaceIsNeverReplacedByItsOlderBackup)
 {
     const std::string older = Store::encode(workspace("Older", "2025-03-04T08:00:00Z"));
@@ -245,12 +245,14 @@ TEST_F(RealFolderTest, AFileRewrittenInPlaceIsNeverReplacedByItsOlderBackup)
         std::ofstream out(folder / primaryName, std::ios::binary | std::ios::trunc);
         out << newer.substr(0, newer.size() / 2) << std::flush;
         const WorkspaceLibraryScan during = store.scan(first.files.get());
-        EXPECT_TRUE(during.workspaces.empty());
+        ASSERT_EQ(during.workspaces.size(), 1u);
+        EXPECT_EQ(during.workspaces[0], first.workspaces[0]);
         EXPECT_TRUE(during.settling);
         ASSERT_EQ(during.issues.size(), 1u);
         EXPECT_EQ(during.issues[0].message,
             "Could not read " + primaryName
-                + " while another program changes it; it will be read again once it settles.");
+                + " while another program changes it; Older is shown as it was until the file settles and is read "
+                  "again.");
         EXPECT_EQ(read(primaryName), newer.substr(0, newer.size() / 2));
         out << newer.substr(newer.size() / 2);
     }

@@ -985,6 +985,64 @@ TEST_F(WorkspaceStoreTest, AFileStillBeingWrittenIsLeftAloneUntilItSettles)
     }
 }
 
+// A file a scan read, damaged since and changed lately (another program most likely writing it):
+// the next scans, given the readings before, list its workspace as it was read (the same record),
+// with an issue naming it, for as long as the file settles, and repair nothing from that version.
+// Once it has settled, the backup stands for it and its bytes are kept beside it; without a backup
+// it is reported and left as it is. A scan without the readings before knows of no version to show.
+TEST_F(WorkspaceStoreTest, AFileDamagedWhileItSettlesKeepsTheVersionReadBefore)
+{
+    const std::string known = Store::encode(workspace("Known", "2025-03-04T09:00:00Z"));
+    const std::string older = Store::encode(workspace("Older", "2025-03-04T08:00:00Z"));
+    const std::string damaged = known.substr(0, known.size() / 2);
+    for (const bool withBackup : { true, false }) {
+        SCOPED_TRACE(withBackup ? "with a backup" : "without a backup");
+        FakeFileSystem disk;
+        const WorkspaceStore workspaces(folder, disk);
+        disk.put(folder / primaryName, known);
+        if (withBackup)
+            disk.put(folder / backupName, older);
+        const WorkspaceLibraryScan first = workspaces.scan(nullptr);
+        ASSERT_EQ(first.workspaces.size(), 1u);
+
+        disk.put(folder / primaryName, damaged); // just written
+        const WorkspaceLibraryScan during = workspaces.scan(first.files.get());
+        EXPECT_TRUE(during.settling);
+        ASSERT_EQ(during.workspaces.size(), 1u);
+        EXPECT_EQ(during.workspaces[0], first.workspaces[0]);
+        EXPECT_EQ(during.issues,
+            (std::vector<WorkspaceLoadIssue> { { Kind::unreadable, primaryName,
+                "Could not read " + primaryName
+                    + " while another program changes it; Known is shown as it was until the file settles and is "
+                      "read again." } }));
+        const WorkspaceLibraryScan still = workspaces.scan(during.files.get());
+        EXPECT_TRUE(still.settling);
+        EXPECT_EQ(still.filesRead, 1u);
+        ASSERT_EQ(still.workspaces.size(), 1u);
+        EXPECT_EQ(still.workspaces[0], first.workspaces[0]);
+        EXPECT_TRUE(workspaces.scan(nullptr).workspaces.empty());
+        EXPECT_TRUE(disk.log().empty());
+        EXPECT_EQ(disk.contents(folder / primaryName), damaged);
+
+        disk.setAge(folder / primaryName, FileIdentity::settleTime);
+        const WorkspaceLibraryScan settled = workspaces.scan(still.files.get());
+        EXPECT_FALSE(settled.settling);
+        if (withBackup) {
+            ASSERT_EQ(settled.workspaces.size(), 1u);
+            EXPECT_EQ(settled.workspaces[0]->name, "Older");
+            EXPECT_EQ(disk.contents(folder / primaryName), older);
+            EXPECT_EQ(disk.contents(folder / (primaryName + ".damaged")), damaged);
+        } else {
+            EXPECT_TRUE(settled.workspaces.empty());
+            EXPECT_EQ(settled.issues,
+                (std::vector<WorkspaceLoadIssue> {
+                    { Kind::unreadable, primaryName, "Could not read " + primaryName + " or its backup." } }));
+            EXPECT_EQ(disk.contents(folder / primaryName), damaged);
+            EXPECT_EQ(disk.contents(folder / (primaryName + ".damaged")), std::nullopt);
+        }
+    }
+}
+
 // Another program writes the file between the scan's read and its repair: its version is never
 // replaced, and nothing of it is left beside it (neither a second name nor a copy, where the file
 // system keeps no second names).

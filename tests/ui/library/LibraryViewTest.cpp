@@ -879,6 +879,43 @@ TEST_F(LibraryViewTest, TheDeleteConfirmationGoesWhenItsWorkspaceLeavesTheList)
     EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
 }
 
+// Another program cuts a shown workspace's file short (a write under way, or damage): while the
+// file settles, the card goes on showing the workspace as it was, in its place among the others,
+// and the banner says why; the library is neither emptied nor blank meanwhile.
+TEST_F(LibraryViewTest, ACardKeepsShowingItsWorkspaceWhileItsDamagedFileSettles)
+{
+    saveWorkspace("Play");
+    Workspace work = saveWorkspace("Work");
+    work.name = "Work, edited";
+    store().save(work); // the first version is the backup now
+    start();
+    QQuickItem* view = open();
+    ASSERT_NE(view, nullptr);
+    const std::vector<std::string> before = shown();
+    ASSERT_THAT(before, ::testing::UnorderedElementsAre("Work, edited", "Play"));
+    QQuickItem* card = cardOf("Work, edited");
+    ASSERT_NE(card, nullptr);
+
+    const auto file = store().url(work.id());
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << "{\"id\": ";
+    ASSERT_TRUE(system.folders.change(store().directory()));
+    runFor(1s);
+    harness->wait(20);
+    EXPECT_TRUE(model->librarySettling());
+    EXPECT_EQ(shown(), before);
+    EXPECT_EQ(cardOf("Work, edited"), card);
+    EXPECT_TRUE(card->isVisible());
+    const auto* name = test::QmlHarness::findIn(card, "cardName");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->property("text").toString(), "Work, edited");
+    EXPECT_EQ(find("libraryCount")->property("text").toString(), "2");
+    ASSERT_NE(find("storageBannerMessage"), nullptr);
+    EXPECT_TRUE(find("storageBannerMessage")->property("text").toString().contains("Work, edited is shown as it was"))
+        << find("storageBannerMessage")->property("text").toString().toStdString();
+    EXPECT_EQ(find("settlingLibrary"), nullptr);
+    EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
+}
+
 // The only workspace's file damaged as it was just written: it is left out until it settles and
 // is recovered from its backup. Meanwhile the library says what happened and does not invite the
 // person to save a first workspace, nor does the menu-bar window say there is none; once the file
@@ -900,6 +937,11 @@ TEST_F(LibraryViewTest, ADamagedFileWaitingForItsRecoveryIsNoEmptyLibrary)
     EXPECT_TRUE(find("storageBanner")->isVisible());
     EXPECT_EQ(find("emptyLibrary"), nullptr);
     EXPECT_FALSE(find("workspaceGrid")->isVisible());
+    // Not a blank library either: it says a workspace is on its way.
+    ASSERT_NE(find("settlingLibrary"), nullptr);
+    EXPECT_TRUE(find("settlingLibrary")->isVisible());
+    EXPECT_GT(find("settlingLibrary")->height(), 100);
+    EXPECT_EQ(find("settlingTitle")->property("text").toString(), "A workspace file is being changed.");
 
     std::filesystem::remove(file);
     std::filesystem::remove(store().backupURL(work.id()));
@@ -908,6 +950,7 @@ TEST_F(LibraryViewTest, ADamagedFileWaitingForItsRecoveryIsNoEmptyLibrary)
     EXPECT_FALSE(model->librarySettling());
     ASSERT_NE(find("emptyLibrary"), nullptr);
     EXPECT_TRUE(find("emptyLibrary")->isVisible());
+    EXPECT_EQ(find("settlingLibrary"), nullptr);
     EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
 }
 
