@@ -543,40 +543,46 @@ Rectangle {
                                 }
                             }
                         }
-                        // The query matched nothing.
-                        Column {
-                            objectName: "noResults"
-                            visible: results.count === 0
+                        // The query matched nothing: made the first time a query matches nothing, then
+                        // kept. The window opens with results, and a hidden text is laid out all the same.
+                        Loader {
                             width: parent.width
-                            topPadding: 36
-                            bottomPadding: 36
-                            spacing: 10
+                            active: results.count === 0 || item !== null
+                            visible: results.count === 0
 
-                            SymbolImage {
-                                anchors.horizontalCenter: parent.horizontalCenter
-                                name: "magnifyingglass"
-                                tint: Theme.fgMuted
-                                size: 25
-                            }
-                            Text {
-                                anchors.horizontalCenter: parent.horizontalCenter
-                                text: qsTr("No matching workspaces")
-                                font: Theme.font(16, Font.DemiBold)
-                                color: Theme.fg
-                                textFormat: Text.PlainText
-                            }
-                            Text {
-                                anchors.horizontalCenter: parent.horizontalCenter
-                                text: qsTr("Try a workspace name or an app, like Safari or Xcode.")
-                                font: Theme.font(12, Font.Normal)
-                                color: Theme.fgMuted
-                                textFormat: Text.PlainText
-                            }
-                            SecondaryButton {
-                                objectName: "clearSearchButton"
-                                anchors.horizontalCenter: parent.horizontalCenter
-                                text: qsTr("Clear search")
-                                onClicked: search.text = ""
+                            sourceComponent: Column {
+                                objectName: "noResults"
+                                width: parent.width
+                                topPadding: 36
+                                bottomPadding: 36
+                                spacing: 10
+
+                                SymbolImage {
+                                    anchors.horizontalCenter: parent.horizontalCenter
+                                    name: "magnifyingglass"
+                                    tint: Theme.fgMuted
+                                    size: 25
+                                }
+                                Text {
+                                    anchors.horizontalCenter: parent.horizontalCenter
+                                    text: qsTr("No matching workspaces")
+                                    font: Theme.font(16, Font.DemiBold)
+                                    color: Theme.fg
+                                    textFormat: Text.PlainText
+                                }
+                                Text {
+                                    anchors.horizontalCenter: parent.horizontalCenter
+                                    text: qsTr("Try a workspace name or an app, like Safari or Xcode.")
+                                    font: Theme.font(12, Font.Normal)
+                                    color: Theme.fgMuted
+                                    textFormat: Text.PlainText
+                                }
+                                SecondaryButton {
+                                    objectName: "clearSearchButton"
+                                    anchors.horizontalCenter: parent.horizontalCenter
+                                    text: qsTr("Clear search")
+                                    onClicked: search.text = ""
+                                }
                             }
                         }
                     }

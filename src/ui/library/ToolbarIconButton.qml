@@ -49,13 +49,22 @@ T.AbstractButton {
             tint: control.foreground
             size: control.symbolSize
         }
-        Text {
+        // Made while the button has a text and is shown: a hidden text is laid out all the same, in
+        // a font of its own (the icon-only buttons have none, the back button is hidden until the
+        // settings open).
+        Loader {
             anchors.verticalCenter: parent.verticalCenter
-            visible: control.text.length > 0
-            text: control.text
-            font: control.font
-            color: control.foreground
-            textFormat: Text.PlainText
+            active: control.text.length > 0 && control.visible
+            visible: active
+
+            // qmllint disable unqualified
+            sourceComponent: Text {
+                text: control.text
+                font: control.font
+                color: control.foreground
+                textFormat: Text.PlainText
+            }
+            // qmllint enable unqualified
         }
     }
 

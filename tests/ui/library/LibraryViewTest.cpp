@@ -1381,6 +1381,59 @@ TEST_F(LibraryViewTest, CursorBeyondAShrunkListComesBackAtOnce)
     EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
 }
 
+// What the window does not show when it opens is made when it is first shown: the message of a
+// query that matches nothing (made once, then kept), and the text of a toolbar button (none for
+// the icon-only ones; the back button's once the settings open).
+TEST_F(LibraryViewTest, TheNoResultsMessageAndTheBackButtonsTextAreMadeWhenShown)
+{
+    start();
+    for (const auto* name : { "Design", "Music" })
+        saveWorkspace(name);
+    model->reload();
+    ASSERT_NE(open(QSize(820, 576)), nullptr);
+    ASSERT_EQ(cards().size(), 2u);
+    EXPECT_EQ(find("noResults"), nullptr);
+    // The texts laid out under `item` (hidden ones too).
+    const std::function<QStringList(QQuickItem*)> textsIn = [&textsIn](QQuickItem* item) {
+        QStringList out;
+        for (auto* child : item->childItems()) {
+            if (QByteArrayView(child->metaObject()->className()).startsWith("QQuickText"))
+                out.append(child->property("text").toString());
+            out.append(textsIn(child));
+        }
+        return out;
+    };
+    for (const auto* button : { "switcherButton", "settingsButton", "mainMenuButton", "backButton" })
+        EXPECT_TRUE(textsIn(find(button)).isEmpty()) << button;
+
+    harness->click(find("searchInput"));
+    type("zzz");
+    harness->wait(100);
+    EXPECT_TRUE(cards().empty());
+    QQuickItem* none = find("noResults");
+    ASSERT_NE(none, nullptr);
+    EXPECT_TRUE(none->isVisible());
+    EXPECT_TRUE(textsIn(none).contains("No matching workspaces"));
+    harness->click(find("clearSearchButton"));
+    harness->wait(100);
+    EXPECT_EQ(cards().size(), 2u);
+    EXPECT_FALSE(none->isVisible());
+    harness->click(find("searchInput"));
+    type("zzq");
+    harness->wait(100);
+    EXPECT_EQ(find("noResults"), none); // kept
+    EXPECT_TRUE(none->isVisible());
+
+    harness->key(Qt::Key_Escape);
+    harness->click(find("settingsButton"));
+    ASSERT_TRUE(model->showingSettings());
+    QQuickItem* back = find("backButton");
+    ASSERT_TRUE(back->isVisible());
+    EXPECT_EQ(textsIn(back), QStringList { "Workspaces" });
+    EXPECT_GT(back->width(), 60);
+    EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
+}
+
 // The library empty, then with a few workspaces saved from the desktop (also the README's
 // pictures, see scripts/screenshots).
 TEST_F(LibraryViewTest, Pictures)
