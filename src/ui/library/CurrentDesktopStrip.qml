@@ -135,7 +135,8 @@ Rectangle {
             width: visible ? implicitWidth : 0
             snapshot: root.model.now
             size: 18
-            max: 5
+            // No icons while the strip hides them (the compact layout).
+            max: root.reading && !root.compact ? 5 : 0
         }
 
         TintedButton {

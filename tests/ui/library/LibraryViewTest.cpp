@@ -770,6 +770,15 @@ TEST_F(LibraryViewTest, AnUnscrolledGridStaysAtItsTopThroughResizes)
         EXPECT_EQ(view->property("compactLayout").toBool(), size.height() < 620);
         EXPECT_THAT(drawn, ::testing::Each(0.0)); // not one frame drawn scrolled
         EXPECT_EQ(stripTop(), view->property("compactLayout").toBool() ? compactTop : compactTop + 6);
+        // The strip's application icons only where it shows them (none in the compact layout).
+        const std::function<int(const QQuickItem*)> iconsUnder = [&iconsUnder](const QQuickItem* item) {
+            int icons = item->property("source").toString().startsWith("image://appicon/") ? 1 : 0;
+            for (const auto* child : item->childItems())
+                icons += iconsUnder(child);
+            return icons;
+        };
+        const int appIcons = iconsUnder(find("currentDesktopStrip"));
+        EXPECT_EQ(appIcons, view->property("compactLayout").toBool() ? 0 : 1) << "Safari's";
         if (&size == &sizes[0])
             picture("library-maximised.png"); // the first maximise, the one that was drawn scrolled
     }
