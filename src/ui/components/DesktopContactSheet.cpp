@@ -7,6 +7,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTextLayout>
 
 namespace kavelo::ui {
 
@@ -18,12 +19,39 @@ QColor withAlpha(QColor colour, qreal alpha)
     return colour;
 }
 
-// A text badge: `text` padded by `padding`, its box placed by `place` from its size.
-QRectF badgeRect(const QFont& font, const QString& text, QSizeF padding)
-{
-    const QFontMetricsF metrics(font);
-    return QRectF(0, 0, metrics.horizontalAdvance(text) + 2 * padding.width(), metrics.height() + 2 * padding.height());
-}
+// A badge's text, shaped once: measured for the badge's box and drawn centred in it, as
+// QPainter::drawText(box, Qt::AlignCenter, text) draws it (the same pixels), without shaping it
+// again.
+class BadgeText {
+public:
+    BadgeText(const QString& text, const QFont& font)
+        : m_layout(text, font)
+    {
+        m_layout.beginLayout();
+        m_line = m_layout.createLine();
+        m_layout.endLayout();
+        m_line.setPosition(QPointF(0, 0));
+    }
+
+    // The box of the text padded by `padding`, at the origin.
+    QRectF box(QSizeF padding) const
+    {
+        return QRectF(0, 0, m_line.naturalTextWidth() + 2 * padding.width(),
+            QFontMetricsF(m_layout.font()).height() + 2 * padding.height());
+    }
+
+    // Draws the text centred in `box` with the painter's pen.
+    void draw(QPainter& painter, const QRectF& box) const
+    {
+        const qreal x = box.x() + (box.width() - m_line.horizontalAdvance()) / 2;
+        const qreal y = box.y() + (box.height() - (m_line.ascent() + m_line.descent())) / 2;
+        m_line.draw(&painter, QPointF(x, y));
+    }
+
+private:
+    QTextLayout m_layout;
+    QTextLine m_line;
+};
 
 } // namespace
 
@@ -60,37 +88,33 @@ void paintContactSheet(QPainter& target, const WorkspaceSnapshot& snapshot, QSiz
 
         if (cell.label.empty())
             continue;
-        const QString text = QString::fromStdString(cell.label);
-        QRectF box = badgeRect(labelFont, text, QSizeF(3, 2));
+        const BadgeText label(QString::fromStdString(cell.label), labelFont);
+        QRectF box = label.box(QSizeF(3, 2));
         box.moveTopRight(QPointF(cell.rect.maxX() - 3, cell.rect.minY() + 3));
         painter->setPen(Qt::NoPen);
         painter->setBrush(withAlpha(colours.surface, 0.88));
         painter->drawRoundedRect(box, 3, 3);
-        painter->setFont(labelFont);
         painter->setPen(colours.label);
-        painter->drawText(box, Qt::AlignCenter, text);
+        label.draw(*painter, box);
     }
 
     if (sheet.unplaced > 0) {
-        const QFont font = Theme::systemFont(8.5, QFont::Medium);
-        const QString text = QStringLiteral("%1 unplaced").arg(sheet.unplaced);
-        QRectF box = badgeRect(font, text, QSizeF(5, 3));
+        const BadgeText unplaced(
+            QStringLiteral("%1 unplaced").arg(sheet.unplaced), Theme::systemFont(8.5, QFont::Medium));
+        QRectF box = unplaced.box(QSizeF(5, 3));
         box.moveBottomLeft(QPointF(4, size.height() - 4));
         painter->setBrush(withAlpha(colours.surface, 0.94));
         painter->setPen(QPen(colours.hairline, 1));
         painter->drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 3.5, 3.5);
-        painter->setFont(font);
         painter->setPen(colours.label);
-        painter->drawText(box, Qt::AlignCenter, text);
+        unplaced.draw(*painter, box);
     }
     if (sheet.overflow > 0) {
-        const QFont font = Theme::systemFont(8.5, QFont::DemiBold);
-        const QString text = QStringLiteral("+%1").arg(sheet.overflow);
-        QRectF box = badgeRect(font, text, QSizeF(0, 0));
+        const BadgeText overflow(QStringLiteral("+%1").arg(sheet.overflow), Theme::systemFont(8.5, QFont::DemiBold));
+        QRectF box = overflow.box(QSizeF(0, 0));
         box.moveTopRight(QPointF(size.width() - 4, 4));
-        painter->setFont(font);
         painter->setPen(colours.label);
-        painter->drawText(box, Qt::AlignCenter, text);
+        overflow.draw(*painter, box);
     }
     painter->restore();
 }
