@@ -405,6 +405,40 @@ TEST_F(WorkspaceLibraryTest, ARowStaysAsItWasWhileItsDamagedFileSettles)
     }
 }
 
+// A workspace recovered from its backup is told until the person next changes the library: the
+// reading that the repair's own write brings about finds a sound file and reports nothing, which
+// took the notice away within a second of its coming.
+TEST_F(WorkspaceLibraryTest, ARecoveryIsToldUntilTheLibraryIsNextChanged)
+{
+    SteeredFileSystem steered;
+    steered.later = FileIdentity::settleTime; // the damage has stayed as it is
+    fileSystem = &steered;
+    save("Play");
+    Workspace work = save("Work");
+    work.name = "Work, edited";
+    store().save(work); // the first version is the backup now
+    std::ofstream(store().url(work.id()), std::ios::binary | std::ios::trunc) << "{\"id\": ";
+    auto& library = start(WorkspaceLibrary::Loading::inBackground);
+    executor.runFor(100ms);
+    EXPECT_TRUE(listed("Work").valid());
+    ASSERT_EQ(library.issues().size(), 1);
+    EXPECT_TRUE(library.issues()[0].startsWith("Recovered Work from its previous valid backup."))
+        << library.issues()[0].toStdString();
+    const QStringList told = library.issues();
+
+    folders.change(store().directory()); // what the repair wrote
+    executor.runFor(1s);
+    EXPECT_EQ(library.issues(), told);
+    EXPECT_TRUE(listed("Work").valid());
+
+    library.rename(listed("Play"), "Games");
+    finishWrites();
+    folders.change(store().directory());
+    executor.runFor(1s);
+    EXPECT_TRUE(listed("Games").valid());
+    EXPECT_TRUE(library.issues().isEmpty());
+}
+
 // A step of a scan that throws (here the folder's listing, with what no file system call is meant
 // to throw) ends as a reading that failed, with its reason among the issues; the library is
 // ready, and the next change is read as ever.

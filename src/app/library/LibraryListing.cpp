@@ -69,6 +69,11 @@ struct LibraryListing::State : std::enable_shared_from_this<State> {
 
     QStringList issues; // what issues() gives: the reading's, then the watcher's
     QStringList readingIssues;
+    // The last reading's recoveries from a backup, and the generation they were read under: told
+    // until the program next changes the list itself. The reading after a repair (which the
+    // repair's own write brings about) finds a sound file and reports nothing of it.
+    QStringList recoveries;
+    std::uint64_t recoveriesRead = 0;
     bool ready = true;
     // Counts the changes of the list the program made itself (see the class comment).
     std::uint64_t generation = 0;
@@ -158,8 +163,22 @@ struct LibraryListing::State : std::enable_shared_from_this<State> {
             }
         }
         readingIssues.clear();
-        for (const auto& issue : result.issues)
+        QStringList recovered;
+        for (const auto& issue : result.issues) {
             readingIssues.push_back(QString::fromStdString(issue.message));
+            if (issue.kind == WorkspaceLoadIssue::Kind::recoveredBackup)
+                recovered.push_back(readingIssues.back());
+        }
+        if (!recovered.isEmpty()) {
+            recoveries = std::move(recovered);
+            recoveriesRead = generation;
+        } else if (generation != recoveriesRead) {
+            recoveries.clear();
+        }
+        for (const auto& recovery : recoveries) {
+            if (!readingIssues.contains(recovery))
+                readingIssues.push_back(recovery);
+        }
         setIssues();
         setReady(true);
         // A file another program was still writing is read again once it has settled, whether or

@@ -75,7 +75,9 @@ public:
     // (not ready until the list is in).
     void start(Loading loading);
 
-    // The last reading's issues, and whether the folder is followed.
+    // The last reading's issues, and whether the folder is followed. A recovery from a backup is
+    // told until the program next changes the list itself (listChanged, put, drop, reload), though
+    // the readings after it find the repaired file sound.
     const QStringList& issues() const;
     // False from a start in the background until the list is in.
     bool ready() const;
