@@ -347,7 +347,7 @@ TEST_F(WorkspaceLibraryTest, AFileStillBeingWrittenIsReadAgainOnceItSettles)
 // while the file settles, the row stays the one listed (the last good version, not a blank nor a
 // gap), the issue names it and the library says a file is settling. Nothing is written meanwhile.
 // Once the file has settled, its backup stands for it and the damaged bytes are kept beside it;
-// without a backup the row goes, the file left as it is and reported.
+// without a backup the row goes, the file left as it is and reported with the workspace it held.
 TEST_F(WorkspaceLibraryTest, ARowStaysAsItWasWhileItsDamagedFileSettles)
 {
     for (const bool withBackup : { true, false }) {
@@ -396,8 +396,9 @@ TEST_F(WorkspaceLibraryTest, ARowStaysAsItWasWhileItsDamagedFileSettles)
             EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), half);
         } else {
             EXPECT_EQ(list.count(), 0);
-            EXPECT_EQ(
-                library.issues()[0].toStdString(), "Could not read " + file.filename().string() + " or its backup.");
+            EXPECT_EQ(library.issues()[0].toStdString(),
+                "Could not read " + file.filename().string()
+                    + " or its backup. It held Work, which is left out until the file can be read.");
             std::ifstream left(file, std::ios::binary);
             EXPECT_EQ(std::string(std::istreambuf_iterator<char>(left), {}), half);
         }

@@ -470,8 +470,11 @@ std::optional<WorkspaceStore::Copy> WorkspaceStore::readForScan(
         }
     }
     if (!fallback.workspace) {
-        pass.issues.push_back(
-            { WorkspaceLoadIssue::Kind::unreadable, shownName, "Could not read " + shownName + " or its backup." });
+        // The file's name alone does not tell the person which workspace went: the one read from it
+        // before is named.
+        pass.issues.push_back({ WorkspaceLoadIssue::Kind::unreadable, shownName,
+            "Could not read " + shownName + " or its backup."
+                + (last ? " It held " + last->name + ", which is left out until the file can be read." : "") });
         return std::nullopt;
     }
     return Copy { pass.kept(std::move(*fallback.workspace)), true, bytes ? before : std::nullopt };

@@ -184,8 +184,9 @@ private:
     // be read becomes an issue. With `entry` (whose file identity was taken before the read), notes
     // there the backup's identity when it reads the backup, and whether to read the name again.
     // `last`, the workspace a scan before read from the file, stands for a file that does not
-    // decode while it settles (nothing is repaired from it); with neither it nor a backup, such a
-    // file is reported at once. A file that changed during the read is read once more when `again`.
+    // decode while it settles (nothing is repaired from it), and is named in the issue of a file
+    // that neither decodes nor has a backup that does; with neither it nor a backup, such a file
+    // is reported at once. A file that changed during the read is read once more when `again`.
     std::optional<Copy> readForScan(const std::string& name, Pass& pass, WorkspaceScanFiles::File* entry = nullptr,
         const std::shared_ptr<const Workspace>& last = {}, bool again = true) const;
     // readForScan, or the previous scan's reading of the name when its files did not change; the

@@ -989,7 +989,8 @@ TEST_F(WorkspaceStoreTest, AFileStillBeingWrittenIsLeftAloneUntilItSettles)
 // the next scans, given the readings before, list its workspace as it was read (the same record),
 // with an issue naming it, for as long as the file settles, and repair nothing from that version.
 // Once it has settled, the backup stands for it and its bytes are kept beside it; without a backup
-// it is reported and left as it is. A scan without the readings before knows of no version to show.
+// it is reported, naming the workspace it held, and left as it is. A scan without the readings
+// before knows of no version to show.
 TEST_F(WorkspaceStoreTest, AFileDamagedWhileItSettlesKeepsTheVersionReadBefore)
 {
     const std::string known = Store::encode(workspace("Known", "2025-03-04T09:00:00Z"));
@@ -1035,8 +1036,11 @@ TEST_F(WorkspaceStoreTest, AFileDamagedWhileItSettlesKeepsTheVersionReadBefore)
         } else {
             EXPECT_TRUE(settled.workspaces.empty());
             EXPECT_EQ(settled.issues,
-                (std::vector<WorkspaceLoadIssue> {
-                    { Kind::unreadable, primaryName, "Could not read " + primaryName + " or its backup." } }));
+                (std::vector<WorkspaceLoadIssue> { { Kind::unreadable, primaryName,
+                    "Could not read " + primaryName
+                        + " or its backup. It held Known, which is left out until the file can be read." } }));
+            // And so on while the file stays as it is.
+            EXPECT_EQ(workspaces.scan(settled.files.get()).issues, settled.issues);
             EXPECT_EQ(disk.contents(folder / primaryName), damaged);
             EXPECT_EQ(disk.contents(folder / (primaryName + ".damaged")), std::nullopt);
         }
