@@ -54,7 +54,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
-#include <QtQml/qqmlextensionplugin.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -66,10 +65,20 @@
 #include <string>
 #include <vector>
 
-Q_IMPORT_QML_PLUGIN(Kavelo_ModelPlugin)
-Q_IMPORT_QML_PLUGIN(Kavelo_LibraryPlugin)
-Q_IMPORT_QML_PLUGIN(Kavelo_ReviewPlugin)
-Q_IMPORT_QML_PLUGIN(Kavelo_SettingsPlugin)
+// Made with the modules' libraries: the modules this file imports besides the harness's, kept
+// linked in (see ui::keepQmlModule).
+void qml_register_types_Kavelo_Library();
+void qml_register_types_Kavelo_Review();
+void qml_register_types_Kavelo_Settings();
+
+namespace {
+const bool modulesKept = [] {
+    kavelo::ui::keepQmlModule(&qml_register_types_Kavelo_Library);
+    kavelo::ui::keepQmlModule(&qml_register_types_Kavelo_Review);
+    kavelo::ui::keepQmlModule(&qml_register_types_Kavelo_Settings);
+    return true;
+}();
+} // namespace
 
 using namespace kavelo;
 

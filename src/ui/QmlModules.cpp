@@ -5,17 +5,28 @@
 
 #include <QGuiApplication>
 #include <QQmlEngine>
-#include <QtQml/qqmlextensionplugin.h>
 
-Q_IMPORT_QML_PLUGIN(Kavelo_ThemePlugin)
-Q_IMPORT_QML_PLUGIN(Kavelo_ModelPlugin)
-Q_IMPORT_QML_PLUGIN(Kavelo_ComponentsPlugin)
+// Made by qt_add_qml_module with each module's library: registers the module's C++ types, which
+// the engine calls when the module is first imported.
+void qml_register_types_Kavelo_Theme();
+void qml_register_types_Kavelo_Model();
+void qml_register_types_Kavelo_Components();
 
 namespace kavelo::ui {
 
+void keepQmlModule(void (*registration)())
+{
+    // A write the compiler must keep, so the registration (and the module's registering itself
+    // with it) is linked in.
+    volatile auto kept = registration;
+    (void)kept;
+}
+
 void registerQmlModules()
 {
-    // The plugins are imported by the declarations above, which this function keeps linked in.
+    keepQmlModule(&qml_register_types_Kavelo_Theme);
+    keepQmlModule(&qml_register_types_Kavelo_Model);
+    keepQmlModule(&qml_register_types_Kavelo_Components);
 }
 
 void prepareEngine(QQmlEngine& engine, platform::Launching* launching)

@@ -2,22 +2,29 @@
 
 #include "ui/QmlModules.h"
 
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(Kavelo_LibraryPlugin)
-Q_IMPORT_QML_PLUGIN(Kavelo_ReviewPlugin)
-Q_IMPORT_QML_PLUGIN(Kavelo_RestorePlugin)
-Q_IMPORT_QML_PLUGIN(Kavelo_MenuBarPlugin)
-Q_IMPORT_QML_PLUGIN(Kavelo_SwitcherPlugin)
-Q_IMPORT_QML_PLUGIN(Kavelo_OnboardingPlugin)
-Q_IMPORT_QML_PLUGIN(Kavelo_SettingsPlugin)
-Q_IMPORT_QML_PLUGIN(Kavelo_ShellPlugin)
+// Made by qt_add_qml_module with each module's library (see keepQmlModule).
+void qml_register_types_Kavelo_Library();
+void qml_register_types_Kavelo_Review();
+void qml_register_types_Kavelo_Restore();
+void qml_register_types_Kavelo_MenuBar();
+void qml_register_types_Kavelo_Switcher();
+void qml_register_types_Kavelo_Onboarding();
+void qml_register_types_Kavelo_Settings();
+void qml_register_types_Kavelo_Shell();
 
 namespace kavelo::ui {
 
 void registerShellModules()
 {
-    // The plugins are imported by the declarations above, which this function keeps linked in.
+    registerQmlModules();
+    keepQmlModule(&qml_register_types_Kavelo_Library);
+    keepQmlModule(&qml_register_types_Kavelo_Review);
+    keepQmlModule(&qml_register_types_Kavelo_Restore);
+    keepQmlModule(&qml_register_types_Kavelo_MenuBar);
+    keepQmlModule(&qml_register_types_Kavelo_Switcher);
+    keepQmlModule(&qml_register_types_Kavelo_Onboarding);
+    keepQmlModule(&qml_register_types_Kavelo_Settings);
+    keepQmlModule(&qml_register_types_Kavelo_Shell);
 }
 
 void prepareShellEngine(QQmlEngine& engine, platform::Launching* launching)

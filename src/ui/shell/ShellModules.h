@@ -8,8 +8,8 @@ class Launching;
 
 namespace kavelo::ui {
 
-// Links the static plugins of the modules below into the program (for engines prepared
-// otherwise, such as a test harness's).
+// Links the type registrations of every module below into the program (see keepQmlModule; for
+// engines prepared otherwise, such as a test harness's).
 void registerShellModules();
 
 // Makes every QML module of the interface importable (Kavelo.Theme, Kavelo.Components,

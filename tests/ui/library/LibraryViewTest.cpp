@@ -3,6 +3,7 @@
 #include "engine/store/WorkspaceStore.h"
 #include "platform/sim/SimLaunchServices.h"
 #include "support/AppScene.h"
+#include "ui/QmlModules.h"
 #include "ui/library/LibraryLogic.h"
 #include "ui/library/LibraryResultsModel.h"
 #include "ui/support/Eventually.h"
@@ -15,7 +16,6 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -27,10 +27,20 @@
 #include <optional>
 #include <set>
 
-Q_IMPORT_QML_PLUGIN(Kavelo_ModelPlugin)
-Q_IMPORT_QML_PLUGIN(Kavelo_LibraryPlugin)
-Q_IMPORT_QML_PLUGIN(Kavelo_ReviewPlugin)
-Q_IMPORT_QML_PLUGIN(Kavelo_SettingsPlugin)
+// Made with the modules' libraries: the modules this file imports besides the harness's, kept
+// linked in (see ui::keepQmlModule).
+void qml_register_types_Kavelo_Library();
+void qml_register_types_Kavelo_Review();
+void qml_register_types_Kavelo_Settings();
+
+namespace {
+const bool modulesKept = [] {
+    kavelo::ui::keepQmlModule(&qml_register_types_Kavelo_Library);
+    kavelo::ui::keepQmlModule(&qml_register_types_Kavelo_Review);
+    kavelo::ui::keepQmlModule(&qml_register_types_Kavelo_Settings);
+    return true;
+}();
+} // namespace
 
 namespace kavelo::testing {
 namespace {

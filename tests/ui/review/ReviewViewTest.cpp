@@ -7,6 +7,7 @@
 #include "platform/sim/SimScriptHost.h"
 #include "support/AppScene.h"
 #include "support/StoreSamples.h"
+#include "ui/QmlModules.h"
 #include "ui/components/TextHelpers.h"
 #include "ui/library/logic/LibraryTexts.h"
 #include "ui/logic/ContactSheetLayout.h"
@@ -21,16 +22,24 @@
 #include <QTest>
 #include <QTextLayout>
 #include <QWheelEvent>
-#include <QtQml/qqmlextensionplugin.h>
 #include <array>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
 
-Q_IMPORT_QML_PLUGIN(Kavelo_ModelPlugin)
-Q_IMPORT_QML_PLUGIN(Kavelo_ReviewPlugin)
-Q_IMPORT_QML_PLUGIN(Kavelo_RestorePlugin)
+// Made with the modules' libraries: the modules this file imports besides the harness's, kept
+// linked in (see ui::keepQmlModule).
+void qml_register_types_Kavelo_Review();
+void qml_register_types_Kavelo_Restore();
+
+namespace {
+const bool modulesKept = [] {
+    kavelo::ui::keepQmlModule(&qml_register_types_Kavelo_Review);
+    kavelo::ui::keepQmlModule(&qml_register_types_Kavelo_Restore);
+    return true;
+}();
+} // namespace
 
 using namespace kavelo;
 using namespace std::chrono_literals;
