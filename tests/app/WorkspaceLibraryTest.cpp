@@ -382,6 +382,11 @@ TEST_F(WorkspaceLibraryTest, ARowStaysAsItWasWhileItsDamagedFileSettles)
         EXPECT_TRUE(library.issues()[0].contains(QString::fromStdString(listedName + " is shown as it was")))
             << library.issues()[0].toStdString();
         EXPECT_FALSE(std::filesystem::exists(file.string() + ".damaged"));
+        // What the card offers meanwhile fails, saying why, and writes nothing.
+        library.rename(before, "Renamed");
+        finishWrites();
+        EXPECT_EQ(lastToast(), "Couldn't rename " + listedName + ": another program is writing its file");
+        EXPECT_EQ(list.at(0).shared(), before.shared());
 
         steered.later = FileIdentity::settleTime; // no word from the watcher: the library looks again
         executor.runFor(FileIdentity::settleTime + 1s);

@@ -538,8 +538,14 @@ std::optional<WorkspaceStore::Copy> WorkspaceStore::readForResolution(
 
     Read read = decodeBytes(*bytes, file);
     if (!read.workspace) {
-        if (isWantedOwnFile)
+        if (isWantedOwnFile) {
             pass.ownFileError = read.error;
+            // Bytes that do not decode in a file changed lately are most likely another program's
+            // write under way, not damage: the failure says so.
+            const std::optional<FileIdentity> identity = m_fileSystem->identify(file);
+            if (!read.newerSchema && (!identity || !identity->settled))
+                pass.ownFileError = Error(Error::Domain::Posix, EBUSY, "another program is writing its file");
+        }
         return std::nullopt;
     }
     if (read.workspace->id() != wanted) {

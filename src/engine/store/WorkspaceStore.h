@@ -120,7 +120,9 @@ public:
     // The workspace from its identifier's file, or from another file holding the identifier by
     // the rule above; never from a backup. Changes nothing on disk. Fails with the error of the
     // identifier's own file when that exists and cannot be read (read, decoding or an unsupported
-    // schema), or with the no-such-file error when no file holds the identifier.
+    // schema; bytes that do not decode in a file changed within FileIdentity::settleTime fail with
+    // "another program is writing its file"), or with the no-such-file error when no file holds
+    // the identifier.
     Workspace load(const Uuid& id) const;
 
     // The workspace in its identifier's own file, read alone, without a look at the folder's other

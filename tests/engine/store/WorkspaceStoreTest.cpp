@@ -1022,10 +1022,15 @@ TEST_F(WorkspaceStoreTest, AFileDamagedWhileItSettlesKeepsTheVersionReadBefore)
         ASSERT_EQ(still.workspaces.size(), 1u);
         EXPECT_EQ(still.workspaces[0], first.workspaces[0]);
         EXPECT_TRUE(workspaces.scan(nullptr).workspaces.empty());
+        // Reads by identifier fail meanwhile, saying why.
+        const Error writing = errorOf([&] { (void)workspaces.load(workspaceID); });
+        EXPECT_EQ(writing.description(), "another program is writing its file");
         EXPECT_TRUE(disk.log().empty());
         EXPECT_EQ(disk.contents(folder / primaryName), damaged);
 
         disk.setAge(folder / primaryName, FileIdentity::settleTime);
+        EXPECT_TRUE(
+            errorOf([&] { (void)workspaces.load(workspaceID); }).is(Error::Domain::Decoding, Error::dataCorrupted));
         const WorkspaceLibraryScan settled = workspaces.scan(still.files.get());
         EXPECT_FALSE(settled.settling);
         if (withBackup) {
