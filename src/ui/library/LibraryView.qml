@@ -359,18 +359,20 @@ Rectangle {
                 // Made only while the library is empty: its illustration costs the window's first
                 // frame as much as the rest of the library. Not while a file the list lacks is
                 // settling (a damaged file waiting for its recovery): the person has a workspace.
+                // This and the next are named by their files, as the settings screen is: their types
+                // are read for a library that shows them, not for the window's first frame.
                 Loader {
+                    id: emptyHost
+
                     width: parent.width
                     height: Math.max(320, library.height - emptyColumn.y - 28
                         - (view.model.storageIssues.length > 0 ? 40 + library.spacing : 0))
                     active: view.model.workspaces.count === 0 && view.model.libraryReady
                         && !view.model.librarySettling
                     visible: active
-                    // qmllint disable unqualified
-                    sourceComponent: EmptyLibrary {
+                    Component.onCompleted: emptyHost.setSource("EmptyLibrary.qml", {
                         model: view.model
-                    }
-                    // qmllint enable unqualified
+                    })
                 }
                 // In its place while a file the list lacks is settling: a workspace on its way.
                 Loader {
@@ -380,7 +382,7 @@ Rectangle {
                     active: view.model.workspaces.count === 0 && view.model.libraryReady
                         && view.model.librarySettling
                     visible: active
-                    sourceComponent: SettlingLibrary {}
+                    source: "SettlingLibrary.qml"
                 }
             }
 
