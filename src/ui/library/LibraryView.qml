@@ -47,6 +47,15 @@ Rectangle {
         sheet.visible = true;
     }
 
+    // Closes the detail sheet when its workspace is no longer listed (its file removed behind the
+    // program's back): it would go on showing a workspace the library no longer has. A name being
+    // edited is stored as the sheet goes, which fails saying the workspace was removed.
+    function dropDetailOfGone() {
+        const sheet = detailHost.item as Window;
+        if (view.detailOpen && sheet && sheet.visible && !LibraryLogic.listed(view.model.workspaces, view.selected))
+            sheet.close();
+    }
+
     // Makes the detail sheet ahead, hidden and for no workspace yet, a little at a time.
     function makeDetailAhead() {
         detailHost.source = "";
@@ -999,6 +1008,17 @@ Rectangle {
 
         function onClosed() {
             view.detailOpen = false;
+        }
+    }
+    Connections {
+        target: view.model.workspaces
+        enabled: view.detailOpen
+
+        function onRowsRemoved() {
+            view.dropDetailOfGone();
+        }
+        function onModelReset() {
+            view.dropDetailOfGone();
         }
     }
 }

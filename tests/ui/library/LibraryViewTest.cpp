@@ -898,6 +898,41 @@ TEST_F(LibraryViewTest, TheDeleteConfirmationGoesWhenItsWorkspaceLeavesTheList)
     EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
 }
 
+// The detail sheet goes by itself when its workspace leaves the list (its file removed from the
+// workspaces folder by hand while it was open): it went on showing a workspace the library no
+// longer had, whose every action then failed. Another workspace leaving keeps it open.
+TEST_F(LibraryViewTest, TheDetailSheetGoesWhenItsWorkspaceLeavesTheList)
+{
+    start();
+    const auto gone = saveWorkspace("Gone");
+    const auto other = saveWorkspace("Other");
+    saveWorkspace("Kept");
+    model->reload();
+    QQuickItem* view = open();
+    ASSERT_NE(view, nullptr);
+    QQuickItem* card = cardOf("Gone");
+    ASSERT_NE(card, nullptr);
+    harness->click(card->findChild<QQuickItem*>("cardPreview"));
+    QQuickWindow* sheet = detailSheet();
+    ASSERT_NE(sheet, nullptr);
+
+    std::filesystem::remove(store().url(other.id()));
+    model->reload();
+    harness->wait(20);
+    EXPECT_EQ(shown().size(), 2u);
+    EXPECT_EQ(detailSheet(), sheet);
+
+    std::filesystem::remove(store().url(gone.id()));
+    model->reload();
+    harness->wait(20);
+    EXPECT_EQ(shown(), (std::vector<std::string> { "Kept" }));
+    EXPECT_EQ(detailSheet(), nullptr);
+    EXPECT_FALSE(view->property("detailOpen").toBool());
+    runFor(100ms);
+    EXPECT_EQ(model->toast(), "");
+    EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
+}
+
 // Another program cuts a shown workspace's file short (a write under way, or damage): while the
 // file settles, the card goes on showing the workspace as it was, in its place among the others,
 // and the banner says why; the library is neither emptied nor blank meanwhile.
