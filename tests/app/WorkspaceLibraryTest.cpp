@@ -411,6 +411,33 @@ TEST_F(WorkspaceLibraryTest, ARowStaysAsItWasWhileItsDamagedFileSettles)
     }
 }
 
+// The first workspace saved makes the workspaces folder: the library reads it, so that a damage to
+// that workspace's file soon after finds the version it showed and keeps its row while the file
+// settles. The folder's coming, told by the data folder after the save had the folder watched
+// already, asked for no reading, and the row went at once.
+TEST_F(WorkspaceLibraryTest, TheFolderAFirstSaveMakesIsRead)
+{
+    SteeredFileSystem steered;
+    fileSystem = &steered;
+    auto& library = start(WorkspaceLibrary::Loading::inBackground);
+    executor.runFor(100ms);
+    ASSERT_FALSE(std::filesystem::exists(store().directory()));
+    library.add(Workspace(Uuid::random(), "First", "star", "teal", {}));
+    finishWrites();
+    folders.change(data.path()); // the folder's coming, after the save
+    executor.runFor(1s);
+    ASSERT_EQ(list.count(), 1);
+    const WorkspaceRef first = list.at(0);
+
+    const auto file = store().url(first.get().id());
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << "{\"id\": ";
+    folders.change(store().directory());
+    executor.runFor(1s);
+    ASSERT_EQ(list.count(), 1);
+    EXPECT_EQ(list.at(0).shared(), first.shared());
+    EXPECT_TRUE(library.settling());
+}
+
 // A workspace recovered from its backup is told until the person next changes the library: the
 // reading that the repair's own write brings about finds a sound file and reports nothing, which
 // took the notice away within a second of its coming.

@@ -104,6 +104,12 @@ struct LibraryWatch::State : std::enable_shared_from_this<State> {
             watchFolders();
         if (folder == dataFolder && sameFolder)
             return;
+        readSoon();
+    }
+
+    // Asks for a reading once the folder's changes have settled.
+    void readSoon()
+    {
         lastChangeAt = executor.now();
         if (settling)
             return;
@@ -186,8 +192,14 @@ void LibraryWatch::start()
 
 void LibraryWatch::folderMayHaveCome()
 {
-    if (!m_state->watchingLibraryFolder)
-        m_state->watchFolders();
+    if (m_state->watchingLibraryFolder)
+        return;
+    m_state->watchFolders();
+    // The folder came with this program's write: the data folder's word of it, when it comes after
+    // this, finds the folder watched already and asks for nothing, and no reading would know the
+    // files in it (a later change to one of them would find no version read before).
+    if (m_state->watchingLibraryFolder)
+        m_state->readSoon();
 }
 
 bool LibraryWatch::following() const

@@ -37,7 +37,7 @@ public:
     // Starts following the folder.
     void start();
     // Watches the workspaces folder when it is not watched yet (a save of the program's own may
-    // have made it).
+    // have made it), and then asks for a reading of it.
     void folderMayHaveCome();
     // False while the system refuses to watch the folder.
     bool following() const;
