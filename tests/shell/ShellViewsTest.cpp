@@ -662,6 +662,10 @@ TEST_F(ShellViewsTest, TheSwitcherDrawnAheadShowsWhatChangedWhileHidden)
     EXPECT_EQ(made->objectName(), "switcherPanel");
     EXPECT_FALSE(made->isVisible());
     EXPECT_EQ(shell->panel("switcher"), nullptr);
+    // No cursor blinks in the hidden window: its timer would wake the program twice a second.
+    QQuickItem* search = findItem(*made, "switcherSearch");
+    ASSERT_NE(search, nullptr);
+    EXPECT_FALSE(search->property("cursorVisible").toBool());
 
     model.settings()->setAppearance("dark");
     saveWorkspace("Evening");
@@ -682,6 +686,13 @@ TEST_F(ShellViewsTest, TheSwitcherDrawnAheadShowsWhatChangedWhileHidden)
     }
     if (const QString folder = qEnvironmentVariable("KAVELO_SCREENSHOT_DIR"); !folder.isEmpty())
         shown.save(QDir(folder).filePath("switcherPanel-drawn-ahead.png"));
+
+    // Shown, the field has the focus and its cursor; hidden again, neither.
+    EXPECT_TRUE(search->hasActiveFocus());
+    EXPECT_TRUE(search->property("cursorVisible").toBool());
+    QTest::keyClick(switcher, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !switcher->isVisible(); }, 2000));
+    EXPECT_FALSE(search->property("cursorVisible").toBool());
 }
 
 // The floating panels on a screen with and without a compositor: rounded in a transparent margin

@@ -79,6 +79,7 @@ Window {
             width: 480
             focus: true
             model: panel.model
+            shown: panel.visible
             onCloseRequested: panel.closeRequested()
         }
     }

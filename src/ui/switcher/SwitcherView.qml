@@ -12,6 +12,10 @@ Rectangle {
     id: view
 
     required property AppModel model
+    // Whether the view is on screen: the panel's window is kept hidden between openings. Hidden,
+    // the search field holds no focus (a focused field's cursor blinks, waking the program twice
+    // a second for a window nobody sees).
+    property bool shown: true
     signal closeRequested
 
     objectName: "switcherView"
@@ -49,7 +53,10 @@ Rectangle {
     }
 
     // The panel calls opened() each time it is shown.
-    Component.onCompleted: search.forceActiveFocus()
+    Component.onCompleted: {
+        if (view.shown)
+            search.forceActiveFocus();
+    }
 
     Column {
         id: layout
@@ -89,7 +96,7 @@ Rectangle {
                 selectedTextColor: Theme.fg
                 selectByMouse: true
                 font: Theme.font(17, Font.Normal)
-                focus: true
+                focus: view.shown
                 Accessible.role: Accessible.EditableText
                 Accessible.name: qsTr("Search workspaces")
                 // The panel's keys, ahead of the field, so they act while it holds the focus.
