@@ -66,6 +66,26 @@ void SwitcherResults::setQuery(const QString& query)
     refilter();
 }
 
+void SwitcherResults::setShown(bool shown)
+{
+    if (m_shown == shown)
+        return;
+    m_shown = shown;
+    if (!shown || !m_untold)
+        return;
+    m_untold = false;
+    if (count() > 0)
+        emit dataChanged(index(0), index(count() - 1));
+}
+
+bool SwitcherResults::passesOn()
+{
+    if (m_shown)
+        return true;
+    m_untold = true;
+    return false;
+}
+
 void SwitcherResults::refilter()
 {
     beginResetModel();
@@ -118,6 +138,8 @@ void SwitcherResults::follow()
                 refilter();
                 return;
             }
+            if (!passesOn())
+                return;
             emit dataChanged(index(topLeft.row()), index(bottomRight.row()), roles);
             emit countChanged();
         });
@@ -133,9 +155,10 @@ void SwitcherResults::follow()
         endResetModel();
         emit countChanged();
     });
+    // (A move left untold while hidden is begun and ended untold.)
     connect(source, &QAbstractItemModel::rowsAboutToBeMoved, this,
         [this](const QModelIndex&, int first, int last, const QModelIndex&, int destination) {
-            if (passesThrough())
+            if (passesThrough() && passesOn())
                 beginMoveRows({}, first, last, {}, destination);
         });
     connect(source, &QAbstractItemModel::rowsMoved, this, [this] {
@@ -143,6 +166,8 @@ void SwitcherResults::follow()
             refilter();
             return;
         }
+        if (!m_shown)
+            return;
         endMoveRows();
         emit countChanged();
     });

@@ -18,6 +18,12 @@ namespace kavelo::ui {
 // Without a query every row of the source is a result, one to one: nothing is held, and the
 // source's changes reach the view row by row. With a query the results are the source rows that
 // match, found again (one reset) when the query or the source changes.
+//
+// While the switcher is hidden (`setShown(false)`) a row that only changed or moved is not passed
+// on: the hidden list would lay its rows out again for each workspace saved or changed behind the
+// program's back. Rows inserted and removed still are, so that the count holds; once shown again,
+// every row is told changed (one change for all), and the rows the view shows read the source as
+// it is then.
 class SwitcherResults : public QAbstractListModel {
     Q_OBJECT
     QML_ANONYMOUS
@@ -33,6 +39,8 @@ public:
     void setSource(app::WorkspaceListModel* source);
     QString query() const { return m_query; }
     void setQuery(const QString& query);
+    bool shown() const { return m_shown; }
+    void setShown(bool shown);
 
     int count() const;
     // The result at `row`; an invalid reference outside the results.
@@ -44,6 +52,8 @@ signals:
 
 private:
     bool passesThrough() const { return m_query.isEmpty(); }
+    // Whether a row's change or move is passed on now (see above); else noted for the showing.
+    bool passesOn();
     // The source row of the result at `row`; -1 outside the results.
     int sourceRow(int row) const;
     // Finds the matching rows again, as one reset of the list.
@@ -54,6 +64,9 @@ private:
     QString m_query;
     // With a query: the source rows of the results, in order.
     std::vector<int> m_rows;
+    bool m_shown = true;
+    // A change or move left untold while hidden.
+    bool m_untold = false;
 };
 
 } // namespace kavelo::ui

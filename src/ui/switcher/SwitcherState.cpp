@@ -43,6 +43,14 @@ void SwitcherState::setIndex(int index)
     emit indexChanged();
 }
 
+void SwitcherState::setShown(bool shown)
+{
+    if (shown == m_results.shown())
+        return;
+    m_results.setShown(shown);
+    emit shownChanged();
+}
+
 void SwitcherState::resultsMoved()
 {
     // What follows the results (the count, "no match", the list's height) is told when it

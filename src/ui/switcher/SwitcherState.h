@@ -23,6 +23,9 @@ class SwitcherState : public QObject {
     Q_PROPERTY(kavelo::app::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
     Q_PROPERTY(int index READ index WRITE setIndex NOTIFY indexChanged)
+    // Whether the switcher is on screen: hidden, its results do not pass on each changed or moved
+    // row of the library (see SwitcherResults).
+    Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
     Q_PROPERTY(kavelo::ui::SwitcherResults* results READ results CONSTANT)
     Q_PROPERTY(int count READ count NOTIFY resultsChanged)
     Q_PROPERTY(bool noMatch READ noMatch NOTIFY resultsChanged)
@@ -37,6 +40,8 @@ public:
     void setQuery(const QString& query);
     int index() const { return m_index; }
     void setIndex(int index);
+    bool shown() const { return m_results.shown(); }
+    void setShown(bool shown);
     SwitcherResults* results() { return &m_results; }
     int count() const { return m_results.count(); }
     bool noMatch() const { return count() == 0 && !m_query.isEmpty(); }
@@ -60,6 +65,7 @@ signals:
     void modelChanged();
     void queryChanged();
     void indexChanged();
+    void shownChanged();
     void resultsChanged();
     void saveSubtitleChanged();
     // The panel should close now.

@@ -14,7 +14,7 @@ Rectangle {
     required property AppModel model
     // Whether the view is on screen: the panel's window is kept hidden between openings. Hidden,
     // the search field holds no focus (a focused field's cursor blinks, waking the program twice
-    // a second for a window nobody sees).
+    // a second for a window nobody sees) and the list does not follow each changed or moved row.
     property bool shown: true
     signal closeRequested
 
@@ -33,6 +33,7 @@ Rectangle {
         objectName: "switcherState"
         model: view.model
         query: search.text
+        shown: view.shown
         onCloseRequested: view.closeRequested()
         onIndexChanged: list.scrollToSelection()
     }

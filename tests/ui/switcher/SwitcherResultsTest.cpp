@@ -111,5 +111,45 @@ TEST(SwitcherResultsTest, AWorkspaceSavedToTheTopIsOneMovedRow)
     EXPECT_EQ(names(results), (std::vector<QString> { "Morning", "Evening" }));
 }
 
+// Hidden, the switcher's list lays out no row for a workspace saved to the top or changed: the
+// change or move is noted, and told as one change of every row once the switcher shows again.
+// Inserted and removed rows are told as ever (the count holds).
+TEST(SwitcherResultsTest, HiddenItTellsMovedAndChangedRowsOnceShown)
+{
+    app::WorkspaceListModel list;
+    list.reset({ workspace("Morning", 3), workspace("Deep work", 2), workspace("Evening", 1) });
+    ui::SwitcherResults results;
+    QAbstractItemModelTester tester(&results, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    results.setSource(&list);
+    QSignalSpy moved(&results, &QAbstractItemModel::rowsMoved);
+    QSignalSpy changed(&results, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(&results, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&results, &QAbstractItemModel::rowsRemoved);
+
+    results.setShown(false);
+    list.put(list.at(2).edited([](Workspace& w) { w.updatedAt = Timestamp::fromUnixSeconds(1'740'000'009); }));
+    list.put(list.at(1).edited([](Workspace& w) { w.name = "Dawn"; }));
+    EXPECT_EQ(moved.count(), 0);
+    EXPECT_EQ(changed.count(), 0);
+    list.put(workspace("Night", 10));
+    list.remove(list.at(3).get().id());
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_EQ(names(results), (std::vector<QString> { "Night", "Evening", "Dawn" }));
+
+    results.setShown(true);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 0);
+    EXPECT_EQ(changed[0][1].value<QModelIndex>().row(), 2);
+    // Shown, each change is told row by row again.
+    list.put(list.at(2).edited([](Workspace& w) { w.updatedAt = Timestamp::fromUnixSeconds(1'740'000'011); }));
+    EXPECT_EQ(moved.count(), 1);
+    EXPECT_EQ(names(results), (std::vector<QString> { "Dawn", "Night", "Evening" }));
+    // Hidden and shown again with nothing changed: nothing is told.
+    results.setShown(false);
+    results.setShown(true);
+    EXPECT_EQ(changed.count(), 2);
+}
+
 } // namespace
 } // namespace kavelo::testing
