@@ -6,6 +6,8 @@
 #include "ui/library/logic/LibraryTexts.h"
 #include "ui/theme/Theme.h"
 
+#include <cstdint>
+
 namespace kavelo::ui {
 
 LibraryLogic::LibraryLogic(QObject* parent)
@@ -25,9 +27,9 @@ void LibraryLogic::setNow(const QDateTime& now)
     emit clockChanged();
 }
 
-QDateTime LibraryLogic::clock() const
+double LibraryLogic::clock() const
 {
-    return m_now.isValid() ? m_now : QDateTime::currentDateTimeUtc();
+    return static_cast<double>(m_now.isValid() ? m_now.toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch());
 }
 
 bool LibraryLogic::compact(qreal viewHeight) const
@@ -90,12 +92,12 @@ QString LibraryLogic::stripCounts(const kavelo::app::SnapshotRef& snapshot) cons
     return snapshot.valid() ? LibraryTexts::stripCounts(snapshot.get()) : QStringLiteral("Reading your open windows…");
 }
 
-QString LibraryLogic::cardDate(const kavelo::app::WorkspaceRef& workspace, const QDateTime& at) const
+QString LibraryLogic::cardDate(const kavelo::app::WorkspaceRef& workspace, double at) const
 {
     if (!workspace.valid())
         return {};
-    const QDateTime now = at.isValid() ? at : clock();
-    return LibraryTexts::cardDate(workspace.get(), Timestamp::fromUnixMicroseconds(now.toMSecsSinceEpoch() * 1000));
+    const auto now = static_cast<std::int64_t>(at > 0 ? at : clock());
+    return LibraryTexts::cardDate(workspace.get(), Timestamp::fromUnixMicroseconds(now * 1000));
 }
 
 QString LibraryLogic::deleteTitle(const QString& name) const

@@ -16,13 +16,15 @@ namespace kavelo::ui {
 // The library's geometry and texts for QML (`LibraryLogic.columns(width)` ...). The clock of the
 // cards' relative dates is injectable: `now` overrides the current time while it is valid.
 // `clock` is the time the cards' dates are relative to: it changes once a minute (and with
-// `now`), so dates bound to it (`cardDate(workspace, LibraryLogic.clock)`) never go stale.
+// `now`), so dates bound to it (`cardDate(workspace, LibraryLogic.clock)`) never go stale. It is
+// a number (milliseconds since the epoch), not a date: a date handed from QML to C++ goes through
+// the local time zone, which reads the zone's file again, for every card given a workspace.
 class LibraryLogic : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(QDateTime now READ now WRITE setNow NOTIFY nowChanged)
-    Q_PROPERTY(QDateTime clock READ clock NOTIFY clockChanged)
+    Q_PROPERTY(double clock READ clock NOTIFY clockChanged)
     // The sizes of a card's footer (LibraryGrid): its icons' size and the gaps beside its date.
     Q_PROPERTY(qreal footerIconSize READ footerIconSize CONSTANT)
     Q_PROPERTY(qreal footerDateGap READ footerDateGap CONSTANT)
@@ -32,7 +34,7 @@ public:
 
     QDateTime now() const { return m_now; }
     void setNow(const QDateTime& now);
-    QDateTime clock() const;
+    double clock() const;
     static qreal footerIconSize();
     static qreal footerDateGap();
     static qreal footerButtonGap();
@@ -51,8 +53,8 @@ public:
         qreal contentY, qreal viewHeight, qreal top, qreal bottom, qreal margin, qreal first, qreal last) const;
 
     Q_INVOKABLE QString stripCounts(const kavelo::app::SnapshotRef& snapshot) const;
-    // Relative to `at` when valid, else to the clock.
-    Q_INVOKABLE QString cardDate(const kavelo::app::WorkspaceRef& workspace, const QDateTime& at = {}) const;
+    // Relative to `at` (milliseconds since the epoch, as `clock` gives) when given, else to the clock.
+    Q_INVOKABLE QString cardDate(const kavelo::app::WorkspaceRef& workspace, double at = 0) const;
     Q_INVOKABLE QString deleteTitle(const QString& name) const;
     // Whether `list` holds `workspace` (by identifier): a confirmation asked about a workspace
     // whose file has gone has nothing left to confirm.
