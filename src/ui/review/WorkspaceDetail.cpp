@@ -2,7 +2,13 @@
 
 #include "app/WorkspaceNames.h"
 #include "engine/model/Workspace.h"
+#include "engine/model/WorkspaceSnapshot.h"
 #include "ui/logic/Texts.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace kavelo::ui {
 
@@ -21,6 +27,31 @@ QString qt(std::string_view text)
 QDateTime dateTime(Timestamp time)
 {
     return QDateTime::fromMSecsSinceEpoch(time.unixMicroseconds() / 1000, Qt::UTC);
+}
+
+// Whether two snapshots hold the same, field by field (the records have no equality of their
+// own; their parts do). A field added to the records must be compared here: the sizes below
+// fail the build until it is.
+bool sameApplication(const ApplicationSnapshot& a, const ApplicationSnapshot& b)
+{
+    static_assert(sizeof(ApplicationSnapshot)
+            == 2 * sizeof(std::string) + sizeof(std::optional<Url>) + sizeof(std::vector<WindowSnapshot>)
+                + sizeof(std::optional<AppContext>),
+        "compare the new field of ApplicationSnapshot");
+    return a.bundleIdentifier == b.bundleIdentifier && a.name == b.name && a.applicationURL == b.applicationURL
+        && a.windows == b.windows && a.context == b.context;
+}
+
+bool sameSnapshot(const WorkspaceSnapshot& a, const WorkspaceSnapshot& b)
+{
+    static_assert(sizeof(WorkspaceSnapshot)
+            == sizeof(Timestamp) + sizeof(std::vector<DisplaySnapshot>)
+                + sizeof(std::optional<std::vector<DesktopSnapshot>>) + sizeof(std::optional<std::vector<std::string>>)
+                + sizeof(std::vector<ApplicationSnapshot>),
+        "compare the new field of WorkspaceSnapshot");
+    return a.capturedAt == b.capturedAt && a.displays == b.displays && a.desktops == b.desktops && a.notes == b.notes
+        && std::equal(a.applications.begin(), a.applications.end(), b.applications.begin(), b.applications.end(),
+            sameApplication);
 }
 
 } // namespace
@@ -121,7 +152,14 @@ void WorkspaceDetail::readRecord()
 {
     const auto before = record();
     m_readFrom = current();
-    m_record = m_workspace.isListForm() && m_model ? m_model->wholeWorkspace(m_workspace) : app::WorkspaceRef();
+    auto read = m_workspace.isListForm() && m_model ? m_model->wholeWorkspace(m_workspace) : app::WorkspaceRef();
+    // The workspace's record read again with the snapshot the sheet shows (a rename, a clean-slate
+    // choice): the record read before stays, so that the picture and the rows made of it are not
+    // made again for the same.
+    if (m_record.valid() && read.valid() && m_record.get().id() == read.get().id()
+        && sameSnapshot(m_record.get().snapshot, read.get().snapshot))
+        return;
+    m_record = std::move(read);
     if (!(record() == before))
         emit recordChanged();
 }

@@ -32,7 +32,9 @@ class WorkspaceDetail : public QObject {
     Q_PROPERTY(kavelo::app::WorkspaceRef current READ current NOTIFY currentChanged)
     // The workspace's whole record, with what its list form leaves out (window titles, tabs,
     // addresses): read from the store through the model once the sheet has both; the given
-    // workspace when it is whole already or cannot be read (the model says why).
+    // workspace when it is whole already or cannot be read (the model says why). Read again with
+    // the same snapshot (after a rename), the record read before stays: its name and times may be
+    // older than `current`'s, which the sheet shows.
     Q_PROPERTY(kavelo::app::WorkspaceRef record READ record NOTIFY recordChanged)
     Q_PROPERTY(QString storedName READ storedName NOTIFY currentChanged)
     // The picker's choice: "keep", "hide" or "quit"; starts as the workspace's own, else "keep".

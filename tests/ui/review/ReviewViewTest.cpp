@@ -608,7 +608,10 @@ TEST_F(SheetsTest, DetailShowsTheWholeRecordOfAListRow)
 
 // The sheet started again on the same workspace (as it is at each closing) keeps the record it
 // read while the list's entry is the same, so opening it again reads no file and draws nothing
-// anew; once the entry changed (a rename written here) it reads the record again.
+// anew; once the entry changed it reads the record again, and keeps what it shows when the record
+// holds the same snapshot (a rename written here: the picture and the rows are not made again),
+// not when the file holds another (a version with another window title, saved behind the
+// program's back).
 TEST_F(SheetsTest, DetailReadsTheRecordAgainOnlyWhenItsEntryChanged)
 {
     store().save(Workspace(Uuid::random(), "Work", "star", "coral", kavelo::testing::richSnapshot()));
@@ -633,9 +636,24 @@ TEST_F(SheetsTest, DetailReadsTheRecordAgainOnlyWhenItsEntryChanged)
     model->rename(listed("Work"), "Job");
     finishWrites();
     ASSERT_TRUE(listed("Job").valid());
+    EXPECT_EQ(view->property("storedName").toString(), "Job");
+    EXPECT_EQ(shown(), first);
     ASSERT_TRUE(QMetaObject::invokeMethod(view, "reset"));
+    EXPECT_EQ(shown(), first);
+
+    Workspace changed = store().load(listed("Job").get().id());
+    ASSERT_FALSE(changed.snapshot.applications.empty());
+    ASSERT_FALSE(changed.snapshot.applications[0].windows.empty());
+    changed.snapshot.applications[0].windows[0].title = "Another title";
+    changed.updatedAt = changed.updatedAt + std::chrono::seconds(5);
+    store().save(changed);
+    model->reload();
+    finishWrites();
     EXPECT_NE(shown(), first);
     EXPECT_NE(shown(), nullptr);
+    auto* state = view->findChild<ui::WorkspaceDetail*>();
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->record().get().snapshot.applications[0].windows[0].title, "Another title");
 }
 
 // The workspace's file changes behind the program's back while its sheet is open (edited by hand,
