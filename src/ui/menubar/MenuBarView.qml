@@ -162,6 +162,32 @@ Rectangle {
             }
         }
 
+        // A workspace on its way: the list is empty while a file it lacks settles.
+        Column {
+            objectName: "menuBarSettling"
+            visible: view.model.workspaces.count === 0 && view.model.librarySettling
+            width: parent.width
+            padding: 14
+            spacing: 3
+
+            Text {
+                width: parent.width - 28
+                text: qsTr("A workspace file is being changed.")
+                wrapMode: Text.WordWrap
+                font: Theme.font(13, Font.Medium)
+                color: Theme.fg
+                textFormat: Text.PlainText
+            }
+            Text {
+                width: parent.width - 28
+                text: qsTr("Its workspace shows here once the file has stopped changing for a few seconds.")
+                wrapMode: Text.WordWrap
+                font: Theme.font(12, Font.Normal)
+                color: Theme.fgMuted
+                textFormat: Text.PlainText
+            }
+        }
+
         ListView {
             id: shelf
 

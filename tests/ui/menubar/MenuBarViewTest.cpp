@@ -98,11 +98,16 @@ TEST_F(MenuBarViewTest, ADamagedFileWaitingForItsRecoveryIsNotNoWorkspaces)
     ASSERT_NE(view, nullptr);
     ASSERT_NE(find("menuBarEmpty"), nullptr);
     EXPECT_FALSE(find("menuBarEmpty")->isVisible());
+    // Something where the rows go all the same: the workspace is on its way.
+    ASSERT_NE(find("menuBarSettling"), nullptr);
+    EXPECT_TRUE(find("menuBarSettling")->isVisible());
+    screenshot(*views->window(), "menu-bar-settling");
 
     std::filesystem::remove(file);
     std::filesystem::remove(store().backupURL(work.id()));
     model->reload();
     EXPECT_TRUE(find("menuBarEmpty")->isVisible());
+    EXPECT_FALSE(find("menuBarSettling")->isVisible());
 }
 
 TEST_F(MenuBarViewTest, MenuBarWithoutThePermissionOffersTheSetupAndDisablesRestores)
