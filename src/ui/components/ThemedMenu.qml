@@ -61,6 +61,27 @@ T.Menu {
         clip: true
         currentIndex: control.currentIndex
         boundsBehavior: Flickable.StopAtBounds
+        // The menu moves the choice itself; the list only takes Up while nothing is chosen.
+        keyNavigationEnabled: false
+        focus: true
+
+        // Opened with the mouse, nothing is chosen: Down chooses the first entry (the menu's own
+        // keys do that) and Up the last one, which the menu's own keys would not.
+        Keys.onUpPressed: event => {
+            event.accepted = control.currentIndex < 0 && control.chooseLast();
+        }
+    }
+
+    // Chooses the last entry that can be chosen; false when there is none.
+    function chooseLast(): bool {
+        for (let i = control.count - 1; i >= 0; --i) {
+            const item = control.itemAt(i);
+            if (item && item.enabled && item.visible && item.highlighted !== undefined) {
+                control.currentIndex = i;
+                return true;
+            }
+        }
+        return false;
     }
 
     background: Rectangle {

@@ -1286,6 +1286,50 @@ TEST_F(LibraryViewTest, CardExportClosesTheMenuBeforeTheDialog)
     EXPECT_EQ(hooks.proposedNames, (std::vector<std::string> { "Work.kavelo.json" }));
 }
 
+// A card's menu opened with the mouse has no entry chosen: Down chooses the first entry and Up
+// the last one, as in every menu of the desktop, and both move on from there.
+TEST_F(LibraryViewTest, AMenuOpenedWithTheMouseIsEnteredWithUpOrDown)
+{
+    start();
+    saveWorkspace("Work");
+    model->reload();
+    ASSERT_NE(open(), nullptr);
+    QQuickItem* card = cardOf("Work");
+    ASSERT_NE(card, nullptr);
+    const QPoint centre = card->mapToScene(QPointF(card->width() / 2, card->height() / 2)).toPoint();
+    for (const auto key : { Qt::Key_Down, Qt::Key_Up }) {
+        QTest::mouseClick(harness->window(), Qt::RightButton, Qt::NoModifier, centre);
+        harness->wait(250);
+        QObject* menu = findObject("cardMenu");
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(menu->property("visible").toBool());
+        const int count = menu->property("count").toInt();
+        ASSERT_GT(count, 2);
+        EXPECT_EQ(menu->property("currentIndex").toInt(), -1);
+        // The entry each key chooses: an enabled one, at the end it comes from.
+        const auto chosen = [&] {
+            QQuickItem* item = nullptr;
+            QMetaObject::invokeMethod(
+                menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, menu->property("currentIndex").toInt()));
+            return item;
+        };
+        harness->key(key);
+        ASSERT_NE(chosen(), nullptr) << "no entry chosen by " << (key == Qt::Key_Down ? "Down" : "Up");
+        EXPECT_TRUE(chosen()->isEnabled());
+        const int first = menu->property("currentIndex").toInt();
+        if (key == Qt::Key_Down)
+            EXPECT_EQ(first, 0);
+        else
+            EXPECT_GT(first, count / 2);
+        harness->key(key);
+        EXPECT_NE(menu->property("currentIndex").toInt(), first);
+        harness->key(Qt::Key_Escape);
+        harness->wait(250);
+        EXPECT_FALSE(menu->property("visible").toBool());
+    }
+    EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
+}
+
 TEST_F(LibraryViewTest, AnUnreadableFileIsNamedByTheBanner)
 {
     saveWorkspace("Fine");
