@@ -18,6 +18,7 @@
 
 #include <QAccessible>
 #include <QPointer>
+#include <QQmlComponent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextLayout>
@@ -104,6 +105,16 @@ protected:
         return harness.load("Kavelo.Review", "WorkspaceDetailView",
             { { "model", QVariant::fromValue(model.get()) }, { "workspace", QVariant::fromValue(workspace) } },
             QSize(600, 620));
+    }
+
+    // The interface's text helpers, whose clock the tests set. Their module registers its types
+    // when an engine first imports it: it is imported first, so that a test run alone finds them.
+    ui::TextHelpers* textHelpers()
+    {
+        QQmlComponent importing(&harness.engine());
+        importing.setData("import QtQml\nimport Kavelo.Components\nQtObject {}", QUrl());
+        return harness.engine().singletonInstance<ui::TextHelpers*>(
+            qmlTypeId("Kavelo.Components", 1, 0, "TextHelpers"));
     }
 
     QQuickItem* find(const QString& name)
@@ -471,12 +482,12 @@ TEST_F(SheetsTest, DetailSaysWhenTheWorkspaceWasSavedAsItsCardDoes)
     ASSERT_EQ(model->workspaces()->count(), 1);
     runFor(4min);
     // Relative times measured from the simulated clock.
-    auto* texts
-        = harness.engine().singletonInstance<ui::TextHelpers*>(qmlTypeId("Kavelo.Components", 1, 0, "TextHelpers"));
+    auto* texts = textHelpers();
     ASSERT_NE(texts, nullptr);
     texts->setNow(QDateTime::fromMSecsSinceEpoch(clock.wallNow().unixMicroseconds() / 1000));
     detail(listed("Untitled"));
     EXPECT_EQ(text("detailSaved"), "Saved 4 min. ago");
+    EXPECT_FALSE(find("detailLastRestored")->isVisible()); // never restored
     harness.click(find("workspaceMenuButton"));
     harness.click(find("menuDuplicate"));
     finishWrites();
@@ -484,6 +495,21 @@ TEST_F(SheetsTest, DetailSaysWhenTheWorkspaceWasSavedAsItsCardDoes)
     EXPECT_EQ(listed("Untitled copy").get().updatedAt, clock.wallNow());
     detail(listed("Untitled copy"));
     EXPECT_EQ(text("detailSaved"), "Saved just now");
+
+    // Restored, a minute later: the sheet says when, beside when it was saved.
+    runFor(1min);
+    texts->setNow(QDateTime::fromMSecsSinceEpoch(clock.wallNow().unixMicroseconds() / 1000));
+    model->restore(listed("Untitled"), "keep");
+    auto* run = model->restoreRun();
+    ASSERT_NE(run, nullptr);
+    runUntilReported(*run);
+    finishWrites();
+    runFor(2min);
+    texts->setNow(QDateTime::fromMSecsSinceEpoch(clock.wallNow().unixMicroseconds() / 1000));
+    detail(listed("Untitled"));
+    EXPECT_TRUE(find("detailLastRestored")->isVisible());
+    EXPECT_EQ(text("detailLastRestored"), "Last restored 2 min. ago");
+    EXPECT_EQ(text("detailSaved"), "Saved 7 min. ago");
 }
 
 // "Export Workspace…" closes the menu before the save dialog opens.
@@ -1095,8 +1121,7 @@ TEST_F(SheetsTest, EachViewDraws)
 
     runFor(5min);
     // "Saved 5 min. ago": relative to the simulated desktop's clock.
-    auto* texts
-        = harness.engine().singletonInstance<ui::TextHelpers*>(qmlTypeId("Kavelo.Components", 1, 0, "TextHelpers"));
+    auto* texts = textHelpers();
     ASSERT_NE(texts, nullptr);
     texts->setNow(QDateTime::fromMSecsSinceEpoch(clock.wallNow().unixMicroseconds() / 1000, Qt::UTC));
     detail(model->workspaces()->at(0));
