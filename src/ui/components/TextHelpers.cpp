@@ -3,6 +3,9 @@
 #include "engine/model/Workspace.h"
 #include "ui/logic/Texts.h"
 
+#include <cmath>
+#include <cstdint>
+
 namespace kavelo::ui {
 
 namespace {
@@ -47,12 +50,12 @@ QString TextHelpers::liveSummary(const kavelo::app::SnapshotRef& snapshot) const
     return snapshot.valid() ? qt(Texts::liveSummary(snapshot.get())) : QString();
 }
 
-QString TextHelpers::relative(const QDateTime& date) const
+QString TextHelpers::relative(double at) const
 {
-    if (!date.isValid())
+    if (!std::isfinite(at))
         return {};
     const QDateTime now = m_now.isValid() ? m_now : QDateTime::currentDateTimeUtc();
-    return qt(Texts::relative(timestamp(date), timestamp(now)));
+    return qt(Texts::relative(Timestamp::fromUnixMicroseconds(static_cast<std::int64_t>(at) * 1000), timestamp(now)));
 }
 
 QString TextHelpers::count(int number, const QString& word) const

@@ -27,7 +27,9 @@ public:
     Q_INVOKABLE QString summary(const kavelo::app::WorkspaceRef& workspace) const;
     Q_INVOKABLE QString snapshotSummary(const kavelo::app::SnapshotRef& snapshot) const;
     Q_INVOKABLE QString liveSummary(const kavelo::app::SnapshotRef& snapshot) const;
-    Q_INVOKABLE QString relative(const QDateTime& date) const;
+    // `at` in milliseconds since the epoch (a date handed from QML would go through the local
+    // time zone); NaN gives no text.
+    Q_INVOKABLE QString relative(double at) const;
     Q_INVOKABLE QString count(int number, const QString& word) const;
 
 signals:

@@ -6,6 +6,7 @@
 #include "ui/logic/Texts.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,9 +25,9 @@ QString qt(std::string_view text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QDateTime dateTime(Timestamp time)
+double milliseconds(Timestamp time)
 {
-    return QDateTime::fromMSecsSinceEpoch(time.unixMicroseconds() / 1000, Qt::UTC);
+    return static_cast<double>(time.unixMicroseconds() / 1000);
 }
 
 // Whether two snapshots hold the same, field by field (the records have no equality of their
@@ -198,20 +199,20 @@ QString WorkspaceDetail::nameOf(const app::WorkspaceRef& workspace) const
     return m_model ? m_model->nameOf(workspace) : workspace.name();
 }
 
-QDateTime WorkspaceDetail::savedAt() const
+double WorkspaceDetail::savedAt() const
 {
     const auto workspace = current();
     if (!workspace.valid())
-        return {};
-    return dateTime(workspace.get().updatedAt);
+        return std::numeric_limits<double>::quiet_NaN();
+    return milliseconds(workspace.get().updatedAt);
 }
 
-QDateTime WorkspaceDetail::lastRestoredAt() const
+double WorkspaceDetail::lastRestoredAt() const
 {
     const auto workspace = current();
     if (!workspace.valid() || !workspace.get().lastRestoredAt)
-        return {};
-    return dateTime(*workspace.get().lastRestoredAt);
+        return std::numeric_limits<double>::quiet_NaN();
+    return milliseconds(*workspace.get().lastRestoredAt);
 }
 
 QString WorkspaceDetail::applicationsText() const

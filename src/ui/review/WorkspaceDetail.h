@@ -41,9 +41,11 @@ class WorkspaceDetail : public QObject {
     Q_PROPERTY(QString cleanSlate READ cleanSlate NOTIFY cleanSlateChanged)
     // When the workspace was last saved (its updated time, as the library's card shows it: a
     // duplicate was saved when it was made, whatever the age of the snapshot it copies).
-    Q_PROPERTY(QDateTime savedAt READ savedAt NOTIFY currentChanged)
-    // Invalid when the workspace was never restored.
-    Q_PROPERTY(QDateTime lastRestoredAt READ lastRestoredAt NOTIFY currentChanged)
+    // Both times are milliseconds since the epoch (NaN for none), as `TextHelpers.relative` takes
+    // them: a date handed to QML and back goes through the local time zone each time.
+    Q_PROPERTY(double savedAt READ savedAt NOTIFY currentChanged)
+    // NaN when the workspace was never restored.
+    Q_PROPERTY(double lastRestoredAt READ lastRestoredAt NOTIFY currentChanged)
     // The counts of the whole record: they change with it (a sheet handed another workspace reads
     // its record after the workspace has changed).
     Q_PROPERTY(QString applicationsText READ applicationsText NOTIFY recordChanged)
@@ -63,8 +65,8 @@ public:
     app::WorkspaceRef record() const { return m_record.valid() ? m_record : m_workspace; }
     QString storedName() const;
     QString cleanSlate() const { return m_cleanSlate; }
-    QDateTime savedAt() const;
-    QDateTime lastRestoredAt() const;
+    double savedAt() const;
+    double lastRestoredAt() const;
     QString applicationsText() const;
     QString windowsText() const;
     QString displaysText() const;

@@ -325,7 +325,7 @@ FocusScope {
                         Text {
                             objectName: "detailLastRestored"
                             anchors.right: parent.right
-                            visible: !isNaN(detail.lastRestoredAt.getTime())
+                            visible: !isNaN(detail.lastRestoredAt)
                             text: visible ? qsTr("Last restored ") + TextHelpers.relative(detail.lastRestoredAt) : ""
                             font: Theme.meta
                             color: Theme.fgMuted
