@@ -858,79 +858,64 @@ TEST_F(LibraryViewTest, DeleteThroughTheContextMenuAndItsConfirmation)
     EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
 }
 
-// The workspaces folder edited by hand while the delete confirmation is open: another workspace's
-// file removed leaves it open; its own workspace's file removed closes it, with nothing to delete
-// and no failure to tell.
-TEST_F(LibraryViewTest, TheDeleteConfirmationGoesWhenItsWorkspaceLeavesTheList)
+// The workspaces folder edited by hand while something opened over a workspace is shown (the
+// delete confirmation, the detail sheet): another workspace's file removed leaves it open; its own
+// workspace's file removed closes it, with nothing to delete and no failure to tell. (Left open,
+// the confirmation's Delete and every action of the sheet failed on a workspace the library no
+// longer had.)
+TEST_F(LibraryViewTest, WhatIsOpenOverAWorkspaceGoesWhenItsWorkspaceLeavesTheList)
 {
+    struct Case {
+        const char* name;
+        // Opens it over the card; gives whether it is shown.
+        std::function<std::function<bool()>(QQuickItem* card)> open;
+    };
+    const Case cases[] = {
+        { "the delete confirmation",
+            [&](QQuickItem* card) -> std::function<bool()> {
+                const QPointF at = card->mapToScene(QPointF(card->width() / 2, 40));
+                QTest::mouseClick(harness->window(), Qt::RightButton, Qt::NoModifier, at.toPoint());
+                harness->wait(50);
+                clickPopupItem("menuDelete");
+                QPointer<QObject> dialog = findObject("deleteConfirmation");
+                return [dialog] { return dialog && dialog->property("visible").toBool(); };
+            } },
+        { "the detail sheet",
+            [&](QQuickItem* card) -> std::function<bool()> {
+                harness->click(card->findChild<QQuickItem*>("cardPreview"));
+                return [this] { return detailSheet() != nullptr && harness->root()->property("detailOpen").toBool(); };
+            } },
+    };
     start();
-    const auto doomed = saveWorkspace("Doomed");
-    const auto other = saveWorkspace("Other");
-    saveWorkspace("Kept");
-    model->reload();
-    QQuickItem* view = open();
-    ASSERT_NE(view, nullptr);
-    ASSERT_EQ(shown().size(), 3u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto gone = saveWorkspace("Gone");
+        const auto other = saveWorkspace("Other");
+        const auto kept = saveWorkspace("Kept");
+        model->reload();
+        ASSERT_NE(open(), nullptr);
+        ASSERT_EQ(shown().size(), 3u);
+        QQuickItem* card = cardOf("Gone");
+        ASSERT_NE(card, nullptr);
+        const std::function<bool()> isOpen = c.open(card);
+        ASSERT_TRUE(isOpen());
 
-    QQuickItem* card = cardOf("Doomed");
-    ASSERT_NE(card, nullptr);
-    const QPointF at = card->mapToScene(QPointF(card->width() / 2, 40));
-    QTest::mouseClick(harness->window(), Qt::RightButton, Qt::NoModifier, at.toPoint());
-    harness->wait(50);
-    clickPopupItem("menuDelete");
-    auto* dialog = findObject("deleteConfirmation");
-    ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(dialog->property("visible").toBool());
+        std::filesystem::remove(store().url(other.id()));
+        model->reload();
+        harness->wait(20);
+        EXPECT_EQ(shown().size(), 2u);
+        EXPECT_TRUE(isOpen());
 
-    std::filesystem::remove(store().url(other.id()));
-    model->reload();
-    harness->wait(20);
-    EXPECT_EQ(shown().size(), 2u);
-    EXPECT_TRUE(dialog->property("visible").toBool());
-
-    std::filesystem::remove(store().url(doomed.id()));
-    model->reload();
-    harness->wait(20);
-    EXPECT_EQ(shown(), (std::vector<std::string> { "Kept" }));
-    EXPECT_FALSE(dialog->property("visible").toBool());
-    runFor(100ms);
-    EXPECT_EQ(model->toast(), "");
-    EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
-}
-
-// The detail sheet goes by itself when its workspace leaves the list (its file removed from the
-// workspaces folder by hand while it was open): it went on showing a workspace the library no
-// longer had, whose every action then failed. Another workspace leaving keeps it open.
-TEST_F(LibraryViewTest, TheDetailSheetGoesWhenItsWorkspaceLeavesTheList)
-{
-    start();
-    const auto gone = saveWorkspace("Gone");
-    const auto other = saveWorkspace("Other");
-    saveWorkspace("Kept");
-    model->reload();
-    QQuickItem* view = open();
-    ASSERT_NE(view, nullptr);
-    QQuickItem* card = cardOf("Gone");
-    ASSERT_NE(card, nullptr);
-    harness->click(card->findChild<QQuickItem*>("cardPreview"));
-    QQuickWindow* sheet = detailSheet();
-    ASSERT_NE(sheet, nullptr);
-
-    std::filesystem::remove(store().url(other.id()));
-    model->reload();
-    harness->wait(20);
-    EXPECT_EQ(shown().size(), 2u);
-    EXPECT_EQ(detailSheet(), sheet);
-
-    std::filesystem::remove(store().url(gone.id()));
-    model->reload();
-    harness->wait(20);
-    EXPECT_EQ(shown(), (std::vector<std::string> { "Kept" }));
-    EXPECT_EQ(detailSheet(), nullptr);
-    EXPECT_FALSE(view->property("detailOpen").toBool());
-    runFor(100ms);
-    EXPECT_EQ(model->toast(), "");
-    EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
+        std::filesystem::remove(store().url(gone.id()));
+        model->reload();
+        harness->wait(20);
+        EXPECT_EQ(shown(), (std::vector<std::string> { "Kept" }));
+        EXPECT_FALSE(isOpen());
+        runFor(100ms);
+        EXPECT_EQ(model->toast(), "");
+        EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
+        store().deleteWorkspace(kept.id());
+    }
 }
 
 // Another program cuts a shown workspace's file short (a write under way, or damage): while the
