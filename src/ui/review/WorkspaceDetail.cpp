@@ -6,6 +6,7 @@
 #include "ui/logic/Texts.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
@@ -27,7 +28,8 @@ QString qt(std::string_view text)
 
 double milliseconds(Timestamp time)
 {
-    return static_cast<double>(time.unixMicroseconds() / 1000);
+    const std::int64_t whole = time.unixMicroseconds() / 1000;
+    return static_cast<double>(whole);
 }
 
 // Whether two snapshots hold the same, field by field (the records have no equality of their
