@@ -128,6 +128,17 @@ protected:
         return nullptr;
     }
 
+    // Opens a card's context menu with the mouse, as a right-click in the middle of the card does;
+    // the menu, or null when none opened.
+    QObject* openCardMenu(QQuickItem* card)
+    {
+        QTest::mouseClick(harness->window(), Qt::RightButton, Qt::NoModifier,
+            card->mapToScene(QPointF(card->width() / 2, card->height() / 2)).toPoint());
+        harness->wait(250);
+        QObject* menu = findObject("cardMenu");
+        return menu && menu->property("visible").toBool() ? menu : nullptr;
+    }
+
     // The open detail sheet, shown and exposed; null when none is open.
     QQuickWindow* detailSheet() const
     {
@@ -1256,12 +1267,8 @@ TEST_F(LibraryViewTest, CardExportClosesTheMenuBeforeTheDialog)
     ASSERT_NE(open(), nullptr);
     QQuickItem* card = cardOf("Work");
     ASSERT_NE(card, nullptr);
-    QTest::mouseClick(harness->window(), Qt::RightButton, Qt::NoModifier,
-        card->mapToScene(QPointF(card->width() / 2, card->height() / 2)).toPoint());
-    harness->wait(250);
-    QObject* menu = findObject("cardMenu");
+    QObject* menu = openCardMenu(card);
     ASSERT_NE(menu, nullptr);
-    ASSERT_TRUE(menu->property("visible").toBool());
     std::optional<bool> menuOpenDuringDialog;
     hooks.whenAskedWhereToSave = [&] { menuOpenDuringDialog = menu->property("visible").toBool(); };
     clickPopupItem("menuExport");
@@ -1281,13 +1288,9 @@ TEST_F(LibraryViewTest, AMenuOpenedWithTheMouseIsEnteredWithUpOrDown)
     ASSERT_NE(open(), nullptr);
     QQuickItem* card = cardOf("Work");
     ASSERT_NE(card, nullptr);
-    const QPoint centre = card->mapToScene(QPointF(card->width() / 2, card->height() / 2)).toPoint();
     for (const auto key : { Qt::Key_Down, Qt::Key_Up }) {
-        QTest::mouseClick(harness->window(), Qt::RightButton, Qt::NoModifier, centre);
-        harness->wait(250);
-        QObject* menu = findObject("cardMenu");
+        QObject* menu = openCardMenu(card);
         ASSERT_NE(menu, nullptr);
-        ASSERT_TRUE(menu->property("visible").toBool());
         const int count = menu->property("count").toInt();
         ASSERT_GT(count, 2);
         EXPECT_EQ(menu->property("currentIndex").toInt(), -1);
