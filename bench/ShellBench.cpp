@@ -7,10 +7,10 @@
 //
 // BM_SwitcherOpen/<workspaces>: the switcher's global key (`Shell::toggleSwitcher`, what the
 // key's action calls) to the switcher panel's first frame, closed again by Escape between
-// openings. Target: 30 ms at 10, 1,000 and 10,000 workspaces. "rss_before_mb" is the resident
-// memory before the first opening (the library in, the panels' files read ahead and the
-// switcher's window made and drawn, hidden, as the program has them a second after its library is
-// in),
+// openings; before each opening a workspace from the middle of the list is saved again and comes
+// to its top, so the hidden list has a change to catch up with (untimed). Target: 30 ms at 10, 1,000 and 10,000
+// workspaces. "rss_before_mb" is the resident memory before the first opening (the library in, the panels' files read
+// ahead and the switcher's window made and drawn, hidden, as the program has them a second after its library is in),
 // "rss_after_escape_mb" after the last Escape, "rss_growth_mb" the difference (target: 10 MB or
 // less). "first_toggle_ms" is the part of the first opening spent in the toggle itself (the
 // panel readied, placed and shown); the rest is its first frame.
@@ -297,7 +297,16 @@ void BM_SwitcherOpen(benchmark::State& state)
     // One opening: the key's action to the panel's first frame, its CPU time; then Escape and the
     // moment after it that a toggle takes for closing (untimed).
     double toggled = 0;
+    int saves = 0;
     const auto open = [&] {
+        // While the switcher is hidden, a workspace in the middle of the list is saved again and
+        // comes to its top (untimed), so that each opening shows a list that changed meanwhile.
+        auto* list = lib.model->workspaces();
+        ++saves;
+        list->put(list->at(list->count() / 2).edited([&](Workspace& w) {
+            w.updatedAt = Timestamp::fromUnixSeconds(1'900'000'000 + saves);
+        }));
+        spin(10ms);
         const double start = cpuSeconds();
         lib.shell->toggleSwitcher();
         toggled = cpuSeconds() - start;
