@@ -8,8 +8,13 @@
 // frame that shows the six cards with their images is out (the items are looked at while the frame
 // takes them, as kavelo does), with the resident memory then and its peak and the process's CPU
 // time so far, and quits.
+// Built as kavelo_reference_window_linked (KAVELO_REFERENCE_AS_LINKED), it is a QApplication and
+// loads the libraries the program links, so that the cost of their being there is seen apart.
 #include "Moment.h"
 
+#ifdef KAVELO_REFERENCE_AS_LINKED
+#include <QApplication>
+#endif
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -184,7 +189,11 @@ T.ApplicationWindow {
 
 int main(int argc, char** argv)
 {
+#ifdef KAVELO_REFERENCE_AS_LINKED
+    QApplication application(argc, argv);
+#else
     QGuiApplication application(argc, argv);
+#endif
     QQmlApplicationEngine engine;
     measureStart(engine, [](QQuickWindow* shown) {
         // Looked at while the frame takes its state from the items (the main thread waits); the
