@@ -12,6 +12,8 @@ Rectangle {
 
     required property AppModel model
     property bool compact: false
+    // Where Backtab from "Save" goes; null: the item before it in the chain.
+    property Item backtabTo: null
     readonly property bool hovered: hover.hovered
     readonly property bool reading: root.model.now.valid
     // Whether the refresh runs: the strip is on screen.
@@ -148,6 +150,12 @@ Rectangle {
             tint: Theme.accent
             enabled: !root.model.capturing
             onClicked: root.model.beginCapture()
+            Keys.onBacktabPressed: event => {
+                if (root.backtabTo !== null)
+                    root.backtabTo.forceActiveFocus(Qt.BacktabFocusReason);
+                else
+                    event.accepted = false;
+            }
         }
     }
 }

@@ -259,6 +259,17 @@ Rectangle {
                 Accessible.name: qsTr("Menu")
                 helpText: qsTr("Menu")
                 onClicked: view.mainMenuRequested(mainMenuButton)
+                // Tab goes on to the grid's header (the banner, the current desktop, the sort
+                // button), which the grid makes after its first cards: the chain of items would
+                // reach the cards first.
+                Keys.onTabPressed: event => {
+                    const header = grid.visible ? grid.headerItem : null;
+                    const first = header !== null ? header.nextItemInFocusChain(true) : null;
+                    if (first !== null)
+                        first.forceActiveFocus(Qt.TabFocusReason);
+                    else
+                        event.accepted = false;
+                }
             }
         }
     }
@@ -464,6 +475,8 @@ Rectangle {
                             width: parent.width
                             model: view.model
                             compact: view.compactLayout
+                            // Backtab from its "Save": the banner above, else the toolbar.
+                            backtabTo: view.model.storageIssues.length > 0 ? null : mainMenuButton
                         }
                         // The header: title, count and the sort menu (pulled 6 closer to the grid).
                         Item {
@@ -891,6 +904,9 @@ Rectangle {
                     textFormat: Text.PlainText
                 }
                 onClicked: view.model.showWorkspaceFolder()
+                // Backtab goes to the toolbar: above the grid's cards, the banner comes after them
+                // in the chain of items.
+                Keys.onBacktabPressed: mainMenuButton.forceActiveFocus(Qt.BacktabFocusReason)
 
                 FocusRing {
                     shown: showFiles.visualFocus

@@ -440,6 +440,79 @@ TEST_F(LibraryViewTest, TabAndTheArrowsBringTheCardTheyReachIntoSight)
     EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
 }
 
+// Tab walks the library in reading order, once round and back: the toolbar, the banner's "Show
+// Files" when a file could not be read, the current desktop's "Save", the sort button, every card in the order of the
+// results, the import; Backtab the same way back. The cards lie in the grid in the order they were made, not in the
+// results' order, and the grid's header is made with its first card: a workspace saved while the window is open comes
+// to the top in a card made last. (Tab from the
+// toolbar went to the card made first, passing the current desktop's "Save", the sort button and
+// the cards before it; Backtab from "Save" went into the cards.)
+TEST_F(LibraryViewTest, TabWalksTheLibraryInReadingOrder)
+{
+    start();
+    runningApplication("com.example.Editor", "Editor", Rect(100, 100, 600, 400));
+    // From an empty library, as a person starts: the grid's cards come before its header.
+    ASSERT_NE(open(QSize(1000, 900)), nullptr);
+    for (const char* name : { "Older", "Old", "Newest" }) {
+        saveCurrent(name, "hammer", "teal");
+        runFor(2s);
+        harness->wait(50);
+    }
+    const auto listed = shown();
+    ASSERT_EQ(listed.size(), 3u);
+    ASSERT_EQ(listed.front(), "Newest");
+
+    // What holds the focus: its name, and for a card's button its workspace's.
+    const auto focusedName = [&]() -> std::string {
+        QQuickItem* item = harness->window()->activeFocusItem();
+        if (!item)
+            return "<none>";
+        if (item->objectName() == "cardRestore") {
+            QQuickItem* card = item;
+            while (card && card->objectName() != "workspaceCard")
+                card = card->parentItem();
+            return "card " + card->property("workspace").value<app::WorkspaceRef>().name().toStdString();
+        }
+        return item->objectName().toStdString();
+    };
+    // Without a storage issue, then with the banner that names an unreadable file above the strip.
+    for (const bool banner : { false, true }) {
+        SCOPED_TRACE(banner ? "with the banner" : "without a banner");
+        if (banner) {
+            std::ofstream broken(data.path() / "workspaces" / "Broken.json");
+            broken << "{ not json";
+            broken.close();
+            model->reload();
+            runFor(100ms);
+            harness->wait(50);
+            ASSERT_NE(find("showFilesButton"), nullptr);
+        }
+        std::vector<std::string> order { "searchInput", "switcherButton", "settingsButton", "saveButton",
+            "mainMenuButton" };
+        if (banner)
+            order.push_back("showFilesButton");
+        order.insert(order.end(), { "stripSave", "sortButton" });
+        for (const auto& name : listed)
+            order.push_back("card " + name);
+        order.insert(order.end(), { "importButton", "searchInput" });
+        for (const bool forward : { true, false }) {
+            harness->click(find("searchInput"));
+            ASSERT_EQ(focusedName(), "searchInput");
+            std::vector<std::string> walked { focusedName() };
+            for (std::size_t i = 1; i < order.size(); ++i) {
+                harness->key(forward ? Qt::Key_Tab : Qt::Key_Backtab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+                harness->wait(10);
+                walked.push_back(focusedName());
+            }
+            auto expected = order;
+            if (!forward)
+                std::reverse(expected.begin(), expected.end());
+            EXPECT_EQ(walked, expected) << (forward ? "Tab" : "Backtab");
+        }
+    }
+    EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
+}
+
 // A long name and a long date are read whole where a person reads them: the detail sheet's name
 // field shows the start of a 150-character name whenever it is not being edited, and every card
 // shows its whole date at each width the grid takes, from the main window's narrowest to a wide
