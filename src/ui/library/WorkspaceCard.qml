@@ -6,8 +6,8 @@ import Kavelo.Library
 
 // One card of the library grid: the picture of the saved layout, the workspace's icon, name and
 // summary, its applications' icons, when it was last restored or saved, and a restore button. The
-// preview opens the workspace's detail sheet (`open`); a right click asks for the context menu
-// (`menuRequested`, at a point in the card).
+// preview opens the workspace's detail sheet (`open`); a right click, or the menu key or Shift+F10
+// on its restore button, asks for the context menu (`menuRequested`, at a point in the card).
 //
 // The grid gives a card one workspace after another as the results change, and makes as many as
 // it shows: the card is kept to few items and bindings. The preview's area (backdrop, picture,
@@ -208,6 +208,14 @@ Item {
                 Accessible.name: qsTr("Restore ") + root.workspace.name
                 Accessible.onPressAction: restoreButton.click()
                 Keys.onSpacePressed: restoreButton.click()
+                // The menu key or Shift+F10: the card's context menu, under the button.
+                Keys.onPressed: event => {
+                    if (event.key === Qt.Key_Menu
+                        || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) {
+                        root.menuRequested(restoreButton.mapToItem(root, 0, restoreButton.height));
+                        event.accepted = true;
+                    }
+                }
                 onActiveFocusChanged: {
                     if (restoreButton.activeFocus)
                         root.focusEntered();

@@ -513,6 +513,67 @@ TEST_F(LibraryViewTest, TabWalksTheLibraryInReadingOrder)
     EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
 }
 
+// A card's context menu from the keyboard: the menu key, or Shift+F10, on the card Tab reached
+// opens that card's menu by its restore button; Escape gives the focus back to the button, and the
+// menu's entries are chosen with the keys: "Delete…" asks for the confirmation. (Neither key did
+// anything: without a mouse, a card could be restored, but not previewed, duplicated, exported or
+// deleted.)
+TEST_F(LibraryViewTest, ACardsMenuOpensFromTheKeyboard)
+{
+    start();
+    saveWorkspace("Kept");
+    saveWorkspace("Doomed");
+    model->reload();
+    runFor(100ms);
+    ASSERT_NE(open(), nullptr);
+    QQuickItem* button = test::QmlHarness::findIn(cardOf("Doomed"), "cardRestore");
+    ASSERT_NE(button, nullptr);
+    QQuickItem* focused = nullptr;
+    for (int i = 0; i < 30 && focused != button; ++i) {
+        harness->key(Qt::Key_Tab);
+        focused = harness->window()->activeFocusItem();
+    }
+    ASSERT_EQ(focused, button);
+
+    const std::array<std::pair<int, Qt::KeyboardModifiers>, 2> keys {
+        std::pair<int, Qt::KeyboardModifiers> { Qt::Key_Menu, Qt::NoModifier },
+        { Qt::Key_F10, Qt::ShiftModifier },
+    };
+    QObject* menu = nullptr;
+    for (const auto& [key, modifiers] : keys) {
+        SCOPED_TRACE(key == Qt::Key_Menu ? "menu key" : "Shift+F10");
+        harness->key(key, modifiers);
+        harness->wait(250);
+        menu = findObject("cardMenu");
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(menu->property("visible").toBool());
+        // By the button that holds the focus.
+        auto* plate = qobject_cast<QQuickItem*>(menu->property("contentItem").value<QObject*>());
+        ASSERT_NE(plate, nullptr);
+        const QRectF at = plate->mapRectToScene(plate->boundingRect());
+        const QRectF by = button->mapRectToScene(button->boundingRect());
+        EXPECT_LT(std::abs(at.top() - by.bottom()), 40) << at.top() << " under " << by.bottom();
+        harness->key(Qt::Key_Escape);
+        harness->wait(250);
+        EXPECT_FALSE(menu->property("visible").toBool());
+        EXPECT_EQ(harness->window()->activeFocusItem(), button);
+    }
+
+    // Up chooses the last entry, "Delete…"; Return asks.
+    harness->key(Qt::Key_Menu);
+    harness->wait(250);
+    ASSERT_TRUE(menu->property("visible").toBool());
+    harness->key(Qt::Key_Up);
+    harness->key(Qt::Key_Return);
+    harness->wait(250);
+    auto* dialog = findObject("deleteConfirmation");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->property("visible").toBool());
+    EXPECT_EQ(dialog->property("title").toString(), "Delete \u201CDoomed\u201D?");
+    EXPECT_EQ(shown().size(), 2u);
+    EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
+}
+
 // A long name and a long date are read whole where a person reads them: the detail sheet's name
 // field shows the start of a 150-character name whenever it is not being edited, and every card
 // shows its whole date at each width the grid takes, from the main window's narrowest to a wide
