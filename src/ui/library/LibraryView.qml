@@ -215,7 +215,9 @@ Rectangle {
                 width: 28
                 symbol: "arrow.left.arrow.right"
                 Accessible.name: qsTr("Open workspace switcher")
-                helpText: "Switcher · " + view.model.settings.switcherShortcutLabel + " from anywhere"
+                // The global shortcut only while the global shortcuts are on.
+                helpText: view.model.settings.shortcutsEnabled
+                    ? "Switcher · " + view.model.settings.switcherShortcutLabel + " from anywhere" : qsTr("Switcher")
                 onClicked: view.model.toggleSwitcher()
             }
             ToolbarIconButton {
@@ -245,7 +247,9 @@ Rectangle {
                     id: saveHelp
 
                     objectName: "saveHelp"
-                    text: "Save workspace · Ctrl+S (" + view.model.settings.saveShortcutLabel + " from anywhere)"
+                    text: view.model.settings.shortcutsEnabled
+                        ? "Save workspace · Ctrl+S (" + view.model.settings.saveShortcutLabel + " from anywhere)"
+                        : "Save workspace · Ctrl+S"
                     shown: saveButton.hovered
                 }
             }

@@ -1546,7 +1546,7 @@ TEST_F(LibraryViewTest, TheSettingsScreenIsKeptAndOpensOnGeneralEachTime)
 }
 
 // The toolbar's help texts name the global shortcuts in force, and follow a change made in the
-// settings while the library stays open.
+// settings while the library stays open, the global shortcuts switched off included.
 TEST_F(LibraryViewTest, TheToolbarHelpFollowsAShortcutChangedInSettings)
 {
     start();
@@ -1569,6 +1569,15 @@ TEST_F(LibraryViewTest, TheToolbarHelpFollowsAShortcutChangedInSettings)
     EXPECT_EQ(switcher->property("helpText").toString(), "Switcher · Ctrl+Shift+K from anywhere");
 
     model->settings()->setShortcut(app::HotKeyAction::save, { 17, 0x0800, "T" });
+    EXPECT_EQ(saveHelp->property("text").toString(), "Save workspace · Ctrl+S (Alt+T from anywhere)");
+
+    // With the global shortcuts switched off, neither works from anywhere: the help names none
+    // (it went on naming them "from anywhere").
+    model->settings()->setShortcutsEnabled(false);
+    EXPECT_EQ(switcher->property("helpText").toString(), "Switcher");
+    EXPECT_EQ(saveHelp->property("text").toString(), "Save workspace · Ctrl+S");
+    model->settings()->setShortcutsEnabled(true);
+    EXPECT_EQ(switcher->property("helpText").toString(), "Switcher · Ctrl+Shift+K from anywhere");
     EXPECT_EQ(saveHelp->property("text").toString(), "Save workspace · Ctrl+S (Alt+T from anywhere)");
     EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
 }
