@@ -5,7 +5,10 @@ import Kavelo.Theme
 // A confirmation over the window, in the theme's style: a title, an optional message, Cancel
 // (Escape) and the action (destructive by default). Its buttons are named after the dialog:
 // `objectName` + "Cancel" and + "Confirm". Closing it either way reports `closed`; only the
-// action reports `confirmed`. Title and message are shown as they stand, never as markup.
+// action reports `confirmed`. Title and message are shown as they stand, never as markup. When it
+// closes, the keyboard focus goes back to the item that held it when it opened, or, when that item
+// can no longer take it (hidden, or disabled by what was confirmed), to the nearest item around it
+// that can; unless something took it meanwhile.
 T.Popup {
     id: dialog
 
@@ -13,12 +16,45 @@ T.Popup {
     property string message
     required property string actionText
     property color actionTint: Theme.destructive
+    // The item that held the keyboard focus when the dialog opened.
+    property Item focusBefore: null
 
     signal confirmed
 
+    // The action first, so the focus given back on closing finds the controls as the action left
+    // them.
     function confirm() {
-        dialog.close();
         dialog.confirmed();
+        dialog.close();
+    }
+
+    onAboutToShow: {
+        const window = dialog.parent ? dialog.parent.Window.window : null;
+        dialog.focusBefore = window ? window.activeFocusItem : null;
+    }
+    onClosed: {
+        const before = dialog.focusBefore;
+        dialog.focusBefore = null;
+        const window = dialog.parent ? dialog.parent.Window.window : null;
+        if (!window || !before || before.Window.window !== window)
+            return;
+        // Only focus left with no place of its own (on the window's content or a scope around the
+        // item) is given back.
+        const focused = window.activeFocusItem;
+        let fellBack = focused === null;
+        for (let item = before.parent; !fellBack && item; item = item.parent)
+            fellBack = item === focused;
+        if (!fellBack)
+            return;
+        // Not into the popups' layer: an item of a menu that opened the dialog has gone with it.
+        let target = before;
+        while (target && !(target.visible && target.enabled)) {
+            target = target.parent;
+            if (target === dialog.parent)
+                return;
+        }
+        if (target)
+            target.forceActiveFocus();
     }
 
     parent: T.Overlay.overlay

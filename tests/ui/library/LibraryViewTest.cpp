@@ -1545,6 +1545,51 @@ TEST_F(LibraryViewTest, TheSettingsScreenIsKeptAndOpensOnGeneralEachTime)
     EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
 }
 
+// The keyboard focus comes back to the settings when the confirmation of "Delete…" under Privacy
+// closes, whichever way (Cancel, Escape, "Delete Everything"), so Escape then goes back to the
+// library and Tab goes on from the button. (The closed confirmation left the focus on the window,
+// where Escape did nothing: the settings could only be left with the mouse.)
+TEST_F(LibraryViewTest, EscapeLeavesTheSettingsAfterTheirConfirmationCloses)
+{
+    start();
+    saveWorkspace("Work");
+    model->reload();
+    runFor(100ms);
+    ASSERT_NE(open(QSize(1000, 700)), nullptr);
+    for (const std::string closing : { "Cancel", "Escape", "Confirm" }) {
+        SCOPED_TRACE(closing);
+        harness->click(find("settingsButton"));
+        harness->wait(50);
+        ASSERT_TRUE(model->showingSettings());
+        harness->click(find("panePrivacy"));
+        harness->wait(20);
+        QQuickItem* settings = find("settingsView");
+        QQuickItem* button = find("deleteAllData");
+        ASSERT_NE(button, nullptr);
+        harness->click(button);
+        harness->wait(50);
+        QObject* dialog = harness->root()->findChild<QObject*>("confirmDeleteAll");
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(dialog->property("visible").toBool());
+        if (closing == "Escape")
+            harness->key(Qt::Key_Escape);
+        else
+            clickPopupItem(QString::fromStdString("confirmDeleteAll" + closing));
+        harness->wait(50);
+        runFor(100ms);
+        finishWrites();
+        harness->wait(50);
+        ASSERT_FALSE(dialog->property("visible").toBool());
+        QQuickItem* focused = harness->window()->activeFocusItem();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_TRUE(settings->isAncestorOf(focused)) << focused->objectName().toStdString();
+        harness->key(Qt::Key_Escape);
+        EXPECT_FALSE(model->showingSettings());
+    }
+    EXPECT_EQ(model->workspaces()->count(), 0);
+    EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
+}
+
 // The toolbar's help texts name the global shortcuts in force, and follow a change made in the
 // settings while the library stays open, the global shortcuts switched off included.
 TEST_F(LibraryViewTest, TheToolbarHelpFollowsAShortcutChangedInSettings)
