@@ -77,7 +77,12 @@ Rectangle {
     function askDelete(workspace) {
         view.deleting = workspace;
         deleteHost.active = true;
-        (deleteHost.item as ThemedDialog).open();
+        const dialog = deleteHost.item as ThemedDialog;
+        dialog.open();
+        // Asked from the card menu: the focus goes back where it was before the menu opened.
+        const menu = cardMenuHost.item as ThemedMenu;
+        if (menu && menu.visible && menu.focusBefore)
+            dialog.focusBefore = menu.focusBefore;
     }
 
     // Closes the delete confirmation when its workspace is no longer listed.

@@ -515,9 +515,9 @@ TEST_F(LibraryViewTest, TabWalksTheLibraryInReadingOrder)
 
 // A card's context menu from the keyboard: the menu key, or Shift+F10, on the card Tab reached
 // opens that card's menu by its restore button; Escape gives the focus back to the button, and the
-// menu's entries are chosen with the keys: "Delete…" asks for the confirmation. (Neither key did
-// anything: without a mouse, a card could be restored, but not previewed, duplicated, exported or
-// deleted.)
+// menu's entries are chosen with the keys: "Delete…" asks for the confirmation, whose Escape gives
+// the focus back to the card. (Neither key did anything: without a mouse, a card could be restored,
+// but not previewed, duplicated, exported or deleted.)
 TEST_F(LibraryViewTest, ACardsMenuOpensFromTheKeyboard)
 {
     start();
@@ -570,7 +570,13 @@ TEST_F(LibraryViewTest, ACardsMenuOpensFromTheKeyboard)
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->property("visible").toBool());
     EXPECT_EQ(dialog->property("title").toString(), "Delete \u201CDoomed\u201D?");
+    // Escape keeps the workspace, and the focus comes back to the card (not to the window, from
+    // where Tab started at the toolbar again).
+    harness->key(Qt::Key_Escape);
+    harness->wait(250);
+    EXPECT_FALSE(dialog->property("visible").toBool());
     EXPECT_EQ(shown().size(), 2u);
+    EXPECT_EQ(harness->window()->activeFocusItem(), button);
     EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
 }
 
