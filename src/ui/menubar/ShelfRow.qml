@@ -5,8 +5,9 @@ import Kavelo.Components
 import Kavelo.MenuBar
 
 // One saved workspace on the menu-bar window's shelf: a click restores it with its own
-// clean-slate choice; the context menu restores with a chosen mode, brings the main window
-// forward, or captures the desktop into this workspace.
+// clean-slate choice; the context menu (a right click, or the menu key or Shift+F10 on the row)
+// restores with a chosen mode, brings the main window forward, or captures the desktop into this
+// workspace.
 Item {
     id: row
 
@@ -46,6 +47,13 @@ Item {
         onClicked: {
             row.appModel.restore(row.workspace);
             row.actionTaken();
+        }
+        // The menu key or Shift+F10: the context menu, under the row.
+        Keys.onPressed: event => {
+            if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) {
+                menu.popup(button.leftPadding, row.height);
+                event.accepted = true;
+            }
         }
 
         Item {

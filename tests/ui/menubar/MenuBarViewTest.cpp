@@ -79,6 +79,58 @@ TEST_F(MenuBarViewTest, MenuBarRowsRestoreAndTheContextMenuHidesTheOtherApplicat
     EXPECT_TRUE(desk.launchServices().isHidden(other));
 }
 
+// A row's context menu from the keyboard: the menu key, or Shift+F10, on the row Tab reached opens
+// its menu under it; Escape gives the focus back to the row, and an entry chosen with the keys
+// acts. (Neither key did anything: without a mouse, a row restored only with its own choice.)
+TEST_F(MenuBarViewTest, ARowsMenuOpensFromTheKeyboard)
+{
+    onboard();
+    startModel();
+    runningApplication("com.apple.TextEdit", "TextEdit");
+    saveCurrent("Morning");
+    const auto other = runningApplication("com.example.Music", "Music", Rect(700, 100, 300, 300));
+    QQuickItem* view = loadView("Kavelo.MenuBar", "MenuBarView", QSize(330, 400));
+    ASSERT_NE(view, nullptr);
+    pump(std::chrono::seconds(1));
+    QQuickItem* row = find("shelfRow0");
+    ASSERT_NE(row, nullptr);
+    QQuickItem* button = test::QmlHarness::findIn(row, "shelfRowButton");
+    ASSERT_NE(button, nullptr);
+    for (int i = 0; i < 10 && views->window()->activeFocusItem() != button; ++i)
+        views->key(Qt::Key_Tab);
+    ASSERT_EQ(views->window()->activeFocusItem(), button);
+
+    auto* menu = row->findChild<QObject*>("shelfMenu");
+    ASSERT_NE(menu, nullptr);
+    for (const auto& [key, modifiers] : { std::pair<int, Qt::KeyboardModifiers> { Qt::Key_Menu, Qt::NoModifier },
+             std::pair<int, Qt::KeyboardModifiers> { Qt::Key_F10, Qt::ShiftModifier } }) {
+        SCOPED_TRACE(key == Qt::Key_Menu ? "menu key" : "Shift+F10");
+        views->key(key, modifiers);
+        test::QmlHarness::wait(250);
+        ASSERT_TRUE(menu->property("visible").toBool());
+        auto* plate = qobject_cast<QQuickItem*>(menu->property("contentItem").value<QObject*>());
+        ASSERT_NE(plate, nullptr);
+        const QRectF at = plate->mapRectToScene(plate->boundingRect());
+        const QRectF by = row->mapRectToScene(row->boundingRect());
+        EXPECT_LT(std::abs(at.top() - by.bottom()), 40) << at.top() << " under " << by.bottom();
+        views->key(Qt::Key_Escape);
+        test::QmlHarness::wait(250);
+        EXPECT_FALSE(menu->property("visible").toBool());
+        EXPECT_EQ(views->window()->activeFocusItem(), button);
+    }
+
+    // Down chooses "Restore · Keep other apps", the second Down "Restore · Hide other apps".
+    views->key(Qt::Key_Menu);
+    test::QmlHarness::wait(250);
+    views->key(Qt::Key_Down);
+    views->key(Qt::Key_Down);
+    views->key(Qt::Key_Return);
+    auto* run = model->restoreRun();
+    ASSERT_NE(run, nullptr);
+    runUntilReported(*run);
+    EXPECT_TRUE(desk.launchServices().isHidden(other));
+}
+
 // The only workspace's file damaged as it was just written, waiting to settle and be recovered
 // from its backup: the window does not say there are no workspaces; once the file and its backup
 // are gone, it does.
