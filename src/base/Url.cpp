@@ -27,27 +27,35 @@ bool isPathCharacter(unsigned char c)
 
 } // namespace
 
-std::optional<Url> Url::parse(std::string_view text)
+std::size_t Url::parsedSchemeLength(std::string_view text)
 {
     if (text.empty() || !isAlpha(text.front()))
-        return std::nullopt;
-    std::size_t schemeLength = 1;
-    while (schemeLength < text.size()) {
-        const char c = text[schemeLength];
+        return 0;
+    std::size_t length = 1;
+    while (length < text.size()) {
+        const char c = text[length];
         if (!isAlpha(c) && !isDigit(c) && c != '+' && c != '-' && c != '.')
             break;
-        ++schemeLength;
+        ++length;
     }
-    if (schemeLength == text.size() || text[schemeLength] != ':')
-        return std::nullopt;
+    if (length == text.size() || text[length] != ':')
+        return 0;
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x21 || byte == 0x7F)
-            return std::nullopt;
+            return 0;
     }
     if (!Utf8::isValid(text))
+        return 0;
+    return length;
+}
+
+std::optional<Url> Url::parse(std::string_view text)
+{
+    const std::size_t length = parsedSchemeLength(text);
+    if (length == 0)
         return std::nullopt;
-    return Url(std::string(text), schemeLength);
+    return Url(std::string(text), length);
 }
 
 std::optional<Url> Url::fromLocalPath(std::string_view path, bool isDirectory)

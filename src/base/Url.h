@@ -24,6 +24,8 @@ namespace kavelo {
 class Url {
 public:
     static std::optional<Url> parse(std::string_view text);
+    // Whether parse() accepts `text`, without making the address.
+    static bool isValid(std::string_view text) { return parsedSchemeLength(text) != 0; }
 
     // A "file://" address for an absolute local path, with every byte outside the unreserved
     // characters, the sub-delimiters, ":", "@" and "/" percent-encoded (upper-case hex). With
@@ -55,6 +57,8 @@ private:
     }
 
     std::string_view afterScheme() const;
+    // The length of the scheme of a text that parses; 0 for one that does not.
+    static std::size_t parsedSchemeLength(std::string_view text);
 
     std::string m_text;
     std::size_t m_schemeLength = 0;

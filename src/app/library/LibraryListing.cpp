@@ -242,7 +242,8 @@ struct LibraryListing::State : std::enable_shared_from_this<State> {
                     = std::make_shared<std::unordered_set<const Workspace*>>(recordsOf(previous.files.get()));
                 // Each workspace read is made into its list form as soon as it is decoded.
                 auto made = std::make_shared<ListForms>();
-                auto scan = std::make_shared<WorkspaceLibraryScan>(store.scan(previous.files.get(), made->keep()));
+                auto scan = std::make_shared<WorkspaceLibraryScan>(
+                    store.scan(previous.files.get(), made->keep(), made->read()));
                 previous.files.reset();
                 return [weak, scan = std::move(scan), lastRecords = std::move(lastRecords), made = std::move(made),
                            forms = std::move(previous.forms), indexed = std::move(indexed), begun]() mutable {

@@ -1,8 +1,10 @@
 #include "app/library/LibraryRows.h"
 
+#include "app/library/ListFormDecoder.h"
 #include "app/records/ListedParts.h"
 
 #include <algorithm>
+#include <new>
 #include <optional>
 #include <utility>
 #if defined(__GLIBC__)
@@ -23,6 +25,24 @@ WorkspaceStore::Keep ListForms::keep()
     };
 }
 
+WorkspaceStore::ReadKept ListForms::read()
+{
+    return [this](std::string_view bytes) -> std::shared_ptr<const Workspace> {
+        std::optional<WorkspaceRef> listed;
+        try {
+            listed = ListFormDecoder::decode(bytes);
+        } catch (const std::bad_alloc&) {
+            return nullptr; // decoded whole, which tells what failed
+        }
+        if (!listed)
+            return nullptr;
+        std::shared_ptr<const Workspace> record = listed->shared();
+        const std::lock_guard lock(m_lock);
+        m_made.emplace(record.get(), std::move(*listed));
+        return record;
+    };
+}
+
 std::optional<WorkspaceRef> ListForms::take(const Workspace* record)
 {
     const std::lock_guard lock(m_lock);
@@ -39,7 +59,7 @@ ListedScan scanListed(const WorkspaceStore& store, const WorkspaceScanFiles* pre
     const std::unordered_set<const Workspace*>& lastRecords)
 {
     ListForms made;
-    return listForm(store.scan(previous, made.keep()), store, rows, lastRecords, &made);
+    return listForm(store.scan(previous, made.keep(), made.read()), store, rows, lastRecords, &made);
 }
 
 ListedScan listForm(WorkspaceLibraryScan scan, const WorkspaceStore& store,

@@ -40,6 +40,9 @@ class ListForms {
 public:
     // The scan's `keep`; valid while this lives.
     WorkspaceStore::Keep keep();
+    // The scan's `readKept`: the list form read straight from a file's bytes (ListFormDecoder),
+    // without the whole record; valid while this lives.
+    WorkspaceStore::ReadKept read();
     // The list form made of `record`, if this made it.
     std::optional<WorkspaceRef> take(const Workspace* record);
 

@@ -6,14 +6,9 @@ namespace kavelo::ChromiumURLCodec {
 
 namespace {
 
-// Appends the restorable addresses of one text to `result`.
-void appendField(std::vector<Url>& result, std::string_view text)
+// Hands `keep` each piece of one text between the new-tab pages.
+template <class Keep> void forEachPiece(std::string_view text, Keep keep)
 {
-    const auto keep = [&result](std::string_view piece) {
-        auto url = Url::parse(piece);
-        if (url && isRestorableScheme(url->scheme()))
-            result.push_back(std::move(*url));
-    };
     std::size_t start = 0;
     while (true) {
         const std::size_t found = text.find(newTabPage, start);
@@ -24,6 +19,16 @@ void appendField(std::vector<Url>& result, std::string_view text)
         keep(text.substr(start, found - start));
         start = found + newTabPage.size();
     }
+}
+
+// Appends the restorable addresses of one text to `result`.
+void appendField(std::vector<Url>& result, std::string_view text)
+{
+    forEachPiece(text, [&result](std::string_view piece) {
+        auto url = Url::parse(piece);
+        if (url && isRestorableScheme(url->scheme()))
+            result.push_back(std::move(*url));
+    });
 }
 
 } // namespace
@@ -38,6 +43,17 @@ std::vector<Url> decodeField(std::string_view text)
     std::vector<Url> result;
     appendField(result, text);
     return result;
+}
+
+std::size_t countField(std::string_view text)
+{
+    std::size_t count = 0;
+    forEachPiece(text, [&count](std::string_view piece) {
+        // A piece that parses has its scheme before its first colon.
+        if (Url::isValid(piece) && isRestorableScheme(piece.substr(0, piece.find(':'))))
+            ++count;
+    });
+    return count;
 }
 
 std::vector<Url> decode(const std::vector<std::string>& texts)

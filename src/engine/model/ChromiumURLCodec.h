@@ -2,6 +2,7 @@
 
 #include "base/Url.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,8 @@ bool isRestorableScheme(std::string_view scheme);
 // One text: cut at every occurrence of the new-tab page (pieces may be empty), parse each piece
 // as it stands (no trimming), keep the pieces that parse with a restorable scheme, in order.
 std::vector<Url> decodeField(std::string_view text);
+// decodeField(text).size(), without making the addresses.
+std::size_t countField(std::string_view text);
 
 // decodeField of each text, in order, concatenated. Never fails.
 std::vector<Url> decode(const std::vector<std::string>& texts);

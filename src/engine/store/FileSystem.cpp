@@ -172,6 +172,26 @@ void writeThroughTemporaryName(const Path& file, std::string_view bytes)
     syncFolder("Could not write", file);
 }
 
+// The identity of a file as stat gives it.
+FileIdentity identityOf(const struct stat& info)
+{
+    FileIdentity identity;
+    identity.device = static_cast<std::uint64_t>(info.st_dev);
+    identity.inode = static_cast<std::uint64_t>(info.st_ino);
+    identity.size = static_cast<std::uint64_t>(info.st_size);
+    identity.modifiedNs = std::int64_t { info.st_mtim.tv_sec } * 1'000'000'000 + info.st_mtim.tv_nsec;
+    identity.changedNs = std::int64_t { info.st_ctim.tv_sec } * 1'000'000'000 + info.st_ctim.tv_nsec;
+    // A file system's clock may tick in steps of milliseconds: a change within the second
+    // before now could be followed by another one under the same time.
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const std::int64_t nowNs = std::int64_t { now.tv_sec } * 1'000'000'000 + now.tv_nsec;
+    const std::int64_t lastChangeNs = std::max(identity.modifiedNs, identity.changedNs);
+    identity.recent = nowNs - lastChangeNs < 1'000'000'000;
+    identity.settled = nowNs - lastChangeNs >= std::chrono::nanoseconds(FileIdentity::settleTime).count();
+    return identity;
+}
+
 class RealFileSystem final : public FileSystem {
 public:
     bool readsConcurrently() const override { return true; }
@@ -224,13 +244,36 @@ public:
 
     std::string_view readInto(const Path& file, ReadBuffer& buffer) const override
     {
+        return read(file, buffer, nullptr);
+    }
+
+    std::string_view readIdentified(
+        const Path& file, ReadBuffer& buffer, std::optional<FileIdentity>& identity) const override
+    {
+        return read(file, buffer, &identity);
+    }
+
+    // readInto, noting the identity of the file opened in `identity` when given.
+    std::string_view read(const Path& file, ReadBuffer& buffer, std::optional<FileIdentity>* identity) const
+    {
         // Without blocking: opening a pipe for reading would otherwise wait for a writer.
         Descriptor fd(openRetrying(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY));
-        if (fd.get() < 0)
-            fail(errno, "Could not read", file);
+        if (fd.get() < 0) {
+            const int error = errno;
+            // What is there, if anything, though it could not be opened.
+            if (identity)
+                *identity = identify(file);
+            fail(error, "Could not read", file);
+        }
         struct stat info;
-        if (::fstat(fd.get(), &info) != 0)
-            fail(errno, "Could not read", file);
+        if (::fstat(fd.get(), &info) != 0) {
+            const int error = errno;
+            if (identity)
+                *identity = identify(file);
+            fail(error, "Could not read", file);
+        }
+        if (identity)
+            *identity = identityOf(info);
         if (S_ISDIR(info.st_mode))
             fail(EISDIR, "Could not read", file);
         if (!S_ISREG(info.st_mode))
@@ -390,21 +433,7 @@ public:
         struct stat info;
         if (::stat(path.c_str(), &info) != 0)
             return std::nullopt;
-        FileIdentity identity;
-        identity.device = static_cast<std::uint64_t>(info.st_dev);
-        identity.inode = static_cast<std::uint64_t>(info.st_ino);
-        identity.size = static_cast<std::uint64_t>(info.st_size);
-        identity.modifiedNs = std::int64_t { info.st_mtim.tv_sec } * 1'000'000'000 + info.st_mtim.tv_nsec;
-        identity.changedNs = std::int64_t { info.st_ctim.tv_sec } * 1'000'000'000 + info.st_ctim.tv_nsec;
-        // A file system's clock may tick in steps of milliseconds: a change within the second
-        // before now could be followed by another one under the same time.
-        struct timespec now;
-        ::clock_gettime(CLOCK_REALTIME, &now);
-        const std::int64_t nowNs = std::int64_t { now.tv_sec } * 1'000'000'000 + now.tv_nsec;
-        const std::int64_t lastChangeNs = std::max(identity.modifiedNs, identity.changedNs);
-        identity.recent = nowNs - lastChangeNs < 1'000'000'000;
-        identity.settled = nowNs - lastChangeNs >= std::chrono::nanoseconds(FileIdentity::settleTime).count();
-        return identity;
+        return identityOf(info);
     }
 
     std::optional<std::chrono::seconds> age(const Path& path) const override
@@ -443,6 +472,13 @@ char* ReadBuffer::reserve(std::size_t capacity, std::size_t keep)
         m_size = keep;
     }
     return m_data.get();
+}
+
+std::string_view FileSystem::readIdentified(
+    const Path& file, ReadBuffer& buffer, std::optional<FileIdentity>& identity) const
+{
+    identity = identify(file);
+    return readInto(file, buffer);
 }
 
 std::string_view FileSystem::readInto(const Path& file, ReadBuffer& buffer) const

@@ -101,6 +101,11 @@ public:
     // readAll into `buffer`; the view stays valid until the buffer's next use. By default a copy
     // of readAll's result; the computer's own file system reads straight into the buffer.
     virtual std::string_view readInto(const Path& file, ReadBuffer& buffer) const;
+    // readInto, noting in `identity` first what identify gives for the file before the read. By
+    // default identify, then readInto; the computer's own file system takes it from the file it
+    // opened (the file it reads, with one look-up of its name less).
+    virtual std::string_view readIdentified(
+        const Path& file, ReadBuffer& buffer, std::optional<FileIdentity>& identity) const;
     // Writes `bytes` to a temporary file beside `file` and renames it over `file` in one step, so
     // `file` holds either its old content or all of the new one. Fails when something other than a
     // regular file is at `file`; the error names `file`, never the temporary. The computer's own

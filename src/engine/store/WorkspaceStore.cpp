@@ -40,17 +40,24 @@ Path withBackupExtension(const Path& file)
     return backup;
 }
 
-bool isCandidateName(const Path& name)
+// Whether a name in the folder has `extension` as its file name's extension: ending in it after
+// a first character (as std::filesystem reads it: ".json" alone is a hidden name, no extension).
+bool hasExtension(std::string_view name, std::string_view extension)
 {
-    return name.extension() == ".json";
+    return name.size() > extension.size() && name.ends_with(extension);
+}
+
+bool isCandidateName(std::string_view name)
+{
+    return hasExtension(name, ".json");
 }
 
 // "X.json.bak" gives "X.json"; anything else gives none.
-std::optional<Path> backedUpName(const Path& name)
+std::optional<std::string_view> backedUpName(std::string_view name)
 {
-    if (name.extension() != ".bak")
+    if (!hasExtension(name, ".bak"))
         return std::nullopt;
-    Path stem = name.stem();
+    const std::string_view stem = name.substr(0, name.size() - 4);
     if (!isCandidateName(stem))
         return std::nullopt;
     return stem;
@@ -110,11 +117,13 @@ Read decodeBytes(std::string_view bytes, const Path& file)
 
 // The file's bytes in this thread's read buffer, reused from file to file: each caller decodes
 // them before it reads another file.
-std::optional<std::string_view> readBytes(const FileSystem& fileSystem, const Path& file, std::optional<Error>* error)
+// With `identity`, notes there the file's identity before the read (FileSystem::readIdentified).
+std::optional<std::string_view> readBytes(const FileSystem& fileSystem, const Path& file, std::optional<Error>* error,
+    std::optional<FileIdentity>* identity = nullptr)
 {
     thread_local ReadBuffer buffer;
     try {
-        return fileSystem.readInto(file, buffer);
+        return identity ? fileSystem.readIdentified(file, buffer, *identity) : fileSystem.readInto(file, buffer);
     } catch (const Error& failure) {
         if (error)
             *error = failure;
@@ -124,6 +133,21 @@ std::optional<std::string_view> readBytes(const FileSystem& fileSystem, const Pa
             *error = outOfMemory(file);
         return std::nullopt;
     }
+}
+
+// readBytes, with in `before` the identity of the file before the read: `entry`'s when it was
+// `identified` there already, else the read's own (then noted in `entry` too).
+std::optional<std::string_view> readIdentifying(const FileSystem& fileSystem, const Path& file,
+    WorkspaceScanFiles::File* entry, bool identified, std::optional<FileIdentity>& before, std::optional<Error>& error)
+{
+    if (entry && identified) {
+        before = entry->file;
+        return readBytes(fileSystem, file, &error);
+    }
+    auto bytes = readBytes(fileSystem, file, &error, &before);
+    if (entry)
+        entry->file = before;
+    return bytes;
 }
 
 bool isMissing(const std::optional<Error>& error)
@@ -266,10 +290,20 @@ struct WorkspaceStore::Pass {
     // The form a scan keeps of each record it reads (none: the whole record); off while a repair
     // reads the record it writes.
     const Keep* keep = nullptr;
+    // Reads a file's bytes straight into that form (none: decoded whole, then kept); off with `keep`.
+    const ReadKept* readKept = nullptr;
 
     Record kept(Workspace workspace) const
     {
         return keep && *keep ? (*keep)(std::move(workspace)) : recordOf(std::move(workspace));
+    }
+    // The kept form read straight from a file's bytes, when there are bytes, the pass keeps a form
+    // and can read it so.
+    Record keptStraight(const std::optional<std::string_view>& bytes) const
+    {
+        if (!bytes || !keep || !*keep || !readKept || !*readKept)
+            return nullptr;
+        return (*readKept)(*bytes);
     }
 };
 
@@ -305,6 +339,7 @@ std::vector<WorkspaceStore::Reading> WorkspaceStore::readAhead(
         for (std::size_t i = next.fetch_add(1); i < names.size(); i = next.fetch_add(1)) {
             Reading& reading = readings[i];
             reading.pass.keep = pass.keep;
+            reading.pass.readKept = pass.readKept;
             if (pass.standIns.contains(names[i]))
                 reading.pass.standIns.insert(names[i]);
             try {
@@ -384,29 +419,31 @@ std::set<std::string> WorkspaceStore::candidateNames(
     for (const auto& name : names) {
         // A backup whose file is missing stands for that file.
         if (const auto backedUp = backedUpName(name); backedUp && !m_fileSystem->exists(m_directory / *backedUp)) {
-            candidates.insert(backedUp->string());
+            candidates.emplace(*backedUp);
             if (standIns)
-                standIns->insert(backedUp->string());
+                standIns->emplace(*backedUp);
         }
     }
     return candidates;
 }
 
-std::optional<WorkspaceStore::Copy> WorkspaceStore::readForScan(
-    const std::string& name, Pass& pass, WorkspaceScanFiles::File* entry, const Record& last, bool again) const
+std::optional<WorkspaceStore::Copy> WorkspaceStore::readForScan(const std::string& name, Pass& pass,
+    WorkspaceScanFiles::File* entry, const Record& last, bool again, bool identified) const
 {
     const Path file = m_directory / name;
-    const std::string shownName = Utf8::repaired(name); // a file's name in an issue
+    // The file's name in an issue (made only for one).
+    const auto shown = [&name] { return Utf8::repaired(name); };
     // Before the read: the file must be the same after it for its bytes to be taken as damaged.
-    const std::optional<FileIdentity> before = entry ? entry->file : m_fileSystem->identify(file);
+    std::optional<FileIdentity> before;
     std::optional<Error> fileError;
-    const std::optional<std::string_view> bytes = readBytes(*m_fileSystem, file, &fileError);
+    const std::optional<std::string_view> bytes
+        = readIdentifying(*m_fileSystem, file, entry, identified, before, fileError);
     if (fileError && FileSystem::isNotAFile(*fileError)) {
         // A folder, a pipe, a device or an outsized file under a workspace file's name is no
         // workspace file: it is reported and left alone, never replaced from a backup.
         const bool tooLarge = fileError->code() == EFBIG;
-        pass.issues.push_back({ WorkspaceLoadIssue::Kind::unreadable, shownName,
-            tooLarge ? fileError->description() : "Could not read " + shownName + " or its backup." });
+        pass.issues.push_back({ WorkspaceLoadIssue::Kind::unreadable, shown(),
+            tooLarge ? fileError->description() : "Could not read " + shown() + " or its backup." });
         return std::nullopt;
     }
     if (fileError && !(isMissing(fileError) && pass.standIns.contains(name))) {
@@ -415,17 +452,19 @@ std::optional<WorkspaceStore::Copy> WorkspaceStore::readForScan(
         // reported and left alone, and read again by the next scan.
         if (entry)
             entry->readAgain = true;
-        pass.issues.push_back({ WorkspaceLoadIssue::Kind::unreadable, shownName,
+        pass.issues.push_back({ WorkspaceLoadIssue::Kind::unreadable, shown(),
             fileError->description() + ". The file was left as it is." });
         return std::nullopt;
     }
 
+    if (Record record = pass.keptStraight(bytes))
+        return Copy { std::move(record), false, std::nullopt };
     Read primary = bytes ? decodeBytes(*bytes, file) : Read { std::nullopt, fileError, false };
     if (primary.workspace)
         return Copy { pass.kept(std::move(*primary.workspace)), false, std::nullopt };
     if (primary.newerSchema) {
         // Written by a newer build: never replaced from an older backup, never moved.
-        pass.issues.push_back({ WorkspaceLoadIssue::Kind::unreadable, shownName, primary.error->description() });
+        pass.issues.push_back({ WorkspaceLoadIssue::Kind::unreadable, shown(), primary.error->description() });
         return std::nullopt;
     }
     const Path backup = withBackupExtension(file);
@@ -450,20 +489,20 @@ std::optional<WorkspaceStore::Copy> WorkspaceStore::readForScan(
                 entry->backupRead = false;
                 entry->backup.reset();
             }
-            return readForScan(name, pass, entry, last, false);
+            return readForScan(name, pass, entry, last, false, true);
         }
         if (!after || after != before || !after->settled) {
             if (entry)
                 entry->readAgain = true;
             pass.settling = true;
             if (last) {
-                pass.issues.push_back({ WorkspaceLoadIssue::Kind::unreadable, shownName,
-                    "Could not read " + shownName + " while another program changes it; " + last->name
+                pass.issues.push_back({ WorkspaceLoadIssue::Kind::unreadable, shown(),
+                    "Could not read " + shown() + " while another program changes it; " + last->name
                         + " is shown as it was until the file settles and is read again." });
                 return Copy { last, false, std::nullopt };
             }
-            pass.issues.push_back({ WorkspaceLoadIssue::Kind::unreadable, shownName,
-                "Could not read " + shownName
+            pass.issues.push_back({ WorkspaceLoadIssue::Kind::unreadable, shown(),
+                "Could not read " + shown()
                     + " while another program changes it; it will be read again once it "
                       "settles." });
             return std::nullopt;
@@ -472,8 +511,8 @@ std::optional<WorkspaceStore::Copy> WorkspaceStore::readForScan(
     if (!fallback.workspace) {
         // The file's name alone does not tell the person which workspace went: the one read from it
         // before is named.
-        pass.issues.push_back({ WorkspaceLoadIssue::Kind::unreadable, shownName,
-            "Could not read " + shownName + " or its backup."
+        pass.issues.push_back({ WorkspaceLoadIssue::Kind::unreadable, shown(),
+            "Could not read " + shown() + " or its backup."
                 + (last ? " It held " + last->name + ", which is left out until the file can be read." : "") });
         return std::nullopt;
     }
@@ -483,33 +522,32 @@ std::optional<WorkspaceStore::Copy> WorkspaceStore::readForScan(
 std::optional<WorkspaceStore::Copy> WorkspaceStore::readRemembered(
     const std::string& name, Pass& pass, const WorkspaceScanFiles* previous, WorkspaceScanFiles& record) const
 {
-    const Path file = m_directory / name;
     WorkspaceScanFiles::File entry;
-    // Before the read: a file changed while it is read is read again next time.
-    entry.file = m_fileSystem->identify(file);
+    // Before the read: a file changed while it is read is read again next time. A name the
+    // previous scan did not read is identified by its read.
+    const WorkspaceScanFiles::File* known = nullptr;
     if (previous) {
-        const auto found = previous->files.find(name);
-        if (found != previous->files.end() && !found->second.readAgain && unchanged(found->second.file, entry.file)
-            && (!found->second.backupRead
-                || unchanged(found->second.backup, m_fileSystem->identify(withBackupExtension(file))))) {
-            const WorkspaceScanFiles::File& before = found->second;
-            pass.issues.insert(pass.issues.end(), before.issues.begin(), before.issues.end());
-            record.files.emplace(name, before);
-            if (!before.workspace)
+        if (const auto found = previous->files.find(name); found != previous->files.end())
+            known = &found->second;
+    }
+    if (known) {
+        const Path file = m_directory / name;
+        entry.file = m_fileSystem->identify(file);
+        if (!known->readAgain && unchanged(known->file, entry.file)
+            && (!known->backupRead || unchanged(known->backup, m_fileSystem->identify(withBackupExtension(file))))) {
+            pass.issues.insert(pass.issues.end(), known->issues.begin(), known->issues.end());
+            record.files.emplace(name, *known);
+            if (!known->workspace)
                 return std::nullopt;
-            return Copy { before.workspace, before.fromBackup, before.file };
+            return Copy { known->workspace, known->fromBackup, known->file };
         }
     }
     ++pass.filesRead;
     const std::size_t issuesBefore = pass.issues.size();
     // A file another program is writing is no reason to lose its workspace meanwhile: the version
     // the previous scan read from it stands for it until it has settled.
-    Record last;
-    if (previous && previous->shown) {
-        if (const auto found = previous->files.find(name); found != previous->files.end())
-            last = found->second.workspace;
-    }
-    std::optional<Copy> copy = readForScan(name, pass, &entry, last);
+    const Record last = known && previous->shown ? known->workspace : Record();
+    std::optional<Copy> copy = readForScan(name, pass, &entry, last, true, known != nullptr);
     entry.issues.assign(pass.issues.begin() + static_cast<std::ptrdiff_t>(issuesBefore), pass.issues.end());
     if (copy) {
         entry.workspace = copy->workspace;
@@ -688,7 +726,7 @@ std::vector<std::string> WorkspaceStore::lastOf(const std::set<std::string>& nam
 
 // Identity: the later update wins; on equal times the copy in the identifier's own file, else the
 // one found first.
-void WorkspaceStore::keep(Pass& pass, Record workspace, bool inIdentifierFile, const std::string& shownName)
+void WorkspaceStore::keep(Pass& pass, Record workspace, bool inIdentifierFile, const std::string& name)
 {
     const Uuid id = workspace->id();
     const auto it = pass.index.find(id);
@@ -697,7 +735,7 @@ void WorkspaceStore::keep(Pass& pass, Record workspace, bool inIdentifierFile, c
         pass.found.push_back({ std::move(workspace), inIdentifierFile });
         return;
     }
-    pass.issues.push_back({ WorkspaceLoadIssue::Kind::duplicateIdentity, shownName,
+    pass.issues.push_back({ WorkspaceLoadIssue::Kind::duplicateIdentity, Utf8::repaired(name),
         "Found duplicate files for workspace " + workspace->name + "." });
     Found& kept = pass.found[it->second];
     if (workspace->updatedAt > kept.workspace->updatedAt
@@ -708,11 +746,12 @@ void WorkspaceStore::keep(Pass& pass, Record workspace, bool inIdentifierFile, c
 // One pass over the folder that decides, per file, between primary, backup, legacy copy and
 // duplicate in one place, so that scans and reads by identifier resolve a workspace alike.
 WorkspaceStore::Pass WorkspaceStore::run(const std::optional<Uuid>& wanted, const WorkspaceScanFiles* previous,
-    WorkspaceScanFiles* record, const Keep* kept) const
+    WorkspaceScanFiles* record, const Keep* kept, const ReadKept* readKept) const
 {
     const bool repair = !wanted;
     Pass pass;
     pass.keep = kept;
+    pass.readKept = readKept;
     std::set<std::string> movedHere; // names this pass moved a legacy file to
     const std::set<std::string> candidates = candidateNames(wanted, &pass.standIns);
     // The locations only a lone backup stands for come last, once every file is known: a file
@@ -769,11 +808,13 @@ WorkspaceStore::Pass WorkspaceStore::run(const std::optional<Uuid>& wanted, cons
         // A file under another name moves to its identifier's name when that is free; from then
         // on the copy counts as being in its identifier's file.
         std::vector<WorkspaceLoadIssue> migrationIssues;
-        const bool moved = repair && migrateLegacyFileIfNeeded(file, copy->workspace, migrationIssues, pass);
+        const std::string ownName = canonicalName(copy->workspace->id());
+        const bool moved
+            = repair && name != ownName && migrateLegacyFileIfNeeded(file, copy->workspace, migrationIssues, pass);
         if (moved)
-            movedHere.insert(canonicalName(copy->workspace->id()));
-        const bool inIdentifierFile = moved || name == canonicalName(copy->workspace->id());
-        keep(pass, std::move(copy->workspace), inIdentifierFile, Utf8::repaired(name));
+            movedHere.insert(ownName);
+        const bool inIdentifierFile = moved || name == ownName;
+        keep(pass, std::move(copy->workspace), inIdentifierFile, name);
         pass.issues.insert(pass.issues.end(), migrationIssues.begin(), migrationIssues.end());
     }
     return pass;
@@ -837,12 +878,13 @@ WorkspaceScanResult WorkspaceStore::scan() const
     return result;
 }
 
-WorkspaceLibraryScan WorkspaceStore::scan(const WorkspaceScanFiles* previous, const Keep& keep) const
+WorkspaceLibraryScan WorkspaceStore::scan(
+    const WorkspaceScanFiles* previous, const Keep& keep, const ReadKept& readKept) const
 {
     auto record = std::make_shared<WorkspaceScanFiles>();
     if (previous)
         record->files.reserve(previous->files.size());
-    Pass pass = run(std::nullopt, previous, record.get(), &keep);
+    Pass pass = run(std::nullopt, previous, record.get(), &keep, &readKept);
     sortByUpdate(pass.found);
     WorkspaceLibraryScan result;
     result.workspaces.reserve(pass.found.size());

@@ -95,8 +95,13 @@ public:
     // form its caller lists): the whole records never pile up. The record given must keep the
     // workspace's identifier, name and dates, which the scan's rules read. A workspace that a
     // repair or a move writes is written whole (read again for it), and then handed to `keep`.
+    // With `readKept` too, the bytes of each file the scan reads are handed to it first: the
+    // record it gives (the form `keep` makes of the workspace the bytes decode to, made straight
+    // from the bytes) is kept as it is; none lets the scan decode them whole, as without it.
     using Keep = std::function<std::shared_ptr<const Workspace>(Workspace&&)>;
-    WorkspaceLibraryScan scan(const WorkspaceScanFiles* previous, const Keep& keep = {}) const;
+    using ReadKept = std::function<std::shared_ptr<const Workspace>(std::string_view bytes)>;
+    WorkspaceLibraryScan scan(
+        const WorkspaceScanFiles* previous, const Keep& keep = {}, const ReadKept& readKept = {}) const;
 
     // Writes the workspace to its identifier's file. The encoding comes first, so a value that
     // cannot be written, or whose file would be larger than a read takes (FileSystem::maxFileSize),
@@ -168,7 +173,7 @@ private:
     // A scan given `record` notes there what it read (reusing `previous`'s readings where the files
     // did not change).
     Pass run(const std::optional<Uuid>& wanted, const WorkspaceScanFiles* previous = nullptr,
-        WorkspaceScanFiles* record = nullptr, const Keep* kept = nullptr) const;
+        WorkspaceScanFiles* record = nullptr, const Keep* kept = nullptr, const ReadKept* readKept = nullptr) const;
     // A scan's readings of `names` (readRemembered with `record`, else readForScan), each into its
     // own pass and record, made on a few threads at once; none when the file system cannot be
     // read from several threads or the folder is small. Reads only: the pass takes each reading
@@ -183,14 +188,15 @@ private:
         const std::optional<Uuid>& wanted, std::set<std::string>* standIns = nullptr) const;
     // A scan's reading of one name: the file, else its backup (only for a file that was read whole
     // and does not decode, unchanged during the read and settled, or for a lone backup); what cannot
-    // be read becomes an issue. With `entry` (whose file identity was taken before the read), notes
-    // there the backup's identity when it reads the backup, and whether to read the name again.
+    // be read becomes an issue. With `entry`, notes there the file's identity before the read (when
+    // not `identified` there already), the backup's identity when it reads the backup, and whether
+    // to read the name again.
     // `last`, the workspace a scan before read from the file, stands for a file that does not
     // decode while it settles (nothing is repaired from it), and is named in the issue of a file
     // that neither decodes nor has a backup that does; with neither it nor a backup, such a file
     // is reported at once. A file that changed during the read is read once more when `again`.
     std::optional<Copy> readForScan(const std::string& name, Pass& pass, WorkspaceScanFiles::File* entry = nullptr,
-        const std::shared_ptr<const Workspace>& last = {}, bool again = true) const;
+        const std::shared_ptr<const Workspace>& last = {}, bool again = true, bool identified = false) const;
     // readForScan, or the previous scan's reading of the name when its files did not change; the
     // reading is noted in `record`.
     std::optional<Copy> readRemembered(
@@ -223,9 +229,10 @@ private:
     // bytes. Gives where, when the file still is the version `identity` after that; none (and
     // nothing left) when it could not.
     std::optional<KeptDamaged> keepDamaged(const Path& file, const FileIdentity& identity) const;
-    // Adds a copy to the pass, or settles which of two copies of one identifier counts.
+    // Adds a copy to the pass, or settles which of two copies of one identifier counts; `name` is
+    // the file's, as listed.
     static void keep(
-        Pass& pass, std::shared_ptr<const Workspace> workspace, bool inIdentifierFile, const std::string& shownName);
+        Pass& pass, std::shared_ptr<const Workspace> workspace, bool inIdentifierFile, const std::string& name);
     // Moves the workspace read from `file` to its identifier's name when the file bears another
     // name and that name is free: no file there, and no backup there that holds a workspace.
     // Under the write lock, `file` is read again first: it must still hold the workspace (then
