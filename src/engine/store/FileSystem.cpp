@@ -244,42 +244,54 @@ public:
 
     std::string_view readInto(const Path& file, ReadBuffer& buffer) const override
     {
-        return read(file, buffer, nullptr);
+        return read(file.c_str(), buffer, nullptr);
     }
 
     std::string_view readIdentified(
         const Path& file, ReadBuffer& buffer, std::optional<FileIdentity>& identity) const override
     {
-        return read(file, buffer, &identity);
+        return read(file.c_str(), buffer, &identity);
+    }
+
+    std::string_view readIdentifiedIn(const Path& directory, std::string_view name, ReadBuffer& buffer,
+        std::optional<FileIdentity>& identity) const override
+    {
+        // The two joined as text (a path is made only to name the file in a failure).
+        thread_local std::string joined;
+        joined.assign(directory.native());
+        if (!joined.empty() && joined.back() != '/')
+            joined += '/';
+        joined += name;
+        return read(joined.c_str(), buffer, &identity);
     }
 
     // readInto, noting the identity of the file opened in `identity` when given.
-    std::string_view read(const Path& file, ReadBuffer& buffer, std::optional<FileIdentity>* identity) const
+    std::string_view read(const char* file, ReadBuffer& buffer, std::optional<FileIdentity>* identity) const
     {
         // Without blocking: opening a pipe for reading would otherwise wait for a writer.
-        Descriptor fd(openRetrying(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY));
+        Descriptor fd(openRetrying(file, O_RDONLY | O_NONBLOCK | O_NOCTTY));
         if (fd.get() < 0) {
             const int error = errno;
             // What is there, if anything, though it could not be opened.
             if (identity)
-                *identity = identify(file);
-            fail(error, "Could not read", file);
+                *identity = identify(Path(file));
+            fail(error, "Could not read", Path(file));
         }
         struct stat info;
         if (::fstat(fd.get(), &info) != 0) {
             const int error = errno;
             if (identity)
-                *identity = identify(file);
-            fail(error, "Could not read", file);
+                *identity = identify(Path(file));
+            fail(error, "Could not read", Path(file));
         }
         if (identity)
             *identity = identityOf(info);
         if (S_ISDIR(info.st_mode))
-            fail(EISDIR, "Could not read", file);
+            fail(EISDIR, "Could not read", Path(file));
         if (!S_ISREG(info.st_mode))
-            failNotARegularFile("Could not read", file);
+            failNotARegularFile("Could not read", Path(file));
         if (info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) > maxFileSize)
-            failTooLarge(file);
+            failTooLarge(Path(file));
         // Read straight into the buffer, with room for the file and one byte more, so that the
         // end is seen without growing it; a file that grows while it is read grows the buffer.
         buffer.setSize(0);
@@ -291,16 +303,17 @@ public:
                     std::min<std::size_t>(std::max<std::size_t>(size * 2, 65536), maxFileSize + 1), size);
             const ssize_t count = ::read(fd.get(), data + size, buffer.capacity() - size);
             if (count < 0) {
-                if (errno == EINTR)
+                const int error = errno;
+                if (error == EINTR)
                     continue;
-                fail(errno, "Could not read", file);
+                fail(error, "Could not read", Path(file));
             }
             if (count == 0)
                 break;
             size += static_cast<std::size_t>(count);
             buffer.setSize(size);
             if (size > maxFileSize)
-                failTooLarge(file);
+                failTooLarge(Path(file));
         }
         buffer.setSize(size);
         return buffer.view();
@@ -479,6 +492,12 @@ std::string_view FileSystem::readIdentified(
 {
     identity = identify(file);
     return readInto(file, buffer);
+}
+
+std::string_view FileSystem::readIdentifiedIn(
+    const Path& directory, std::string_view name, ReadBuffer& buffer, std::optional<FileIdentity>& identity) const
+{
+    return readIdentified(directory / name, buffer, identity);
 }
 
 std::string_view FileSystem::readInto(const Path& file, ReadBuffer& buffer) const

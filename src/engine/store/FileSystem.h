@@ -106,6 +106,10 @@ public:
     // opened (the file it reads, with one look-up of its name less).
     virtual std::string_view readIdentified(
         const Path& file, ReadBuffer& buffer, std::optional<FileIdentity>& identity) const;
+    // readIdentified of the entry `name` of `directory`. By default of `directory / name`; the
+    // computer's own file system joins the two as text, without taking the path apart.
+    virtual std::string_view readIdentifiedIn(
+        const Path& directory, std::string_view name, ReadBuffer& buffer, std::optional<FileIdentity>& identity) const;
     // Writes `bytes` to a temporary file beside `file` and renames it over `file` in one step, so
     // `file` holds either its old content or all of the new one. Fails when something other than a
     // regular file is at `file`; the error names `file`, never the temporary. The computer's own

@@ -117,13 +117,17 @@ Read decodeBytes(std::string_view bytes, const Path& file)
 
 // The file's bytes in this thread's read buffer, reused from file to file: each caller decodes
 // them before it reads another file.
-// With `identity`, notes there the file's identity before the read (FileSystem::readIdentified).
-std::optional<std::string_view> readBytes(const FileSystem& fileSystem, const Path& file, std::optional<Error>* error,
-    std::optional<FileIdentity>* identity = nullptr)
+// The thread's read buffer, which every read of the store's shares.
+ReadBuffer& readBuffer()
 {
     thread_local ReadBuffer buffer;
+    return buffer;
+}
+
+std::optional<std::string_view> readBytes(const FileSystem& fileSystem, const Path& file, std::optional<Error>* error)
+{
     try {
-        return identity ? fileSystem.readIdentified(file, buffer, *identity) : fileSystem.readInto(file, buffer);
+        return fileSystem.readInto(file, readBuffer());
     } catch (const Error& failure) {
         if (error)
             *error = failure;
@@ -135,16 +139,25 @@ std::optional<std::string_view> readBytes(const FileSystem& fileSystem, const Pa
     }
 }
 
-// readBytes, with in `before` the identity of the file before the read: `entry`'s when it was
-// `identified` there already, else the read's own (then noted in `entry` too).
-std::optional<std::string_view> readIdentifying(const FileSystem& fileSystem, const Path& file,
-    WorkspaceScanFiles::File* entry, bool identified, std::optional<FileIdentity>& before, std::optional<Error>& error)
+// readBytes of the entry `name` of `directory`, with in `before` the identity of the file before
+// the read: `entry`'s when it was `identified` there already, else the read's own (then noted in
+// `entry` too).
+std::optional<std::string_view> readIdentifying(const FileSystem& fileSystem, const Path& directory,
+    const std::string& name, WorkspaceScanFiles::File* entry, bool identified, std::optional<FileIdentity>& before,
+    std::optional<Error>& error)
 {
     if (entry && identified) {
         before = entry->file;
-        return readBytes(fileSystem, file, &error);
+        return readBytes(fileSystem, directory / name, &error);
     }
-    auto bytes = readBytes(fileSystem, file, &error, &before);
+    std::optional<std::string_view> bytes;
+    try {
+        bytes = fileSystem.readIdentifiedIn(directory, name, readBuffer(), before);
+    } catch (const Error& failure) {
+        error = failure;
+    } catch (const std::bad_alloc&) {
+        error = outOfMemory(directory / name);
+    }
     if (entry)
         entry->file = before;
     return bytes;
@@ -430,14 +443,13 @@ std::set<std::string> WorkspaceStore::candidateNames(
 std::optional<WorkspaceStore::Copy> WorkspaceStore::readForScan(const std::string& name, Pass& pass,
     WorkspaceScanFiles::File* entry, const Record& last, bool again, bool identified) const
 {
-    const Path file = m_directory / name;
     // The file's name in an issue (made only for one).
     const auto shown = [&name] { return Utf8::repaired(name); };
     // Before the read: the file must be the same after it for its bytes to be taken as damaged.
     std::optional<FileIdentity> before;
     std::optional<Error> fileError;
     const std::optional<std::string_view> bytes
-        = readIdentifying(*m_fileSystem, file, entry, identified, before, fileError);
+        = readIdentifying(*m_fileSystem, m_directory, name, entry, identified, before, fileError);
     if (fileError && FileSystem::isNotAFile(*fileError)) {
         // A folder, a pipe, a device or an outsized file under a workspace file's name is no
         // workspace file: it is reported and left alone, never replaced from a backup.
@@ -459,6 +471,7 @@ std::optional<WorkspaceStore::Copy> WorkspaceStore::readForScan(const std::strin
 
     if (Record record = pass.keptStraight(bytes))
         return Copy { std::move(record), false, std::nullopt };
+    const Path file = m_directory / name;
     Read primary = bytes ? decodeBytes(*bytes, file) : Read { std::nullopt, fileError, false };
     if (primary.workspace)
         return Copy { pass.kept(std::move(*primary.workspace)), false, std::nullopt };
@@ -785,7 +798,6 @@ WorkspaceStore::Pass WorkspaceStore::run(const std::optional<Uuid>& wanted, cons
                 : record  ? readRemembered(name, pass, previous, *record)
                           : readForScan(name, pass);
         }
-        const Path file = m_directory / name;
         // A lone backup of a workspace that another file holds, as new or newer, brings nothing
         // back: it is left as it is, and its file is not written again.
         copy = unlessLeftBehind(name, std::move(copy), pass);
@@ -796,21 +808,21 @@ WorkspaceStore::Pass WorkspaceStore::run(const std::optional<Uuid>& wanted, cons
             const auto writing = lockForWriting();
             copy = readAgainForRepair(name, pass);
             if (copy && copy->fromBackup)
-                repairFromBackup(file, *copy, pass);
+                repairFromBackup(m_directory / name, *copy, pass);
             if (copy && pass.keep && *pass.keep)
                 copy->workspace = pass.kept(valueOf(std::move(copy->workspace)));
         }
         if (!copy)
             continue;
         if (wanted)
-            pass.files.push_back(file);
+            pass.files.push_back(m_directory / name);
 
         // A file under another name moves to its identifier's name when that is free; from then
         // on the copy counts as being in its identifier's file.
         std::vector<WorkspaceLoadIssue> migrationIssues;
         const std::string ownName = canonicalName(copy->workspace->id());
-        const bool moved
-            = repair && name != ownName && migrateLegacyFileIfNeeded(file, copy->workspace, migrationIssues, pass);
+        const bool moved = repair && name != ownName
+            && migrateLegacyFileIfNeeded(m_directory / name, copy->workspace, migrationIssues, pass);
         if (moved)
             movedHere.insert(ownName);
         const bool inIdentifierFile = moved || name == ownName;
