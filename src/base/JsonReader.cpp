@@ -11,6 +11,9 @@
 #include <iterator>
 #include <unordered_map>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kavelo {
 
@@ -60,12 +63,34 @@ bool isPlain(unsigned char c)
 // which keeps its sign). A "-0" inside a string counts too; that only costs the fast path.
 bool mayHoldNegativeZero(std::string_view text)
 {
-    for (std::size_t found = text.find("-0"); found != std::string_view::npos; found = text.find("-0", found + 2)) {
-        const std::size_t next = found + 2;
+    // Whether the "-0" at `at` ends there, as a number.
+    const auto endsAfter = [text](std::size_t at) {
+        const std::size_t next = at + 2;
         if (next == text.size())
             return true;
         const char c = text[next];
-        if (c == ',' || c == ']' || c == '}' || isWhitespace(c))
+        return c == ',' || c == ']' || c == '}' || isWhitespace(c);
+    };
+    const char* data = text.data();
+    std::size_t at = 0;
+#if defined(__SSE2__)
+    // Sixteen places at a time: a file holds many dashes (in its dates and identifiers), each of
+    // which a search for "-0" would stop at.
+    const __m128i dash = _mm_set1_epi8('-');
+    const __m128i zero = _mm_set1_epi8('0');
+    for (; at + 17 <= text.size(); at += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+        const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + 1));
+        auto found = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, dash), _mm_cmpeq_epi8(after, zero))));
+        for (; found != 0; found &= found - 1) {
+            if (endsAfter(at + static_cast<std::size_t>(__builtin_ctz(found))))
+                return true;
+        }
+    }
+#endif
+    for (; at + 1 < text.size(); ++at) {
+        if (data[at] == '-' && data[at + 1] == '0' && endsAfter(at))
             return true;
     }
     return false;

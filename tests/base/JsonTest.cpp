@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <string_view>
 
 using kavelo::Error;
 using kavelo::JsonValue;
@@ -137,6 +139,30 @@ TEST(JsonReader, LimitsNesting)
 
 // The reader's fast path (simdjson) must read every text exactly as its own parser does: the same
 // values, the same refusals with the same fault and position.
+// "-0" as a number (at the end, or before a comma, a bracket, a brace or white space) is found
+// wherever it stands in a text; "-0" followed by anything else is not.
+TEST(JsonReader, FindsANegativeZeroWherever)
+{
+    for (const char* after : { "", ",", "]", "}", " ", "\n", "\t", "\r", "1", ".5", "e1", "a", "-" }) {
+        for (std::size_t at = 0; at < 40; ++at) {
+            for (const char filler : { 'x', '-', '0' }) {
+                std::string text(at, filler);
+                text += "-0";
+                text += after;
+                text += std::string(static_cast<std::size_t>(at % 7), 'y');
+                const std::string_view tail(after);
+                const bool ends = tail.empty() ? at % 7 == 0 : tail.find_first_of(",]} \n\t\r") == 0;
+                EXPECT_EQ(kavelo::mayHoldNegativeZero(text), ends) << at << " " << filler << " [" << text << "]";
+            }
+        }
+    }
+    EXPECT_FALSE(kavelo::mayHoldNegativeZero(""));
+    EXPECT_FALSE(kavelo::mayHoldNegativeZero("-"));
+    EXPECT_TRUE(kavelo::mayHoldNegativeZero("-0"));
+    EXPECT_TRUE(kavelo::mayHoldNegativeZero("[\"2026-05-01\", -0]"));
+    EXPECT_FALSE(kavelo::mayHoldNegativeZero("[\"2026-05-01\", -0.0, -01]"));
+}
+
 TEST(JsonReader, FastPathReadsAsTheParserDoes)
 {
     using namespace std::string_literals;

@@ -37,6 +37,7 @@ TEST(Url, RejectsWhatIsNotAnAbsoluteAddress)
              "https://x/\xED\xA0\x80"s, // encoded surrogate
          }) {
         EXPECT_FALSE(Url::parse(text)) << text;
+        EXPECT_FALSE(Url::isValid(text)) << text;
     }
 }
 

@@ -13,6 +13,12 @@
 
 namespace kavelo::app {
 
+ListForms::ListForms()
+{
+    // Room for a large folder's list forms from the start, rather than grown step by step.
+    m_made.reserve(1024);
+}
+
 WorkspaceStore::Keep ListForms::keep()
 {
     return [this](Workspace&& workspace) {

@@ -38,6 +38,7 @@ struct Readings {
 // own, which listForm below takes back. Safe to use from several threads.
 class ListForms {
 public:
+    ListForms();
     // The scan's `keep`; valid while this lives.
     WorkspaceStore::Keep keep();
     // The scan's `readKept`: the list form read straight from a file's bytes (ListFormDecoder),

@@ -775,6 +775,8 @@ WorkspaceStore::Pass WorkspaceStore::run(const std::optional<Uuid>& wanted, cons
     // takes the readings in the names' order, exactly as it takes its own.
     std::vector<Reading> readings
         = wanted ? std::vector<Reading> {} : readAhead(names, pass, previous, record != nullptr);
+    if (record)
+        record->files.reserve(names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
         const std::string& name = names[i];
         // A lone backup's location that a move has filled since: what it holds now was read
