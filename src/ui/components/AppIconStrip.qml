@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Templates as T
 import Kavelo.Theme
 import Kavelo.Model
 import Kavelo.Components
@@ -31,39 +32,30 @@ Row {
             required property string applicationUrl
             // The application's name as its tooltip, made (in the icon) the first time the pointer
             // rests on the icon: a strip is made with every card and row that shows one, and most
-            // icons are never pointed at.
-            property ThemedToolTip tip: null
+            // icons are never pointed at. Named by its file, so that its type is not read with the
+            // strip either.
+            property T.ToolTip tip: null
 
             anchors.verticalCenter: parent.verticalCenter
             url: applicationUrl
             size: parent ? parent.height : 0
             Accessible.name: name
 
-            // Qt 6.4 has no bound components: the icon reads the strip's tooltip component.
-            // qmllint disable unqualified
             HoverHandler {
                 id: iconHover
 
                 onHoveredChanged: {
                     if (!iconHover.hovered || icon.tip !== null)
                         return;
-                    icon.tip = tipComponent.createObject(icon, {
+                    icon.tip = Qt.createComponent("ThemedToolTip.qml").createObject(icon, {
+                        "objectName": "appIconTip",
                         "parent": icon,
                         "text": Qt.binding(() => icon.name)
-                    }) as ThemedToolTip;
+                    }) as T.ToolTip;
                     // Shown once made, so that the tooltip's delay applies to the first time too.
-                    icon.tip.shown = Qt.binding(() => iconHover.hovered);
+                    icon.tip["shown"] = Qt.binding(() => iconHover.hovered);
                 }
             }
-            // qmllint enable unqualified
-        }
-    }
-
-    Component {
-        id: tipComponent
-
-        ThemedToolTip {
-            objectName: "appIconTip"
         }
     }
 

@@ -69,25 +69,38 @@ Rectangle {
     // Opens the card menu of `workspace` at `at` in `item`.
     function openCardMenu(workspace, item, at) {
         view.menuWorkspace = workspace;
-        cardMenuHost.active = true;
-        (cardMenuHost.item as ThemedMenu).popup(item, at.x, at.y);
+        if (cardMenuHost.status === Loader.Null)
+            cardMenuHost.setSource("CardMenu.qml", {
+                model: view.model
+            });
+        const menu = cardMenuHost.item as T.Menu;
+        menu["workspace"] = workspace;
+        menu.popup(item, at.x, at.y);
     }
 
     // Asks whether to delete `workspace`.
     function askDelete(workspace) {
         view.deleting = workspace;
-        deleteHost.active = true;
-        const dialog = deleteHost.item as ThemedDialog;
+        const title = LibraryLogic.deleteTitle(workspace.name);
+        if (deleteHost.status === Loader.Null)
+            deleteHost.setSource("../Components/ThemedDialog.qml", {
+                objectName: "deleteConfirmation",
+                title: title,
+                message: qsTr("This removes the saved workspace. Your apps and files are not affected."),
+                actionText: qsTr("Delete")
+            });
+        const dialog = deleteHost.item as T.Popup;
+        dialog["title"] = title;
         dialog.open();
         // Asked from the card menu: the focus goes back where it was before the menu opened.
-        const menu = cardMenuHost.item as ThemedMenu;
-        if (menu && menu.visible && menu.focusBefore)
-            dialog.focusBefore = menu.focusBefore;
+        const menu = cardMenuHost.item as T.Menu;
+        if (menu && menu.visible && menu["focusBefore"])
+            dialog["focusBefore"] = menu["focusBefore"];
     }
 
     // Closes the delete confirmation when its workspace is no longer listed.
     function dropDeleteOfGone() {
-        const dialog = deleteHost.item as ThemedDialog;
+        const dialog = deleteHost.item as T.Popup;
         if (dialog && dialog.visible && !LibraryLogic.listed(view.model.workspaces, view.deleting))
             dialog.close();
     }
@@ -543,79 +556,37 @@ Rectangle {
                                         event.accepted = false;
                                 }
                                 onClicked: {
-                                    sortMenuHost.active = true;
-                                    (sortMenuHost.item as ThemedMenu).popup(sortButton, 0, sortButton.height);
+                                    if (sortMenuHost.status === Loader.Null)
+                                        sortMenuHost.setSource("SortMenu.qml", {
+                                            results: results
+                                        });
+                                    (sortMenuHost.item as T.Menu).popup(sortButton, 0, sortButton.height);
                                 }
 
                                 // Made the first time it is asked for, as the card menu is: not
                                 // with the header, which comes with the first cards.
                                 Loader {
                                     id: sortMenuHost
-
-                                    active: false
-
-                                    sourceComponent: ThemedMenu {
-                                        objectName: "sortMenu"
-                                        title: qsTr("Sort")
-
-                                        Repeater {
-                                            model: results.orderLabels
-
-                                            ThemedMenuItem {
-                                                required property int index
-                                                required property string modelData
-
-                                                objectName: "sortOrder" + index
-                                                text: modelData
-                                                checkable: true
-                                                checked: results.order === index
-                                                onTriggered: results.order = index
-                                            }
-                                        }
-                                    }
                                 }
                             }
                         }
                         // The query matched nothing: made the first time a query matches nothing, then
                         // kept. The window opens with results, and a hidden text is laid out all the same.
+                        // Named by its file, so that its types are read when it is first shown.
                         Loader {
+                            id: noResultsHost
+
                             width: parent.width
                             active: results.count === 0 || item !== null
                             visible: results.count === 0
+                            Component.onCompleted: noResultsHost.setSource("NoResults.qml")
+                        }
+                        Connections {
+                            target: noResultsHost.item
+                            ignoreUnknownSignals: true
 
-                            sourceComponent: Column {
-                                objectName: "noResults"
-                                width: parent.width
-                                topPadding: 36
-                                bottomPadding: 36
-                                spacing: 10
-
-                                SymbolImage {
-                                    anchors.horizontalCenter: parent.horizontalCenter
-                                    name: "magnifyingglass"
-                                    tint: Theme.fgMuted
-                                    size: 25
-                                }
-                                Text {
-                                    anchors.horizontalCenter: parent.horizontalCenter
-                                    text: qsTr("No matching workspaces")
-                                    font: Theme.font(16, Font.DemiBold)
-                                    color: Theme.fg
-                                    textFormat: Text.PlainText
-                                }
-                                Text {
-                                    anchors.horizontalCenter: parent.horizontalCenter
-                                    text: qsTr("Try a workspace name or an app, like Safari or Xcode.")
-                                    font: Theme.font(12, Font.Normal)
-                                    color: Theme.fgMuted
-                                    textFormat: Text.PlainText
-                                }
-                                SecondaryButton {
-                                    objectName: "clearSearchButton"
-                                    anchors.horizontalCenter: parent.horizontalCenter
-                                    text: qsTr("Clear search")
-                                    onClicked: search.text = ""
-                                }
+                            function onClearRequested() {
+                                search.text = "";
                             }
                         }
                     }
@@ -926,81 +897,39 @@ Rectangle {
     }
     // qmllint enable unqualified
 
-    // A card's context menu, shared by every card: made the first time a card asks for it, not
-    // with the window.
+    // A card's context menu, shared by every card, and the delete confirmation (only its "Delete"
+    // deletes): each made the first time it is asked for, not with the window, and named by its
+    // file, so that the menus' and the dialog's types are not read for the window's first frame.
     Loader {
         id: cardMenuHost
-
-        active: false
-
-        // qmllint disable unqualified
-        sourceComponent: ThemedMenu {
-            id: cardMenu
-
-            objectName: "cardMenu"
-
-            ThemedMenuItem {
-                objectName: "menuRestore"
-                text: qsTr("Restore")
-                enabled: !view.model.restoreRunning
-                onTriggered: view.model.restore(view.menuWorkspace)
-            }
-            ThemedMenuItem {
-                objectName: "menuPreview"
-                text: qsTr("Preview")
-                onTriggered: view.openDetail(view.menuWorkspace)
-            }
-            ThemedMenuSeparator {}
-            ThemedMenuItem {
-                objectName: "menuUpdate"
-                text: qsTr("Update from Current Desktop")
-                onTriggered: view.model.beginCapture(view.menuWorkspace)
-            }
-            ThemedMenuItem {
-                objectName: "menuDuplicate"
-                text: qsTr("Duplicate")
-                onTriggered: view.model.duplicate(view.menuWorkspace)
-            }
-            ThemedMenuItem {
-                objectName: "menuExport"
-                text: qsTr("Export…")
-                // The menu goes before the save dialog comes, not behind it.
-                onTriggered: {
-                    cardMenu.close();
-                    view.model.exportWorkspace(view.menuWorkspace);
-                }
-            }
-            ThemedMenuSeparator {}
-            ThemedMenuItem {
-                objectName: "menuDelete"
-                text: qsTr("Delete…")
-                onTriggered: view.askDelete(view.menuWorkspace)
-            }
-        }
-        // qmllint enable unqualified
     }
+    Connections {
+        target: cardMenuHost.item
+        ignoreUnknownSignals: true
 
-    // The delete confirmation, made as the card menu is: only its "Delete" deletes.
+        function onPreviewRequested() {
+            view.openDetail(view.menuWorkspace);
+        }
+        function onDeleteRequested() {
+            view.askDelete(view.menuWorkspace);
+        }
+    }
     Loader {
         id: deleteHost
+    }
+    Connections {
+        target: deleteHost.item
+        ignoreUnknownSignals: true
 
-        active: false
-
-        // qmllint disable unqualified
-        sourceComponent: ThemedDialog {
-            objectName: "deleteConfirmation"
-            title: LibraryLogic.deleteTitle(view.deleting.name)
-            message: qsTr("This removes the saved workspace. Your apps and files are not affected.")
-            actionText: qsTr("Delete")
-            onConfirmed: view.model.deleteWorkspace(view.deleting)
+        function onConfirmed() {
+            view.model.deleteWorkspace(view.deleting);
         }
-        // qmllint enable unqualified
     }
     // The confirmation goes by itself when its workspace leaves the list (its file removed behind
     // the program's back): there is nothing left to delete.
     Connections {
         target: view.model.workspaces
-        enabled: deleteHost.item !== null && (deleteHost.item as ThemedDialog).visible
+        enabled: deleteHost.item !== null && (deleteHost.item as T.Popup).visible
 
         function onRowsRemoved() {
             view.dropDeleteOfGone();

@@ -8,6 +8,7 @@
 #include "ui/library/LibraryResultsModel.h"
 #include "ui/support/Eventually.h"
 #include "ui/support/QmlHarness.h"
+#include "ui/support/TypesRead.h"
 #include "ui/theme/Theme.h"
 
 #include <QAccessible>
@@ -1711,6 +1712,59 @@ TEST_F(LibraryViewTest, TheNoResultsMessageAndTheBackButtonsTextAreMadeWhenShown
     ASSERT_TRUE(back->isVisible());
     EXPECT_EQ(textsIn(back), QStringList { "Workspaces" });
     EXPECT_GT(back->width(), 60);
+    EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
+}
+
+// What the window's first frame does not show is not read for it either: the menus, the delete
+// confirmation, the tooltips and the no-results message are named by their files, and their types
+// are read the first time each is wanted (the window named them as types, and read them all with
+// itself, shown or not).
+TEST_F(LibraryViewTest, TheFirstFrameReadsTheTypesOfWhatItShowsOnly)
+{
+    start();
+    for (const auto* name : { "Design", "Music" })
+        saveWorkspace(name);
+    model->reload();
+    runFor(100ms);
+    const test::TypesRead types;
+    ASSERT_NE(open(QSize(820, 576)), nullptr);
+    ASSERT_EQ(cards().size(), 2u);
+    EXPECT_TRUE(types.read("WorkspaceCard.qml")); // (what it shows)
+    const auto expectRead = [&](std::initializer_list<const char*> files, bool read) {
+        for (const auto* file : files)
+            EXPECT_EQ(types.read(file), read) << file;
+    };
+    expectRead({ "CardMenu.qml", "SortMenu.qml", "ThemedMenu.qml", "ThemedMenuItem.qml", "ThemedMenuSeparator.qml",
+                   "ThemedDialog.qml", "SecondaryButton.qml", "ThemedToolTip.qml", "NoResults.qml" },
+        false);
+
+    // Each when first wanted, and then as before.
+    harness->moveMouse(find("saveButton")->mapToScene(QPointF(10, 10)));
+    KAVELO_ASSERT_EVENTUALLY(findObject("saveHelp")->property("item").value<QObject*>() != nullptr, 3000);
+    EXPECT_TRUE(types.read("ThemedToolTip.qml"));
+    KAVELO_ASSERT_EVENTUALLY(
+        findObject("saveHelp")->property("item").value<QObject*>()->property("opened").toBool(), 3000);
+    expectRead({ "ThemedMenu.qml", "ThemedDialog.qml" }, false);
+    QObject* menu = openCardMenu(cardOf("Design"));
+    ASSERT_NE(menu, nullptr);
+    expectRead({ "CardMenu.qml", "ThemedMenu.qml", "ThemedMenuItem.qml", "ThemedMenuSeparator.qml" }, true);
+    expectRead({ "ThemedDialog.qml", "SortMenu.qml" }, false);
+    clickPopupItem("menuDelete");
+    expectRead({ "ThemedDialog.qml", "SecondaryButton.qml" }, true);
+    const auto titles = findAll("deleteConfirmationTitle");
+    ASSERT_EQ(titles.size(), 1u);
+    EXPECT_TRUE(titles.front()->property("text").toString().contains("Design"));
+    harness->key(Qt::Key_Escape);
+    harness->wait(50);
+    EXPECT_EQ(cards().size(), 2u);
+
+    harness->click(find("sortButton"));
+    harness->wait(100);
+    EXPECT_TRUE(types.read("SortMenu.qml"));
+    ASSERT_NE(findObject("sortMenu"), nullptr);
+    EXPECT_TRUE(findObject("sortMenu")->property("visible").toBool());
+    harness->key(Qt::Key_Escape);
+
     EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
 }
 
