@@ -8,6 +8,7 @@
 #include "ui/shell/TrayIcon.h"
 #include "ui/support/Eventually.h"
 #include "ui/support/QmlHarness.h"
+#include "ui/support/TypesRead.h"
 
 #include <QApplication>
 #include <QDir>
@@ -158,13 +159,19 @@ TEST_F(ShellViewsTest, TheMenuFollowsTheMainWindowsFirstFrame)
     runFor(100ms); // the scan ends
     EXPECT_TRUE(model.libraryReady());
 
+    const test::TypesRead types;
     shell->openMainWindow();
     QQuickWindow* window = shell->mainWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->findChild<QObject*>("mainMenu"), nullptr);
+    // Nor are its types read for it, nor the toast's (the window names them by their files).
+    EXPECT_TRUE(types.read("LibraryView.qml"));
+    for (const auto* file : { "MainMenu.qml", "ThemedMenu.qml", "ThemedMenuItem.qml", "ToastView.qml" })
+        EXPECT_FALSE(types.read(file)) << file;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     EXPECT_EQ(names(), std::vector<std::string> { "Work" });
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->findChild<QObject*>("mainMenu") != nullptr; }, 2000));
+    EXPECT_TRUE(types.read("ThemedMenu.qml"));
 }
 
 // What each frame of the main window shows, taken while the frame takes its state from the items
@@ -436,12 +443,15 @@ TEST_F(ShellViewsTest, ToastShowsTheModelsText)
     shell->openMainWindow();
     QQuickWindow* window = shell->mainWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    auto* toast = findItem(*window, "toast");
-    ASSERT_NE(toast, nullptr);
-    EXPECT_FALSE(toast->isVisible());
+    // Made with the first toast (not for the window's first frame, which shows none), then kept.
+    EXPECT_EQ(findItem(*window, "toast"), nullptr);
 
     model.show("Saved “Morning”");
-    // The fade-in ends when the animation does, however loaded the machine is.
+    auto* toast = findItem(*window, "toast");
+    ASSERT_NE(toast, nullptr);
+    // It rises and fades in as every later one does; the fade-in ends when the animation does,
+    // however loaded the machine is.
+    EXPECT_LT(toast->opacity(), 1.0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return toast->isVisible() && toast->opacity() == 1.0; }, 5000));
     const QPointF place = toast->mapToScene(QPointF(toast->width() / 2, toast->height()));
     EXPECT_NEAR(place.x(), window->width() / 2.0, 1);
@@ -453,6 +463,9 @@ TEST_F(ShellViewsTest, ToastShowsTheModelsText)
 
     runFor(2600ms);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !toast->isVisible(); }, 5000));
+    model.show("Saved “Evening”");
+    EXPECT_EQ(findItem(*window, "toast"), toast);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return toast->isVisible() && toast->opacity() == 1.0; }, 5000));
 }
 
 // A toast is never wider than its window: a long name is cut in its middle, both ends on screen.

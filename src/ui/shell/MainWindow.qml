@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Templates as T
 import Kavelo.Theme
 import Kavelo.Model
 
@@ -25,10 +26,28 @@ Window {
     // Opens the main menu below `anchor`; made at once when the person is quicker than the moment
     // after the first frame.
     function openMainMenu(anchor: Item) {
-        mainMenuHost.asynchronous = false; // completes a making under way
-        mainMenuHost.active = true;
-        const menu = mainMenuHost.item as MainMenu;
+        if (mainMenuHost.status !== Loader.Ready) {
+            mainMenuHost.source = ""; // a making under way is dropped
+            mainMenuHost.asynchronous = false;
+            window.makeMainMenu();
+        }
+        const menu = mainMenuHost.item as T.Menu;
         menu.popup(anchor, anchor.width - menu.width, anchor.height + 4);
+    }
+
+    // Makes the main menu (a little at a time while the loader is asynchronous).
+    function makeMainMenu() {
+        mainMenuHost.setSource("MainMenu.qml", {
+            model: window.model,
+            saveKeys: saveShortcut.nativeText,
+            importKeys: importShortcut.nativeText,
+            settingsKeys: settingsShortcut.nativeText
+        });
+    }
+
+    onFirstFrameShownChanged: {
+        if (window.firstFrameShown && mainMenuHost.status === Loader.Null)
+            window.makeMainMenu();
     }
 
     RootView {
@@ -37,22 +56,12 @@ Window {
         onMainMenuRequested: anchor => window.openMainMenu(anchor)
     }
 
-    // The main menu costs the first frame as much as the rest of the window: it is made after it.
+    // The main menu costs the first frame as much as the rest of the window: it is made after it,
+    // and named by its file, so that its types (the themed menu's) are not read for that frame.
     Loader {
         id: mainMenuHost
 
-        active: window.firstFrameShown
         asynchronous: true
-
-        // The component reaches the window's ids, which the lint cannot follow into it.
-        // qmllint disable unqualified
-        sourceComponent: MainMenu {
-            model: window.model
-            saveKeys: saveShortcut.nativeText
-            importKeys: importShortcut.nativeText
-            settingsKeys: settingsShortcut.nativeText
-        }
-        // qmllint enable unqualified
     }
 
     // "Save Current Desktop…"

@@ -2,7 +2,6 @@ import QtQuick
 import Kavelo.Theme
 import Kavelo.Model
 import Kavelo.Library
-import Kavelo.Components
 
 // The main window's content: the onboarding until it is done and the permission granted, then
 // the library; the review sheet while a capture draft exists; the toast at the bottom edge.
@@ -64,12 +63,24 @@ Item {
 
     // qmllint enable unqualified
 
-    ToastView {
-        objectName: "toastView"
+    // The toast: made with the first one, then kept. Named by its file, so that its type is not
+    // read for the window's first frame, and not made for it either: its empty text would be laid
+    // out all the same.
+    Loader {
+        id: toastHost
+
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        maximumWidth: root.width - 32
-        message: root.model.toast
+        active: root.model.toast.length > 0 || toastHost.item !== null
+        Component.onCompleted: toastHost.setSource("../Components/ToastView.qml", {
+            objectName: "toastView"
+        })
+        // Given its text once made, so that the first one rises into place as every other does.
+        onLoaded: {
+            const toast = toastHost.item;
+            toast["maximumWidth"] = Qt.binding(() => root.width - 32);
+            toast["message"] = Qt.binding(() => root.model.toast);
+        }
     }
 
     // The review sheet: a window-modal window over the main window while a draft exists. Closing
