@@ -446,6 +446,7 @@ Rectangle {
                 onContentYChanged: {
                     if (grid.moving || scrollBar.pressed)
                         grid.pinnedToTop = grid.contentY - grid.originY < 1;
+                    grid.cardWaitingInView();
                 }
                 // A new layout (the compact one left or taken, the window resized) keeps the top too.
                 // The grid follows its origin at once: the header's height settles only in the
@@ -459,7 +460,11 @@ Rectangle {
                     headerGrew.restart();
                 }
                 onCellHeightChanged: headerGrew.restart()
-                onHeightChanged: headerGrew.restart()
+                onHeightChanged: {
+                    headerGrew.restart();
+                    grid.cardWaitingInView();
+                }
+                onWidthChanged: grid.cardWaitingInView()
                 boundsBehavior: Flickable.StopAtBounds
                 cacheBuffer: 0
                 currentIndex: -1
@@ -633,6 +638,7 @@ Rectangle {
                     const cell = grid.itemAtIndex(index);
                     if (cell === null)
                         return;
+                    grid.cardWaiting(cell);
                     // The card that lies over the cell.
                     const items = grid.contentItem.children;
                     for (let i = 0; i < items.length; ++i) {
@@ -682,6 +688,7 @@ Rectangle {
                     card.x = Qt.binding(() => cell.x);
                     card.y = Qt.binding(() => cell.y);
                     card.visible = true;
+                    grid.cardsMade = true;
                     return card;
                 }
                 // `card` leaves its cell (the row went, or scrolled out of view) for the spares.
@@ -693,6 +700,66 @@ Rectangle {
                     card.workspace = card.workspace;
                     card.selected = false;
                     grid.spareCards.push(card);
+                }
+
+                // Until the grid's cards are first drawn, a cell below the fold waits for its card
+                // (the grid makes the cells of a row or so more than it shows): the cards of the
+                // first frame are the ones it shows. The waiting cells get theirs right after that
+                // frame, or before it should they come into view (a new layout, a scroll) or the
+                // keyboard reach them.
+                property bool cardsDrawn: false
+                property bool cardsMade: false
+                property var waitingCells: []
+
+                // Whether the cell of `index` lies wholly below what the grid shows (the grid lays
+                // its cells out in rows from the top of its content, the header above them).
+                function belowFold(index) {
+                    const columns = Math.max(1, Math.floor(grid.width / grid.cellWidth));
+                    return Math.floor(index / columns) * grid.cellHeight >= grid.contentY + grid.height;
+                }
+                // A card for the new `cell`, or a place among the waiting cells.
+                function cardCell(cell) {
+                    if (!grid.cardsDrawn && grid.belowFold(cell.index))
+                        grid.waitingCells = grid.waitingCells.concat([cell]);
+                    else
+                        cell.card = grid.takeCard(cell);
+                }
+                // Gives `cell` its card now, if it was waiting for one.
+                function cardWaiting(cell) {
+                    const at = grid.waitingCells.indexOf(cell);
+                    if (at < 0)
+                        return;
+                    grid.waitingCells = grid.waitingCells.filter(other => other !== cell);
+                    cell["card"] = grid.takeCard(cell);
+                }
+                // Gives every waiting cell its card.
+                function cardAllWaiting() {
+                    for (const cell of grid.waitingCells)
+                        grid.cardWaiting(cell);
+                }
+                // Gives their cards to the waiting cells that came into view.
+                function cardWaitingInView() {
+                    for (const cell of grid.waitingCells) {
+                        if (!grid.belowFold(cell["index"]))
+                            grid.cardWaiting(cell);
+                    }
+                }
+
+                Connections {
+                    target: view.Window.window
+                    enabled: !grid.cardsDrawn && grid.cardsMade
+
+                    function onFrameSwapped() {
+                        grid.cardsDrawn = true;
+                        waitingLater.start();
+                    }
+                }
+                // Once the frame is out: after whatever else waits for it.
+                Timer {
+                    id: waitingLater
+
+                    interval: 0
+                    onTriggered: grid.cardAllWaiting()
                 }
 
                 Component {
@@ -729,13 +796,17 @@ Rectangle {
 
                     width: grid.cellWidth
                     height: grid.cellHeight
-                    Component.onCompleted: cell.card = grid.takeCard(cell)
+                    Component.onCompleted: grid.cardCell(cell)
                     // The grid takes a cell it lets go out of its items at once (it is deleted
                     // later).
                     onParentChanged: {
-                        if (cell.parent === null && cell.card !== null) {
+                        if (cell.parent !== null)
+                            return;
+                        if (cell.card !== null) {
                             grid.spareCard(cell.card);
                             cell.card = null;
+                        } else {
+                            grid.waitingCells = grid.waitingCells.filter(other => other !== cell);
                         }
                     }
                 }

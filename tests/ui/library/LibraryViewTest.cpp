@@ -1768,6 +1768,73 @@ TEST_F(LibraryViewTest, TheFirstFrameReadsTheTypesOfWhatItShowsOnly)
     EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
 }
 
+// The grid makes the cells of a row or so below what it shows; the cards over them come right
+// after the first frame that shows the grid's cards, so that frame makes the cards it shows and no
+// more (the library read before the window's first frame, as at a start). None is missing
+// afterwards, whether scrolled to or reached by the keyboard.
+TEST_F(LibraryViewTest, TheFirstFrameWithCardsMakesTheCardsInSightOnly)
+{
+    start();
+    for (int i = 0; i < 10; ++i)
+        saveWorkspace("Workspace " + std::to_string(10 + i));
+    model->reload();
+    runFor(100ms);
+    // The cards there are (made and shown) in the first frame of the next window that has any, and
+    // how many of them lie in the grid's sight: taken as the frame takes its state from the items.
+    struct FirstFrame : QObject {
+        std::function<void()> seen;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            auto* window = qobject_cast<QQuickWindow*>(watched);
+            if (event->type() == QEvent::Expose && window && seen) {
+                QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, std::exchange(seen, nullptr),
+                    Qt::DirectConnection);
+            }
+            return false;
+        }
+    } firstFrame;
+    int made = -1;
+    int inSight = -1;
+    firstFrame.seen = [&] {
+        const auto now = cards();
+        QQuickItem* grid = find("workspaceGrid");
+        if (made >= 0 || now.empty() || !grid)
+            return;
+        made = int(now.size());
+        inSight = int(std::count_if(now.begin(), now.end(),
+            [&](QQuickItem* card) { return card->mapRectToItem(grid, card->boundingRect()).top() < grid->height(); }));
+    };
+    qApp->installEventFilter(&firstFrame);
+    ASSERT_NE(open(QSize(820, 576)), nullptr);
+    qApp->removeEventFilter(&firstFrame);
+    harness->wait(100);
+    ASSERT_EQ(shown().size(), 10u);
+    EXPECT_EQ(inSight, 4); // two rows of two, the second cut by the window's edge
+    EXPECT_EQ(made, inSight);
+    // The row below, right after.
+    EXPECT_GT(int(cards().size()), made);
+
+    // The keyboard reaches the last card, through every one.
+    QQuickItem* grid = find("workspaceGrid");
+    ASSERT_NE(grid, nullptr);
+    grid->setProperty("contentY", grid->property("originY"));
+    harness->click(find("sortButton"));
+    harness->key(Qt::Key_Escape);
+    for (int i = 0; i < 10; ++i)
+        harness->key(Qt::Key_Tab);
+    harness->wait(100);
+    QQuickItem* focused = harness->window()->activeFocusItem();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->objectName(), "cardRestore");
+    for (auto* card : cards()) {
+        const QRectF shape = card->mapRectToItem(grid, card->boundingRect());
+        if (shape.bottom() > 0 && shape.top() < grid->height()) {
+            EXPECT_TRUE(card->property("workspace").value<app::WorkspaceRef>().valid());
+        }
+    }
+    EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
+}
+
 // The library empty, then with a few workspaces saved from the desktop (also the README's
 // pictures, see scripts/screenshots).
 TEST_F(LibraryViewTest, Pictures)
