@@ -34,17 +34,6 @@ struct Parts {
     std::vector<ListedWindow>& windows;
 };
 
-// The index of a display identifier among the list form's, added when new. Wraps past 16 bits,
-// which only a snapshot too large for the list form reaches (it is not listed from here).
-std::uint16_t identifierIndex(std::vector<std::string>& identifiers, std::string_view identifier)
-{
-    const auto found = std::find(identifiers.begin(), identifiers.end(), identifier);
-    if (found != identifiers.end())
-        return static_cast<std::uint16_t>(found - identifiers.begin());
-    identifiers.emplace_back(identifier);
-    return static_cast<std::uint16_t>(identifiers.size() - 1);
-}
-
 // The addresses of one context as the migration leaves them: a "chromium" context keeps only its
 // restorable web addresses. Counted as folders for the file manager's integration, else as tabs.
 void countContext(Element value, Parts& parts)
@@ -212,20 +201,7 @@ void listFolded(ApplicationSnapshot whole, std::uint16_t application, Parts& par
     whole = NativeTabs::collapse(std::move(whole));
     const bool countsTabs = whole.bundleIdentifier != platform::finderBundleIdentifier;
     for (const auto& window : whole.windows) {
-        ListedWindow listed;
-        listed.frame = window.frame;
-        listed.index = window.index;
-        listed.application = application;
-        if (window.displayID)
-            listed.displayID = identifierIndex(parts.identifiers, *window.displayID);
-        if (window.desktop) {
-            listed.desktopDisplayID = identifierIndex(parts.identifiers, window.desktop->displayID);
-            listed.desktopIndex = window.desktop->index;
-        }
-        listed.isMinimized = window.isMinimized;
-        listed.isFullscreen = window.isFullscreen;
-        listed.fullscreenConfirmed = window.fullscreenConfirmed;
-        parts.windows.push_back(listed);
+        parts.windows.push_back(listedWindow(window, application, parts.identifiers));
         if (countsTabs && window.tabs)
             parts.tabs += static_cast<std::int64_t>(window.tabs->size());
     }

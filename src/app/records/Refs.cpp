@@ -4,7 +4,6 @@
 #include "engine/model/Workspace.h"
 #include "engine/model/WorkspaceSnapshot.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -40,15 +39,6 @@ WorkspaceSnapshot listedSnapshot(const WorkspaceSnapshot& snapshot)
     return out;
 }
 
-std::uint16_t identifierIndex(std::vector<std::string>& identifiers, const std::string& identifier)
-{
-    const auto found = std::find(identifiers.begin(), identifiers.end(), identifier);
-    if (found != identifiers.end())
-        return static_cast<std::uint16_t>(found - identifiers.begin());
-    identifiers.push_back(identifier);
-    return static_cast<std::uint16_t>(identifiers.size() - 1);
-}
-
 void fillParts(ListedParts& parts, const WorkspaceSnapshot& snapshot)
 {
     parts.windowCount = static_cast<std::int64_t>(snapshot.windowCount());
@@ -63,22 +53,8 @@ void fillParts(ListedParts& parts, const WorkspaceSnapshot& snapshot)
     }
     parts.windows.reserve(snapshot.windowCount());
     for (std::size_t a = 0; a < snapshot.applications.size(); ++a) {
-        for (const auto& window : snapshot.applications[a].windows) {
-            ListedWindow listed;
-            listed.frame = window.frame;
-            listed.index = window.index;
-            listed.application = static_cast<std::uint16_t>(a);
-            if (window.displayID)
-                listed.displayID = identifierIndex(parts.identifiers, *window.displayID);
-            if (window.desktop) {
-                listed.desktopDisplayID = identifierIndex(parts.identifiers, window.desktop->displayID);
-                listed.desktopIndex = window.desktop->index;
-            }
-            listed.isMinimized = window.isMinimized;
-            listed.isFullscreen = window.isFullscreen;
-            listed.fullscreenConfirmed = window.fullscreenConfirmed;
-            parts.windows.push_back(listed);
-        }
+        for (const auto& window : snapshot.applications[a].windows)
+            parts.windows.push_back(listedWindow(window, static_cast<std::uint16_t>(a), parts.identifiers));
     }
     parts.identifiers.shrink_to_fit();
 }
