@@ -87,6 +87,12 @@ qreal LibraryLogic::scrollToShow(
     return LibraryGrid::scrollToShow(contentY, viewHeight, top, bottom, margin, first, last);
 }
 
+bool LibraryLogic::belowFold(
+    int index, qreal gridWidth, qreal cellWidth, qreal cellHeight, qreal contentY, qreal viewHeight) const
+{
+    return LibraryGrid::belowFold(index, gridWidth, cellWidth, cellHeight, contentY, viewHeight);
+}
+
 QString LibraryLogic::stripCounts(const kavelo::app::SnapshotRef& snapshot) const
 {
     return snapshot.valid() ? LibraryTexts::stripCounts(snapshot.get()) : QStringLiteral("Reading your open windows…");

@@ -51,6 +51,9 @@ public:
     // LibraryGrid::scrollToShow: the grid's `contentY` that brings a card into sight.
     Q_INVOKABLE qreal scrollToShow(
         qreal contentY, qreal viewHeight, qreal top, qreal bottom, qreal margin, qreal first, qreal last) const;
+    // LibraryGrid::belowFold: whether a grid's cell lies wholly below what it shows.
+    Q_INVOKABLE bool belowFold(
+        int index, qreal gridWidth, qreal cellWidth, qreal cellHeight, qreal contentY, qreal viewHeight) const;
 
     Q_INVOKABLE QString stripCounts(const kavelo::app::SnapshotRef& snapshot) const;
     // Relative to `at` (milliseconds since the epoch, as `clock` gives) when given, else to the clock.

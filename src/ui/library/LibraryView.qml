@@ -711,11 +711,10 @@ Rectangle {
                 property bool cardsMade: false
                 property var waitingCells: []
 
-                // Whether the cell of `index` lies wholly below what the grid shows (the grid lays
-                // its cells out in rows from the top of its content, the header above them).
+                // Whether the cell of `index` lies wholly below what the grid shows.
                 function belowFold(index) {
-                    const columns = Math.max(1, Math.floor(grid.width / grid.cellWidth));
-                    return Math.floor(index / columns) * grid.cellHeight >= grid.contentY + grid.height;
+                    return LibraryLogic.belowFold(index, grid.width, grid.cellWidth, grid.cellHeight, grid.contentY,
+                        grid.height);
                 }
                 // A card for the new `cell`, or a place among the waiting cells.
                 function cardCell(cell) {

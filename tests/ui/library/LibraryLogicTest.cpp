@@ -266,6 +266,29 @@ TEST(LibraryGrid, ScrollingACardIntoSightMovesAsLittleAsItCan)
     EXPECT_DOUBLE_EQ(LibraryGrid::scrollToShow(0, 400, 100, 330, 8, 0, -50), 0);
 }
 
+TEST(LibraryGrid, ACellBelowTheFoldIsOneWhoseRowStartsBelowTheView)
+{
+    // Two columns of cells 300 × 200 in a grid 650 wide, a view 500 high.
+    struct Case {
+        const char* what;
+        int index;
+        double contentY;
+        bool below;
+    } const cases[] = {
+        { "the first row", 1, 0, false },
+        { "the third row, cut by the view's bottom", 4, 0, false },
+        { "the fourth row, below the view", 6, 0, true },
+        { "the fourth row, starting at the view's bottom", 7, 100, true },
+        { "the fourth row, its first line in view", 7, 101, false },
+        { "the first row, scrolled above the view: not below it", 0, 900, false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LibraryGrid::belowFold(c.index, 650, 300, 200, c.contentY, 500), c.below) << c.what;
+    // A grid narrower than a cell lays one a row; a grid not laid out yet (no cell width) too.
+    EXPECT_TRUE(LibraryGrid::belowFold(3, 100, 300, 200, 0, 500));
+    EXPECT_FALSE(LibraryGrid::belowFold(2, 0, 0, 200, 0, 500));
+}
+
 TEST(LibraryGrid, CompactFollowsTheHeightOnly)
 {
     EXPECT_TRUE(LibraryGrid::compact(576));

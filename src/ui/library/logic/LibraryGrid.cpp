@@ -65,4 +65,10 @@ double scrollToShow(
     return std::clamp(y, first, std::max(first, last));
 }
 
+bool belowFold(int index, double gridWidth, double cellWidth, double cellHeight, double contentY, double viewHeight)
+{
+    const int columns = cellWidth > 0 ? std::max(1, static_cast<int>(std::floor(gridWidth / cellWidth))) : 1;
+    return (index / columns) * cellHeight >= contentY + viewHeight;
+}
+
 } // namespace kavelo::ui::LibraryGrid

@@ -56,4 +56,9 @@ int cardFooterIcons(
 double scrollToShow(
     double contentY, double viewHeight, double top, double bottom, double margin, double first, double last);
 
+// Whether the cell at `index` of a grid `gridWidth` wide, of cells `cellWidth` × `cellHeight`
+// laid out in rows from the top of its content, lies wholly below what a view `viewHeight` high
+// scrolled to `contentY` shows.
+bool belowFold(int index, double gridWidth, double cellWidth, double cellHeight, double contentY, double viewHeight);
+
 } // namespace kavelo::ui::LibraryGrid
