@@ -68,7 +68,8 @@ double scrollToShow(
 bool belowFold(int index, double gridWidth, double cellWidth, double cellHeight, double contentY, double viewHeight)
 {
     const int columns = cellWidth > 0 ? std::max(1, static_cast<int>(std::floor(gridWidth / cellWidth))) : 1;
-    return (index / columns) * cellHeight >= contentY + viewHeight;
+    const int row = index / columns;
+    return row * cellHeight >= contentY + viewHeight;
 }
 
 } // namespace kavelo::ui::LibraryGrid
