@@ -1781,23 +1781,36 @@ TEST_F(LibraryViewTest, TheFirstFrameWithCardsMakesTheCardsInSightOnly)
     runFor(100ms);
     // The cards there are (made and shown) in the first frame of the next window that has any, and
     // how many of them lie in the grid's sight: taken as the frame takes its state from the items.
+    // The items are looked at through the window that is drawn: with the threaded render loop the
+    // frame is taken on the render thread while the harness may still be opening the window. Every
+    // window exposed meanwhile is followed (a window of an earlier test may come and go too); the
+    // one with the grid tells.
     struct FirstFrame : QObject {
-        std::function<void()> seen;
+        std::function<void(QQuickWindow*)> seen;
+        std::set<QQuickWindow*> followed;
+        std::vector<QMetaObject::Connection> connections;
+        ~FirstFrame() override
+        {
+            for (const auto& connection : connections)
+                QObject::disconnect(connection);
+        }
         bool eventFilter(QObject* watched, QEvent* event) override
         {
             auto* window = qobject_cast<QQuickWindow*>(watched);
-            if (event->type() == QEvent::Expose && window && seen) {
-                QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, std::exchange(seen, nullptr),
-                    Qt::DirectConnection);
+            if (event->type() == QEvent::Expose && window && followed.insert(window).second) {
+                connections.push_back(QObject::connect(
+                    window, &QQuickWindow::beforeSynchronizing, window, [this, window] { seen(window); },
+                    Qt::DirectConnection));
             }
             return false;
         }
     } firstFrame;
     int made = -1;
     int inSight = -1;
-    firstFrame.seen = [&] {
-        const auto now = cards();
-        QQuickItem* grid = find("workspaceGrid");
+    firstFrame.seen = [&](QQuickWindow* window) {
+        auto now = test::QmlHarness::findAllIn(window->contentItem(), "workspaceCard");
+        std::erase_if(now, [](const QQuickItem* card) { return !card->isVisible(); });
+        QQuickItem* grid = test::QmlHarness::findIn(window, "workspaceGrid");
         if (made >= 0 || now.empty() || !grid)
             return;
         made = int(now.size());
