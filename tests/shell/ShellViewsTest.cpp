@@ -786,6 +786,43 @@ TEST_F(ShellViewsTest, TheMenuBarWindowClosesOnEscapeAndAfterAnAction)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 2000));
 }
 
+// The menu-bar window opened from a tray icon at the bottom of the screen hangs above it; when its
+// view grows taller once shown (the live card's counts on a second line) it is placed again: still
+// above the icon, its right edge at the icon's, inside the available area.
+TEST_F(ShellViewsTest, TheMenuBarWindowKeepsAboveABottomIconAsItsViewGrows)
+{
+    onboard();
+    startShell();
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect icon(available.right() - 40, available.bottom() - 23, 24, 24);
+    shell->toggleMenuBarWindow(icon);
+    QQuickWindow* window = shell->menuBarWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto* view = findItem(*window, "menuBarView");
+    ASSERT_NE(view, nullptr);
+    const auto expectNextToTheIcon = [&] {
+        const QRect frame = window->geometry();
+        EXPECT_EQ(frame.bottom() + 1 + 4, icon.top()) << frame.y() << " height " << frame.height();
+        EXPECT_EQ(frame.right(), icon.right());
+        EXPECT_TRUE(available.contains(frame)) << frame.x() << "," << frame.y();
+    };
+    expectNextToTheIcon();
+
+    const int before = window->height();
+    view->setImplicitHeight(view->implicitHeight() + 60);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->height() == before + 60; }, 2000));
+    QTest::qWait(10);
+    expectNextToTheIcon();
+
+    // Taller than the screen can hold above the icon: inside the available area, from its top.
+    view->setImplicitHeight(available.height() - icon.height());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->height() > available.height() - icon.height(); }, 2000));
+    QTest::qWait(10);
+    EXPECT_EQ(window->y(), available.top());
+    EXPECT_TRUE(available.contains(window->geometry())) << window->x() << "," << window->y();
+}
+
 // The Dock presence: opening the main window makes the program regular; closing it drops the
 // presence a moment later, even while a panel stays open.
 TEST_F(ShellViewsTest, ClosingTheMainWindowDropsTheDockPresenceWhilePanelsStay)

@@ -377,16 +377,27 @@ void Shell::toggleMenuBarWindow(QRect anchor)
     QObject::connect(window, SIGNAL(closeRequested()), window, SLOT(close()));
     window->create();
     putOnEveryDesktop(*window);
-    QScreen* screen
-        = anchor.isEmpty() ? QGuiApplication::screenAt(QCursor::pos()) : QGuiApplication::screenAt(anchor.center());
+    const QPoint cursor = QCursor::pos();
+    QScreen* screen = anchor.isEmpty() ? QGuiApplication::screenAt(cursor) : QGuiApplication::screenAt(anchor.center());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    const QRect available = screen ? screen->availableGeometry() : QRect();
-    window->setPosition(menuBarWindowOrigin(anchor, QCursor::pos(), window->size(), available));
+    m_menuBarOpening = { anchor, cursor, screen ? screen->availableGeometry() : QRect() };
+    placeMenuBarWindow(*window);
+    // Its view can grow once shown (the live card's first reading on two lines): each new size
+    // is placed again, so that the window keeps to the icon and the screen. Placed only when it
+    // grew or shrank, the window manager's own moves are left alone.
+    connect(window, &QWindow::widthChanged, this, [this, window] { placeMenuBarWindow(*window); });
+    connect(window, &QWindow::heightChanged, this, [this, window] { placeMenuBarWindow(*window); });
     window->show();
     QTimer::singleShot(0, window, [this, window] { putOnEveryDesktop(*window); });
     bringToFront(*window);
     window->requestActivate();
+}
+
+void Shell::placeMenuBarWindow(QQuickWindow& window)
+{
+    window.setPosition(menuBarWindowOrigin(
+        m_menuBarOpening.anchor, m_menuBarOpening.cursor, window.size(), m_menuBarOpening.available));
 }
 
 void Shell::applyAppearance(app::Appearance appearance)

@@ -6,6 +6,7 @@
 #endif
 
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QQuickWindow>
 #include <QRect>
@@ -61,7 +62,9 @@ public:
     std::optional<std::filesystem::path> chooseOpenLocation() override;
 
     // Opens the menu-bar window next to `anchor` (the tray icon; empty: next to the cursor), or
-    // closes it when it is open.
+    // closes it when it is open. While it is open it is placed again from the same icon (or
+    // cursor position) and screen each time its size changes, so that a view growing after the
+    // window was shown neither leaves the icon nor the screen's available area.
     void toggleMenuBarWindow(QRect anchor);
 
     // Whether the screen composites windows: the floating panels (switcher, restore panel,
@@ -103,6 +106,8 @@ private:
     void place(QQuickWindow& window, Anchor anchor);
     // The main window where the last one closed, or centred on the first screen.
     void placeMainWindow(QQuickWindow& window);
+    // The menu-bar window at its place for its size now, from where it was opened.
+    void placeMenuBarWindow(QQuickWindow& window);
     // Closes the panel registered under `identifier`; nothing when none is.
     void closePanel(const QString& identifier);
     // Floating panels and the menu-bar window stand on every desktop (through the model's window
@@ -119,6 +124,14 @@ private:
     // Where the last main window was when it closed (none before the first closes).
     std::optional<QRect> m_mainFrame;
     QPointer<QQuickWindow> m_menuBar;
+    // Where the menu-bar window was opened from: the tray icon's geometry (empty when the tray
+    // did not tell), the cursor's position then and the available area of their screen.
+    struct MenuBarOpening {
+        QRect anchor;
+        QPoint cursor;
+        QRect available;
+    };
+    MenuBarOpening m_menuBarOpening;
     // Held as plain windows: a panel is looked up while Qt is destroying it (its visibility
     // changes last), when it is no longer a QQuickWindow.
     std::map<QString, QPointer<QWindow>> m_panels;
