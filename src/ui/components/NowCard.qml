@@ -104,7 +104,11 @@ Rectangle {
             Text {
                 objectName: "nowSummary"
                 width: parent.width
-                text: root.now.valid ? TextHelpers.liveSummary(root.now) : qsTr("Looking…")
+                text: root.now.valid ? TextHelpers.keptTogether(TextHelpers.liveSummary(root.now)) : qsTr("Looking…")
+                // A narrow card (the menu-bar window's) takes the counts on two lines, breaking
+                // between two of them, rather than cut the last one short.
+                wrapMode: Text.WordWrap
+                maximumLineCount: 2
                 elide: Text.ElideRight
                 font: Theme.meta
                 color: Theme.fgMuted

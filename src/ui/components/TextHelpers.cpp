@@ -3,6 +3,10 @@
 #include "engine/model/Workspace.h"
 #include "ui/logic/Texts.h"
 
+#include <QChar>
+#include <QLatin1Char>
+#include <QStringList>
+
 #include <cmath>
 #include <cstdint>
 
@@ -48,6 +52,15 @@ QString TextHelpers::snapshotSummary(const kavelo::app::SnapshotRef& snapshot) c
 QString TextHelpers::liveSummary(const kavelo::app::SnapshotRef& snapshot) const
 {
     return snapshot.valid() ? qt(Texts::liveSummary(snapshot.get())) : QString();
+}
+
+QString TextHelpers::keptTogether(const QString& text) const
+{
+    static const QString separator = QStringLiteral(" · ");
+    QStringList parts = text.split(separator);
+    for (QString& part : parts)
+        part.replace(QLatin1Char(' '), QChar(0x00A0));
+    return parts.join(separator);
 }
 
 QString TextHelpers::relative(double at) const

@@ -31,6 +31,9 @@ public:
     // time zone); NaN gives no text.
     Q_INVOKABLE QString relative(double at) const;
     Q_INVOKABLE QString count(int number, const QString& word) const;
+    // `text` with the spaces inside each of its parts between " · " made non-breaking, so that a
+    // wrapped line breaks between two counts, never inside one ("2 apps · 1 desktop").
+    Q_INVOKABLE QString keptTogether(const QString& text) const;
 
 signals:
     void nowChanged();

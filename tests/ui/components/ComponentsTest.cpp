@@ -243,7 +243,8 @@ TEST(Components, NowCardAsksForRefreshesWhileShownAndForSaves)
     card->setVisible(true);
     QmlHarness::wait(20);
     EXPECT_EQ(refreshes.count(), 1); // at once when shown
-    EXPECT_EQ(harness.find("nowSummary")->property("text").toString(), "1 app · 1 window");
+    // Each count kept on one line (a non-breaking space in it).
+    EXPECT_EQ(harness.find("nowSummary")->property("text").toString(), QString::fromUtf8("1\u00a0app · 1\u00a0window"));
 
     harness.click(harness.find("nowSave"));
     EXPECT_EQ(saves.count(), 1);

@@ -47,6 +47,14 @@ TEST_F(MenuBarViewTest, MenuBarRowsRestoreAndTheContextMenuHidesTheOtherApplicat
     QSignalSpy closed(view, SIGNAL(closeRequested()));
     pump(std::chrono::seconds(1)); // the live card's first reading
     screenshot(*views->window(), "menu-bar");
+    // The live card's counts are read whole in the narrow window, on two lines, the second
+    // starting with a count.
+    auto* summary = find("nowSummary");
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(summary->property("text").toString().replace(QChar(0x00A0), QLatin1Char(' ')),
+        "2 apps · 2 windows · 1 desktop");
+    EXPECT_FALSE(summary->property("truncated").toBool());
+    EXPECT_EQ(summary->property("lineCount").toInt(), 2);
     views->click(button);
     auto* first = model->restoreRun();
     ASSERT_NE(first, nullptr);
