@@ -2,6 +2,7 @@
 // desktop, offscreen, driven by clicks and keys.
 #include "platform/sim/SimLaunchServices.h"
 #include "ui/support/ShellSceneTest.h"
+#include "ui/theme/Theme.h"
 
 #include <QSignalSpy>
 
@@ -47,6 +48,16 @@ TEST_F(MenuBarViewTest, MenuBarRowsRestoreAndTheContextMenuHidesTheOtherApplicat
     QSignalSpy closed(view, SIGNAL(closeRequested()));
     pump(std::chrono::seconds(1)); // the live card's first reading
     screenshot(*views->window(), "menu-bar");
+    // Its picture in the dark appearance too, when pictures are taken.
+    if (ui::Theme* theme = ui::Theme::of(views->engine());
+        theme && !qEnvironmentVariable("KAVELO_SCREENSHOT_DIR").isEmpty()) {
+        const QColor canvas = views->window()->color();
+        theme->setAppearance("dark");
+        views->window()->setColor(theme->canvas());
+        screenshot(*views->window(), "menu-bar-dark");
+        theme->setAppearance("light");
+        views->window()->setColor(canvas);
+    }
     // The live card's counts are read whole in the narrow window, on two lines, the second
     // starting with a count.
     auto* summary = find("nowSummary");
