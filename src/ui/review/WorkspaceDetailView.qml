@@ -142,10 +142,13 @@ FocusScope {
                 y: 24
                 spacing: 14
 
+                // The icon and colour as stored now, as the name is: they follow a change to the
+                // file made while the sheet is open.
                 IconTile {
+                    objectName: "detailIcon"
                     anchors.verticalCenter: parent.verticalCenter
-                    icon: view.workspace.icon
-                    tileColor: Theme.color(view.workspace.color)
+                    icon: detail.current.icon
+                    tileColor: Theme.color(detail.current.color)
                     size: 40
                 }
 
@@ -274,10 +277,11 @@ FocusScope {
                         border.color: Theme.hairline
 
                         LayoutThumbnail {
+                            objectName: "detailPicture"
                             anchors.fill: parent
                             anchors.margins: 20
                             snapshot: detail.record.snapshot
-                            tint: Theme.color(view.workspace.color)
+                            tint: Theme.color(detail.current.color)
                             iconSize: 20
                         }
                     }

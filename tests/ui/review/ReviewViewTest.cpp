@@ -684,7 +684,8 @@ TEST_F(SheetsTest, DetailReadsTheRecordAgainOnlyWhenItsEntryChanged)
 
 // The workspace's file changes behind the program's back while its sheet is open (edited by hand,
 // or written by another program): once the library has read it, the sheet shows what the file
-// holds now, its counts and its rows as well as its name, not the record read when it opened.
+// holds now, its counts and its rows as well as its name, its icon and its colour, not the record
+// read when it opened.
 TEST_F(SheetsTest, DetailShowsWhatTheFileHoldsNowWhenItChangesWhileOpen)
 {
     Workspace work(Uuid::random(), "Work", "star", "coral", kavelo::testing::richSnapshot());
@@ -708,7 +709,17 @@ TEST_F(SheetsTest, DetailShowsWhatTheFileHoldsNowWhenItChangesWhileOpen)
     ASSERT_GE(applications, 2u);
     EXPECT_EQ(shownApplications(), applications);
 
+    const ui::Theme* theme = ui::Theme::of(harness.engine());
+    auto* icon = find("detailIcon");
+    auto* picture = find("detailPicture");
+    ASSERT_NE(icon, nullptr);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(icon->property("tileColor").value<QColor>(), theme->color("coral"));
+    EXPECT_EQ(picture->property("tint").value<QColor>(), theme->color("coral"));
+
     work.name = "Changed";
+    work.icon = "hammer";
+    work.color = "teal";
     work.snapshot.applications.pop_back();
     store().save(work);
     model->reload();
@@ -716,6 +727,9 @@ TEST_F(SheetsTest, DetailShowsWhatTheFileHoldsNowWhenItChangesWhileOpen)
     EXPECT_EQ(view->property("storedName").toString(), "Changed");
     EXPECT_EQ(state->property("applicationsText").toString().toStdString(), std::to_string(applications - 1) + " apps");
     EXPECT_EQ(shownApplications(), applications - 1);
+    EXPECT_EQ(icon->property("icon").toString(), "hammer");
+    EXPECT_EQ(icon->property("tileColor").value<QColor>(), theme->color("teal"));
+    EXPECT_EQ(picture->property("tint").value<QColor>(), theme->color("teal"));
 }
 
 TEST_F(SheetsTest, DetailClosingWithAnEditedNameRenamesIt)
