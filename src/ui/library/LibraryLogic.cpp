@@ -4,6 +4,7 @@
 #include "ui/components/AppIconStripModel.h"
 #include "ui/library/logic/LibraryGrid.h"
 #include "ui/library/logic/LibraryTexts.h"
+#include "ui/logic/Scrolling.h"
 #include "ui/theme/Theme.h"
 
 #include <cstdint>
@@ -84,7 +85,7 @@ int LibraryLogic::footerIcons(
 qreal LibraryLogic::scrollToShow(
     qreal contentY, qreal viewHeight, qreal top, qreal bottom, qreal margin, qreal first, qreal last) const
 {
-    return LibraryGrid::scrollToShow(contentY, viewHeight, top, bottom, margin, first, last);
+    return Scrolling::scrollToShow(contentY, viewHeight, top, bottom, margin, first, last);
 }
 
 bool LibraryLogic::belowFold(

@@ -48,7 +48,7 @@ public:
     // spaced as an icon strip spaces them and the count of the others ("+N") in `countFont`.
     Q_INVOKABLE int footerIcons(
         qreal footerWidth, qreal dateWidth, qreal buttonWidth, int applications, const QFont& countFont) const;
-    // LibraryGrid::scrollToShow: the grid's `contentY` that brings a card into sight.
+    // Scrolling::scrollToShow: the grid's `contentY` that brings a card into sight.
     Q_INVOKABLE qreal scrollToShow(
         qreal contentY, qreal viewHeight, qreal top, qreal bottom, qreal margin, qreal first, qreal last) const;
     // LibraryGrid::belowFold: whether a grid's cell lies wholly below what it shows.

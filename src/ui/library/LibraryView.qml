@@ -109,6 +109,14 @@ Rectangle {
     implicitWidth: 820
     implicitHeight: 576
     color: Theme.canvas
+    // Escape leaves the settings wherever the focus is in the window: in the screen, on the toolbar
+    // (the back button says so) or nowhere.
+    Keys.onEscapePressed: event => {
+        if (view.model.showingSettings)
+            view.model.showingSettings = false;
+        else
+            event.accepted = false;
+    }
 
     LibraryResultsModel {
         id: results
@@ -127,12 +135,6 @@ Rectangle {
 
         objectName: "libraryFocus"
         focus: true
-        Keys.onEscapePressed: event => {
-            if (view.model.showingSettings)
-                view.model.showingSettings = false;
-            else
-                event.accepted = false;
-        }
     }
     Timer {
         interval: 0

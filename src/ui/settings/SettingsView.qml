@@ -43,6 +43,29 @@ Rectangle {
     Keys.onTabPressed: view.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
     Keys.onBacktabPressed: view.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
 
+    // Brings `item` into sight when it is one of the screen's controls: the control the keyboard
+    // reaches is never left below the fold or above it.
+    function reveal(item: Item) {
+        if (!item || !view.visible)
+            return;
+        let inside = item.parent;
+        while (inside && inside !== scroller.contentItem)
+            inside = inside.parent;
+        if (!inside)
+            return;
+        const span = item.mapToItem(scroller.contentItem, 0, 0, item.width, item.height);
+        scroller.contentY = SettingsLogic.scrollToShow(scroller.contentY, scroller.height, span.y, span.y + span.height, 8,
+            0, scroller.contentHeight - scroller.height);
+    }
+
+    Connections {
+        target: view.Window.window
+
+        function onActiveFocusItemChanged() {
+            view.reveal(view.Window.window.activeFocusItem);
+        }
+    }
+
     Flickable {
         id: scroller
 

@@ -2007,7 +2007,8 @@ TEST_F(LibraryViewTest, TabWalksTheSettingsInReadingOrderWithAFocusRing)
         if (!settings->isAncestorOf(focused))
             break; // out of the settings: the walk through them is complete
         walked.push_back(focused->objectName().toStdString());
-        const QPointF at = focused->mapToScene(QPointF(0, focused->height() / 2));
+        // In the screen's column: the screen scrolls to show each control.
+        const QPointF at = focused->mapToItem(find("settingsColumn"), QPointF(0, focused->height() / 2));
         SCOPED_TRACE(walked.back());
         // Reading order: further down, or on the same line further right.
         EXPECT_TRUE(at.y() > previous.y() + 2 || (std::abs(at.y() - previous.y()) <= 2 && at.x() > previous.x()))
@@ -2022,6 +2023,62 @@ TEST_F(LibraryViewTest, TabWalksTheSettingsInReadingOrderWithAFocusRing)
     }
     EXPECT_GE(walked.size(), 6u);
     EXPECT_EQ(walked.front(), "paneGeneral");
+    EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
+}
+
+// In the main window's own size, every setting the keyboard reaches on each pane is brought into
+// sight, whichever way Tab goes; past the screen's last control the focus is on the toolbar, where
+// Escape still leaves the settings, as the back button's help says. (Tab went on to the controls
+// below the fold without scrolling to them, and Escape on the toolbar did nothing.)
+TEST_F(LibraryViewTest, TheKeyboardReachesEverySettingInSightAndEscapeLeavesFromTheToolbar)
+{
+    start();
+    ASSERT_NE(open(QSize(820, 576)), nullptr);
+    harness->click(find("settingsButton"));
+    harness->wait(50);
+    ASSERT_TRUE(model->showingSettings());
+    QQuickItem* settings = find("settingsView");
+    QQuickItem* scroller = find("settingsScroller");
+    ASSERT_NE(settings, nullptr);
+    ASSERT_NE(scroller, nullptr);
+    const auto inSight = [&](QQuickItem* item) {
+        const QRectF shown = scroller->mapRectToScene(scroller->boundingRect());
+        const QRectF at = item->mapRectToScene(item->boundingRect());
+        return shown.contains(at);
+    };
+    bool scrolled = false;
+    for (const QString pane : { "General", "Integrations", "Privacy", "About" }) {
+        SCOPED_TRACE(pane.toStdString());
+        harness->click(find("pane" + pane));
+        harness->wait(50);
+        // Down the screen from its pane picker to the toolbar after it, then back up from there
+        // (through the picker's four buttons, whatever the pane holds).
+        std::vector<std::string> reached;
+        for (const auto key : { Qt::Key_Tab, Qt::Key_Backtab }) {
+            for (int i = 0; i < 60; ++i) {
+                harness->key(key);
+                harness->wait(10);
+                QQuickItem* focused = harness->window()->activeFocusItem();
+                ASSERT_NE(focused, nullptr);
+                if (!settings->isAncestorOf(focused))
+                    break;
+                reached.push_back(focused->objectName().toStdString());
+                EXPECT_TRUE(inSight(focused)) << reached.back();
+                scrolled = scrolled || scroller->property("contentY").toReal() > 0;
+            }
+        }
+        EXPECT_GE(reached.size(), 4u);
+    }
+    EXPECT_TRUE(scrolled); // the window is short enough for some settings to lie below the fold
+
+    // Tab from the screen's last control reaches the toolbar's back button.
+    harness->click(find("paneAbout"));
+    harness->wait(20);
+    for (int i = 0; i < 20 && harness->window()->activeFocusItem() != find("backButton"); ++i)
+        harness->key(Qt::Key_Tab);
+    ASSERT_EQ(harness->window()->activeFocusItem(), find("backButton"));
+    harness->key(Qt::Key_Escape);
+    EXPECT_FALSE(model->showingSettings());
     EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
 }
 

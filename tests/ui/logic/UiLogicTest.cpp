@@ -2,6 +2,7 @@
 #include "ui/logic/ContactSheetLayout.h"
 #include "ui/logic/MiniatureLayout.h"
 #include "ui/logic/PanelPlacement.h"
+#include "ui/logic/Scrolling.h"
 #include "ui/logic/SnapshotTreeRows.h"
 #include "ui/logic/Texts.h"
 #include "ui/logic/ThemePalette.h"
@@ -431,4 +432,33 @@ TEST(WorkspaceIcons, EachSymbolHasItsOwnReadableName)
              { "gamecontroller", "Game controller" }, { "music.note", "Music note" }, { "Hammer", "Other icon" },
              { "", "Other icon" }, { "folder", "Other icon" } })
         EXPECT_EQ(WorkspaceIcons::label(symbol), label) << symbol;
+}
+
+// A view of 400 over content scrolled to 1000, a scroll range of 0 to 2000, a margin of 8.
+TEST(Scrolling, ScrollingASpanIntoSightMovesAsLittleAsItCan)
+{
+    struct Case {
+        const char* what;
+        double top;
+        double bottom;
+        double contentY;
+    };
+    const std::vector<Case> cases {
+        { "in sight: no move", 1100, 1300, 1000 },
+        { "in sight with its margin just so", 1008, 1392, 1000 },
+        { "below: its bottom and margin at the view's bottom", 1300, 1530, 1138 },
+        { "cut at the bottom by its margin only", 1100, 1395, 1003 },
+        { "above: its top and margin at the view's top", 700, 930, 692 },
+        { "cut at the top", 990, 1200, 982 },
+        { "taller than the view: its top", 1100, 1700, 1092 },
+        { "taller than the view, top in sight: its top still", 1008, 1500, 1000 },
+        { "before the first position: the first", 4, 200, 0 },
+        { "beyond the last position: the last", 2400, 2500, 2000 },
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(Scrolling::scrollToShow(1000, 400, c.top, c.bottom, 8, 0, 2000), c.contentY) << c.what;
+    // A view whose header reaches above 0 (a negative origin), and one shorter than its view.
+    EXPECT_DOUBLE_EQ(Scrolling::scrollToShow(-120, 400, 0, 230, 8, -120, 300), -120);
+    EXPECT_DOUBLE_EQ(Scrolling::scrollToShow(-120, 400, 300, 530, 8, -120, 300), 138);
+    EXPECT_DOUBLE_EQ(Scrolling::scrollToShow(0, 400, 100, 330, 8, 0, -50), 0);
 }

@@ -52,19 +52,6 @@ int cardFooterIcons(
     return footerIcons(room, applications, footerIconLimit, footerIconSize, iconSpacing, countWidth);
 }
 
-double scrollToShow(
-    double contentY, double viewHeight, double top, double bottom, double margin, double first, double last)
-{
-    const double wantedTop = top - margin;
-    const double wantedBottom = bottom + margin;
-    double y = contentY;
-    if (wantedBottom - wantedTop > viewHeight || wantedTop < contentY)
-        y = wantedTop;
-    else if (wantedBottom > contentY + viewHeight)
-        y = wantedBottom - viewHeight;
-    return std::clamp(y, first, std::max(first, last));
-}
-
 bool belowFold(int index, double gridWidth, double cellWidth, double cellHeight, double contentY, double viewHeight)
 {
     const int columns = cellWidth > 0 ? std::max(1, static_cast<int>(std::floor(gridWidth / cellWidth))) : 1;

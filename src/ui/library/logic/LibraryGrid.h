@@ -48,14 +48,6 @@ inline constexpr double footerButtonGap = 6;
 int cardFooterIcons(
     double footerWidth, double dateWidth, double buttonWidth, int applications, double iconSpacing, double countWidth);
 
-// Where the grid's content goes (its new top, `contentY`) so that the span from `top` to `bottom`
-// (a card, in content coordinates) is in sight with `margin` clear above and below it, for its
-// focus ring and a little of what surrounds it: the least move from `contentY` (none when it is
-// in sight already); a span taller than the view shows its top. The answer stays within
-// `[first, last]`, the grid's own scroll range.
-double scrollToShow(
-    double contentY, double viewHeight, double top, double bottom, double margin, double first, double last);
-
 // Whether the cell at `index` of a grid `gridWidth` wide, of cells `cellWidth` × `cellHeight`
 // laid out in rows from the top of its content, lies wholly below what a view `viewHeight` high
 // scrolled to `contentY` shows.
