@@ -88,7 +88,9 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 2
 
-                // The title; a change cross-fades from the old text to the new.
+                // The title; a change cross-fades from the old text to the new. It wraps, so that
+                // the outcome after a long name is read (three lines at most, for a name longer than
+                // any reading).
                 Item {
                     width: parent.width
                     height: title.height
@@ -102,6 +104,8 @@ Rectangle {
                         objectName: "restoreTitle"
                         width: parent.width
                         text: restoreProgress.title
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 3
                         elide: Text.ElideRight
                         font: Theme.font(16, Font.DemiBold)
                         color: Theme.fg
@@ -123,6 +127,8 @@ Rectangle {
                         objectName: "restoreTitleFading"
                         width: parent.width
                         opacity: 0
+                        wrapMode: title.wrapMode
+                        maximumLineCount: title.maximumLineCount
                         elide: Text.ElideRight
                         font: title.font
                         color: Theme.fg

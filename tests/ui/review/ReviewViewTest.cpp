@@ -1102,6 +1102,46 @@ TEST_F(SheetsTest, TheFinishedSummaryBreaksOnlyBetweenItsParts)
         harness.grab().save(folder + "/restore-finished.png");
 }
 
+// The panel's title says how the run went after the workspace's name: a name of some length
+// wraps it onto a second line and more, and is never cut short before the outcome ("Quarterly
+// planning review is mostly b…" hid that something was skipped); a name longer than any reading
+// stops at three lines.
+TEST_F(SheetsTest, ThePanelsTitleSaysTheOutcomeAfterALongName)
+{
+    using Status = RestoreReport::Status;
+    const std::string longName = "Quarterly planning review";
+    const std::string endless(300, 'w');
+    saveWorkspace(longName);
+    saveWorkspace(endless);
+    startModel();
+    for (const auto& [name, whole] : { std::pair { longName, true }, std::pair { endless, false } }) {
+        SCOPED_TRACE(name.substr(0, 30));
+        app::RestoreRun run(listed(name));
+        RestoreReport report;
+        report.items.emplace_back("Terminal", "com.example.Terminal", "shell", Status::restored());
+        report.items.emplace_back("Notes", "com.example.Notes", std::nullopt, Status::skipped("not installed"));
+        report.duration = 1200ms;
+        run.finish(std::move(report));
+        harness.load("Kavelo.Restore", "RestoreView",
+            { { "model", QVariant::fromValue(model.get()) }, { "run", QVariant::fromValue(&run) } }, QSize(380, 300));
+        QmlHarness::wait(400); // the title's fade
+        auto* title = find("restoreTitle");
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->property("text").toString().toStdString(), name + " is mostly back");
+        EXPECT_EQ(title->property("truncated").toBool(), !whole);
+        EXPECT_GE(title->property("lineCount").toInt(), 2);
+        EXPECT_LE(title->property("lineCount").toInt(), 3);
+        // The title lies inside the header, above the application strip.
+        auto* header = find("restoreHeader");
+        ASSERT_NE(header, nullptr);
+        const QRectF shown = title->mapRectToItem(header, title->boundingRect());
+        EXPECT_GE(shown.top(), -0.5);
+        EXPECT_LE(shown.bottom(), header->height() + 0.5);
+        if (const auto folder = qEnvironmentVariable("KAVELO_SCREENSHOT_DIR"); !folder.isEmpty() && whole)
+            harness.grab().save(folder + "/restore-long-name.png");
+    }
+}
+
 // The three views drawn on the simulated desktop: the review sheet, the detail sheet and the
 // restore panel while its run lasts. With KAVELO_SCREENSHOT_DIR set, the pictures are written
 // there (review-sheet.png, detail-sheet.png, restore-panel.png).
