@@ -44,9 +44,10 @@ Rectangle {
     Keys.onBacktabPressed: view.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
 
     // Brings `item` into sight when it is one of the screen's controls: the control the keyboard
-    // reaches is never left below the fold or above it.
+    // reaches is never left below the fold or above it. The focus that falls back to a pane (its
+    // button disabled under it, a restore started) moves nothing.
     function reveal(item: Item) {
-        if (!item || !view.visible)
+        if (!item || !item.activeFocusOnTab || !view.visible)
             return;
         let inside = item.parent;
         while (inside && inside !== scroller.contentItem)

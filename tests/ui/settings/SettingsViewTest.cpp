@@ -13,6 +13,7 @@
 
 #include <QAccessible>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -48,10 +49,10 @@ protected:
     }
 
     // A new settings screen (as the library makes one each time it shows the settings).
-    QQuickItem* open()
+    QQuickItem* open(QSize size = QSize(820, 900))
     {
-        QQuickItem* item = harness->load(
-            "Kavelo.Settings", "SettingsView", { { "model", QVariant::fromValue(model.get()) } }, QSize(820, 900));
+        QQuickItem* item
+            = harness->load("Kavelo.Settings", "SettingsView", { { "model", QVariant::fromValue(model.get()) } }, size);
         test::QmlHarness::wait(50);
         return item;
     }
@@ -395,6 +396,36 @@ TEST_F(SettingsViewTest, DeleteHistoryDeletesAtOnce)
     click("deleteHistory");
     EXPECT_EQ(model.sessions()->count(), 0);
     EXPECT_FALSE(find("lastSavedRow")->isVisible());
+}
+
+// The screen scrolled down to the last session by Tab: Space on "Restore last session" starts the
+// restore and the screen stays where it was, though the button, disabled while the restore runs,
+// gives up the keyboard focus. (The focus fell back to the pane, whose top the screen showed.)
+TEST_F(SettingsViewTest, RestoringTheLastSessionLeavesTheScreenWhereItWas)
+{
+    runningApplication("com.example.notes", "Notes");
+    onboarded(*this, [](app::AppSettings& s) { s.autoSnapshotMinutes = 5; });
+    auto& model = start();
+    runFor(5min);
+    ASSERT_GE(model.sessions()->count(), 1);
+    open(QSize(820, 480));
+    QQuickItem* scroller = find("settingsScroller");
+    QQuickItem* button = find("restoreLastSession");
+    ASSERT_NE(scroller, nullptr);
+    ASSERT_NE(button, nullptr);
+    for (int i = 0; i < 30 && harness->window()->activeFocusItem() != button; ++i)
+        harness->key(Qt::Key_Tab);
+    ASSERT_EQ(harness->window()->activeFocusItem(), button);
+    const qreal scrolled = scroller->property("contentY").toReal();
+    ASSERT_GT(scrolled, 0);
+
+    QSignalSpy restoring(&model, &app::AppModel::restoreRunChanged);
+    harness->key(Qt::Key_Space);
+    settle();
+    EXPECT_GE(restoring.count(), 1);
+    test::QmlHarness::wait(50);
+    EXPECT_DOUBLE_EQ(scroller->property("contentY").toReal(), scrolled);
+    runFor(30s);
 }
 
 TEST_F(SettingsViewTest, IntegrationsSwitchOnAndOff)
