@@ -274,6 +274,12 @@ FocusScope {
                 width: list.width - 32
                 review: reviewModel
             }
+
+            // The box the keyboard reaches is brought into sight; the rows below are made as the
+            // list scrolls, so Tab goes on to them.
+            FocusReveal {
+                flickable: list
+            }
         }
 
         Rectangle {

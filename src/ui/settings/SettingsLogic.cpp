@@ -4,7 +4,6 @@
 #include "app/records/WorkspaceRef.h"
 #include "engine/adapters/Adapters.h"
 #include "engine/model/Workspace.h"
-#include "ui/logic/Scrolling.h"
 #include "ui/logic/Texts.h"
 #include "ui/settings/logic/SettingsRules.h"
 
@@ -150,12 +149,6 @@ QString SettingsLogic::captureTime(const app::WorkspaceRef& record) const
 QString SettingsLogic::abbreviatingHome(const QString& path) const
 {
     return QString::fromStdString(Texts::abbreviatingHome(path.toStdString(), QDir::homePath().toStdString()));
-}
-
-qreal SettingsLogic::scrollToShow(
-    qreal contentY, qreal viewHeight, qreal top, qreal bottom, qreal margin, qreal first, qreal last) const
-{
-    return Scrolling::scrollToShow(contentY, viewHeight, top, bottom, margin, first, last);
 }
 
 } // namespace kavelo::ui

@@ -55,9 +55,6 @@ public:
     Q_INVOKABLE QString captureTime(const kavelo::app::WorkspaceRef& record) const;
     // A path with the home folder written "~".
     Q_INVOKABLE QString abbreviatingHome(const QString& path) const;
-    // Scrolling::scrollToShow: the screen's `contentY` that brings a control into sight.
-    Q_INVOKABLE qreal scrollToShow(
-        qreal contentY, qreal viewHeight, qreal top, qreal bottom, qreal margin, qreal first, qreal last) const;
 };
 
 } // namespace kavelo::ui

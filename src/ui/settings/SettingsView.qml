@@ -3,6 +3,7 @@ import QtQuick.Templates as T
 import Kavelo.Theme
 import Kavelo.Settings
 import Kavelo.Model
+import Kavelo.Components
 
 // The settings screen, shown inside the library while model.showingSettings is true: the pane
 // picker and one of the four panes in a scrolling column. It opens on General, and its host keeps
@@ -43,28 +44,9 @@ Rectangle {
     Keys.onTabPressed: view.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
     Keys.onBacktabPressed: view.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
 
-    // Brings `item` into sight when it is one of the screen's controls: the control the keyboard
-    // reaches is never left below the fold or above it. The focus that falls back to a pane (its
-    // button disabled under it, a restore started) moves nothing.
-    function reveal(item: Item) {
-        if (!item || !item.activeFocusOnTab || !view.visible)
-            return;
-        let inside = item.parent;
-        while (inside && inside !== scroller.contentItem)
-            inside = inside.parent;
-        if (!inside)
-            return;
-        const span = item.mapToItem(scroller.contentItem, 0, 0, item.width, item.height);
-        scroller.contentY = SettingsLogic.scrollToShow(scroller.contentY, scroller.height, span.y, span.y + span.height, 8,
-            0, scroller.contentHeight - scroller.height);
-    }
-
-    Connections {
-        target: view.Window.window
-
-        function onActiveFocusItemChanged() {
-            view.reveal(view.Window.window.activeFocusItem);
-        }
+    // The control the keyboard reaches is never left below the fold or above it.
+    FocusReveal {
+        flickable: scroller
     }
 
     Flickable {

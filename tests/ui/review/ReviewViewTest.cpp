@@ -283,6 +283,40 @@ TEST_F(SheetsTest, ReviewSpaceTogglesAFocusedWindowOrAddressBoxAgainAndAgain)
     EXPECT_EQ(text("reviewSummary"), "3 apps · 4 windows · 1 desktop · 2 tabs");
 }
 
+// In a sheet too short for its rows, Tab walks every box of the list, each brought into sight as
+// it is reached, down to the last application's. (Tab went on to the boxes below the fold without
+// scrolling to them, and the rows the list had not made yet could not be reached at all.)
+TEST_F(SheetsTest, ReviewTabBringsEachBoxIntoSight)
+{
+    startModel();
+    auto& draft = capture();
+    harness.load("Kavelo.Review", "CaptureReviewView",
+        { { "model", QVariant::fromValue(model.get()) }, { "draft", QVariant::fromValue(&draft) } }, QSize(580, 330));
+    for (const QString app : { "com.example.Terminal", "com.example.Notes", "com.google.Chrome" })
+        harness.click(find("disclose_" + app));
+    QQuickItem* list = find("reviewList");
+    ASSERT_NE(list, nullptr);
+    std::vector<std::string> reached;
+    for (int i = 0; i < 40; ++i) {
+        harness.key(Qt::Key_Tab);
+        QQuickItem* focused = harness.window()->activeFocusItem();
+        ASSERT_NE(focused, nullptr);
+        if (!list->isAncestorOf(focused)) {
+            if (!reached.empty())
+                break; // past the list's last box
+            continue; // the header's controls, before the list
+        }
+        reached.push_back(focused->objectName().toStdString());
+        const QRectF shown = list->mapRectToScene(list->boundingRect());
+        const QRectF at = focused->mapRectToScene(focused->boundingRect());
+        EXPECT_TRUE(shown.contains(at)) << reached.back() << " at " << at.y() << " in " << shown.y() << "–"
+                                        << shown.bottom();
+    }
+    ASSERT_FALSE(reached.empty());
+    EXPECT_GT(list->property("contentY").toReal(), 0);
+    EXPECT_EQ(reached.back(), "windowCheck_com.example.Terminal#window#0");
+}
+
 TEST_F(SheetsTest, ReviewEscapeWritesNothingAndEveryWindowUntickedStillSaves)
 {
     startModel();
