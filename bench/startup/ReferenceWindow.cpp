@@ -158,6 +158,7 @@ T.ApplicationWindow {
                 width: card.width - 28
                 text: "Workspace " + (card.index + 1)
                 elide: Text.ElideRight
+                font.family: window.font.family
                 font.pointSize: 11
                 font.weight: Font.DemiBold
                 color: "#1c1c1e"
@@ -170,6 +171,7 @@ T.ApplicationWindow {
                 width: name.width
                 text: (card.index + 3) + " apps, " + (2 * card.index + 5) + " windows"
                 elide: Text.ElideRight
+                font.family: window.font.family
                 font.pointSize: 9
                 color: "#8e8e93"
             }
@@ -177,6 +179,7 @@ T.ApplicationWindow {
                 x: 14
                 y: card.height - 14 - height
                 text: "Saved yesterday"
+                font.family: window.font.family
                 font.pointSize: 9
                 color: "#8e8e93"
             }
