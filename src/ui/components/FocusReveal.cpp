@@ -34,8 +34,8 @@ void FocusReveal::followWindow()
     QQuickWindow* window = m_flickable ? m_flickable->window() : nullptr;
     if (!window)
         return;
-    m_focusConnection = connect(window, &QQuickWindow::activeFocusItemChanged, this,
-        [this, window] { reveal(window->activeFocusItem()); });
+    m_focusConnection = connect(
+        window, &QQuickWindow::activeFocusItemChanged, this, [this, window] { reveal(window->activeFocusItem()); });
 }
 
 void FocusReveal::reveal(QQuickItem* item)

@@ -57,6 +57,14 @@ bool sameSnapshot(const WorkspaceSnapshot& a, const WorkspaceSnapshot& b)
             sameApplication);
 }
 
+// The clean-slate choice the picker shows for `workspace`: its own, else "keep".
+QString cleanSlateOf(const app::WorkspaceRef& workspace)
+{
+    if (workspace.valid() && workspace.get().cleanSlate)
+        return qt(rawValue(*workspace.get().cleanSlate));
+    return QStringLiteral("keep");
+}
+
 } // namespace
 
 WorkspaceDetail::WorkspaceDetail(QObject* parent)
@@ -103,6 +111,17 @@ void WorkspaceDetail::followList()
         if (const int row = list->rowOf(m_workspace.get().id()); row >= 0) {
             listed = list->at(row);
             m_lastListed = listed;
+        }
+    }
+    // The stored choice changed (written here, or in the file behind the program's back): the
+    // picker shows it, so that a restore from the sheet follows what the file holds.
+    if (listed.valid()) {
+        if (QString mode = cleanSlateOf(listed); mode != m_listedCleanSlate) {
+            m_listedCleanSlate = mode;
+            if (mode != m_cleanSlate) {
+                m_cleanSlate = std::move(mode);
+                emit cleanSlateChanged();
+            }
         }
     }
     // Told only when what the sheet shows of the list differs: a change of another row, or a
@@ -169,9 +188,8 @@ void WorkspaceDetail::readRecord()
 
 void WorkspaceDetail::resetCleanSlate()
 {
-    QString mode = QStringLiteral("keep");
-    if (m_workspace.valid() && m_workspace.get().cleanSlate)
-        mode = qt(rawValue(*m_workspace.get().cleanSlate));
+    QString mode = cleanSlateOf(m_workspace);
+    m_listedCleanSlate = mode;
     if (mode != m_cleanSlate) {
         m_cleanSlate = mode;
         emit cleanSlateChanged();

@@ -37,7 +37,8 @@ class WorkspaceDetail : public QObject {
     // older than `current`'s, which the sheet shows.
     Q_PROPERTY(kavelo::app::WorkspaceRef record READ record NOTIFY recordChanged)
     Q_PROPERTY(QString storedName READ storedName NOTIFY currentChanged)
-    // The picker's choice: "keep", "hide" or "quit"; starts as the workspace's own, else "keep".
+    // The picker's choice: "keep", "hide" or "quit"; starts as the workspace's own, else "keep",
+    // and follows a change of the stored choice (the file changed while the sheet is open).
     Q_PROPERTY(QString cleanSlate READ cleanSlate NOTIFY cleanSlateChanged)
     // When the workspace was last saved (its updated time, as the library's card shows it: a
     // duplicate was saved when it was made, whatever the age of the snapshot it copies).
@@ -119,6 +120,8 @@ private:
     app::WorkspaceRef m_shownCurrent;
     QString m_shownName;
     QString m_cleanSlate = QStringLiteral("keep");
+    // The stored choice of the workspace as the sheet last saw it listed (or handed).
+    QString m_listedCleanSlate = QStringLiteral("keep");
 };
 
 } // namespace kavelo::ui

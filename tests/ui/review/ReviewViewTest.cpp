@@ -718,8 +718,8 @@ TEST_F(SheetsTest, DetailReadsTheRecordAgainOnlyWhenItsEntryChanged)
 
 // The workspace's file changes behind the program's back while its sheet is open (edited by hand,
 // or written by another program): once the library has read it, the sheet shows what the file
-// holds now, its counts and its rows as well as its name, its icon and its colour, not the record
-// read when it opened.
+// holds now, its counts and its rows as well as its name, its icon, its colour and its clean-slate
+// choice (which a restore from the sheet uses), not the record read when it opened.
 TEST_F(SheetsTest, DetailShowsWhatTheFileHoldsNowWhenItChangesWhileOpen)
 {
     Workspace work(Uuid::random(), "Work", "star", "coral", kavelo::testing::richSnapshot());
@@ -754,6 +754,7 @@ TEST_F(SheetsTest, DetailShowsWhatTheFileHoldsNowWhenItChangesWhileOpen)
     work.name = "Changed";
     work.icon = "hammer";
     work.color = "teal";
+    work.cleanSlate = CleanSlateMode::quit;
     work.snapshot.applications.pop_back();
     store().save(work);
     model->reload();
@@ -764,6 +765,7 @@ TEST_F(SheetsTest, DetailShowsWhatTheFileHoldsNowWhenItChangesWhileOpen)
     EXPECT_EQ(icon->property("icon").toString(), "hammer");
     EXPECT_EQ(icon->property("tileColor").value<QColor>(), theme->color("teal"));
     EXPECT_EQ(picture->property("tint").value<QColor>(), theme->color("teal"));
+    EXPECT_EQ(state->cleanSlate(), "quit");
 }
 
 TEST_F(SheetsTest, DetailClosingWithAnEditedNameRenamesIt)
