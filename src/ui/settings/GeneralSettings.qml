@@ -194,7 +194,8 @@ Column {
                 width: 160
                 bordered: true
                 entries: pane.intervalLabels
-                text: pane.intervalLabels[Math.max(0, pane.intervals.indexOf(pane.settings.autoSnapshotMinutes))]
+                currentIndex: Math.max(0, pane.intervals.indexOf(pane.settings.autoSnapshotMinutes))
+                text: pane.intervalLabels[currentIndex]
                 Accessible.name: qsTr("Snapshot interval")
                 onChosen: index => pane.settings.autoSnapshotMinutes = pane.intervals[index]
             }

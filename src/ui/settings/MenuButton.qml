@@ -6,7 +6,8 @@ import Kavelo.Theme
 import Kavelo.Components
 
 // A button that opens a menu of `entries` (texts) below itself; choosing one reports its index.
-// Borderless (accent text) or as a pop-up button (bordered, with a chevron).
+// Borderless (accent text) or as a pop-up button (bordered, with a chevron), whose menu checks the
+// entry in force (`currentIndex`; -1: none).
 T.Button {
     id: control
 
@@ -15,6 +16,7 @@ T.Button {
     property bool bordered: false
     // objectName of each item: the prefix and its index.
     property string itemPrefix: control.objectName + "Item"
+    property int currentIndex: -1
     readonly property bool menuOpen: menu.opened
 
     signal chosen(int index)
@@ -78,6 +80,7 @@ T.Button {
 
                 objectName: control.itemPrefix + index
                 text: item.modelData
+                checked: item.index === control.currentIndex
                 onTriggered: control.chosen(item.index)
             }
         }

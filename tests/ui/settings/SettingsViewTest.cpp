@@ -155,6 +155,16 @@ TEST_F(SettingsViewTest, TheIntervalIsStoredAndShownAfterARestart)
     open();
     EXPECT_EQ(text("intervalPicker"), "Off");
     click("intervalPicker");
+    // The menu checks the interval in force, and only it.
+    const auto checkedItems = [&] {
+        QStringList checked;
+        for (int i = 0; QQuickItem* item = find(QStringLiteral("intervalPickerItem%1").arg(i)); ++i) {
+            if (item->property("checked").toBool())
+                checked << item->property("text").toString();
+        }
+        return checked;
+    };
+    EXPECT_EQ(checkedItems(), QStringList { "Off" });
     click("intervalPickerItem2");
     EXPECT_EQ(storedSettings().autoSnapshotMinutes, 10);
     EXPECT_EQ(text("intervalPicker"), "Every 10 minutes");
@@ -162,6 +172,8 @@ TEST_F(SettingsViewTest, TheIntervalIsStoredAndShownAfterARestart)
     restart();
     open();
     EXPECT_EQ(text("intervalPicker"), "Every 10 minutes");
+    click("intervalPicker");
+    EXPECT_EQ(checkedItems(), QStringList { "Every 10 minutes" });
 }
 
 TEST_F(SettingsViewTest, GlobalShortcutsOffDimsTheRecordersAndRegistersNothing)
