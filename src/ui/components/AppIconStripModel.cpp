@@ -35,11 +35,13 @@ void AppIconStripModel::setSnapshot(const kavelo::app::SnapshotRef& snapshot)
     // The rows are changed in place (and only the difference in their number inserted or
     // removed), so that a strip given another snapshot, as a reused card is, keeps its icons.
     const int before = rowCount();
+    const int overflowBefore = overflow();
     const int after = std::min(snapshot.valid() ? static_cast<int>(snapshot.get().applications.size()) : 0, m_max);
     resizeRows(before, after, [&] { m_snapshot = snapshot; });
     if (const int kept = std::min(before, after); kept > 0)
         emit dataChanged(index(0), index(kept - 1));
-    emit changed();
+    emit snapshotChanged();
+    tellOverflow(overflowBefore);
 }
 
 void AppIconStripModel::setMax(int max)
@@ -49,8 +51,16 @@ void AppIconStripModel::setMax(int max)
         return;
     // Only the difference in rows is inserted or removed: the icons kept stay as they are. (A card
     // learns its strip's room once its footer is laid out, after the strip has made its icons.)
+    const int overflowBefore = overflow();
     resizeRows(rowCount(), std::min(total(), max), [&] { m_max = max; });
-    emit changed();
+    emit maxChanged();
+    tellOverflow(overflowBefore);
+}
+
+void AppIconStripModel::tellOverflow(int before)
+{
+    if (overflow() != before)
+        emit overflowChanged();
 }
 
 int AppIconStripModel::total() const

@@ -8,13 +8,15 @@
 namespace kavelo::ui {
 
 // The applications an icon strip shows: the first `max` applications of the snapshot, in order,
-// and the number left out (`overflow`).
+// and the number left out (`overflow`). Each property tells only of its own change, and only when
+// its value changed: a reused card's strip given another snapshot with as many applications left
+// out does not lay its count out again.
 class AppIconStripModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(kavelo::app::SnapshotRef snapshot READ snapshot WRITE setSnapshot NOTIFY changed)
-    Q_PROPERTY(int max READ max WRITE setMax NOTIFY changed)
-    Q_PROPERTY(int overflow READ overflow NOTIFY changed)
+    Q_PROPERTY(kavelo::app::SnapshotRef snapshot READ snapshot WRITE setSnapshot NOTIFY snapshotChanged)
+    Q_PROPERTY(int max READ max WRITE setMax NOTIFY maxChanged)
+    Q_PROPERTY(int overflow READ overflow NOTIFY overflowChanged)
 
 public:
     enum Role { BundleIdentifierRole = Qt::UserRole + 1, NameRole, ApplicationUrlRole };
@@ -35,11 +37,15 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
 signals:
-    void changed();
+    void snapshotChanged();
+    void maxChanged();
+    void overflowChanged();
 
 private:
     int total() const;
     template <typename Change> void resizeRows(int before, int after, const Change& change);
+    // overflowChanged when the number left out is no longer `before`.
+    void tellOverflow(int before);
 
     kavelo::app::SnapshotRef m_snapshot;
     int m_max = 0;

@@ -6,6 +6,7 @@
 #include "ui/logic/Texts.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -63,6 +64,27 @@ QString cleanSlateOf(const app::WorkspaceRef& workspace)
     if (workspace.valid() && workspace.get().cleanSlate)
         return qt(rawValue(*workspace.get().cleanSlate));
     return QStringLiteral("keep");
+}
+
+// The times as the sheet gives them (NaN for none).
+double savedAtOf(const app::WorkspaceRef& workspace)
+{
+    if (!workspace.valid())
+        return std::numeric_limits<double>::quiet_NaN();
+    return milliseconds(workspace.get().updatedAt);
+}
+
+double lastRestoredAtOf(const app::WorkspaceRef& workspace)
+{
+    if (!workspace.valid() || !workspace.get().lastRestoredAt)
+        return std::numeric_limits<double>::quiet_NaN();
+    return milliseconds(*workspace.get().lastRestoredAt);
+}
+
+// Whether two of those times are the same (none being the same as none).
+bool sameTime(double a, double b)
+{
+    return a == b || (std::isnan(a) && std::isnan(b));
 }
 
 } // namespace
@@ -124,16 +146,30 @@ void WorkspaceDetail::followList()
             }
         }
     }
-    // Told only when what the sheet shows of the list differs: a change of another row, or a
-    // write that leaves the name as it was, changes nothing here.
+    // Told only when what the sheet shows of the list differs, each property on its own: a change
+    // of another row, or a write that leaves the name as it was, changes nothing here.
     const auto now = listed.valid() ? listed : current();
     QString name = nameOf(now);
-    if (m_followed && now == m_shownCurrent && name == m_shownName)
-        return;
+    const double saved = savedAtOf(now);
+    const double restored = lastRestoredAtOf(now);
+    const bool first = !m_followed;
+    const bool currentDiffers = first || !(now == m_shownCurrent);
+    const bool nameDiffers = first || name != m_shownName;
+    const bool savedDiffers = first || !sameTime(saved, m_shownSavedAt);
+    const bool restoredDiffers = first || !sameTime(restored, m_shownLastRestoredAt);
     m_followed = true;
     m_shownCurrent = now;
     m_shownName = std::move(name);
-    emit currentChanged();
+    m_shownSavedAt = saved;
+    m_shownLastRestoredAt = restored;
+    if (currentDiffers)
+        emit currentChanged();
+    if (nameDiffers)
+        emit storedNameChanged();
+    if (savedDiffers)
+        emit savedAtChanged();
+    if (restoredDiffers)
+        emit lastRestoredAtChanged();
 }
 
 void WorkspaceDetail::followRecord()
@@ -221,18 +257,12 @@ QString WorkspaceDetail::nameOf(const app::WorkspaceRef& workspace) const
 
 double WorkspaceDetail::savedAt() const
 {
-    const auto workspace = current();
-    if (!workspace.valid())
-        return std::numeric_limits<double>::quiet_NaN();
-    return milliseconds(workspace.get().updatedAt);
+    return savedAtOf(current());
 }
 
 double WorkspaceDetail::lastRestoredAt() const
 {
-    const auto workspace = current();
-    if (!workspace.valid() || !workspace.get().lastRestoredAt)
-        return std::numeric_limits<double>::quiet_NaN();
-    return milliseconds(*workspace.get().lastRestoredAt);
+    return lastRestoredAtOf(current());
 }
 
 QString WorkspaceDetail::applicationsText() const

@@ -36,7 +36,7 @@ class WorkspaceDetail : public QObject {
     // the same snapshot (after a rename), the record read before stays: its name and times may be
     // older than `current`'s, which the sheet shows.
     Q_PROPERTY(kavelo::app::WorkspaceRef record READ record NOTIFY recordChanged)
-    Q_PROPERTY(QString storedName READ storedName NOTIFY currentChanged)
+    Q_PROPERTY(QString storedName READ storedName NOTIFY storedNameChanged)
     // The picker's choice: "keep", "hide" or "quit"; starts as the workspace's own, else "keep",
     // and follows a change of the stored choice (the file changed while the sheet is open).
     Q_PROPERTY(QString cleanSlate READ cleanSlate NOTIFY cleanSlateChanged)
@@ -44,9 +44,9 @@ class WorkspaceDetail : public QObject {
     // duplicate was saved when it was made, whatever the age of the snapshot it copies).
     // Both times are milliseconds since the epoch (NaN for none), as `TextHelpers.relative` takes
     // them: a date handed to QML and back goes through the local time zone each time.
-    Q_PROPERTY(double savedAt READ savedAt NOTIFY currentChanged)
+    Q_PROPERTY(double savedAt READ savedAt NOTIFY savedAtChanged)
     // NaN when the workspace was never restored.
-    Q_PROPERTY(double lastRestoredAt READ lastRestoredAt NOTIFY currentChanged)
+    Q_PROPERTY(double lastRestoredAt READ lastRestoredAt NOTIFY lastRestoredAtChanged)
     // The counts of the whole record: they change with it (a sheet handed another workspace reads
     // its record after the workspace has changed).
     Q_PROPERTY(QString applicationsText READ applicationsText NOTIFY recordChanged)
@@ -91,7 +91,12 @@ public:
 signals:
     void modelChanged();
     void workspaceChanged();
+    // Each told only when what it gives changed: a rename asked for changes the name alone, its
+    // write's row the entry and the saved time, so the sheet lays out only the texts that change.
     void currentChanged();
+    void storedNameChanged();
+    void savedAtChanged();
+    void lastRestoredAtChanged();
     void cleanSlateChanged();
     void recordChanged();
 
@@ -115,10 +120,12 @@ private:
     app::WorkspaceRef m_lastListed;
     // The list's entry for the workspace when the record was read.
     app::WorkspaceRef m_readFrom;
-    // What `current` and `storedName` gave when currentChanged was last told.
+    // What `current`, `storedName`, `savedAt` and `lastRestoredAt` gave when each was last told.
     bool m_followed = false;
     app::WorkspaceRef m_shownCurrent;
     QString m_shownName;
+    double m_shownSavedAt = 0;
+    double m_shownLastRestoredAt = 0;
     QString m_cleanSlate = QStringLiteral("keep");
     // The stored choice of the workspace as the sheet last saw it listed (or handed).
     QString m_listedCleanSlate = QStringLiteral("keep");

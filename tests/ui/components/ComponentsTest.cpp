@@ -7,6 +7,7 @@
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimScriptHost.h"
 #include "support/StoreSamples.h"
+#include "ui/components/AppIconStripModel.h"
 #include "ui/components/TextHelpers.h"
 #include "ui/images/AppIconProvider.h"
 #include "ui/images/SymbolImageProvider.h"
@@ -16,6 +17,7 @@
 #include "ui/theme/Theme.h"
 
 #include <QFontMetricsF>
+#include <QMetaProperty>
 #include <QPainter>
 #include <QPointer>
 #include <QSignalSpy>
@@ -25,6 +27,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 
@@ -618,6 +623,56 @@ TEST(Components, StripTreeAndRowBehaviour)
         QSignalSpy clicks(row, SIGNAL(clicked()));
         harness.click(row, QPointF(290, 15)); // the empty right end of the row
         EXPECT_EQ(clicks.count(), 1);
+    }
+}
+
+// The strip's model tells of each property's change alone, and only when its value changed: a card
+// the grid gives another workspace with as many applications left out does not lay its count
+// ("+N") out again. A table of changes, each with the properties told of it.
+TEST(Components, StripModelTellsOnlyThePropertiesThatChanged)
+{
+    const auto apps = [](int count, const char* prefix) {
+        WorkspaceSnapshot snapshot;
+        for (int i = 0; i < count; ++i)
+            snapshot.applications.push_back(ApplicationSnapshot(
+                std::string("com.example.") + prefix + std::to_string(i), "App", std::nullopt, {}, std::nullopt));
+        return SnapshotRef::of(std::move(snapshot));
+    };
+    ui::AppIconStripModel model;
+    model.setMax(3);
+    model.setSnapshot(apps(5, "a"));
+    ASSERT_EQ(model.overflow(), 2);
+    // The notify signal of each property, as QML binds to it.
+    std::map<std::string, std::unique_ptr<QSignalSpy>> spies;
+    for (const char* name : { "snapshot", "max", "overflow" }) {
+        const QMetaProperty property = model.metaObject()->property(model.metaObject()->indexOfProperty(name));
+        spies[name] = std::make_unique<QSignalSpy>(&model, property.notifySignal());
+    }
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::set<std::string> told;
+        int overflow;
+    };
+    const SnapshotRef same = apps(4, "c");
+    const std::vector<Step> steps = {
+        { "another snapshot, as many left out", [&] { model.setSnapshot(apps(5, "b")); }, { "snapshot" }, 2 },
+        { "another snapshot, one fewer left out", [&] { model.setSnapshot(same); }, { "snapshot", "overflow" }, 1 },
+        { "the same snapshot again", [&] { model.setSnapshot(same); }, {}, 1 },
+        { "the same room again", [&] { model.setMax(3); }, {}, 1 },
+        { "more room", [&] { model.setMax(4); }, { "max", "overflow" }, 0 },
+        { "more room than applications", [&] { model.setMax(6); }, { "max" }, 0 },
+        { "no snapshot", [&] { model.setSnapshot({}); }, { "snapshot" }, 0 },
+        { "a snapshot with more than the room", [&] { model.setSnapshot(apps(8, "d")); }, { "snapshot", "overflow" },
+            2 },
+    };
+    for (const auto& step : steps) {
+        for (auto& [name, spy] : spies)
+            spy->clear();
+        step.change();
+        for (auto& [name, spy] : spies)
+            EXPECT_EQ(spy->count(), step.told.count(name) ? 1 : 0) << step.what << ": " << name;
+        EXPECT_EQ(model.overflow(), step.overflow) << step.what;
     }
 }
 

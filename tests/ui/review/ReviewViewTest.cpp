@@ -17,6 +17,7 @@
 #include "ui/theme/Theme.h"
 
 #include <QAccessible>
+#include <QMetaProperty>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QSignalSpy>
@@ -27,6 +28,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
 #include <set>
 
 // Made with the modules' libraries: the modules this file imports besides the harness's, kept
@@ -714,6 +716,61 @@ TEST_F(SheetsTest, DetailReadsTheRecordAgainOnlyWhenItsEntryChanged)
     auto* state = view->findChild<ui::WorkspaceDetail*>();
     ASSERT_NE(state, nullptr);
     EXPECT_EQ(state->record().get().snapshot.applications[0].windows[0].title, "Another title");
+}
+
+// The sheet tells of each thing it shows of the list (the workspace as listed, its name, when it
+// was saved, when it was last restored) on its own, and only when it changed: a rename asked for
+// changes the name alone, its write the entry and the saved time; a change of another workspace
+// nothing. The sheet lays out only the texts that change. A table of steps, each with what is told.
+TEST_F(SheetsTest, DetailTellsOnlyWhatChangedOfTheWorkspace)
+{
+    Workspace work(Uuid::random(), "Work", "star", "coral", kavelo::testing::richSnapshot());
+    work.updatedAt = Timestamp::fromUnixSeconds(1'600'000'000);
+    work.lastRestoredAt = Timestamp::fromUnixSeconds(1'600'000'100);
+    store().save(work);
+    store().save(Workspace(Uuid::random(), "Other", "star", "teal", kavelo::testing::richSnapshot()));
+    startModel();
+    auto* view = detail(listed("Work"));
+    auto* state = view->findChild<ui::WorkspaceDetail*>();
+    ASSERT_NE(state, nullptr);
+    // The notify signal of each property, as QML binds to it.
+    std::map<std::string, std::unique_ptr<QSignalSpy>> spies;
+    for (const char* name : { "current", "storedName", "savedAt", "lastRestoredAt" }) {
+        const QMetaProperty property = state->metaObject()->property(state->metaObject()->indexOfProperty(name));
+        spies[name] = std::make_unique<QSignalSpy>(state, property.notifySignal());
+    }
+    const double restored = state->property("lastRestoredAt").toDouble();
+    const QString savedText = find("detailSaved")->property("text").toString();
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::set<std::string> told;
+        QString name;
+    };
+    const std::vector<Step> steps = {
+        { "a rename asked for", [&] { model->rename(listed("Work"), "Job"); }, { "storedName" }, "Job" },
+        { "its write ended", [&] { finishWrites(); }, { "current", "savedAt" }, "Job" },
+        { "another workspace renamed",
+            [&] {
+                model->rename(listed("Other"), "Else");
+                finishWrites();
+            },
+            {}, "Job" },
+    };
+    for (const auto& step : steps) {
+        for (auto& [name, spy] : spies)
+            spy->clear();
+        const double saved = state->property("savedAt").toDouble();
+        step.change();
+        for (auto& [name, spy] : spies)
+            EXPECT_EQ(spy->count(), step.told.count(name) ? 1 : 0) << step.what << ": " << name;
+        EXPECT_EQ(state->property("storedName").toString(), step.name) << step.what;
+        EXPECT_EQ(state->property("savedAt").toDouble() != saved, step.told.count("savedAt") == 1) << step.what;
+        EXPECT_EQ(state->property("lastRestoredAt").toDouble(), restored) << step.what;
+    }
+    EXPECT_EQ(state->current().get().name, "Job");
+    // The saved time shown follows the write.
+    EXPECT_NE(find("detailSaved")->property("text").toString(), savedText);
 }
 
 // The workspace's file changes behind the program's back while its sheet is open (edited by hand,
