@@ -4,11 +4,13 @@
 #include "ui/logic/Texts.h"
 
 #include <QChar>
+#include <QFontMetricsF>
 #include <QLatin1Char>
 #include <QStringList>
 
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 namespace kavelo::ui {
 
@@ -61,6 +63,27 @@ QString TextHelpers::keptTogether(const QString& text) const
     for (QString& part : parts)
         part.replace(QLatin1Char(' '), QChar(0x00A0));
     return parts.join(separator);
+}
+
+QString TextHelpers::wholeParts(const QString& text, const QFont& font, qreal width) const
+{
+    static const QString separator = QStringLiteral(" · ");
+    const QFontMetricsF metrics(font);
+    // A point of room kept, as the view lays text out a little differently from the metrics.
+    const qreal room = width - 1;
+    if (metrics.horizontalAdvance(text) <= room)
+        return text;
+    const QStringList parts = text.split(separator);
+    QString shown = parts.front();
+    if (metrics.horizontalAdvance(shown) > room)
+        return text;
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        QString longer = shown + separator + parts[i];
+        if (metrics.horizontalAdvance(longer) > room)
+            break;
+        shown = std::move(longer);
+    }
+    return shown;
 }
 
 QString TextHelpers::relative(double at) const

@@ -4,6 +4,7 @@
 #include "app/records/WorkspaceRef.h"
 
 #include <QDateTime>
+#include <QFont>
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -34,6 +35,10 @@ public:
     // `text` with the spaces inside each of its parts between " · " made non-breaking, so that a
     // wrapped line breaks between two counts, never inside one ("2 apps · 1 desktop").
     Q_INVOKABLE QString keptTogether(const QString& text) const;
+    // As many of `text`'s parts between " · " as fit whole in `width` drawn in `font`: a narrow
+    // row shows its first counts whole rather than cut the last one short ("5 desktops · 6…").
+    // The whole text when it fits, or when not even its first part does (the view elides it then).
+    Q_INVOKABLE QString wholeParts(const QString& text, const QFont& font, qreal width) const;
 
 signals:
     void nowChanged();

@@ -103,8 +103,11 @@ Item {
                     textFormat: Text.PlainText
                 }
                 Text {
+                    id: summary
+
+                    objectName: "shelfRowSummary"
                     width: parent.width
-                    text: TextHelpers.summary(row.workspace)
+                    text: TextHelpers.wholeParts(TextHelpers.summary(row.workspace), summary.font, summary.width)
                     font: Theme.meta
                     color: Theme.fgMuted
                     elide: Text.ElideRight

@@ -922,6 +922,41 @@ TEST(Theme, CountsKeepTheirWidth)
     EXPECT_EQ(ones, 1); // "19 windows"
 }
 
+// A narrow row's counts: as many whole ones as fit, never the last one cut short.
+TEST(Components, ANarrowRowShowsItsFirstCountsWhole)
+{
+    QmlHarness harness;
+    ASSERT_NE(harness.load("Kavelo.Components", "Keycap", { { "text", "1" } }, QSize(60, 30)), nullptr);
+    const QFont font = ui::Theme::of(harness.engine())->meta();
+    const QFontMetricsF metrics(font);
+    const auto widthOf = [&](const char* text) { return metrics.horizontalAdvance(QString::fromUtf8(text)); };
+    const char* whole = "3 apps · 8 windows · 5 desktops · 6 tabs";
+    const struct {
+        const char* text;
+        double width;
+        const char* shown;
+    } cases[] = {
+        { whole, widthOf(whole) + 2, whole },
+        { whole, 1000, whole },
+        { whole, widthOf(whole) - 2, "3 apps · 8 windows · 5 desktops" },
+        { whole, widthOf("3 apps · 8 windows · 5 desktops") + 2, "3 apps · 8 windows · 5 desktops" },
+        { whole, widthOf("3 apps · 8 windows · 5 desk"), "3 apps · 8 windows" },
+        { whole, widthOf("3 apps") + 2, "3 apps" },
+        // Not even the first count fits: the text as it is, for the view to elide.
+        { whole, widthOf("3 ap"), whole },
+        { "12 apps", widthOf("12 a"), "12 apps" },
+        { "", 10, "" },
+    };
+    const ui::TextHelpers helpers;
+    for (const auto& c : cases) {
+        const QString shown = helpers.wholeParts(QString::fromUtf8(c.text), font, c.width);
+        EXPECT_EQ(shown, QString::fromUtf8(c.shown)) << c.text << " in " << c.width;
+        if (shown != QString::fromUtf8(c.text)) {
+            EXPECT_LE(metrics.horizontalAdvance(shown), c.width);
+        }
+    }
+}
+
 // A rolling text always ends on the new text; only the digits that changed within runs that
 // kept their place roll, and nothing rolls when the text changed its shape or motion is reduced.
 TEST(Components, RollingTextRollsTheDigitsThatChanged)
