@@ -15,6 +15,10 @@ struct DraftSave {
     WorkspaceStore store;
     std::optional<Uuid> updatingID;
     std::string updatingName;
+    // The icon and colour the draft started with (an update's): left as they were, the stored
+    // ones stay, so that a change another program made meanwhile is kept.
+    std::string updatingIcon;
+    std::string updatingColor;
     std::string name;
     std::vector<std::string> others; // the names of the other workspaces
     std::vector<std::string> all; // and with the updated one's (for a draft whose workspace went)
@@ -44,8 +48,10 @@ struct DraftSave {
         Workspace record = fresh ? std::move(*fresh) : Workspace(Uuid::random(), chosen, icon, color, snapshot.get());
         if (fresh) {
             record.name = chosen;
-            record.icon = icon;
-            record.color = color;
+            if (icon != updatingIcon)
+                record.icon = icon;
+            if (color != updatingColor)
+                record.color = color;
             record.snapshot = snapshot.get();
             record.updatedAt = Timestamp::now();
         }
@@ -119,19 +125,27 @@ void AppModel::commit(CaptureDraft* draft)
         return;
 
     // An update starts from the stored record as it is now, so that a rename, a clean-slate
-    // choice or a restore time saved while the draft was open is kept. When the workspace was
+    // choice or a restore time saved while the draft was open is kept, and so is an icon or a
+    // colour another program gave it that the draft leaves as it started. When the workspace was
     // deleted meanwhile, the draft becomes a new workspace. The save follows the writes asked
     // for before (at once when there are none): the stored record it reads is the one they
     // leave, and none of them writes over it.
     std::optional<Uuid> updatingID;
     std::string updatingName;
+    std::string updatingIcon;
+    std::string updatingColor;
     if (draft->isUpdate()) {
-        updatingID = draft->updating().get().id();
-        updatingName = draft->updating().get().name;
+        const auto& updating = draft->updating().get();
+        updatingID = updating.id();
+        updatingName = updating.name;
+        updatingIcon = updating.icon;
+        updatingColor = updating.color;
     }
     auto work = [save = DraftSave { .store = d->library->store(),
                      .updatingID = updatingID,
                      .updatingName = updatingName,
+                     .updatingIcon = updatingIcon,
+                     .updatingColor = updatingColor,
                      .name = WorkspaceNames::saved(draft->name().toStdString()),
                      .others = d->library->namesExcept(updatingID),
                      .all = updatingID ? d->library->namesExcept(std::nullopt) : std::vector<std::string>(),

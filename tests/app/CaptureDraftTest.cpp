@@ -144,6 +144,51 @@ TEST_F(CaptureDraftTest, AnUpdateKeepsWhatChangedInTheStoreWhileTheDraftWasOpen)
     EXPECT_EQ(model.toast(), "Saved Focus");
 }
 
+// Another program changes the icon and colour in the file while the draft is open: what the draft
+// leaves as it started keeps the file's, what the person chose in it is saved.
+TEST_F(CaptureDraftTest, AnUpdateKeepsAnIconOrColourChangedOutsideThatTheDraftLeftAsItWas)
+{
+    struct Case {
+        const char* drafted;
+        const char* draftIcon; // none: left as it started
+        const char* draftColor;
+        const char* icon; // saved
+        const char* color;
+    };
+    const std::vector<Case> cases {
+        { "nothing chosen in the draft", nullptr, nullptr, "star", "red" },
+        { "an icon chosen", "folder", nullptr, "folder", "red" },
+        { "a colour chosen", nullptr, "purple", "star", "purple" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.drafted);
+        std::filesystem::remove_all(data / "workspaces");
+        const auto original = saveWorkspace("Work");
+        auto& model = startModel();
+        auto& draft = capture(listed("Work"));
+        ASSERT_EQ(draft.icon(), "square.stack.3d.up");
+
+        Workspace outside = store().load(original.id());
+        outside.icon = "star";
+        outside.color = "red";
+        store().save(outside);
+        if (c.draftIcon)
+            draft.setIcon(c.draftIcon);
+        if (c.draftColor)
+            draft.setColor(c.draftColor);
+        model.commit(&draft);
+        finishWrites();
+
+        const auto saved = store().load(original.id());
+        EXPECT_EQ(saved.icon, c.icon);
+        EXPECT_EQ(saved.color, c.color);
+        EXPECT_EQ(listed("Work").get().icon, c.icon);
+        EXPECT_EQ(listed("Work").get().color, c.color);
+        EXPECT_EQ(applicationsOf("Work"), (std::vector<std::string> { "Editor", "Mail" }));
+        this->model.reset();
+    }
+}
+
 TEST_F(CaptureDraftTest, AnUpdateNamesTheWorkspaceAsTheDraftSays)
 {
     saveWorkspace("Work");
