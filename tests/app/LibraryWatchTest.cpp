@@ -209,6 +209,46 @@ TEST_F(LibraryWatchTest, TheFolderIsFollowedAsItComesAndGoes)
     EXPECT_TRUE(system.folders.watches(model->workspaceFolder()));
 }
 
+// The data folder removed whole (the workspaces folder with it), then made again by another
+// program (a sync tool, a backup put back): the folder above it is watched meanwhile, so what comes
+// back is listed, whether the workspaces folder comes with the data folder or after it.
+TEST_F(LibraryWatchTest, TheDataFolderMadeAgainByAnotherProgramIsFollowed)
+{
+    saveWorkspace("Work");
+    startModel();
+    const auto above = dataFolder().parent_path();
+    EXPECT_FALSE(system.folders.watches(above));
+
+    std::filesystem::remove_all(dataFolder());
+    changed();
+    system.folders.change(dataFolder());
+    runFor(1s);
+    EXPECT_TRUE(names().empty());
+    EXPECT_TRUE(system.folders.watches(above));
+
+    saveWorkspace("Synced back"); // the data folder and the workspaces folder, at once
+    ASSERT_TRUE(system.folders.change(above));
+    runFor(1s);
+    EXPECT_EQ(names(), std::vector<std::string> { "Synced back" });
+    EXPECT_TRUE(system.folders.watches(model->workspaceFolder()));
+    EXPECT_FALSE(system.folders.watches(above));
+
+    std::filesystem::remove_all(dataFolder());
+    changed();
+    system.folders.change(dataFolder());
+    runFor(1s);
+    std::filesystem::create_directories(dataFolder()); // the data folder first
+    ASSERT_TRUE(system.folders.change(above));
+    runFor(1s);
+    EXPECT_TRUE(names().empty());
+    EXPECT_TRUE(system.folders.watches(dataFolder()));
+    saveWorkspace("Later"); // then the workspaces folder
+    ASSERT_TRUE(system.folders.change(dataFolder()));
+    runFor(1s);
+    EXPECT_EQ(names(), std::vector<std::string> { "Later" });
+    EXPECT_TRUE(model->storageIssues().isEmpty());
+}
+
 // The program's own writes reach the watcher too: the read they cause changes no row.
 TEST_F(LibraryWatchTest, TheProgramsOwnChangesChangeNoRowWhenReadBack)
 {

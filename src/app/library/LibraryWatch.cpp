@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <list>
 #include <optional>
+#include <system_error>
 #include <utility>
+#include <vector>
 
 namespace kavelo::app {
 
@@ -32,6 +35,19 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> folderIdentity(const Work
     return std::pair { identity->device, identity->inode };
 }
 
+// The nearest folder above `folder` that exists (none when not even the root does).
+std::filesystem::path existingFolderAbove(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    for (auto above = folder.parent_path(); !above.empty(); above = above.parent_path()) {
+        if (std::filesystem::is_directory(above, error))
+            return above;
+        if (above == above.parent_path())
+            break;
+    }
+    return {};
+}
+
 } // namespace
 
 struct LibraryWatch::State : std::enable_shared_from_this<State> {
@@ -51,8 +67,10 @@ struct LibraryWatch::State : std::enable_shared_from_this<State> {
     WorkspaceStore store;
     Hooks hooks;
 
-    // The workspaces folder when it exists, and the data folder always.
+    // The workspaces folder when it exists, and the data folder always; while the data folder is
+    // missing, the nearest folder above it that exists, to learn when it comes back.
     bool watchingLibraryFolder = false;
+    std::filesystem::path watchedAbove;
     std::optional<std::pair<std::uint64_t, std::uint64_t>> watchedLibraryFolder;
     bool following = true; // false: the watcher refused, the folder is read every 10 s
     bool polling = false;
@@ -78,7 +96,15 @@ struct LibraryWatch::State : std::enable_shared_from_this<State> {
     {
         watchedLibraryFolder = folderIdentity(store);
         watchingLibraryFolder = watchedLibraryFolder.has_value();
-        const bool watched = folders.watch({ dataFolder, store.directory() });
+        std::vector<std::filesystem::path> watching { dataFolder, store.directory() };
+        std::error_code error;
+        watchedAbove.clear();
+        if (!std::filesystem::is_directory(dataFolder, error)) {
+            watchedAbove = existingFolderAbove(dataFolder);
+            if (!watchedAbove.empty())
+                watching.push_back(watchedAbove);
+        }
+        const bool watched = folders.watch(std::move(watching));
         if (watched == following)
             return;
         following = watched;
@@ -98,11 +124,13 @@ struct LibraryWatch::State : std::enable_shared_from_this<State> {
         // folder is another than the one watched. A change inside the folder watched leaves its
         // watch as it is. In the data folder, only the workspaces folder coming, going or made
         // again counts; a folder removed and made again at once under the same inode tells of its
-        // removal itself.
+        // removal itself. So it is above a missing data folder, which another program may make
+        // again with the workspaces folder in it.
         const bool sameFolder = folderIdentity(store) == watchedLibraryFolder;
-        if (folder == dataFolder || !sameFolder || !following)
+        const bool outside = folder == dataFolder || (!watchedAbove.empty() && folder == watchedAbove);
+        if (outside || !sameFolder || !following)
             watchFolders();
-        if (folder == dataFolder && sameFolder)
+        if (outside && sameFolder)
             return;
         readSoon();
     }
