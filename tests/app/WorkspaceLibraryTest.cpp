@@ -505,6 +505,78 @@ TEST_F(WorkspaceLibraryTest, AScanStepThatThrowsIsAFailedReadingAndLaterScansRun
     EXPECT_TRUE(library.issues().isEmpty());
 }
 
+// The folder is there but cannot be listed (its permissions changed, a file put in its place, a
+// failing disk or mount): the issues say so and the cards stay as they were, rather than an empty
+// library; once it can be listed again, what it holds is listed. A missing folder is no issue.
+TEST_F(WorkspaceLibraryTest, AFolderThatCannotBeListedIsSaidAndItsRowsStay)
+{
+    struct Case {
+        const char* what;
+        std::function<void(WorkspaceLibraryTest&, SteeredFileSystem&)> spoil;
+        std::function<void(WorkspaceLibraryTest&, SteeredFileSystem&)> mend;
+        const char* reason;
+    };
+    const auto folder = [](WorkspaceLibraryTest& t) { return t.data.path() / "workspaces"; };
+    const std::vector<Case> cases {
+        { "no permission", [](WorkspaceLibraryTest&, SteeredFileSystem& fs) { fs.listError = EACCES; },
+            [](WorkspaceLibraryTest&, SteeredFileSystem& fs) { fs.listError = 0; }, "Permission denied" },
+        { "a failing disk", [](WorkspaceLibraryTest&, SteeredFileSystem& fs) { fs.listError = EIO; },
+            [](WorkspaceLibraryTest&, SteeredFileSystem& fs) { fs.listError = 0; }, "Input/output error" },
+        { "a file in its place",
+            [folder](WorkspaceLibraryTest& t, SteeredFileSystem&) {
+                std::filesystem::rename(folder(t), t.data.path() / "moved");
+                std::ofstream(folder(t)) << "not a folder";
+            },
+            [folder](WorkspaceLibraryTest& t, SteeredFileSystem&) {
+                std::filesystem::remove(folder(t));
+                std::filesystem::rename(t.data.path() / "moved", folder(t));
+            },
+            "Not a directory" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SteeredFileSystem steered;
+        fileSystem = &steered;
+        std::filesystem::remove_all(data.path() / "workspaces");
+        save("Work");
+        save("Play");
+        auto& library = start(WorkspaceLibrary::Loading::inBackground);
+        executor.runFor(100ms);
+        ASSERT_EQ(list.count(), 2);
+
+        c.spoil(*this, steered);
+        folders.change(library.store().directory());
+        folders.change(data.path());
+        executor.runFor(1s);
+        EXPECT_EQ(list.count(), 2) << "an empty library shown";
+        ASSERT_EQ(library.issues().size(), 1);
+        EXPECT_TRUE(library.issues()[0].startsWith("Could not read the workspaces folder: "))
+            << library.issues()[0].toStdString();
+        EXPECT_TRUE(library.issues()[0].contains(c.reason)) << library.issues()[0].toStdString();
+        library.reload();
+        EXPECT_EQ(list.count(), 2);
+        EXPECT_EQ(library.issues().size(), 1);
+
+        c.mend(*this, steered);
+        save("Later");
+        folders.change(data.path());
+        folders.change(library.store().directory());
+        executor.runFor(1s);
+        EXPECT_EQ(list.count(), 3);
+        EXPECT_TRUE(library.issues().isEmpty());
+
+        // A folder that is gone is an empty library, no issue.
+        std::filesystem::remove_all(data.path() / "workspaces");
+        folders.change(library.store().directory());
+        folders.change(data.path());
+        executor.runFor(1s);
+        EXPECT_EQ(list.count(), 0);
+        EXPECT_TRUE(library.issues().isEmpty());
+        this->library.reset();
+        fileSystem = &FileSystem::real();
+    }
+}
+
 // Another program edits a workspace's file and leaves its dates as they were (a hand edit, a sync
 // from another machine): whatever part of the card it changes, the row becomes the list form of
 // what the file holds, after the watcher's rescan and after a reload, and a start with the index

@@ -31,6 +31,7 @@ public:
     std::function<void(const Path& target)> beforeNextReplace;
     bool concurrent = false; // whether a scan may read through it on several threads
     mutable std::atomic<int> listingsThrowing { 0 }; // this many listings throw std::logic_error
+    std::atomic<int> listError { 0 }; // every listing fails with this errno value (0: none)
     mutable std::atomic<int> reads { 0 }; // the files read whole
 
     bool readsConcurrently() const override { return concurrent; }
@@ -41,6 +42,9 @@ public:
         while (left > 0 && !listingsThrowing.compare_exchange_weak(left, left - 1)) { }
         if (left > 0)
             throw std::logic_error("a listing went wrong");
+        if (const int error = listError.load(); error != 0)
+            throw Error::fileSystem(
+                error, "Could not list the folder \u201C" + directory.filename().string() + "\u201D");
         return real().list(directory);
     }
     bool exists(const Path& path) const override { return real().exists(path); }

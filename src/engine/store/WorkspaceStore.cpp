@@ -295,6 +295,8 @@ struct WorkspaceStore::Pass {
     std::size_t filesRead = 0; // names read (not taken from a previous scan)
     std::set<std::string> standIns; // names a lone backup stands for (no file was listed there)
     bool settling = false; // a file was left because it was still being written
+    // Scan only: why the folder, which exists, could not be listed.
+    std::optional<Error> unlisted;
     // Resolution only: every file (a candidate location) whose copy holds the wanted identifier,
     // and why the identifier's own file could not be read.
     std::vector<Path> files;
@@ -406,14 +408,17 @@ WorkspaceStore::Path WorkspaceStore::temporaryURL(const Uuid& id) const
 }
 
 std::set<std::string> WorkspaceStore::candidateNames(
-    const std::optional<Uuid>& wanted, std::set<std::string>* standIns) const
+    const std::optional<Uuid>& wanted, std::set<std::string>* standIns, std::optional<Error>* unlisted) const
 {
     std::vector<std::string> names;
     try {
         names = m_fileSystem->list(m_directory);
-    } catch (const Error&) {
-        if (!wanted)
+    } catch (const Error& error) {
+        if (!wanted) {
+            if (unlisted && !isMissing(error))
+                *unlisted = error;
             return {};
+        }
         // A folder that cannot be listed may still let its files be read.
         names = { canonicalName(*wanted) };
     }
@@ -766,7 +771,7 @@ WorkspaceStore::Pass WorkspaceStore::run(const std::optional<Uuid>& wanted, cons
     pass.keep = kept;
     pass.readKept = readKept;
     std::set<std::string> movedHere; // names this pass moved a legacy file to
-    const std::set<std::string> candidates = candidateNames(wanted, &pass.standIns);
+    const std::set<std::string> candidates = candidateNames(wanted, &pass.standIns, &pass.unlisted);
     // The locations only a lone backup stands for come last, once every file is known: a file
     // renamed or moved by hand leaves its backup behind, which must not bring back the version
     // before the file's last save beside it.
@@ -899,6 +904,8 @@ WorkspaceLibraryScan WorkspaceStore::scan(
     if (previous)
         record->files.reserve(previous->files.size());
     Pass pass = run(std::nullopt, previous, record.get(), &keep, &readKept);
+    if (pass.unlisted)
+        throw *pass.unlisted;
     sortByUpdate(pass.found);
     WorkspaceLibraryScan result;
     result.workspaces.reserve(pass.found.size());

@@ -98,6 +98,10 @@ public:
     // With `readKept` too, the bytes of each file the scan reads are handed to it first: the
     // record it gives (the form `keep` makes of the workspace the bytes decode to, made straight
     // from the bytes) is kept as it is; none lets the scan decode them whole, as without it.
+    // Unlike scan(), it fails, with the listing's error, when the folder is there but cannot be
+    // listed (no permission, not a folder, a failing disk or mount): its caller keeps what it
+    // listed before and says why, where an empty result would pass for an empty library. A
+    // missing folder gives an empty result, as ever.
     using Keep = std::function<std::shared_ptr<const Workspace>(Workspace&&)>;
     using ReadKept = std::function<std::shared_ptr<const Workspace>(std::string_view bytes)>;
     WorkspaceLibraryScan scan(
@@ -183,9 +187,10 @@ private:
     // The names a pass reads, each once, in the byte order of the names: every "*.json" file, and
     // the file a backup stands for when that file is missing. None when the folder cannot be
     // listed, except the wanted identifier's own name for a resolution.
-    // With `standIns`, notes there the names that only a lone backup stands for.
-    std::set<std::string> candidateNames(
-        const std::optional<Uuid>& wanted, std::set<std::string>* standIns = nullptr) const;
+    // With `standIns`, notes there the names that only a lone backup stands for; with `unlisted`,
+    // why a scan could not list a folder that is there.
+    std::set<std::string> candidateNames(const std::optional<Uuid>& wanted, std::set<std::string>* standIns = nullptr,
+        std::optional<Error>* unlisted = nullptr) const;
     // A scan's reading of one name: the file, else its backup (only for a file that was read whole
     // and does not decode, unchanged during the read and settled, or for a lone backup); what cannot
     // be read becomes an issue. With `entry`, notes there the file's identity before the read (when
