@@ -1,5 +1,6 @@
 #include "ui/switcher/SwitcherState.h"
 
+#include "engine/model/Workspace.h"
 #include "ui/switcher/logic/SwitcherRules.h"
 
 namespace kavelo::ui {
@@ -37,10 +38,21 @@ void SwitcherState::setQuery(const QString& query)
 void SwitcherState::setIndex(int index)
 {
     index = SwitcherRules::clamp(index, count());
-    if (m_index == index)
+    if (m_index == index) {
+        noteSelected();
         return;
+    }
     m_index = index;
+    noteSelected();
     emit indexChanged();
+}
+
+void SwitcherState::noteSelected()
+{
+    const auto workspace = m_results.at(m_index);
+    m_selected = workspace.valid() ? std::optional<Uuid>(workspace.get().id()) : std::nullopt;
+    // The save row after workspaces (with none listed, it is also where the first comes).
+    m_saveRowSelected = !workspace.valid() && count() > 0;
 }
 
 void SwitcherState::setShown(bool shown)
@@ -60,8 +72,30 @@ void SwitcherState::resultsMoved()
         m_shownNoMatch = noMatch();
         emit resultsChanged();
     }
-    // A shorter list never leaves the selection below its last row.
-    setIndex(m_index);
+    // On screen, the selection stays on its workspace, or on the save row, wherever the change put
+    // it; a workspace that left the results leaves the selection at its place. Never below the
+    // last row. (Hidden, the selection goes back to the first row before the next showing.)
+    int index = m_index;
+    if (shown() && m_saveRowSelected)
+        index = count();
+    else if (shown() && m_selected)
+        index = rowOfSelected().value_or(m_index);
+    setIndex(index);
+}
+
+std::optional<int> SwitcherState::rowOfSelected() const
+{
+    // Looked for outwards from where it was: a change moves it by a few rows at most.
+    const int rows = count();
+    for (int distance = 0; distance <= rows; ++distance) {
+        for (const int row : { m_index - distance, m_index + distance }) {
+            if (row < 0 || row >= rows)
+                continue;
+            if (const auto workspace = m_results.at(row); workspace.valid() && workspace.get().id() == *m_selected)
+                return row;
+        }
+    }
+    return std::nullopt;
 }
 
 double SwitcherState::listHeight() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppModel.h"
+#include "base/Uuid.h"
 #include "ui/switcher/SwitcherResults.h"
 
 #include <QObject>
@@ -8,12 +9,16 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <optional>
+
 namespace kavelo::ui {
 
 // The switcher's view state over the model: the query, the listed workspaces (`results`, a list
 // that reads the model's list through) and the selected row (0 … count − 1 a workspace, count
-// the save row). The selection returns to the first row when the query changes and is brought back
-// into the rows whenever the results change.
+// the save row). The selection returns to the first row when the query changes. When the results
+// change (a workspace saved, changed or removed behind the person's back while the switcher is
+// open), it stays on the workspace it was on, or on the save row, wherever that is now; when its
+// workspace left the results, it stays at its place, brought back into the rows.
 //
 // `pick()` and `saveCurrent()` decide what to do first, then ask the panel to close, then ask the
 // model, without touching the view or this object again (the panel may be gone by then).
@@ -73,10 +78,18 @@ signals:
 
 private:
     void resultsMoved();
+    // Notes what the selected row shows: its workspace, or the save row.
+    void noteSelected();
+    // The row of the workspace selected, when it is among the results.
+    std::optional<int> rowOfSelected() const;
 
     QPointer<app::AppModel> m_model;
     QString m_query;
     int m_index = 0;
+    // The workspace selected, or the save row after workspaces, which the selection follows as the
+    // results change.
+    std::optional<Uuid> m_selected;
+    bool m_saveRowSelected = false;
     // The count and "no match" when resultsChanged was last told.
     int m_shownCount = 0;
     bool m_shownNoMatch = false;

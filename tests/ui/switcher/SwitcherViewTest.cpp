@@ -163,17 +163,97 @@ TEST_F(SwitcherViewTest, SwitcherMakesOnlyTheRowsItShows)
     EXPECT_EQ(model->restoreRun()->workspace().id(), chosen.id());
     runUntilReported(*model->restoreRun());
 
-    // A click on a row in view restores that one.
+    // The restore's time saved moves the restored row among the equally old ones: it stays chosen
+    // and in view. A click on a row in view restores that one.
     test::QmlHarness::wait(20);
-    ASSERT_TRUE(inView(1));
-    const app::WorkspaceRef clicked = state->at(1);
-    views->click(find("switcherRow1"));
+    EXPECT_EQ(state->at(state->index()).id(), chosen.id());
+    EXPECT_TRUE(inView(state->index()));
+    const int other = state->index() > 0 ? state->index() - 1 : 1;
+    ASSERT_TRUE(inView(other));
+    const app::WorkspaceRef clicked = state->at(other);
+    views->click(find("switcherRow" + QString::number(other)));
     EXPECT_EQ(closed.count(), 2);
     ASSERT_NE(model->restoreRun(), nullptr);
     EXPECT_EQ(model->restoreRun()->workspace().id(), clicked.id());
 }
 
-// The selection is clamped whenever the results change, so Return never acts on a row that is
+// Another program saves, changes or removes workspace files while the switcher is open: the row
+// the person chose stays chosen wherever the list puts it, so Return acts on what is highlighted
+// (the selection was a row number, and a workspace added above moved it onto another).
+TEST_F(SwitcherViewTest, TheChosenRowStaysChosenWhileFilesChangeBehindIt)
+{
+    struct Case {
+        const char* change;
+        int downs; // Down presses from the first row: 1 chooses "Evening", 3 the save row
+        std::function<void(SwitcherViewTest&)> act;
+        const char* picked; // the workspace restored by Return; empty: a capture starts
+    };
+    const auto saved = [](SwitcherViewTest& t, const std::string& name, std::int64_t at) {
+        Workspace workspace(Uuid::random(), name, "square.stack.3d.up", "teal", {});
+        workspace.updatedAt = Timestamp::fromUnixSeconds(1'740'000'000 + at);
+        t.store().save(workspace);
+        return workspace;
+    };
+    const std::vector<Case> cases {
+        { "a workspace added above", 1, [saved](SwitcherViewTest& t) { saved(t, "Dawn", 10); }, "Evening" },
+        { "the one above removed", 1,
+            [](SwitcherViewTest& t) {
+                const auto night = t.listed("Night").get().id();
+                std::filesystem::remove(t.store().url(night));
+                std::filesystem::remove(t.store().backupURL(night));
+            },
+            "Evening" },
+        { "the chosen one changed and moved to the top", 1,
+            [](SwitcherViewTest& t) {
+                Workspace evening = t.store().load(t.listed("Evening").get().id());
+                evening.updatedAt = Timestamp::fromUnixSeconds(1'740'000'000 + 10);
+                t.store().save(evening);
+            },
+            "Evening" },
+        { "the save row chosen, a workspace added", 3, [saved](SwitcherViewTest& t) { saved(t, "Dawn", 10); }, "" },
+    };
+    onboard();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        std::filesystem::remove_all(data / "workspaces");
+        saved(*this, "Morning", 1);
+        saved(*this, "Evening", 2);
+        saved(*this, "Night", 3);
+        startModel();
+        QQuickItem* view = loadView("Kavelo.Switcher", "SwitcherView", QSize(480, 400));
+        ASSERT_NE(view, nullptr);
+        auto* state = view->findChild<ui::SwitcherState*>("switcherState");
+        ASSERT_NE(state, nullptr);
+        for (int i = 0; i < c.downs; ++i)
+            views->key(Qt::Key_Down);
+        const std::string chosen = state->at(state->index()).valid() ? state->at(state->index()).get().name : "";
+        EXPECT_EQ(chosen, c.picked);
+
+        c.act(*this);
+        ASSERT_TRUE(system.folders.change(model->workspaceFolder()));
+        runFor(1s);
+        const auto highlighted = find("switcherRow" + QString::number(state->index()));
+        if (*c.picked) {
+            EXPECT_TRUE(highlighted && highlighted->property("selected").toBool());
+        }
+
+        views->key(Qt::Key_Return);
+        if (*c.picked) {
+            ASSERT_NE(model->restoreRun(), nullptr);
+            EXPECT_EQ(model->restoreRun()->workspace().name().toStdString(), c.picked);
+            runUntilReported(*model->restoreRun());
+        } else {
+            EXPECT_EQ(model->restoreRun(), nullptr);
+            EXPECT_TRUE(model->capturing());
+            runFor(1s);
+        }
+        views.reset();
+        views = std::make_unique<test::QmlHarness>(&desk.launching());
+        model.reset();
+    }
+}
+
+// The selection follows its workspace and is clamped whenever the results change, so Return never acts on a row that is
 // gone, and the action is decided before the panel closes: a view destroyed by its close still
 // sees its action carried out.
 TEST_F(SwitcherViewTest, SwitcherSelectionFollowsTheListAndActsAfterItsViewIsGone)
@@ -181,8 +261,8 @@ TEST_F(SwitcherViewTest, SwitcherSelectionFollowsTheListAndActsAfterItsViewIsGon
     onboard();
     startModel();
     runningApplication("com.example.Mail", "Mail");
-    const auto morning = saveCurrent("Morning");
-    saveCurrent("Evening");
+    saveCurrent("Morning");
+    const auto evening = saveCurrent("Evening");
     saveCurrent("Night");
 
     auto* state = new ui::SwitcherState;
@@ -190,7 +270,9 @@ TEST_F(SwitcherViewTest, SwitcherSelectionFollowsTheListAndActsAfterItsViewIsGon
     state->setIndex(2);
     EXPECT_EQ(state->index(), 2);
     model->deleteWorkspace(listed("Night"));
-    model->deleteWorkspace(listed("Evening"));
+    finishWrites();
+    EXPECT_EQ(state->index(), 1); // still on Morning, moved up
+    model->deleteWorkspace(listed("Morning"));
     finishWrites();
     EXPECT_EQ(state->count(), 1);
     EXPECT_EQ(state->index(), 1); // the save row, not past it
@@ -204,7 +286,7 @@ TEST_F(SwitcherViewTest, SwitcherSelectionFollowsTheListAndActsAfterItsViewIsGon
     state->pick();
     EXPECT_TRUE(closedFirst);
     ASSERT_NE(model->restoreRun(), nullptr);
-    EXPECT_EQ(model->restoreRun()->workspace().id(), morning.id());
+    EXPECT_EQ(model->restoreRun()->workspace().id(), evening.id());
 }
 
 } // namespace
