@@ -17,8 +17,11 @@ FocusScope {
     property bool hasLeft: false
     // The workspace's name as stored now (it follows a rename made in the sheet).
     readonly property string storedName: detail.storedName
-    // Whether the person changed the name field since it last showed the stored name.
+    // Whether the person changed the name field from the stored name it last showed (`shownName`):
+    // an edit back to that name is none, so that leaving the field then keeps a name another
+    // program gave the workspace meanwhile.
     property bool nameEdited: false
+    property string shownName: view.workspace.name
 
     signal closed
 
@@ -32,7 +35,8 @@ FocusScope {
         if (view.hasLeft)
             return;
         view.hasLeft = true;
-        detail.submitName(nameField.text);
+        if (view.nameEdited)
+            detail.submitName(nameField.text);
     }
 
     // Makes the view as a new one is, for the sheet's next opening: the name field shows the
@@ -44,6 +48,7 @@ FocusScope {
         workspaceMenu.close();
         nameField.text = "";
         nameField.text = Qt.binding(() => view.workspace.name);
+        view.shownName = Qt.binding(() => view.workspace.name);
         view.nameEdited = false;
         nameField.deselect();
         // Whichever item inside had the focus gives it up, as none has it in a new view.
@@ -99,8 +104,10 @@ FocusScope {
     // The field shows the name that holds unless the person is changing it: a rename that failed
     // gives the name kept back, one to a taken name shows the name the save gave.
     onStoredNameChanged: {
-        if (!view.nameEdited)
-            nameField.text = view.storedName;
+        if (view.nameEdited)
+            return;
+        nameField.text = view.storedName;
+        view.shownName = view.storedName;
     }
 
     WorkspaceDetail {
@@ -197,10 +204,11 @@ FocusScope {
                             Accessible.name: qsTr("Workspace name")
                             // Submit: the name is stored, and the field shows it as stored.
                             onAccepted: {
-                                nameField.text = detail.submitName(nameField.text);
+                                nameField.text = view.nameEdited ? detail.submitName(nameField.text) : view.storedName;
+                                view.shownName = nameField.text;
                                 view.nameEdited = false;
                             }
-                            onTextEdited: view.nameEdited = true
+                            onTextEdited: view.nameEdited = nameField.text !== view.shownName
                             // A name longer than the field shows its start whenever it is not
                             // being edited: when the sheet opens, and once the editing ends.
                             onTextChanged: showStart.restart()

@@ -825,6 +825,59 @@ TEST_F(SheetsTest, DetailShowsWhatTheFileHoldsNowWhenItChangesWhileOpen)
     EXPECT_EQ(state->cleanSlate(), "quit");
 }
 
+// Another program renames the workspace while the person is in the name field: leaving the field
+// with the name it showed (an edit undone, the same name typed again) keeps the other program's
+// name; only a name of the person's own is stored.
+TEST_F(SheetsTest, DetailAnEditBackToTheShownNameKeepsANameChangedOutside)
+{
+    struct Case {
+        const char* edit; // also the workspace's name when the sheet opens
+        std::function<void(const QString& shown)> keys;
+        const char* stored;
+    };
+    const std::vector<Case> cases {
+        { "Undone",
+            [this](const QString&) {
+                harness.key(Qt::Key_End);
+                type("x");
+                harness.key(Qt::Key_Backspace);
+            },
+            "Renamed elsewhere 1" },
+        { "Typed again",
+            [this](const QString& shown) {
+                harness.key(Qt::Key_A, Qt::ControlModifier);
+                type(shown);
+            },
+            "Renamed elsewhere 2" },
+        { "Own",
+            [this](const QString&) {
+                harness.key(Qt::Key_A, Qt::ControlModifier);
+                type("Focus");
+            },
+            "Focus" },
+    };
+    startModel();
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edit);
+        const auto work = saveWorkspace(c.edit);
+        model->reload();
+        detail(listed(c.edit));
+        find("detailName")->forceActiveFocus();
+        c.keys(QString::fromUtf8(c.edit));
+
+        Workspace renamed = store().load(work.id());
+        renamed.name = "Renamed elsewhere " + std::to_string(++n);
+        store().save(renamed);
+        model->reload();
+        finishWrites();
+        harness.click(find("detailDone"));
+        finishWrites();
+        EXPECT_EQ(store().load(work.id()).name, c.stored);
+        EXPECT_TRUE(listed(c.stored).valid());
+    }
+}
+
 TEST_F(SheetsTest, DetailClosingWithAnEditedNameRenamesIt)
 {
     saveWorkspace("Work");
