@@ -389,13 +389,22 @@ Rectangle {
                 required property string tooltip
                 required property int status
                 required property string bundleIdentifier
+                // A reason too long to stand whole beside the row's text is read on the lines
+                // under it, never cut short on the right.
+                readonly property bool reasonBelow: itemRow.reason.length > 0 && reasonMetrics.advanceWidth > itemRow.width * 0.6
 
                 objectName: "restoreItem_" + index
                 width: items.width - (items.contentHeight > items.height ? 10 : 0)
-                height: 18
+                height: itemRow.reasonBelow ? reasonText.y + reasonText.height : 18
                 Accessible.role: Accessible.StaticText
                 Accessible.name: itemRow.reason.length > 0 ? itemRow.text + ", " + itemRow.reason : itemRow.text
 
+                TextMetrics {
+                    id: reasonMetrics
+
+                    font: reasonText.font
+                    text: itemRow.reason
+                }
                 // Sits on the text's baseline, raised 2 points.
                 Rectangle {
                     objectName: "itemDot"
@@ -407,7 +416,7 @@ Rectangle {
                 }
                 AppIconView {
                     x: 14
-                    anchors.verticalCenter: parent.verticalCenter
+                    y: 2
                     bundleIdentifier: itemRow.bundleIdentifier
                     size: 14
                     Accessible.ignored: true
@@ -417,8 +426,8 @@ Rectangle {
 
                     objectName: "itemText"
                     x: 36
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: Math.max(0, (reasonText.visible ? reasonText.x - 8 : itemRow.width) - x)
+                    y: (18 - height) / 2
+                    width: Math.max(0, (reasonText.visible && !itemRow.reasonBelow ? reasonText.x - 8 : itemRow.width) - x)
                     text: itemRow.text
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
@@ -429,12 +438,14 @@ Rectangle {
                     id: reasonText
 
                     objectName: "itemReason"
-                    anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
+                    x: itemRow.reasonBelow ? itemText.x : itemRow.width - width
+                    y: itemRow.reasonBelow ? 18 : (18 - height) / 2
                     visible: itemRow.reason.length > 0
-                    width: Math.min(implicitWidth, itemRow.width * 0.6)
+                    width: itemRow.reasonBelow ? itemRow.width - x : Math.min(Math.ceil(reasonMetrics.advanceWidth) + 1, itemRow.width * 0.6)
                     text: itemRow.reason
                     textFormat: Text.PlainText
+                    wrapMode: itemRow.reasonBelow ? Text.Wrap : Text.NoWrap
+                    maximumLineCount: itemRow.reasonBelow ? 3 : 1
                     elide: Text.ElideRight
                     font: Theme.font(11, Font.Normal)
                     color: Theme.fgMuted

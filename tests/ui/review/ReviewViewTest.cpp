@@ -1288,6 +1288,86 @@ TEST_F(SheetsTest, ThePanelsTitleSaysTheOutcomeAfterALongName)
     }
 }
 
+// Each row's reason is read whole in the panel: a short one beside the row's text, on its line;
+// one too long for that on the lines under the text, which keeps its room. (A long reason was cut
+// short on the right, "no accessible windows appeared; wi…", and the text beside it cut to the
+// application's name, "Notes …": what went wrong was only in the tooltip.)
+TEST_F(SheetsTest, EachRowsReasonIsReadWhole)
+{
+    using Status = RestoreReport::Status;
+    startModel();
+    model->commit(&capture());
+    app::RestoreRun run(model->workspaces()->at(0));
+    const struct {
+        const char* title;
+        Status status;
+        bool below;
+    } cases[] = {
+        { "Shopping list",
+            Status::skipped("no accessible windows appeared; windows in other Spaces may be unavailable"), true },
+        { "Shopping list", Status::failed("timed out"), false },
+        { "Shopping list", Status::skipped("not installed"), false },
+        { "Shopping list", Status::adjusted(), false },
+        { "Shopping list",
+            Status::failed("the window could not be moved to its desktop: the desktop was gone and could not be made "
+                           "again, so it stayed where it was"),
+            true },
+    };
+    RestoreReport report;
+    for (const auto& c : cases) {
+        report.items.emplace_back("Notes", "com.example.Notes", c.title, c.status);
+        run.addItem(report.items.back());
+    }
+    report.duration = 1200ms;
+    run.finish(std::move(report));
+    harness.load("Kavelo.Restore", "RestoreView",
+        { { "model", QVariant::fromValue(model.get()) }, { "run", QVariant::fromValue(&run) } }, QSize(380, 600));
+    QmlHarness::wait(400);
+    QQuickItem* list = find("restoreItems");
+    ASSERT_NE(list, nullptr);
+    double previousBottom = -1000;
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(i);
+        QQuickItem* row = find(QStringLiteral("restoreItem_%1").arg(i));
+        ASSERT_NE(row, nullptr);
+        // The list shows every row here; each lies below the one before it.
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, i), Q_ARG(int, 0));
+        QmlHarness::wait(20);
+        const QRectF rowRect = row->mapRectToItem(list, row->boundingRect());
+        EXPECT_GE(rowRect.top(), previousBottom - (i > 0 ? 0.5 : 1e9));
+        QQuickItem* text = nullptr;
+        QQuickItem* reason = nullptr;
+        for (QQuickItem* child : row->childItems()) {
+            if (child->objectName() == "itemText")
+                text = child;
+            if (child->objectName() == "itemReason")
+                reason = child;
+        }
+        ASSERT_TRUE(text && reason);
+        ASSERT_TRUE(reason->isVisible());
+        const std::string said = cases[i].status.text().empty() ? "moved to fit" : cases[i].status.text();
+        EXPECT_EQ(reason->property("text").toString().toStdString(), said);
+        EXPECT_FALSE(reason->property("truncated").toBool()) << reason->property("text").toString().toStdString();
+        EXPECT_FALSE(text->property("truncated").toBool()) << text->property("text").toString().toStdString();
+        const QRectF textRect = text->mapRectToItem(row, text->boundingRect());
+        const QRectF reasonRect = reason->mapRectToItem(row, reason->boundingRect());
+        EXPECT_GE(reasonRect.left(), -0.5);
+        EXPECT_LE(reasonRect.right(), row->width() + 0.5);
+        EXPECT_LE(reasonRect.bottom(), row->height() + 0.5);
+        if (cases[i].below) {
+            EXPECT_GE(reasonRect.top(), textRect.bottom() - 0.5);
+            EXPECT_GE(reason->property("lineCount").toInt(), 2);
+        } else {
+            EXPECT_NEAR(reasonRect.center().y(), textRect.center().y(), 1.5);
+            EXPECT_LE(textRect.right(), reasonRect.left());
+            EXPECT_EQ(row->height(), 18);
+        }
+        previousBottom = rowRect.top() + row->height();
+    }
+    if (const auto folder = qEnvironmentVariable("KAVELO_SCREENSHOT_DIR"); !folder.isEmpty())
+        harness.grab().save(folder + "/restore-reasons.png");
+}
+
 // The three views drawn on the simulated desktop: the review sheet, the detail sheet and the
 // restore panel while its run lasts. With KAVELO_SCREENSHOT_DIR set, the pictures are written
 // there (review-sheet.png, detail-sheet.png, restore-panel.png).
