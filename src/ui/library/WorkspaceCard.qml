@@ -121,7 +121,8 @@ Item {
                 x: name.x
                 y: name.y + name.height + 3
                 width: name.width
-                text: TextHelpers.summary(root.workspace)
+                // As many counts as fit whole in a narrow card: the last is never cut short.
+                text: TextHelpers.wholeParts(TextHelpers.summary(root.workspace), summary.font, summary.width)
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font: Theme.font(11.5, Font.Normal)

@@ -59,9 +59,13 @@ RowButton {
                 maximumLineCount: 1
                 textFormat: Text.PlainText
             }
+            // As many counts as fit whole: the last is never cut short ("6 tabs · 3 fold…").
             Text {
+                id: summary
+
+                objectName: "switcherRowSummary"
                 width: parent.width
-                text: TextHelpers.summary(row.workspace)
+                text: TextHelpers.wholeParts(TextHelpers.summary(row.workspace), summary.font, summary.width)
                 font: Theme.meta
                 color: Theme.fgMuted
                 elide: Text.ElideRight

@@ -3,6 +3,7 @@
 #include "engine/store/WorkspaceStore.h"
 #include "platform/sim/SimLaunchServices.h"
 #include "support/AppScene.h"
+#include "support/StoreSamples.h"
 #include "ui/QmlModules.h"
 #include "ui/library/LibraryLogic.h"
 #include "ui/library/LibraryResultsModel.h"
@@ -680,6 +681,35 @@ TEST_F(LibraryViewTest, LongNamesAndDatesAreReadWhole)
     }
     EXPECT_LE(*widths.begin(), 252);
     EXPECT_GE(*widths.rbegin(), 338);
+    EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
+}
+
+// A card's summary shows as many of its counts as fit whole at every width the grid takes, and all
+// of them where there is room; none is cut short ("5 desktops · 6 tabs · 3 fold…").
+TEST_F(LibraryViewTest, ACardsCountsAreReadWhole)
+{
+    saveWorkspace("Everything", kavelo::testing::richSnapshot());
+    start();
+    ASSERT_NE(open(QSize(640, 576)), nullptr);
+    const QString whole = "3 apps · 6 windows · 2 desktops · 5 tabs · 1 folder";
+    QQuickItem* view = harness->root();
+    std::set<int> partsShown;
+    for (int width = 640; width <= 1920; width += 10) {
+        harness->window()->resize(QSize(width, 576));
+        view->setSize(QSizeF(width, 576));
+        harness->wait(5);
+        QQuickItem* card = cardOf("Everything");
+        ASSERT_NE(card, nullptr) << width;
+        QQuickItem* summary = test::QmlHarness::findIn(card, "cardSummary");
+        ASSERT_NE(summary, nullptr);
+        const QString shown = summary->property("text").toString();
+        EXPECT_TRUE(whole.startsWith(shown) && (shown == whole || whole.mid(shown.size(), 3) == " · "))
+            << shown.toStdString() << " at " << width;
+        EXPECT_FALSE(summary->property("truncated").toBool()) << "window " << width << ", card " << card->width();
+        partsShown.insert(static_cast<int>(shown.split(" · ").size()));
+    }
+    // Narrow cards show the first three counts, the widest four.
+    EXPECT_EQ(partsShown, (std::set<int> { 3, 4 }));
     EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
 }
 

@@ -1,6 +1,7 @@
 // The switcher panel as a person uses it: the real QML with the real model on the simulated
 // desktop, offscreen, driven by keys and clicks.
 #include "platform/sim/SimLaunchServices.h"
+#include "support/StoreSamples.h"
 #include "ui/support/ShellSceneTest.h"
 #include "ui/switcher/SwitcherState.h"
 
@@ -78,6 +79,56 @@ TEST_F(SwitcherViewTest, SwitcherEscapeClosesAndCtrlSCaptures)
     views->key(Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(closed.count(), 2);
     EXPECT_TRUE(model->capturing());
+}
+
+// A row's summary shows as many of its counts as fit whole beside the icons, never the last one cut
+// short ("6 tabs · 3 fold…"); a short one shows whole.
+TEST_F(SwitcherViewTest, ARowsCountsAreReadWhole)
+{
+    onboard();
+    // The rich snapshot's applications three times over, as three sets of the same programs.
+    WorkspaceSnapshot everything = kavelo::testing::richSnapshot();
+    const auto applications = everything.applications;
+    for (const char* copy : { ".two", ".three" }) {
+        for (auto application : applications) {
+            application.bundleIdentifier += copy;
+            everything.applications.push_back(application);
+        }
+    }
+    saveWorkspace("Everything", everything);
+    saveWorkspace("Small", kavelo::testing::snapshot());
+    startModel();
+    QQuickItem* view = loadView("Kavelo.Switcher", "SwitcherView", QSize(480, 400));
+    ASSERT_NE(view, nullptr);
+    views->wait(50);
+    const struct {
+        const char* name;
+        const char* whole;
+        bool all;
+    } cases[] = {
+        { "Everything", "9 apps · 18 windows · 2 desktops · 15 tabs · 3 folders", false },
+        { "Small", "2 apps · 3 windows · 1 desktop · 2 tabs", true },
+    };
+    const auto summaries = test::QmlHarness::findAllIn(views->window()->contentItem(), "switcherRowSummary");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QQuickItem* summary = nullptr;
+        for (QQuickItem* candidate : summaries) {
+            auto* row = candidate->parentItem();
+            while (row && !row->property("workspace").isValid())
+                row = row->parentItem();
+            if (candidate->isVisible() && row
+                && row->property("workspace").value<app::WorkspaceRef>().name().toStdString() == c.name)
+                summary = candidate;
+        }
+        ASSERT_NE(summary, nullptr);
+        const QString whole = QString::fromUtf8(c.whole);
+        const QString shown = summary->property("text").toString();
+        EXPECT_TRUE(whole.startsWith(shown) && (shown == whole || whole.mid(shown.size(), 3) == " · "))
+            << shown.toStdString();
+        EXPECT_EQ(shown == whole, c.all) << shown.toStdString();
+        EXPECT_FALSE(summary->property("truncated").toBool()) << shown.toStdString();
+    }
 }
 
 // The rows of the switcher's list made as delegates: those in view and a few beyond its edges
