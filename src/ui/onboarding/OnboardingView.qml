@@ -30,6 +30,40 @@ Rectangle {
         }
     }
 
+    // The step's first action: what Return does.
+    function primaryAction() {
+        switch (Math.min(flow.step, 3)) {
+        case 0:
+            return continue0;
+        case 1:
+            return view.model.accessibilityGranted ? continue1 : openSettings;
+        case 2:
+            return continue2;
+        default:
+            return firstSave;
+        }
+    }
+
+    // The keyboard focus never stays on a control the flow has hidden (a step gone, "Open System
+    // Settings" once access is granted), where Tab went on among hidden controls: it goes to the
+    // step's first action, with its ring when the person came there by keyboard, else back to the
+    // view. `always`: the step changed, so a control of the old step leaves it too.
+    function settleFocus(always) {
+        const focused = view.Window.activeFocusItem;
+        let inside = false;
+        for (let item = focused; item && !inside; item = item.parent)
+            inside = item === content;
+        if (!inside || !always && focused.visible)
+            return;
+        const target = view.primaryAction();
+        if (focused === target)
+            return;
+        if (focused.visualFocus === true)
+            target.forceActiveFocus(Qt.TabFocusReason);
+        else
+            view.forceActiveFocus();
+    }
+
     objectName: "onboardingView"
     implicitWidth: 820
     implicitHeight: 576
@@ -49,7 +83,10 @@ Rectangle {
         objectName: "onboardingFlow"
         granted: view.model.accessibilityGranted
         onboarded: view.model.settings.onboarded
-        onStepChanged: content.turn(flow.step)
+        onStepChanged: {
+            content.turn(flow.step);
+            view.settleFocus(true);
+        }
     }
 
     Item {
@@ -177,6 +214,8 @@ Rectangle {
                     height: 6 - 18
                 }
                 PrimaryButton {
+                    id: continue0
+
                     objectName: "onboardingContinue0"
                     anchors.horizontalCenter: parent.horizontalCenter
                     tint: Theme.accentSolid
@@ -228,20 +267,28 @@ Rectangle {
                     }
                 }
                 PrimaryButton {
+                    id: continue1
+
                     objectName: "onboardingContinue1"
                     anchors.horizontalCenter: parent.horizontalCenter
                     visible: view.model.accessibilityGranted
                     tint: Theme.accentSolid
                     text: qsTr("Continue")
                     onClicked: view.primary()
+                    // One of the two goes as the permission changes.
+                    onVisibleChanged: view.settleFocus(false)
                 }
                 PrimaryButton {
+                    id: openSettings
+
                     objectName: "onboardingOpenSettings"
                     anchors.horizontalCenter: parent.horizontalCenter
                     visible: !view.model.accessibilityGranted
                     tint: Theme.accentSolid
                     text: qsTr("Open System Settings")
                     onClicked: view.primary()
+                    // One of the two goes as the permission changes.
+                    onVisibleChanged: view.settleFocus(false)
                 }
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
@@ -339,6 +386,8 @@ Rectangle {
                     height: 6 - 18
                 }
                 PrimaryButton {
+                    id: continue2
+
                     objectName: "onboardingContinue2"
                     anchors.horizontalCenter: parent.horizontalCenter
                     tint: Theme.accentSolid
@@ -369,6 +418,8 @@ Rectangle {
                     text: qsTr("Review what's open, remove anything private, then save. Tabs and folders are optional in Settings.")
                 }
                 PrimaryButton {
+                    id: firstSave
+
                     objectName: "onboardingSave"
                     anchors.horizontalCenter: parent.horizontalCenter
                     tint: Theme.accentSolid

@@ -141,6 +141,96 @@ TEST_F(OnboardingTest, AFirstStartWalksTheStepsAndReviewsTheFirstWorkspace)
     EXPECT_NE(findItem(*window, "libraryView"), nullptr);
 }
 
+// Walked by keyboard, the focus goes with the flow: each new step's first action takes it with its
+// ring, "Continue" takes it from "Open System Settings" once access is granted, and Tab goes round
+// the shown step's controls only. Walked by clicks, no ring appears. (The focus stayed on the first
+// step's hidden "Continue": no ring anywhere, and Tab went on among the hidden steps' controls.)
+TEST_F(OnboardingTest, TheFocusGoesWithTheSteps)
+{
+    desk.setTrusted(false);
+    desk.setTrustPromptGrantsAfter(2s);
+    runningApplication("com.example.Mail", "Mail");
+    startShell();
+    QQuickWindow* window = openMain();
+    ASSERT_NE(window, nullptr);
+    // The step that leaves slides out first.
+    const auto settle = [&] {
+        pump(600ms);
+        test::QmlHarness::wait(500);
+    };
+    // The item with the keyboard focus: shown, with its ring (`visualFocus`), and named.
+    const auto focusIsOn = [&](const QString& name) {
+        QQuickItem* focused = window->activeFocusItem();
+        EXPECT_NE(focused, nullptr);
+        if (!focused)
+            return;
+        // A recorder's chip is the button inside it.
+        QQuickItem* named = focused;
+        while (named && named->objectName().isEmpty())
+            named = named->parentItem();
+        EXPECT_EQ(named ? named->objectName().toStdString() : "", name.toStdString());
+        EXPECT_TRUE(focused->isVisible()) << focused->objectName().toStdString();
+        EXPECT_TRUE(focused->property("visualFocus").toBool()) << focused->objectName().toStdString();
+    };
+    QTest::keyClick(window, Qt::Key_Tab);
+    focusIsOn("onboardingContinue0");
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_EQ(step(*window), 1);
+    settle();
+    focusIsOn("onboardingOpenSettings");
+    QTest::keyClick(window, Qt::Key_Return); // the prompt
+    pump(2100ms);
+    pump(1100ms);
+    ASSERT_TRUE(model->accessibilityGranted());
+    focusIsOn("onboardingContinue1");
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_EQ(step(*window), 2);
+    settle();
+    focusIsOn("onboardingContinue2");
+    for (const auto* name : { "onboardingRecorder1", "onboardingRecorder2", "onboardingContinue2" }) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        focusIsOn(name);
+    }
+    QTest::keyClick(window, Qt::Key_Backtab);
+    focusIsOn("onboardingRecorder2");
+    QTest::keyClick(window, Qt::Key_Tab);
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_EQ(step(*window), 3);
+    settle();
+    focusIsOn("onboardingSave");
+    QTest::keyClick(window, Qt::Key_Tab);
+    focusIsOn("onboardingSkip");
+    QTest::keyClick(window, Qt::Key_Tab);
+    focusIsOn("onboardingSave");
+
+    // The permission withdrawn on the last step: back to its step, the focus with it.
+    desk.setTrusted(false);
+    pump(1100ms);
+    EXPECT_EQ(step(*window), 1);
+    settle();
+    focusIsOn("onboardingOpenSettings");
+}
+
+TEST_F(OnboardingTest, ClickedThroughNoRingAppears)
+{
+    runningApplication("com.example.Mail", "Mail");
+    startShell();
+    QQuickWindow* window = openMain();
+    ASSERT_NE(window, nullptr);
+    for (const auto* name : { "onboardingContinue0", "onboardingContinue1", "onboardingContinue2" }) {
+        click(*window, name);
+        pump(600ms);
+        QQuickItem* focused = window->activeFocusItem();
+        ASSERT_NE(focused, nullptr) << name;
+        EXPECT_TRUE(focused->isVisible()) << name << " then " << focused->objectName().toStdString();
+        EXPECT_FALSE(focused->property("visualFocus").toBool()) << name;
+    }
+    EXPECT_EQ(step(*window), 3);
+    // Return still acts on the step shown: the first save's capture.
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_TRUE(model->settingsRecord().onboarded);
+}
+
 TEST_F(OnboardingTest, SkipLeadsToTheLibraryAndALostPermissionReturnsToItsStep)
 {
     runningApplication("com.example.Mail", "Mail");
