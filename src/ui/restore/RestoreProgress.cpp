@@ -44,15 +44,52 @@ void RestoreProgress::setRun(app::RestoreRun* run)
             emit changed();
         });
     }
+    m_current = {};
+    findCurrent();
     emit runChanged();
+    emit changed();
+}
+
+void RestoreProgress::setWorkspaces(app::WorkspaceListModel* workspaces)
+{
+    if (workspaces == m_workspaces)
+        return;
+    if (m_workspaces)
+        disconnect(m_workspaces, nullptr, this, nullptr);
+    m_workspaces = workspaces;
+    if (workspaces) {
+        // A changed row, a row come back, a new list (a removed row leaves the one last seen).
+        connect(workspaces, &QAbstractItemModel::dataChanged, this, &RestoreProgress::findCurrent);
+        connect(workspaces, &QAbstractItemModel::modelReset, this, &RestoreProgress::findCurrent);
+        connect(workspaces, &QAbstractItemModel::rowsInserted, this, &RestoreProgress::findCurrent);
+        connect(workspaces, &QAbstractItemModel::rowsMoved, this, &RestoreProgress::findCurrent);
+    }
+    emit workspacesChanged();
+    findCurrent();
+}
+
+void RestoreProgress::findCurrent()
+{
+    const app::WorkspaceRef run = workspace();
+    app::WorkspaceRef found = m_current.valid() ? m_current : run;
+    if (run.valid() && m_workspaces) {
+        if (const int row = m_workspaces->rowOf(run.get().id()); row >= 0)
+            found = m_workspaces->at(row);
+    }
+    const bool same = found.valid() == m_current.valid()
+        && (!found.valid() || (found.get().name == m_current.get().name && found.get().color == m_current.get().color));
+    m_current = found;
+    if (same)
+        return;
+    emit currentChanged();
     emit changed();
 }
 
 QString RestoreProgress::title() const
 {
-    if (!m_run || !m_run->workspace().valid())
+    if (!m_run || !m_current.valid())
         return {};
-    return qt(RestoreTexts::title(m_run->workspace().get().name, m_run->report()));
+    return qt(RestoreTexts::title(m_current.get().name, m_run->report()));
 }
 
 QString RestoreProgress::subtitle() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/RestoreRun.h"
+#include "app/WorkspaceListModel.h"
 
 #include <QAbstractListModel>
 #include <QPointer>
@@ -18,6 +19,11 @@ namespace kavelo::ui {
 //   tooltip           the whole reason, else the text
 //   status            ThemePalette::Status, for Theme.statusColor
 //   bundleIdentifier  the item's application, for its icon
+// The run restores the record it read when it began (its picture and applications are that
+// record's); its name in the title and its colour are the workspace's as the library lists it now
+// (`workspaces`), so that a rename or a new colour given while the run lasts, by the program or
+// behind its back, shows here as on its card. A workspace the library does not list (a session,
+// or one whose file went meanwhile) keeps the name and colour it was last seen with.
 class RestoreProgress : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -28,6 +34,10 @@ class RestoreProgress : public QAbstractListModel {
     Q_PROPERTY(QStringList reached READ reached NOTIFY changed)
     // The run's workspace (an invalid reference without a run).
     Q_PROPERTY(kavelo::app::WorkspaceRef workspace READ workspace NOTIFY runChanged)
+    // The library's list, in which the run's workspace is looked up.
+    Q_PROPERTY(kavelo::app::WorkspaceListModel* workspaces READ workspaces WRITE setWorkspaces NOTIFY workspacesChanged)
+    // The run's workspace as listed now (its name and colour; see above).
+    Q_PROPERTY(kavelo::app::WorkspaceRef current READ current NOTIFY currentChanged)
 
 public:
     enum Role { TextRole = Qt::UserRole + 1, ReasonRole, TooltipRole, StatusRole, BundleIdentifierRole };
@@ -37,6 +47,9 @@ public:
     app::RestoreRun* run() const { return m_run; }
     void setRun(app::RestoreRun* run);
     app::WorkspaceRef workspace() const { return m_run ? m_run->workspace() : app::WorkspaceRef(); }
+    app::WorkspaceListModel* workspaces() const { return m_workspaces; }
+    void setWorkspaces(app::WorkspaceListModel* workspaces);
+    app::WorkspaceRef current() const { return m_current; }
     QString title() const;
     QString subtitle() const;
     QStringList reached() const;
@@ -48,10 +61,17 @@ public:
 signals:
     void runChanged();
     void changed();
+    void workspacesChanged();
+    void currentChanged();
 
 private:
+    // Looks the run's workspace up in the list again; tells when its name or colour changed.
+    void findCurrent();
+
     QPointer<app::RestoreRun> m_run;
     QList<QMetaObject::Connection> m_connections;
+    QPointer<app::WorkspaceListModel> m_workspaces;
+    app::WorkspaceRef m_current;
 };
 
 } // namespace kavelo::ui

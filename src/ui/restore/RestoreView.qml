@@ -43,6 +43,7 @@ Rectangle {
         id: restoreProgress
 
         run: view.run
+        workspaces: view.model.workspaces
     }
 
     Column {
@@ -70,11 +71,12 @@ Rectangle {
             LayoutThumbnail {
                 id: thumbnail
 
+                objectName: "restoreThumbnail"
                 anchors.verticalCenter: parent.verticalCenter
                 width: 52
                 height: 32
                 snapshot: view.workspace.snapshot
-                tint: Theme.color(view.workspace.color)
+                tint: Theme.color(restoreProgress.current.color)
                 iconSize: 0
             }
 

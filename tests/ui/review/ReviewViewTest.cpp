@@ -1252,6 +1252,49 @@ TEST_F(SheetsTest, TheFinishedSummaryBreaksOnlyBetweenItsParts)
 // wraps it onto a second line and more, and is never cut short before the outcome ("Quarterly
 // planning review is mostly b…" hid that something was skipped); a name longer than any reading
 // stops at three lines.
+// Another program renames the workspace and gives it another colour while its restore runs: the
+// panel names it and tints its picture as its card does, though it goes on restoring the record it
+// read; once the file is gone, the panel keeps what it showed last.
+TEST_F(SheetsTest, ThePanelShowsTheWorkspaceAsItsFileHoldsItNow)
+{
+    using Status = RestoreReport::Status;
+    Workspace work(Uuid::random(), "Work", "star", "coral", kavelo::testing::richSnapshot());
+    store().save(work);
+    startModel();
+    app::RestoreRun run(listed("Work")); // under way until it is finished below
+    harness.load("Kavelo.Restore", "RestoreView",
+        { { "model", QVariant::fromValue(model.get()) }, { "run", QVariant::fromValue(&run) } }, QSize(380, 300));
+    EXPECT_EQ(text("restoreTitle"), "Restoring Work…");
+    const ui::Theme* theme = ui::Theme::of(harness.engine());
+    auto* picture = find("restoreThumbnail");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->property("tint").value<QColor>(), theme->color("coral"));
+    const std::size_t applications = work.snapshot.applications.size();
+
+    work.name = "Renamed elsewhere";
+    work.color = "teal";
+    work.snapshot.applications.pop_back();
+    store().save(work);
+    ASSERT_TRUE(system.folders.change(model->workspaceFolder()));
+    runFor(1s);
+    EXPECT_EQ(text("restoreTitle"), "Restoring Renamed elsewhere…");
+    EXPECT_EQ(picture->property("tint").value<QColor>(), theme->color("teal"));
+    // The picture is of what the run restores.
+    EXPECT_EQ(picture->property("snapshot").value<app::SnapshotRef>().get().applications.size(), applications);
+
+    std::filesystem::remove(store().url(work.id()));
+    std::filesystem::remove(store().backupURL(work.id()));
+    ASSERT_TRUE(system.folders.change(model->workspaceFolder()));
+    runFor(1s);
+    EXPECT_EQ(model->workspaces()->count(), 0);
+    RestoreReport report;
+    report.items.emplace_back("Terminal", "com.example.Terminal", "shell", Status::restored());
+    report.items.emplace_back("Notes", "com.example.Notes", std::nullopt, Status::skipped("not installed"));
+    run.finish(std::move(report));
+    harness.wait(20);
+    EXPECT_EQ(text("restoreTitle"), "Renamed elsewhere is mostly back");
+}
+
 TEST_F(SheetsTest, ThePanelsTitleSaysTheOutcomeAfterALongName)
 {
     using Status = RestoreReport::Status;
