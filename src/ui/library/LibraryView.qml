@@ -235,8 +235,9 @@ Rectangle {
                 width: 28
                 symbol: "arrow.left.arrow.right"
                 Accessible.name: qsTr("Open workspace switcher")
-                // The global shortcut only while the global shortcuts are on.
-                helpText: view.model.settings.shortcutsEnabled
+                // The global shortcut only while it works: the global shortcuts on, and the
+                // combination not taken by another program.
+                helpText: view.model.settings.shortcutsEnabled && !view.model.settings.switcherShortcutUnavailable
                     ? "Switcher · " + view.model.settings.switcherShortcutLabel + " from anywhere" : qsTr("Switcher")
                 onClicked: view.model.toggleSwitcher()
             }
@@ -267,7 +268,7 @@ Rectangle {
                     id: saveHelp
 
                     objectName: "saveHelp"
-                    text: view.model.settings.shortcutsEnabled
+                    text: view.model.settings.shortcutsEnabled && !view.model.settings.saveShortcutUnavailable
                         ? "Save workspace · Ctrl+S (" + view.model.settings.saveShortcutLabel + " from anywhere)"
                         : "Save workspace · Ctrl+S"
                     shown: saveButton.hovered

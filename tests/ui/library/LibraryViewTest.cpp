@@ -1661,6 +1661,20 @@ TEST_F(LibraryViewTest, TheToolbarHelpFollowsAShortcutChangedInSettings)
     model->settings()->setShortcutsEnabled(true);
     EXPECT_EQ(switcher->property("helpText").toString(), "Switcher · Ctrl+Shift+K from anywhere");
     EXPECT_EQ(saveHelp->property("text").toString(), "Save workspace · Ctrl+S (Alt+T from anywhere)");
+
+    // A combination another program holds does nothing from anywhere either: the help names it no
+    // more, while the settings say it is taken (it went on saying "Alt+T from anywhere").
+    model->settings()->setShortcutsEnabled(false);
+    system.hotKeys.takeByOtherProgram(17, 0x0800);
+    model->settings()->setShortcutsEnabled(true);
+    ASSERT_TRUE(model->settings()->saveShortcutUnavailable());
+    EXPECT_EQ(saveHelp->property("text").toString(), "Save workspace · Ctrl+S");
+    EXPECT_EQ(switcher->property("helpText").toString(), "Switcher · Ctrl+Shift+K from anywhere");
+    // Given up by that program and taken back: named again.
+    system.hotKeys.releaseByOtherProgram(17, 0x0800);
+    model->settings()->setShortcutsEnabled(false);
+    model->settings()->setShortcutsEnabled(true);
+    EXPECT_EQ(saveHelp->property("text").toString(), "Save workspace · Ctrl+S (Alt+T from anywhere)");
     EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
 }
 
