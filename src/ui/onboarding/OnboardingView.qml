@@ -329,6 +329,8 @@ Rectangle {
                             id: shortcutCard
 
                             required property var modelData
+                            // Another program holds the combination: it does nothing from any app.
+                            readonly property bool taken: shortcutCard.modelData[0] === SettingsModel.Save ? view.model.settings.saveShortcutUnavailable : view.model.settings.switcherShortcutUnavailable // qmllint disable unqualified
 
                             width: parent.width
                             height: shortcutRow.implicitHeight + 24
@@ -356,12 +358,13 @@ Rectangle {
                                         textFormat: Text.PlainText
                                     }
                                     // What the action does; while a recording lasts, why
-                                    // the combination just pressed was refused, as the
-                                    // settings' shortcut rows say it.
+                                    // the combination just pressed was refused, and while
+                                    // another program holds the combination, that it is
+                                    // taken: as the settings' shortcut rows say it.
                                     Text {
                                         objectName: "onboardingShortcutNote" + shortcutCard.modelData[0]
                                         width: texts.width
-                                        text: recorder.refusal.length > 0 ? recorder.refusal : shortcutCard.modelData[2]
+                                        text: recorder.refusal.length > 0 ? recorder.refusal : shortcutCard.taken ? qsTr("Taken by another app — pick a different combination.") : shortcutCard.modelData[2]
                                         font: Theme.font(11.5, Font.Normal)
                                         color: Theme.fgMuted
                                         wrapMode: Text.WordWrap

@@ -231,6 +231,32 @@ TEST_F(OnboardingTest, ClickedThroughNoRingAppears)
     EXPECT_TRUE(model->settingsRecord().onboarded);
 }
 
+// A combination another program holds is said to be taken on its row of the shortcuts step, as
+// in the settings, until another is recorded. (The step said only what the shortcut does, and
+// that both "work from any app".)
+TEST_F(OnboardingTest, AShortcutAnotherProgramHoldsIsSaidTaken)
+{
+    system.hotKeys.takeByOtherProgram(15, 0x1900); // the switcher's default
+    runningApplication("com.example.Mail", "Mail");
+    startShell();
+    QQuickWindow* window = openMain();
+    ASSERT_NE(window, nullptr);
+    click(*window, "onboardingContinue0");
+    click(*window, "onboardingContinue1");
+    ASSERT_EQ(step(*window), 2);
+    QQuickItem* saveNote = findItem(*window, "onboardingShortcutNote1");
+    QQuickItem* switcherNote = findItem(*window, "onboardingShortcutNote2");
+    ASSERT_TRUE(saveNote && switcherNote);
+    EXPECT_EQ(saveNote->property("text").toString(), "Snapshot every open window into a workspace.");
+    EXPECT_EQ(switcherNote->property("text").toString(), "Taken by another app — pick a different combination.");
+    screenshot(*window, "onboarding-shortcut-taken");
+
+    click(*window, "onboardingRecorder2");
+    QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(system.hotKeys.isRegistered(40, 0x0300));
+    EXPECT_EQ(switcherNote->property("text").toString(), "Jump between saved workspaces.");
+}
+
 TEST_F(OnboardingTest, SkipLeadsToTheLibraryAndALostPermissionReturnsToItsStep)
 {
     runningApplication("com.example.Mail", "Mail");
