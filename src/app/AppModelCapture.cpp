@@ -14,7 +14,8 @@ namespace {
 struct DraftSave {
     WorkspaceStore store;
     std::optional<Uuid> updatingID;
-    std::string updatingName;
+    // The draft's name is the one it started with (an update's, as shown): the stored name stays.
+    bool nameAsStarted = false;
     // The icon and colour the draft started with (an update's): left as they were, the stored
     // ones stay, so that a change another program made meanwhile is kept.
     std::string updatingIcon;
@@ -41,7 +42,7 @@ struct DraftSave {
         // have changed meanwhile); the stored name itself stays as it is; any other name is made
         // unique among the other workspaces.
         std::string chosen = name;
-        if (fresh && chosen == updatingName)
+        if (fresh && nameAsStarted)
             chosen = fresh->name;
         if (!(fresh && chosen == fresh->name))
             chosen = WorkspaceNames::uniqueName(chosen, fresh || !updatingID ? others : all);
@@ -131,19 +132,21 @@ void AppModel::commit(CaptureDraft* draft)
     // for before (at once when there are none): the stored record it reads is the one they
     // leave, and none of them writes over it.
     std::optional<Uuid> updatingID;
-    std::string updatingName;
+    bool nameAsStarted = false;
     std::string updatingIcon;
     std::string updatingColor;
     if (draft->isUpdate()) {
         const auto& updating = draft->updating().get();
         updatingID = updating.id();
-        updatingName = updating.name;
+        // Compared as the draft was given it, before any trimming: a stored name with spaces
+        // around it, or one cut for showing, is still the one it started with.
+        nameAsStarted = draft->name() == draft->updating().name();
         updatingIcon = updating.icon;
         updatingColor = updating.color;
     }
     auto work = [save = DraftSave { .store = d->library->store(),
                      .updatingID = updatingID,
-                     .updatingName = updatingName,
+                     .nameAsStarted = nameAsStarted,
                      .updatingIcon = updatingIcon,
                      .updatingColor = updatingColor,
                      .name = WorkspaceNames::saved(draft->name().toStdString()),

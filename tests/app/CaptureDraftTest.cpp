@@ -189,6 +189,57 @@ TEST_F(CaptureDraftTest, AnUpdateKeepsAnIconOrColourChangedOutsideThatTheDraftLe
     }
 }
 
+// Names another program wrote: one with spaces around it, and an endless one (a damaged or
+// hostile file). The views get the name as they can show it (an endless one cut, so that laying it
+// out does not hold the main thread for seconds), toasts too; the file keeps it whole, and an
+// update that leaves the draft's name as it started keeps it as stored.
+TEST_F(CaptureDraftTest, ANameWrittenElsewhereIsShownAsItCanBeAndKeptWhole)
+{
+    std::string endless;
+    while (endless.size() < 3'000'000)
+        endless += "Work \u00e9t\u00e9 \U0001F600 "; // characters of one, two and four bytes
+    struct Case {
+        const char* what;
+        std::string name;
+        bool cut;
+    };
+    const std::vector<Case> cases {
+        { "spaces around it", "  Spaced  ", false },
+        { "endless", endless, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(data / "workspaces");
+        Workspace written(Uuid::random(), c.name, "star", "teal", {});
+        store().save(written);
+        auto& model = startModel();
+        ASSERT_EQ(model.workspaces()->count(), 1);
+        const auto row = model.workspaces()->at(0);
+        const QString shown = row.name();
+        EXPECT_EQ(model.workspaces()->data(model.workspaces()->index(0), app::WorkspaceListModel::NameRole).toString(),
+            shown);
+        EXPECT_EQ(model.nameOf(row), shown);
+        if (c.cut) {
+            EXPECT_EQ(shown.size(), app::WorkspaceRef::longestShownName + 1);
+            EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
+            EXPECT_TRUE(QString::fromStdString(c.name).startsWith(shown.chopped(1)));
+        } else {
+            EXPECT_EQ(shown.toStdString(), c.name);
+        }
+        model.duplicate(row);
+        finishWrites();
+        EXPECT_LE(model.toast().size(), 2001);
+        EXPECT_TRUE(model.toast().startsWith("Duplicated "));
+
+        auto& draft = capture(model.workspaces()->at(model.workspaces()->rowOf(written.id())));
+        model.commit(&draft);
+        finishWrites();
+        EXPECT_EQ(store().load(written.id()).name, c.name);
+        EXPECT_EQ(applicationsOf(store().load(written.id()).name), (std::vector<std::string> { "Editor", "Mail" }));
+        this->model.reset();
+    }
+}
+
 TEST_F(CaptureDraftTest, AnUpdateNamesTheWorkspaceAsTheDraftSays)
 {
     saveWorkspace("Work");

@@ -39,6 +39,13 @@ Toasts::~Toasts()
 
 void Toasts::show(QString text)
 {
+    if (text.size() > longest) {
+        qsizetype end = longest;
+        if (text.at(end - 1).isHighSurrogate())
+            --end; // never half a character
+        text.truncate(end);
+        text += QChar(0x2026);
+    }
     m_state->text = std::move(text);
     const auto showing = ++m_state->showing;
     if (m_state->changed)

@@ -30,6 +30,10 @@ public:
     Toasts(const Toasts&) = delete;
     Toasts& operator=(const Toasts&) = delete;
 
+    // A text longer than `longest` characters (one that names a workspace whose damaged or hostile
+    // file gave it an endless name) is cut there and ended with "…": the message is laid out on the
+    // main thread.
+    static constexpr qsizetype longest = 2000;
     void show(QString text);
     // Empty when no message is shown.
     const QString& text() const { return m_state->text; }

@@ -205,9 +205,9 @@ QString WorkspaceLibrary::nameOf(const WorkspaceRef& workspace) const
     if (!workspace.valid())
         return {};
     if (const auto writing = nameInWriting(workspace.get().id()))
-        return text(*writing);
+        return WorkspaceRef::shownName(*writing);
     const int row = m_state->list.rowOf(workspace.get().id());
-    return text(row >= 0 ? m_state->list.at(row).get().name : workspace.get().name);
+    return WorkspaceRef::shownName(row >= 0 ? m_state->list.at(row).get().name : workspace.get().name);
 }
 
 // MARK: The list

@@ -4,6 +4,7 @@
 #include "engine/model/Workspace.h"
 #include "engine/model/WorkspaceSnapshot.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -190,7 +191,21 @@ QString WorkspaceRef::id() const
 
 QString WorkspaceRef::name() const
 {
-    return m_workspace ? QString::fromStdString(m_workspace->name) : QString();
+    return m_workspace ? shownName(m_workspace->name) : QString();
+}
+
+QString WorkspaceRef::shownName(const std::string& name)
+{
+    // Bytes enough for the characters shown (at most four each) are converted, not the whole.
+    const auto bytes = std::min<std::size_t>(name.size(), 4 * static_cast<std::size_t>(longestShownName) + 4);
+    QString shown = QString::fromUtf8(name.data(), static_cast<qsizetype>(bytes));
+    if (bytes == name.size() && shown.size() <= longestShownName)
+        return shown;
+    qsizetype end = std::min(shown.size(), longestShownName);
+    if (end > 0 && shown.at(end - 1).isHighSurrogate())
+        --end; // never half a character
+    shown.truncate(end);
+    return shown + QChar(0x2026);
 }
 
 QString WorkspaceRef::icon() const

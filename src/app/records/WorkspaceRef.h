@@ -67,6 +67,7 @@ public:
     const std::shared_ptr<const Workspace>& shared() const { return m_workspace; }
 
     QString id() const;
+    // The name as the views show it (shownName).
     QString name() const;
     QString icon() const;
     QString color() const;
@@ -77,6 +78,13 @@ public:
     std::int64_t windowCount() const;
     std::int64_t tabCount() const;
     std::int64_t folderCount() const;
+
+    // A workspace's name as the views show it: whole up to `longestShownName` characters, a
+    // longer one (only a damaged or hostile file holds one) cut there and ended with "…", since
+    // laying out megabytes of text would hold the main thread for seconds in every view that shows
+    // the name. The record keeps the name whole.
+    static constexpr qsizetype longestShownName = 1000;
+    static QString shownName(const std::string& name);
 
     friend bool operator==(const WorkspaceRef& a, const WorkspaceRef& b) { return a.m_workspace == b.m_workspace; }
 

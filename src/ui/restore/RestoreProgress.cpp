@@ -89,7 +89,7 @@ QString RestoreProgress::title() const
 {
     if (!m_run || !m_current.valid())
         return {};
-    return qt(RestoreTexts::title(m_current.get().name, m_run->report()));
+    return qt(RestoreTexts::title(m_current.name().toStdString(), m_run->report()));
 }
 
 QString RestoreProgress::subtitle() const

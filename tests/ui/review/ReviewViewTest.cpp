@@ -878,6 +878,27 @@ TEST_F(SheetsTest, DetailAnEditBackToTheShownNameKeepsANameChangedOutside)
     }
 }
 
+// A damaged or hostile file gives its workspace an endless name: the sheet shows it cut, as the
+// card does, and closing the sheet stores nothing, so the file keeps it whole.
+TEST_F(SheetsTest, DetailOfAnEndlessNameShowsItCutAndStoresNothing)
+{
+    std::string endless;
+    while (endless.size() < 2'000'000)
+        endless += "Endless ";
+    Workspace written(Uuid::random(), endless, "star", "teal", {});
+    store().save(written);
+    startModel();
+    detail(model->workspaces()->at(0));
+    const QString shown = find("detailName")->property("text").toString();
+    EXPECT_EQ(shown.size(), app::WorkspaceRef::longestShownName + 1);
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
+    find("detailName")->forceActiveFocus();
+    harness.key(Qt::Key_Return);
+    harness.click(find("detailDone"));
+    finishWrites();
+    EXPECT_EQ(store().load(written.id()).name, endless);
+}
+
 TEST_F(SheetsTest, DetailClosingWithAnEditedNameRenamesIt)
 {
     saveWorkspace("Work");
