@@ -263,6 +263,24 @@ Rectangle {
                 hoverEnabled: true
                 onClicked: view.model.beginCapture()
                 onPressed: saveHelp.dismissed = true
+                // The capture it starts disables it and its review takes the window's activation:
+                // both take the keyboard focus away and give it back without the ring. The ring
+                // comes back with it when the person had come by keyboard, and goes only when the
+                // person moves the focus on.
+                property bool ringed: false
+                onVisualFocusChanged: {
+                    if (saveButton.visualFocus)
+                        saveButton.ringed = true;
+                }
+                onActiveFocusChanged: {
+                    if (!saveButton.activeFocus) {
+                        const reason = saveButton.focusReason;
+                        if (reason === Qt.TabFocusReason || reason === Qt.BacktabFocusReason || reason === Qt.MouseFocusReason || reason === Qt.ShortcutFocusReason)
+                            saveButton.ringed = false;
+                    } else if (saveButton.ringed && !saveButton.visualFocus) {
+                        saveButton.focusReason = Qt.TabFocusReason;
+                    }
+                }
 
                 HelpTip {
                     id: saveHelp

@@ -1678,6 +1678,60 @@ TEST_F(LibraryViewTest, TheToolbarHelpFollowsAShortcutChangedInSettings)
     EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
 }
 
+// "Save workspace" pressed from the keyboard keeps its ring through the capture that disables it,
+// its review in a window of its own and the review's end, so the person sees where the focus came back; pressed with
+// the mouse it shows none. (The focus came back with no ring: Tab went on from a button that looked unfocused.)
+TEST_F(LibraryViewTest, SaveKeepsItsFocusRingThroughTheCaptureItStarts)
+{
+    start();
+    runningApplication("com.example.Editor", "Editor", Rect(100, 100, 600, 400));
+    ASSERT_NE(open(QSize(1000, 900)), nullptr);
+    QQuickItem* save = find("saveButton");
+    ASSERT_NE(save, nullptr);
+    const struct {
+        const char* how;
+        bool keyboard;
+    } cases[] = { { "Tab and Space", true }, { "a click", false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        if (c.keyboard) {
+            for (int i = 0; i < 10 && harness->window()->activeFocusItem() != save; ++i)
+                harness->key(Qt::Key_Tab);
+            ASSERT_EQ(harness->window()->activeFocusItem(), save);
+            ASSERT_TRUE(save->property("visualFocus").toBool());
+            harness->key(Qt::Key_Space);
+        } else {
+            harness->click(save);
+        }
+        EXPECT_TRUE(model->capturing());
+        runFor(1s);
+        harness->wait(20);
+        ASSERT_NE(model->draft(), nullptr);
+        // Enabled again once the capture is under review, and after the review, whose sheet takes
+        // the window's activation while it is open.
+        QQuickWindow sheet;
+        sheet.resize(200, 100);
+        for (const bool reviewed : { false, true }) {
+            if (reviewed) {
+                sheet.show();
+                sheet.requestActivate();
+                EXPECT_TRUE(QTest::qWaitForWindowActive(&sheet));
+                model->discardDraft();
+                sheet.close();
+                harness->window()->requestActivate();
+                EXPECT_TRUE(QTest::qWaitForWindowActive(harness->window()));
+                harness->wait(20);
+            }
+            EXPECT_EQ(harness->window()->activeFocusItem(), save) << reviewed;
+            EXPECT_EQ(save->property("visualFocus").toBool(), c.keyboard) << reviewed;
+        }
+        if (c.keyboard) {
+            harness->key(Qt::Key_Tab);
+            EXPECT_EQ(harness->window()->activeFocusItem()->objectName(), "mainMenuButton");
+        }
+    }
+}
+
 TEST_F(LibraryViewTest, CursorBeyondAShrunkListComesBackAtOnce)
 {
     start();
