@@ -170,7 +170,7 @@ public:
     bool writing() const;
     // The workspace's name once the writes asked for have ended (a rename not ended yet gives its
     // name), else its listed name. writesChanged() tells when a write is asked for or ends.
-    QString nameOf(const kavelo::app::WorkspaceRef& workspace) const;
+    Q_INVOKABLE QString nameOf(const kavelo::app::WorkspaceRef& workspace) const;
 
     // Toasts, windows, permission, shortcuts.
     Q_INVOKABLE void show(const QString& text);

@@ -81,7 +81,7 @@ Rectangle {
     // Asks whether to delete `workspace`.
     function askDelete(workspace) {
         view.deleting = workspace;
-        const title = LibraryLogic.deleteTitle(workspace.name);
+        const title = LibraryLogic.deleteTitle(view.model.nameOf(workspace));
         if (deleteHost.status === Loader.Null)
             deleteHost.setSource("../Components/ThemedDialog.qml", {
                 objectName: "deleteConfirmation",
@@ -96,6 +96,14 @@ Rectangle {
         const menu = cardMenuHost.item as T.Menu;
         if (menu && menu.visible && menu["focusBefore"])
             dialog["focusBefore"] = menu["focusBefore"];
+    }
+
+    // The delete confirmation names its workspace as it is listed now (renamed behind the
+    // program's back while the confirmation is open).
+    function renameDeleteOfChanged() {
+        const dialog = deleteHost.item as T.Popup;
+        if (dialog && dialog.visible && LibraryLogic.listed(view.model.workspaces, view.deleting))
+            dialog["title"] = LibraryLogic.deleteTitle(view.model.nameOf(view.deleting));
     }
 
     // Closes the delete confirmation when its workspace is no longer listed.
@@ -1017,7 +1025,7 @@ Rectangle {
         }
     }
     // The confirmation goes by itself when its workspace leaves the list (its file removed behind
-    // the program's back): there is nothing left to delete.
+    // the program's back): there is nothing left to delete. Renamed meanwhile, it says the new name.
     Connections {
         target: view.model.workspaces
         enabled: deleteHost.item !== null && (deleteHost.item as T.Popup).visible
@@ -1027,6 +1035,10 @@ Rectangle {
         }
         function onModelReset() {
             view.dropDeleteOfGone();
+            view.renameDeleteOfChanged();
+        }
+        function onDataChanged() {
+            view.renameDeleteOfChanged();
         }
     }
 

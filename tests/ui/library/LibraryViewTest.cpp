@@ -1100,6 +1100,41 @@ TEST_F(LibraryViewTest, WhatIsOpenOverAWorkspaceGoesWhenItsWorkspaceLeavesTheLis
     }
 }
 
+// Another program renames a workspace while its delete confirmation is open: the confirmation
+// names it as its file does now, and deletes it.
+TEST_F(LibraryViewTest, TheDeleteConfirmationNamesTheWorkspaceAsItsFileHoldsItNow)
+{
+    start();
+    const auto work = saveWorkspace("Work");
+    saveWorkspace("Other");
+    model->reload();
+    ASSERT_NE(open(), nullptr);
+    QQuickItem* card = cardOf("Work");
+    ASSERT_NE(card, nullptr);
+    const QPointF at = card->mapToScene(QPointF(card->width() / 2, 40));
+    QTest::mouseClick(harness->window(), Qt::RightButton, Qt::NoModifier, at.toPoint());
+    harness->wait(50);
+    clickPopupItem("menuDelete");
+    QPointer<QObject> dialog = findObject("deleteConfirmation");
+    ASSERT_TRUE(dialog && dialog->property("visible").toBool());
+    const auto title = [&] { return dialog->property("title").toString().toStdString(); };
+    EXPECT_EQ(title(), "Delete \u201CWork\u201D?");
+
+    Workspace renamed = store().load(work.id());
+    renamed.name = "Renamed elsewhere";
+    store().save(renamed);
+    model->reload();
+    harness->wait(20);
+    ASSERT_TRUE(dialog->property("visible").toBool());
+    EXPECT_EQ(title(), "Delete \u201CRenamed elsewhere\u201D?");
+
+    clickPopupItem("deleteConfirmationConfirm");
+    finishWrites();
+    harness->wait(20);
+    EXPECT_EQ(shown(), std::vector<std::string> { "Other" });
+    EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
+}
+
 // Another program cuts a shown workspace's file short (a write under way, or damage): while the
 // file settles, the card goes on showing the workspace as it was, in its place among the others,
 // and the banner says why; the library is neither emptied nor blank meanwhile.
