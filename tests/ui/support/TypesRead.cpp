@@ -3,9 +3,14 @@
 #include <QLoggingCategory>
 #include <QRegularExpression>
 
+#include <mutex>
+
 namespace kavelo::test {
 namespace {
 
+// Guards `current` and its record: the engine's loader thread logs while the main thread reads or
+// ends the record.
+std::mutex lock;
 TypesRead* current = nullptr;
 // The handler before the first TypesRead: a handler installed later (a harness's) may still pass
 // messages here once its TypesRead is gone.
@@ -16,6 +21,7 @@ bool installed = false;
 
 TypesRead::TypesRead()
 {
+    const std::scoped_lock locked(lock);
     current = this;
     if (!installed) {
         before = qInstallMessageHandler(&TypesRead::handler);
@@ -27,14 +33,22 @@ TypesRead::TypesRead()
 TypesRead::~TypesRead()
 {
     QLoggingCategory::setFilterRules(QString());
+    const std::scoped_lock locked(lock);
     current = nullptr;
+}
+
+bool TypesRead::read(const QString& fileName) const
+{
+    const std::scoped_lock locked(lock);
+    return m_files.contains(fileName);
 }
 
 void TypesRead::handler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (context.category && qstrcmp(context.category, "qt.qml.import") == 0) {
+        static const QRegularExpression file(QStringLiteral(R"(/(\w+\.qml)\b)"));
+        const std::scoped_lock locked(lock);
         if (current) {
-            static const QRegularExpression file(QStringLiteral(R"(/(\w+\.qml)\b)"));
             for (const auto& match : file.globalMatch(message))
                 current->m_files.insert(match.captured(1));
         }

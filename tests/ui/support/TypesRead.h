@@ -14,7 +14,8 @@ namespace kavelo::test {
 //     harness.load(...);
 //     EXPECT_FALSE(types.read("ThemedMenu.qml"));
 //
-// Make it before a QmlHarness (whose message handler passes the log on to this one's).
+// Make it before a QmlHarness (whose message handler passes the log on to this one's). The engine's
+// loader thread logs too, also while this is being destroyed: every use of the record is locked.
 class TypesRead {
 public:
     TypesRead();
@@ -22,7 +23,7 @@ public:
     TypesRead(const TypesRead&) = delete;
     TypesRead& operator=(const TypesRead&) = delete;
 
-    bool read(const QString& fileName) const { return m_files.contains(fileName); }
+    bool read(const QString& fileName) const;
 
 private:
     static void handler(QtMsgType type, const QMessageLogContext& context, const QString& message);
