@@ -28,6 +28,8 @@ Rectangle {
     // The workspaces the card menu and the delete confirmation act on.
     property workspaceRef menuWorkspace
     property workspaceRef deleting
+    // The control that last held the keyboard focus with its ring while the window was active.
+    property T.Control ringHolder: null
 
     // The toolbar's menu button asks for the main window's menu below `anchor`.
     signal mainMenuRequested(Item anchor)
@@ -995,6 +997,23 @@ Rectangle {
         }
     }
     // qmllint enable unqualified
+
+    // The window gives the keyboard focus back to its control when it is activated again (after
+    // the switcher, a sheet, a dialog or another program), but without the ring: the ring comes
+    // back with it when the control had it, so the person sees where Tab and Space act.
+    Connections {
+        target: view.Window.window
+
+        function onActiveFocusItemChanged() {
+            const window = view.Window.window;
+            if (!window || !window.active || !window.activeFocusItem)
+                return;
+            const control = window.activeFocusItem as T.Control;
+            if (control !== null && control === view.ringHolder && !control.visualFocus)
+                control.focusReason = Qt.TabFocusReason;
+            view.ringHolder = control !== null && control.visualFocus ? control : null;
+        }
+    }
 
     // A card's context menu, shared by every card, and the delete confirmation (only its "Delete"
     // deletes): each made the first time it is asked for, not with the window, and named by its

@@ -1767,6 +1767,45 @@ TEST_F(LibraryViewTest, SaveKeepsItsFocusRingThroughTheCaptureItStarts)
     }
 }
 
+// A control Tab reached keeps its focus ring when the window is activated again after another
+// window had it (the switcher, a sheet, a dialog, another program). (The focus came back to it
+// without the ring: the person could not see where Tab and Space would act.)
+TEST_F(LibraryViewTest, TheFocusRingComesBackWithTheWindow)
+{
+    start();
+    runningApplication("com.example.Editor", "Editor", Rect(100, 100, 600, 400));
+    saveCurrent("Work", "hammer", "teal");
+    ASSERT_NE(open(QSize(1000, 900)), nullptr);
+    QQuickWindow other;
+    other.resize(200, 100);
+    // Whether the control draws its focus ring.
+    const auto ringShown = [](QQuickItem* control) {
+        QQuickItem* ring = test::QmlHarness::findIn(control, "focusRing");
+        return ring != nullptr && ring->isVisible();
+    };
+    for (const char* name : { "switcherButton", "settingsButton", "cardRestore" }) {
+        SCOPED_TRACE(name);
+        for (int i = 0; i < 20
+             && (!harness->window()->activeFocusItem() || harness->window()->activeFocusItem()->objectName() != name);
+             ++i)
+            harness->key(Qt::Key_Tab);
+        QQuickItem* control = harness->window()->activeFocusItem();
+        ASSERT_NE(control, nullptr);
+        ASSERT_EQ(control->objectName().toStdString(), name);
+        ASSERT_TRUE(ringShown(control));
+        other.show();
+        other.requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        other.close();
+        harness->window()->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(harness->window()));
+        harness->wait(20);
+        EXPECT_EQ(harness->window()->activeFocusItem(), control);
+        EXPECT_TRUE(ringShown(control));
+    }
+    EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
+}
+
 TEST_F(LibraryViewTest, CursorBeyondAShrunkListComesBackAtOnce)
 {
     start();
