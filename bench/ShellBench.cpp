@@ -62,6 +62,9 @@
 #include <QQuickWindow>
 #include <QTimer>
 #include <benchmark/benchmark.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -522,9 +525,14 @@ void BM_RestorePanelOpen(benchmark::State& state)
 
 // Profiles the measured parts alone: run under `perf record --control fifo:<control>,<ack> -D -1`
 // with KAVELO_PERF_CONTROL=<control> and KAVELO_PERF_ACK=<ack>, perf records only between
-// profiling(true) and profiling(false). Nothing without them.
+// profiling(true) and profiling(false); under `valgrind --tool=callgrind --collect-atstart=no`
+// (with KAVELO_OWN_GLIBC_TUNABLES set, so that the benchmark does not start itself again),
+// callgrind counts only there. Nothing without them.
 void profiling(bool on)
 {
+#if __has_include(<valgrind/callgrind.h>)
+    CALLGRIND_TOGGLE_COLLECT;
+#endif
     static const QByteArray control = qgetenv("KAVELO_PERF_CONTROL");
     static const QByteArray ack = qgetenv("KAVELO_PERF_ACK");
     if (control.isEmpty())

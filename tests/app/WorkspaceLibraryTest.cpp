@@ -169,6 +169,60 @@ TEST_F(WorkspaceLibraryTest, AnOperationReadsTheWorkspacesOwnFileAloneAgainAndAg
     EXPECT_TRUE(listed("Renamed again copy").valid());
 }
 
+// The record a write here saved is kept whole: the workspace read right after it (as the detail
+// sheet reads it after each rename it writes) comes with no file read, as the file holds it. Once
+// the file changed behind the program's back and the list shows that, the file is read again; and
+// a row that another write here changed since gives that one's record.
+TEST_F(WorkspaceLibraryTest, TheRecordAWriteSavedIsReadWithoutTheFileUntilTheRowChanges)
+{
+    SteeredFileSystem steered;
+    steered.later = 10s;
+    fileSystem = &steered;
+    Workspace work(Uuid::random(), "Work", "star", "teal", richSnapshot());
+    store().save(work);
+    save("Other");
+    start();
+    const auto row = [&] {
+        const int at = list.rowOf(work.id());
+        return at >= 0 ? list.at(at) : WorkspaceRef();
+    };
+    const std::function<void()> writes[] = {
+        [&] { library->rename(row(), "Renamed"); },
+        [&] { library->setCleanSlate(row(), "quit"); },
+        [&] { library->noteRestored(work.id(), Timestamp::now()); },
+        [&] { library->rename(row(), "Renamed again"); },
+    };
+    for (std::size_t i = 0; i < std::size(writes); ++i) {
+        SCOPED_TRACE(i);
+        writes[i]();
+        finishWrites();
+        steered.reads = 0;
+        const auto read = library->whole(row(), "open");
+        EXPECT_EQ(steered.reads, 0);
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(Store::encode(*read), Store::encode(store().load(work.id())));
+    }
+    // Another workspace written since: this one's record is still the one its row was made of.
+    library->rename(listed("Other"), "Another");
+    finishWrites();
+    steered.reads = 0;
+    EXPECT_EQ(library->whole(row(), "open").value_or(work).name, "Renamed again");
+    EXPECT_GE(steered.reads, 1);
+
+    Workspace changed = store().load(work.id());
+    changed.name = "Changed elsewhere";
+    changed.snapshot.applications[0].windows[0].title = "Another title";
+    changed.updatedAt = changed.updatedAt + std::chrono::seconds(5);
+    store().save(changed);
+    library->reload();
+    ASSERT_TRUE(listed("Changed elsewhere").valid());
+    steered.reads = 0;
+    const auto read = library->whole(row(), "open");
+    EXPECT_GE(steered.reads, 1);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->snapshot.applications[0].windows[0].title, "Another title");
+}
+
 // An operation on a workspace whose deletion the person asked for (still being written, or
 // written) says it was deleted, not that something outside removed it.
 TEST_F(WorkspaceLibraryTest, AnOperationAfterThePersonsOwnDeletionSaysItWasDeleted)

@@ -58,6 +58,12 @@ struct WorkspaceLibrary::State {
     LibraryListing listing;
     LibraryWrites writes;
 
+    // The last record a write here saved, whole, and the list's entry made of it. While the list
+    // holds that entry, the file holds that record: a change behind the program's back, or a
+    // later write, lists another entry.
+    WorkspaceRef lastSaved;
+    WorkspaceRef lastSavedListed;
+
     void toast(const QString& message) const
     {
         if (hooks.toast)
@@ -212,9 +218,12 @@ QString WorkspaceLibrary::nameOf(const WorkspaceRef& workspace) const
 
 // MARK: The list
 
-void WorkspaceLibrary::listed(const Workspace& workspace)
+void WorkspaceLibrary::listed(Workspace workspace)
 {
-    listed(WorkspaceRef::listForm(workspace));
+    WorkspaceRef entry = WorkspaceRef::listForm(workspace);
+    m_state->lastSaved = WorkspaceRef::of(std::move(workspace));
+    m_state->lastSavedListed = entry;
+    listed(entry);
 }
 
 void WorkspaceLibrary::listed(const WorkspaceRef& workspace)
@@ -309,7 +318,7 @@ void WorkspaceLibrary::duplicate(const WorkspaceRef& workspace)
                     + text(outcome.error.value_or(std::string())));
                 return;
             }
-            listed(*outcome.saved);
+            listed(std::move(*outcome.saved));
             m_state->toast(QStringLiteral("Duplicated ") + sourceName);
         },
         std::pair(copyID, name));
@@ -342,7 +351,7 @@ void WorkspaceLibrary::rename(const WorkspaceRef& workspace, const QString& newN
         std::move(work),
         [this, id, shown](WriteOutcome outcome) {
             if (outcome.saved)
-                listed(*outcome.saved);
+                listed(std::move(*outcome.saved));
             else if (outcome.gone)
                 answerGone(id, QStringLiteral("Couldn't rename ") + shown);
             else
@@ -368,7 +377,7 @@ void WorkspaceLibrary::setCleanSlate(const WorkspaceRef& workspace, const QStrin
     write(std::move(work), [this, id](WriteOutcome outcome) {
         // The detail sheet's picker keeps the choice; the store keeps the workspace as it was.
         if (outcome.saved)
-            listed(*outcome.saved);
+            listed(std::move(*outcome.saved));
         else if (outcome.gone)
             answerGone(id, QStringLiteral("Couldn't save restore preference"), false);
         else
@@ -395,7 +404,7 @@ void WorkspaceLibrary::add(Workspace imported)
                 return;
             }
             const QString shown = text(outcome.saved->name);
-            listed(*outcome.saved);
+            listed(std::move(*outcome.saved));
             m_state->toast(QStringLiteral("Imported ") + shown);
         },
         std::pair(id, std::move(name)));
@@ -421,7 +430,7 @@ void WorkspaceLibrary::noteRestored(const Uuid& id, Timestamp time)
         else if (!outcome.done)
             rescan();
         else if (outcome.saved && m_state->list.rowOf(outcome.saved->id()) >= 0)
-            listed(*outcome.saved);
+            listed(std::move(*outcome.saved));
     });
 }
 
@@ -458,6 +467,11 @@ std::optional<Workspace> WorkspaceLibrary::whole(const WorkspaceRef& workspace, 
     if (!workspace.isListForm())
         return workspace.get();
     const Uuid id = workspace.get().id();
+    if (m_state->lastSaved.valid() && m_state->lastSaved.get().id() == id) {
+        const int row = m_state->list.rowOf(id);
+        if (row >= 0 && m_state->list.at(row) == m_state->lastSavedListed)
+            return m_state->lastSaved.get();
+    }
     try {
         return m_state->store.loadListed(id, workspace.get().updatedAt);
     } catch (const std::exception& error) {

@@ -123,8 +123,10 @@ public:
     QString nameOf(const WorkspaceRef& workspace) const;
 
     // The list after a change of the program's own: the workspace as a write saved it (its list
-    // form), or gone.
-    void listed(const Workspace& workspace);
+    // form), or gone. The record saved is kept whole (the last one only): while the list holds the
+    // entry made of it, `whole` gives it without reading the file again (the detail sheet reads
+    // the record after each rename it writes).
+    void listed(Workspace workspace);
     void listed(const WorkspaceRef& workspace);
     void unlisted(const Uuid& id);
 
