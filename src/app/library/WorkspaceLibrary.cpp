@@ -233,6 +233,8 @@ void WorkspaceLibrary::listed(const WorkspaceRef& workspace)
 
 void WorkspaceLibrary::unlisted(const Uuid& id)
 {
+    if (m_state->lastSaved.valid() && m_state->lastSaved.get().id() == id)
+        m_state->lastSaved = m_state->lastSavedListed = {};
     m_state->listing.drop(id);
 }
 
@@ -436,6 +438,7 @@ void WorkspaceLibrary::noteRestored(const Uuid& id, Timestamp time)
 
 void WorkspaceLibrary::removeAll(std::function<void()> done)
 {
+    m_state->lastSaved = m_state->lastSavedListed = {};
     std::vector<Uuid> ids;
     for (const auto& workspace : m_state->list.items())
         ids.push_back(workspace.get().id());
