@@ -647,8 +647,15 @@ void BM_RenameInSheet(benchmark::State& state)
             return;
         }
         const QString name = QStringLiteral("Renamed %1").arg(++renames);
+        // Typed: all of the old name selected, then the new one in one key (an edit the sheet
+        // stores on Return; a text set from outside is no edit of the person's).
         field->forceActiveFocus();
-        field->setProperty("text", name);
+        key(*sheet, Qt::Key_A, Qt::ControlModifier);
+        key(*sheet, 0, Qt::NoModifier, name);
+        if (field->property("text").toString() != name) {
+            state.SkipWithError("the new name was not typed into the name field");
+            return;
+        }
         frameShowing(sheet);
         spin(20ms);
         // What the main thread spends with nothing changing, the sheet open (its cursor blinks).
