@@ -65,21 +65,37 @@ QString TextHelpers::keptTogether(const QString& text) const
     return parts.join(separator);
 }
 
+qreal TextHelpers::advance(const QString& text, const QFont& font) const
+{
+    // A bound on what is remembered: past it the font's widths are measured afresh.
+    constexpr qsizetype remembered = 4096;
+    QHash<QString, qreal>& widths = m_advances[font.key()];
+    if (const auto known = widths.constFind(text); known != widths.cend())
+        return *known;
+    if (widths.size() >= remembered)
+        widths.clear();
+    const qreal width = QFontMetricsF(font).horizontalAdvance(text);
+    widths.insert(text, width);
+    return width;
+}
+
 QString TextHelpers::wholeParts(const QString& text, const QFont& font, qreal width) const
 {
     static const QString separator = QStringLiteral(" · ");
-    const QFontMetricsF metrics(font);
+    // Not laid out yet (a card being made has no width): nothing to measure against.
+    if (width <= 0 || text.isEmpty())
+        return text;
     // A point of room kept, as the view lays text out a little differently from the metrics.
     const qreal room = width - 1;
-    if (metrics.horizontalAdvance(text) <= room)
+    if (advance(text, font) <= room)
         return text;
     const QStringList parts = text.split(separator);
     QString shown = parts.front();
-    if (metrics.horizontalAdvance(shown) > room)
+    if (advance(shown, font) > room)
         return text;
     for (qsizetype i = 1; i < parts.size(); ++i) {
         QString longer = shown + separator + parts[i];
-        if (metrics.horizontalAdvance(longer) > room)
+        if (advance(longer, font) > room)
             break;
         shown = std::move(longer);
     }

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QFont>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -44,7 +45,12 @@ signals:
     void nowChanged();
 
 private:
+    // `text`'s width in `font`, remembered: cards and rows made again for the same workspaces
+    // (every key typed in the search) measure the same few texts again and again.
+    qreal advance(const QString& text, const QFont& font) const;
+
     QDateTime m_now;
+    mutable QHash<QString, QHash<QString, qreal>> m_advances; // by the font's key, then the text
 };
 
 } // namespace kavelo::ui

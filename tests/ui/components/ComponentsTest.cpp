@@ -955,6 +955,18 @@ TEST(Components, ANarrowRowShowsItsFirstCountsWhole)
             EXPECT_LE(metrics.horizontalAdvance(shown), c.width);
         }
     }
+    // The widths measured are remembered for their font only: in a font twice the size, the text
+    // that fitted just now is cut to the counts that fit in that size.
+    QFont larger = font;
+    if (font.pixelSize() > 0)
+        larger.setPixelSize(font.pixelSize() * 2);
+    else
+        larger.setPointSizeF(font.pointSizeF() * 2);
+    const QString inLarger = helpers.wholeParts(QString::fromUtf8(whole), larger, widthOf(whole) + 2);
+    EXPECT_NE(inLarger, QString::fromUtf8(whole));
+    EXPECT_LE(QFontMetricsF(larger).horizontalAdvance(inLarger), widthOf(whole) + 2);
+    // A row not laid out yet has no width: its text as it is.
+    EXPECT_EQ(helpers.wholeParts(QString::fromUtf8(whole), font, 0), QString::fromUtf8(whole));
 }
 
 // A rolling text always ends on the new text; only the digits that changed within runs that
