@@ -1,5 +1,7 @@
 #include "app/controllers/Toasts.h"
 
+#include "app/ShownText.h"
+
 #include "async/Async.h"
 
 namespace kavelo::app {
@@ -39,14 +41,7 @@ Toasts::~Toasts()
 
 void Toasts::show(QString text)
 {
-    if (text.size() > longest) {
-        qsizetype end = longest;
-        if (text.at(end - 1).isHighSurrogate())
-            --end; // never half a character
-        text.truncate(end);
-        text += QChar(0x2026);
-    }
-    m_state->text = std::move(text);
+    m_state->text = cutForShowing(std::move(text), longest);
     const auto showing = ++m_state->showing;
     if (m_state->changed)
         m_state->changed();

@@ -1,3 +1,4 @@
+#include "app/ShownText.h"
 #include "app/records/ListedParts.h"
 #include "app/records/SnapshotRef.h"
 #include "app/records/WorkspaceRef.h"
@@ -198,14 +199,7 @@ QString WorkspaceRef::shownName(const std::string& name)
 {
     // Bytes enough for the characters shown (at most four each) are converted, not the whole.
     const auto bytes = std::min<std::size_t>(name.size(), 4 * static_cast<std::size_t>(longestShownName) + 4);
-    QString shown = QString::fromUtf8(name.data(), static_cast<qsizetype>(bytes));
-    if (bytes == name.size() && shown.size() <= longestShownName)
-        return shown;
-    qsizetype end = std::min(shown.size(), longestShownName);
-    if (end > 0 && shown.at(end - 1).isHighSurrogate())
-        --end; // never half a character
-    shown.truncate(end);
-    return shown + QChar(0x2026);
+    return cutForShowing(QString::fromUtf8(name.data(), static_cast<qsizetype>(bytes)), longestShownName);
 }
 
 QString WorkspaceRef::icon() const
