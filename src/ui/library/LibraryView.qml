@@ -108,6 +108,14 @@ Rectangle {
             dialog["title"] = LibraryLogic.deleteTitle(view.model.nameOf(view.deleting));
     }
 
+    // Closes the card menu when its workspace is no longer listed: each of its items would act on a
+    // workspace the library no longer has (Preview would open a sheet for it).
+    function dropMenuOfGone() {
+        const menu = cardMenuHost.item as T.Menu;
+        if (menu && menu.visible && !LibraryLogic.listed(view.model.workspaces, view.menuWorkspace))
+            menu.close();
+    }
+
     // Closes the delete confirmation when its workspace is no longer listed.
     function dropDeleteOfGone() {
         const dialog = deleteHost.item as T.Popup;
@@ -1020,6 +1028,19 @@ Rectangle {
     // file, so that the menus' and the dialog's types are not read for the window's first frame.
     Loader {
         id: cardMenuHost
+    }
+    // The menu goes by itself when its workspace leaves the list (its file removed behind the
+    // program's back).
+    Connections {
+        target: view.model.workspaces
+        enabled: cardMenuHost.item !== null && (cardMenuHost.item as T.Popup).visible
+
+        function onRowsRemoved() {
+            view.dropMenuOfGone();
+        }
+        function onModelReset() {
+            view.dropMenuOfGone();
+        }
     }
     Connections {
         target: cardMenuHost.item

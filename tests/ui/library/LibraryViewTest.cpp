@@ -1041,10 +1041,10 @@ TEST_F(LibraryViewTest, DeleteThroughTheContextMenuAndItsConfirmation)
 }
 
 // The workspaces folder edited by hand while something opened over a workspace is shown (the
-// delete confirmation, the detail sheet): another workspace's file removed leaves it open; its own
-// workspace's file removed closes it, with nothing to delete and no failure to tell. (Left open,
-// the confirmation's Delete and every action of the sheet failed on a workspace the library no
-// longer had.)
+// delete confirmation, the card's menu, the detail sheet): another workspace's file removed leaves
+// it open; its own workspace's file removed closes it, with nothing to delete and no failure to
+// tell. (Left open, the confirmation's Delete, the menu's every item and every action of the sheet
+// failed on a workspace the library no longer had; the menu's Preview opened a sheet for it.)
 TEST_F(LibraryViewTest, WhatIsOpenOverAWorkspaceGoesWhenItsWorkspaceLeavesTheList)
 {
     struct Case {
@@ -1061,6 +1061,11 @@ TEST_F(LibraryViewTest, WhatIsOpenOverAWorkspaceGoesWhenItsWorkspaceLeavesTheLis
                 clickPopupItem("menuDelete");
                 QPointer<QObject> dialog = findObject("deleteConfirmation");
                 return [dialog] { return dialog && dialog->property("visible").toBool(); };
+            } },
+        { "the card's menu",
+            [&](QQuickItem* card) -> std::function<bool()> {
+                QPointer<QObject> menu = openCardMenu(card);
+                return [menu] { return menu && menu->property("visible").toBool(); };
             } },
         { "the detail sheet",
             [&](QQuickItem* card) -> std::function<bool()> {
