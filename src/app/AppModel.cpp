@@ -141,6 +141,17 @@ AppModel::AppModel(async::Executor& executor, const platform::SystemServices& se
 {
     d->workspaces = new WorkspaceListModel(this);
     d->sessions = new WorkspaceListModel(this);
+    // The workspace an open draft updates is followed as the list changes (its file changed
+    // behind the program's back, or by a write of the program's own).
+    const auto followDraft = [impl = d.get()] {
+        if (!impl->draft || !impl->draft->isUpdate())
+            return;
+        if (const int row = impl->workspaces->rowOf(impl->draft->updating().get().id()); row >= 0)
+            impl->draft->follow(impl->workspaces->at(row));
+    };
+    connect(d->workspaces, &QAbstractItemModel::dataChanged, this, followDraft);
+    connect(d->workspaces, &QAbstractItemModel::rowsInserted, this, followDraft);
+    connect(d->workspaces, &QAbstractItemModel::modelReset, this, followDraft);
     d->settings = AppSettingsCodec::load(d->services.defaults);
     d->settingsModel = new SettingsModel([impl = d.get()]() -> const AppSettings& { return impl->settings; },
         [impl = d.get()](AppSettings settings) { impl->assignSettings(std::move(settings)); },

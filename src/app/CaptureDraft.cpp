@@ -5,6 +5,8 @@
 #include "engine/model/Workspace.h"
 #include "platform/system/RandomSource.h"
 
+#include <utility>
+
 namespace kavelo::app {
 
 struct CaptureDraft::Private {
@@ -138,6 +140,20 @@ void CaptureDraft::setColor(const QString& color)
         return;
     d->color = color;
     emit colorChanged();
+}
+
+void CaptureDraft::follow(const WorkspaceRef& listed)
+{
+    if (!d->updating.valid() || !listed.valid() || listed == d->updating || listed.get().id() != d->updating.get().id())
+        return;
+    const WorkspaceRef before = std::exchange(d->updating, listed);
+    emit updatingChanged();
+    if (d->name == before.name())
+        setName(listed.name());
+    if (d->icon == before.icon())
+        setIcon(listed.icon());
+    if (d->color == before.color())
+        setColor(listed.color());
 }
 
 void CaptureDraft::setExcludedApps(const QStringList& keys)

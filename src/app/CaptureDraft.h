@@ -30,7 +30,7 @@ class CaptureDraft final : public QObject {
     Q_PROPERTY(QStringList excludedContextURLs READ excludedContextURLs WRITE setExcludedContextURLs NOTIFY
             exclusionsChanged FINAL)
     Q_PROPERTY(kavelo::app::SnapshotRef filteredSnapshot READ filteredSnapshot NOTIFY exclusionsChanged FINAL)
-    Q_PROPERTY(kavelo::app::WorkspaceRef updating READ updating CONSTANT FINAL)
+    Q_PROPERTY(kavelo::app::WorkspaceRef updating READ updating NOTIFY updatingChanged FINAL)
     Q_PROPERTY(bool isUpdate READ isUpdate CONSTANT FINAL)
     Q_PROPERTY(bool testRestoreAfterSave READ testRestoreAfterSave CONSTANT FINAL)
     Q_PROPERTY(bool saved READ saved NOTIFY savedChanged FINAL)
@@ -78,6 +78,11 @@ public:
 
     // Marks the draft as written (the model, once its save succeeded).
     void markSaved();
+    // The workspace being updated as the library lists it now (its file changed while the draft
+    // was open): the name, icon and colour the draft still has as it started take the listed ones,
+    // so that the sheet shows what the save keeps; what the person chose stays. Another
+    // workspace, or none being updated, changes nothing.
+    void follow(const WorkspaceRef& listed);
 
 signals:
     void nameChanged();
@@ -85,6 +90,7 @@ signals:
     void colorChanged();
     void exclusionsChanged();
     void savedChanged();
+    void updatingChanged();
 
 private:
     struct Private;

@@ -433,6 +433,64 @@ TEST_F(SheetsTest, ReviewOfAnUpdate)
     EXPECT_EQ(applications(stored("Work")).size(), 3u);
 }
 
+// Another program renames the workspace and gives it another icon and colour while its update is
+// under review: the sheet shows the name, icon and colour the file holds now (and saves them),
+// except what the person chose in the sheet, which stays and is saved.
+TEST_F(SheetsTest, ReviewOfAnUpdateShowsTheWorkspaceAsItsFileHoldsItNow)
+{
+    struct Case {
+        const char* what;
+        const char* start;
+        const char* typed; // none: the name left as it came
+        const char* chosenColor;
+        const char* outside; // the name another program gives it
+        const char* name; // shown, then saved
+        const char* color;
+    };
+    const Case cases[] = {
+        { "nothing chosen in the sheet", "Work", nullptr, nullptr, "Work, renamed", "Work, renamed", "coral" },
+        { "a name typed and a colour chosen", "Play", "Mine", "violet", "Play, renamed", "Mine", "violet" },
+    };
+    std::filesystem::create_directories(store().directory());
+    startModel();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto work = saveWorkspace(c.start);
+        ASSERT_TRUE(system.folders.change(store().directory()));
+        runFor(1s);
+        auto& draft = capture(listed(c.start));
+        review(draft);
+        ASSERT_EQ(text("reviewName"), c.start);
+        if (c.typed)
+            typeInto("reviewName", c.typed);
+        if (c.chosenColor)
+            harness.click(find(QStringLiteral("swatch_") + c.chosenColor));
+
+        Workspace outside = store().load(work.id());
+        outside.name = c.outside;
+        outside.icon = "hammer";
+        outside.color = "coral";
+        store().save(outside);
+        ASSERT_TRUE(system.folders.change(store().directory()));
+        runFor(1s);
+        QmlHarness::wait(20);
+        ASSERT_TRUE(listed(c.outside).valid());
+        EXPECT_EQ(text("reviewName"), c.name);
+        EXPECT_EQ(find("iconMenuButton")->property("contentItem").value<QQuickItem*>()->property("name").toString(),
+            "hammer");
+        EXPECT_TRUE(find(QStringLiteral("swatch_") + c.color)->property("selected").toBool());
+        EXPECT_FALSE(find("swatch_teal")->property("selected").toBool());
+
+        harness.key(Qt::Key_Return);
+        finishWrites();
+        const Workspace saved = store().load(work.id());
+        EXPECT_EQ(saved.name, c.name);
+        EXPECT_EQ(saved.icon, "hammer");
+        EXPECT_EQ(saved.color, c.color);
+        EXPECT_EQ(applications(saved).size(), 3u);
+    }
+}
+
 // A menu gives the keyboard focus back where it was when it closes: a name being typed goes on
 // after the icon menu (chosen by a click or left with Escape), a keyboard path through the menu
 // ends on its button, and Return saves from anywhere in the sheet.
