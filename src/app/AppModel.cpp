@@ -186,6 +186,9 @@ AppModel::AppModel(async::Executor& executor, const platform::SystemServices& se
             .readyChanged = [this] { emit libraryReadyChanged(); },
             .writesChanged = [this] { emit writesChanged(); },
             .settlingChanged = [this] { emit librarySettlingChanged(); },
+            // The session history changed on disk (another program, a sync tool, a person).
+            .sessions = d->history.store().directory(),
+            .sessionsChanged = [impl = d.get()] { impl->reloadSessions(); },
         });
     // The program's start (a reading in the background) keeps the library's index in the cache
     // folder; a reading at once (a test's model) reads every file.

@@ -152,6 +152,44 @@ TEST_F(LibraryWatchTest, ABurstOfChangesIsReadOnceItSettles)
     EXPECT_EQ(model->workspaces()->count(), 150);
 }
 
+// The session history's folder is followed beside the workspaces: a burst of changes in it
+// (another program, a sync tool) lists the sessions again once it settles, the folder removed
+// empties the list, and the workspaces' rows are left alone.
+TEST_F(LibraryWatchTest, TheSessionHistoryIsFollowedBesideTheWorkspaces)
+{
+    saveWorkspace("Work");
+    startModel();
+    const auto sessions = dataFolder() / "sessions";
+    recordRows();
+    std::vector<MonotonicTime> listed;
+    QObject::connect(
+        model->sessions(), &QAbstractItemModel::modelReset, [&] { listed.push_back(clock.monotonicNow()); });
+    WorkspaceSnapshot session;
+    ASSERT_TRUE(history().save(session));
+    ASSERT_TRUE(system.folders.change(dataFolder())); // the folder was made
+    runFor(1s);
+    EXPECT_EQ(model->sessions()->count(), 1);
+
+    listed.clear();
+    for (int i = 0; i < 5; ++i) {
+        session.applications.push_back(ApplicationSnapshot("b" + std::to_string(i), "A", std::nullopt, {}, {}));
+        ASSERT_TRUE(history().save(session));
+        ASSERT_TRUE(system.folders.change(sessions));
+        runFor(10ms);
+    }
+    runFor(1s);
+    EXPECT_EQ(listed.size(), 1u);
+    EXPECT_EQ(model->sessions()->count(), 1 + static_cast<int>(SessionHistory::keptArchives));
+
+    std::filesystem::remove_all(sessions);
+    ASSERT_TRUE(system.folders.change(sessions));
+    ASSERT_TRUE(system.folders.change(dataFolder()));
+    runFor(1s);
+    EXPECT_EQ(model->sessions()->count(), 0);
+    EXPECT_TRUE(rows.empty());
+    EXPECT_EQ(model->workspaces()->count(), 1);
+}
+
 // Until the workspaces folder exists its parent is watched; the folder appearing, going and
 // coming back is followed.
 TEST_F(LibraryWatchTest, TheFolderIsFollowedAsItComesAndGoes)

@@ -461,6 +461,8 @@ LibraryListing::LibraryListing(async::Executor& executor, platform::FolderWatche
                     if (auto self = weak.lock())
                         self->setIssues();
                 },
+            .sessions = m_state->hooks.sessions,
+            .sessionsChanged = m_state->hooks.sessionsChanged,
         });
 }
 

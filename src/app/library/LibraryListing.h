@@ -55,6 +55,9 @@ public:
         std::function<void()> issuesChanged;
         std::function<void()> readyChanged;
         std::function<void()> settlingChanged;
+        // The session history's folder, followed beside the workspaces (LibraryWatch::Hooks).
+        std::filesystem::path sessions {};
+        std::function<void()> sessionsChanged {};
     };
     enum class Loading { atOnce, inBackground };
 

@@ -74,9 +74,14 @@ struct LibraryWatch::State : std::enable_shared_from_this<State> {
     std::optional<std::pair<std::uint64_t, std::uint64_t>> watchedLibraryFolder;
     bool following = true; // false: the watcher refused, the folder is read every 10 s
     bool polling = false;
-    bool settling = false;
-    MonotonicTime firstChangeAt;
-    MonotonicTime lastChangeAt;
+    // A burst of changes being waited out: the workspaces folder's, the session history's.
+    struct Burst {
+        bool settling = false;
+        MonotonicTime firstChangeAt;
+        MonotonicTime lastChangeAt;
+    };
+    Burst library;
+    Burst sessions;
 
     std::list<async::JoinHandle<void>> tasks;
 
@@ -92,11 +97,21 @@ struct LibraryWatch::State : std::enable_shared_from_this<State> {
             hooks.read();
     }
 
+    void readSessions() const
+    {
+        if (hooks.sessionsChanged)
+            hooks.sessionsChanged();
+    }
+
+    bool followsSessions() const { return !hooks.sessions.empty() && hooks.sessionsChanged; }
+
     void watchFolders()
     {
         watchedLibraryFolder = folderIdentity(store);
         watchingLibraryFolder = watchedLibraryFolder.has_value();
         std::vector<std::filesystem::path> watching { dataFolder, store.directory() };
+        if (followsSessions())
+            watching.push_back(hooks.sessions);
         std::error_code error;
         watchedAbove.clear();
         if (!std::filesystem::is_directory(dataFolder, error)) {
@@ -126,8 +141,19 @@ struct LibraryWatch::State : std::enable_shared_from_this<State> {
         // again counts; a folder removed and made again at once under the same inode tells of its
         // removal itself. So it is above a missing data folder, which another program may make
         // again with the workspaces folder in it.
-        const bool sameFolder = folderIdentity(store) == watchedLibraryFolder;
+        //
+        // The session history's folder is read again at a change in it, and at a change in the
+        // data folder or above it (where it comes, goes and is made again).
+        if (followsSessions() && folder == hooks.sessions) {
+            settleSoon(&State::sessions);
+            if (!following)
+                watchFolders();
+            return;
+        }
         const bool outside = folder == dataFolder || (!watchedAbove.empty() && folder == watchedAbove);
+        if (followsSessions() && outside)
+            settleSoon(&State::sessions);
+        const bool sameFolder = folderIdentity(store) == watchedLibraryFolder;
         if (outside || !sameFolder || !following)
             watchFolders();
         if (outside && sameFolder)
@@ -136,25 +162,32 @@ struct LibraryWatch::State : std::enable_shared_from_this<State> {
     }
 
     // Asks for a reading once the folder's changes have settled.
-    void readSoon()
+    void readSoon() { settleSoon(&State::library); }
+
+    // Waits for `burst`'s changes to settle (from now on, when it is not waiting already).
+    void settleSoon(Burst State::*burst)
     {
-        lastChangeAt = executor.now();
-        if (settling)
+        Burst& changes = this->*burst;
+        changes.lastChangeAt = executor.now();
+        if (changes.settling)
             return;
-        settling = true;
-        firstChangeAt = lastChangeAt;
-        start(settleChanges(weak_from_this()));
+        changes.settling = true;
+        changes.firstChangeAt = changes.lastChangeAt;
+        start(settleChanges(weak_from_this(), burst));
     }
 
-    // Waits until the folder's changes have settled, then asks for a reading.
-    static async::Task<void> settleChanges(std::weak_ptr<State> weak)
+    // Waits until the burst's changes have settled, then asks for a reading: of the workspaces
+    // folder, or of the session history.
+    static async::Task<void> settleChanges(std::weak_ptr<State> weak, Burst State::*burst)
     {
         while (true) {
             MonotonicTime due;
-            if (auto self = weak.lock())
-                due = std::min(self->lastChangeAt + quietAfterChange, self->firstChangeAt + longestSettling);
-            else
+            if (auto self = weak.lock()) {
+                const Burst& changes = (*self).*burst;
+                due = std::min(changes.lastChangeAt + quietAfterChange, changes.firstChangeAt + longestSettling);
+            } else {
                 co_return;
+            }
             try {
                 co_await async::sleepUntil(due);
             } catch (const async::CancelledError&) {
@@ -163,12 +196,16 @@ struct LibraryWatch::State : std::enable_shared_from_this<State> {
             auto self = weak.lock();
             if (!self)
                 co_return;
+            Burst& changes = (*self).*burst;
             // Another change came meanwhile: wait for the quiet after it.
             if (self->executor.now()
-                < std::min(self->lastChangeAt + quietAfterChange, self->firstChangeAt + longestSettling))
+                < std::min(changes.lastChangeAt + quietAfterChange, changes.firstChangeAt + longestSettling))
                 continue;
-            self->settling = false;
-            self->read();
+            changes.settling = false;
+            if (burst == &State::sessions)
+                self->readSessions();
+            else
+                self->read();
             co_return;
         }
     }
@@ -187,6 +224,7 @@ struct LibraryWatch::State : std::enable_shared_from_this<State> {
                 co_return;
             self->watchFolders();
             self->read();
+            self->readSessions();
             if (self->following) {
                 self->polling = false;
                 co_return;

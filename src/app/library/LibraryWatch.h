@@ -15,8 +15,9 @@ class FolderWatcher;
 
 namespace kavelo::app {
 
-// Follows the workspaces folder for the listing (LibraryListing): watches it when it exists, and
-// the data folder always (for it coming, going and being made again; while it is missing, the
+// Follows the workspaces folder for the listing (LibraryListing): watches it when it exists (and
+// the session history's folder beside it, for the model's list of sessions), and the data folder
+// always (for it coming, going and being made again; while it is missing, the
 // nearest folder above it that exists, for it coming back), and asks for a reading once
 // a burst of changes has been quiet for 300 ms (at most 2 s after the first change). When the
 // system refuses to watch, `following` turns false and a reading is asked for every 10 s, with a
@@ -26,6 +27,11 @@ public:
     struct Hooks {
         std::function<void()> read; // the folder changed: read it
         std::function<void()> followingChanged;
+        // The session history's folder (in the data folder), followed beside the workspaces:
+        // `sessionsChanged` once its changes have been quiet as long, and when the folder comes,
+        // goes or is made again; every 10 s while the system refuses to watch. None: not followed.
+        std::filesystem::path sessions {};
+        std::function<void()> sessionsChanged {};
     };
 
     LibraryWatch(async::Executor& executor, platform::FolderWatcher& folders, std::filesystem::path dataFolder,

@@ -27,7 +27,9 @@ LibraryListing::Hooks listingHooks(const WorkspaceLibrary::Hooks& hooks)
 {
     return { .issuesChanged = hooks.issuesChanged,
         .readyChanged = hooks.readyChanged,
-        .settlingChanged = hooks.settlingChanged };
+        .settlingChanged = hooks.settlingChanged,
+        .sessions = hooks.sessions,
+        .sessionsChanged = hooks.sessionsChanged };
 }
 
 } // namespace

@@ -61,6 +61,10 @@ public:
         std::function<void()> writesChanged;
         // settling() changed.
         std::function<void()> settlingChanged;
+        // The session history's folder, followed beside the workspaces: `sessionsChanged` once
+        // its changes have settled, and when it comes, goes or is made again.
+        std::filesystem::path sessions {};
+        std::function<void()> sessionsChanged {};
     };
     enum class Loading { atOnce, inBackground };
 

@@ -410,6 +410,44 @@ TEST_F(SettingsViewTest, DeleteHistoryDeletesAtOnce)
     EXPECT_FALSE(find("lastSavedRow")->isVisible());
 }
 
+// Another program (a sync tool, a person in the file manager) changes the session history while
+// the settings show it: its folder removed, made again with a record in it, a record added. The
+// rows and the times offered show what the folder holds now; "Restore last session" restored a
+// session whose files were gone.
+TEST_F(SettingsViewTest, TheSessionHistoryShownIsWhatItsFolderHoldsNow)
+{
+    onboarded(*this);
+    const auto sessions = data.path() / "sessions";
+    WorkspaceSnapshot session;
+    session.applications.push_back(ApplicationSnapshot("com.example.notes", "Notes", std::nullopt, {}, {}));
+    ASSERT_TRUE(history().save(session));
+    auto& model = start();
+    ASSERT_EQ(model.sessions()->count(), 1);
+    open();
+    ASSERT_TRUE(find("lastSavedRow")->isVisible());
+    const auto times = [&] { return find("restoreEarlier")->property("entries").toStringList().size(); };
+    EXPECT_EQ(times(), 1);
+
+    std::filesystem::remove_all(sessions);
+    ASSERT_TRUE(system.folders.change(data.path()));
+    runFor(1s);
+    EXPECT_EQ(model.sessions()->count(), 0);
+    EXPECT_FALSE(find("lastSavedRow")->isVisible());
+
+    ASSERT_TRUE(history().save(session));
+    ASSERT_TRUE(system.folders.change(data.path()));
+    runFor(1s);
+    EXPECT_EQ(model.sessions()->count(), 1);
+    EXPECT_TRUE(find("lastSavedRow")->isVisible());
+
+    session.applications.push_back(ApplicationSnapshot("com.example.mail", "Mail", std::nullopt, {}, {}));
+    ASSERT_TRUE(history().save(session)); // the first record archived
+    ASSERT_TRUE(system.folders.change(sessions));
+    runFor(1s);
+    EXPECT_EQ(model.sessions()->count(), 2);
+    EXPECT_EQ(times(), 2);
+}
+
 // The screen scrolled down to the last session by Tab: Space on "Restore last session" starts the
 // restore and the screen stays where it was, though the button, disabled while the restore runs,
 // gives up the keyboard focus. (The focus fell back to the pane, whose top the screen showed.)
