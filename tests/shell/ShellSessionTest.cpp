@@ -8,6 +8,7 @@
 #include "app/AppModel.h"
 #include "app/AppSettings.h"
 #include "app/AppSettingsCodec.h"
+#include "app/RestoreRun.h"
 #include "async/QtExecutor.h"
 #include "engine/model/Workspace.h"
 #include "engine/store/WorkspaceStore.h"
@@ -251,6 +252,80 @@ TEST_F(ShellSessionTest, TheRestorePanelAppearsWithoutTakingTheFocus)
     const int margin = qRound(panel->property("margin").toReal());
     EXPECT_EQ(panel->geometry().right() + 1 - margin, available.right() + 1 - 20);
     EXPECT_EQ(panel->geometry().bottom() + 1 - margin, available.bottom() + 1 - 20);
+}
+
+// The review sheet opens beside the restore panel that stays after a run, and moves beside it when
+// a restore begins while it is open: on a screen of 1280 × 800 the panel in its corner covered the sheet's "Save
+// Workspace", which a click then missed.
+TEST_F(ShellSessionTest, TheRestorePanelLeavesTheReviewSheetsSaveInSight)
+{
+    WorkspaceStore store(home.path() / "data" / "workspaces");
+    // An application that is not installed: the run ends with a failure, and its panel stays for
+    // a while after it.
+    WorkspaceSnapshot snapshot;
+    snapshot.applications = { ApplicationSnapshot("com.example.Gone", "Gone", std::nullopt, {}, std::nullopt) };
+    store.save(Workspace(Uuid::random(), "Morning", "square.stack.3d.up", "teal", snapshot));
+    const auto pid = desk.addApplication({ .bundleIdentifier = "com.example.Notes", .name = "Notes" }).pid;
+    desk.addWindow({ .pid = pid, .frame = Rect(100, 100, 600, 400), .title = "Notes" });
+    startModel();
+    model->openMain();
+    QQuickWindow* main = shell->mainWindow();
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return main->isActive(); }, 30s));
+    ASSERT_EQ(model->workspaces()->count(), 1);
+    const app::WorkspaceRef morning = model->workspaces()->at(0);
+
+    const auto sheetWindow = [&]() -> QQuickWindow* {
+        for (QWindow* window : QGuiApplication::topLevelWindows()) {
+            if (window->objectName() == QLatin1String("reviewSheet") && window->isExposed())
+                return qobject_cast<QQuickWindow*>(window);
+        }
+        return nullptr;
+    };
+    // Where "Save Workspace" is on the screen, once the sheet shows it.
+    const auto saveButton = [&]() -> QRect {
+        QQuickWindow* sheet = sheetWindow();
+        QQuickItem* save = sheet ? below(sheet->contentItem(), "reviewSave") : nullptr;
+        if (save == nullptr || !save->isEnabled())
+            return {};
+        return QRect(save->mapToGlobal(QPointF(0, 0)).toPoint(), save->size().toSize());
+    };
+    const auto restorePanel = [&]() -> QRect {
+        QQuickWindow* panel = shell->panel("restore");
+        return exposed(panel) ? panel->frameGeometry() : QRect();
+    };
+    const auto saveInSight = [&] {
+        const QRect save = saveButton();
+        const QRect panel = restorePanel();
+        return !save.isEmpty() && !panel.isEmpty() && !save.intersects(panel);
+    };
+    const auto saveAndCount = [&](int expected) {
+        const QRect save = saveButton();
+        ASSERT_FALSE(save.isEmpty());
+        ASSERT_FALSE(restorePanel().isEmpty()) << "the panel closed before the click";
+        clickAt(save.center());
+        EXPECT_TRUE(test::waitUntil([&] { return model->workspaces()->count() == expected; }, 30s));
+        EXPECT_TRUE(test::waitUntil([&] { return sheetWindow() == nullptr; }, 10s));
+    };
+
+    SCOPED_TRACE("the restore panel first, then the sheet");
+    model->restore(morning);
+    ASSERT_TRUE(test::waitUntil([&] { return !restorePanel().isEmpty(); }, 30s));
+    // A new capture waits for the run to end; the panel stays a while after it.
+    ASSERT_TRUE(test::waitUntil([&] { return model->restoreRun() && !model->restoreRun()->running(); }, 30s));
+    model->beginCapture();
+    EXPECT_TRUE(test::waitUntil(saveInSight, 30s)) << "panel " << restorePanel().x() << "," << restorePanel().y()
+                                                   << " save " << saveButton().x() << "," << saveButton().y();
+    saveAndCount(2);
+
+    SCOPED_TRACE("the sheet first, then the restore panel");
+    ASSERT_TRUE(test::waitUntil([&] { return shell->panel("restore") == nullptr; }, 30s));
+    model->beginCapture();
+    ASSERT_TRUE(test::waitUntil([&] { return !saveButton().isEmpty(); }, 30s));
+    model->restore(morning);
+    EXPECT_TRUE(test::waitUntil(saveInSight, 30s)) << "panel " << restorePanel().x() << "," << restorePanel().y()
+                                                   << " save " << saveButton().x() << "," << saveButton().y();
+    saveAndCount(3);
 }
 
 // The panels are drawn for the screen as it is when they open: opaque without a compositing

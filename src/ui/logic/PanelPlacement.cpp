@@ -1,5 +1,8 @@
 #include "ui/logic/PanelPlacement.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace kavelo::ui {
 
 std::optional<Point> panelOrigin(PanelAnchor anchor, std::optional<Rect> visibleFrame, Size size)
@@ -30,6 +33,43 @@ std::optional<Rect> mainWindowFrame(
     if (!primary || primary->isNull())
         return std::nullopt;
     return Rect(primary->midX() - size.width * 0.5, primary->midY() - size.height * 0.5, size.width, size.height);
+}
+
+Rect sheetFrame(Rect frame, const std::vector<Rect>& panels, Rect visibleFrame, double gap)
+{
+    const auto covered = [&](double dx) {
+        const Rect moved = frame.offsetBy(dx, 0);
+        double area = 0;
+        for (const auto& panel : panels) {
+            const Rect both = moved.intersection(panel.insetBy(-gap, -gap));
+            if (!both.isNull())
+                area += both.width() * both.height();
+        }
+        return area;
+    };
+    // Moves that stay on the screen: none leaves it further than the sheet already is.
+    const auto onScreen = [&](double dx) {
+        const double lowest = std::min(0.0, visibleFrame.minX() - frame.minX());
+        const double highest = std::max(0.0, visibleFrame.maxX() - frame.maxX());
+        return std::clamp(dx, lowest, highest);
+    };
+    std::vector<double> moves { 0 };
+    for (const auto& panel : panels) {
+        if (panel.isEmpty() || !frame.intersects(panel.insetBy(-gap, -gap)))
+            continue;
+        moves.push_back(onScreen(panel.minX() - gap - frame.maxX()));
+        moves.push_back(onScreen(panel.maxX() + gap - frame.minX()));
+    }
+    double best = 0;
+    double bestCover = covered(0);
+    for (const double dx : moves) {
+        const double cover = covered(dx);
+        if (cover < bestCover || (cover == bestCover && std::abs(dx) < std::abs(best))) {
+            best = dx;
+            bestCover = cover;
+        }
+    }
+    return frame.offsetBy(best, 0);
 }
 
 } // namespace kavelo::ui

@@ -25,4 +25,10 @@ std::optional<Point> panelOrigin(PanelAnchor anchor, std::optional<Rect> visible
 std::optional<Rect> mainWindowFrame(
     std::optional<Rect> last, Size size, const std::vector<Rect>& visibleFrames, std::optional<Rect> primary);
 
+// Where a sheet of the main window opens: at `frame`, where the window manager would put it, moved
+// sideways the least that keeps it `gap` clear of each of `panels` (the restore panel's frame)
+// within `visibleFrame`; where it cannot clear them on that screen, where it is covered least. A
+// sheet clear of them stays where it is. All frames as the window system has them (y downwards).
+Rect sheetFrame(Rect frame, const std::vector<Rect>& panels, Rect visibleFrame, double gap = 12);
+
 } // namespace kavelo::ui

@@ -1,5 +1,6 @@
 #include "ui/shell/Shell.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "app/AppModel.h"
@@ -14,6 +15,7 @@
 
 #include <QCursor>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -78,11 +80,20 @@ Shell::Shell(QQmlEngine& engine, DockPresence& dock, QObject* parent)
     imports.setData(
         "import QtQml\nimport Kavelo.Theme\nQtObject {}\n", QUrl(QStringLiteral("kavelo-shell-imports.qml")));
     delete imports.create();
+    // Sheets are made by the views, not here: they are caught as they show.
+    QGuiApplication::instance()->installEventFilter(this);
 }
 
 Shell::~Shell()
 {
     closeAll();
+}
+
+bool Shell::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Show && watched->isWindowType())
+        placeSheet(*static_cast<QWindow*>(watched), true);
+    return QObject::eventFilter(watched, event);
 }
 
 void Shell::setModel(app::AppModel* model)
@@ -292,9 +303,15 @@ void Shell::followPanel(const QString& identifier, QQuickWindow& panel, Anchor a
         if (!visible && registered != m_panels.end() && registered->second.data() == static_cast<QWindow*>(window))
             closePanel(identifier);
     });
-    // It keeps its place as its view grows or shrinks.
-    connect(window, &QWindow::widthChanged, this, [this, window, anchor] { place(*window, anchor); });
-    connect(window, &QWindow::heightChanged, this, [this, window, anchor] { place(*window, anchor); });
+    // It keeps its place as its view grows or shrinks, and an open sheet keeps clear of it.
+    connect(window, &QWindow::widthChanged, this, [this, window, anchor] {
+        place(*window, anchor);
+        placeSheets();
+    });
+    connect(window, &QWindow::heightChanged, this, [this, window, anchor] {
+        place(*window, anchor);
+        placeSheets();
+    });
 }
 
 void Shell::showPanel(const QString& identifier, QQuickWindow* window, Anchor anchor, bool activate)
@@ -309,6 +326,7 @@ void Shell::showPanel(const QString& identifier, QQuickWindow* window, Anchor an
         window->setProperty("_q_showWithoutActivating", true);
     place(*window, anchor);
     window->show();
+    placeSheets();
     // Asked again on the next pass of the event loop, after the map request, which the window
     // manager reads before it: a shown window's state is asked of the window manager, and showing
     // may have given the window a new native window (a transparent surface) and made it transient
@@ -338,6 +356,46 @@ void Shell::place(QQuickWindow& window, Anchor anchor)
         Rect(available.x(), available.y(), available.width(), available.height()), view);
     if (origin)
         window.setPosition(qRound(origin->x - margin), qRound(origin->y - margin));
+}
+
+void Shell::placeSheet(QWindow& sheet, bool opening)
+{
+    QWindow* main = mainWindow();
+    if (main == nullptr || sheet.transientParent() != main || sheet.modality() != Qt::WindowModal)
+        return;
+    QScreen* screen = main->screen();
+    if (screen == nullptr)
+        return;
+    std::vector<Rect> panels;
+    for (const auto& [identifier, panel] : m_panels) {
+        if (panel && panel->isVisible()) {
+            const QRect frame = panel->frameGeometry();
+            panels.emplace_back(frame.x(), frame.y(), frame.width(), frame.height());
+        }
+    }
+    if (!opening && panels.empty())
+        return;
+    const QRect available = screen->availableGeometry();
+    QRect frame = sheet.geometry();
+    if (opening) {
+        if (panels.empty())
+            return; // the window manager's place
+        frame.moveCenter(main->geometry().center());
+        frame.moveTop(std::clamp(
+            frame.top(), available.top(), std::max(available.top(), available.bottom() + 1 - frame.height())));
+    }
+    const Rect placed = sheetFrame(Rect(frame.x(), frame.y(), frame.width(), frame.height()), panels,
+        Rect(available.x(), available.y(), available.width(), available.height()));
+    if (opening || qRound(placed.minX()) != frame.x())
+        sheet.setPosition(qRound(placed.minX()), qRound(placed.minY()));
+}
+
+void Shell::placeSheets()
+{
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (window->isVisible())
+            placeSheet(*window, false);
+    }
 }
 
 void Shell::placeMainWindow(QQuickWindow& window)

@@ -51,6 +51,8 @@ public:
     // Closes and deletes every window.
     void closeAll();
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     // app::ViewHooks
     bool openMainWindow() override;
     void showRestorePanel(app::RestoreRun& run) override;
@@ -108,6 +110,11 @@ private:
     void placeMainWindow(QQuickWindow& window);
     // The menu-bar window at its place for its size now, from where it was opened.
     void placeMenuBarWindow(QQuickWindow& window);
+    // A sheet of the main window (a window-modal window over it) that opens, or the open ones when
+    // a panel opens or grows, is put where no panel covers it: `opening` centres it over the main
+    // window first, as the window manager would.
+    void placeSheet(QWindow& sheet, bool opening);
+    void placeSheets();
     // Closes the panel registered under `identifier`; nothing when none is.
     void closePanel(const QString& identifier);
     // Floating panels and the menu-bar window stand on every desktop (through the model's window

@@ -394,6 +394,44 @@ TEST(PanelPlacement, TheMainWindowComesBackWhereItWasOrCentred)
     }
 }
 
+// A sheet of the main window opens beside the restore panel rather than under it, moved sideways
+// as little as it takes, on its screen; where it cannot clear the panel it is covered least.
+TEST(PanelPlacement, ASheetOpensClearOfThePanels)
+{
+    const Rect laptop(0, 0, 1280, 800);
+    const Rect restorePanel(880, 450, 380, 330);
+    struct Case {
+        const char* name;
+        Rect sheet;
+        std::vector<Rect> panels;
+        Rect visible;
+        Rect expected;
+    };
+    const Case cases[] = {
+        { "NoPanel", Rect(350, 100, 580, 600), {}, laptop, Rect(350, 100, 580, 600) },
+        { "CentredUnderThePanelGoesLeftOfIt", Rect(350, 100, 580, 600), { restorePanel }, laptop,
+            Rect(288, 100, 580, 600) },
+        { "AlreadyClear", Rect(200, 100, 580, 600), { restorePanel }, laptop, Rect(200, 100, 580, 600) },
+        { "OnlyAboveThePanel", Rect(350, 20, 580, 400), { restorePanel }, laptop, Rect(350, 20, 580, 400) },
+        { "WithinTheGapIsNotClear", Rect(350, 100, 580, 600), { Rect(935, 450, 325, 330) }, laptop,
+            Rect(343, 100, 580, 600) },
+        { "RightOfAPanelOnTheLeft", Rect(300, 100, 580, 600), { Rect(20, 450, 380, 330) }, laptop,
+            Rect(412, 100, 580, 600) },
+        { "AtTheRightEdgeGoesLeftWhereThereIsRoom", Rect(690, 100, 580, 600), { restorePanel }, laptop,
+            Rect(288, 100, 580, 600) },
+        { "NoRoomCoveredLeast", Rect(110, 0, 580, 600), { Rect(400, 250, 380, 330) }, Rect(0, 0, 800, 600),
+            Rect(0, 0, 580, 600) },
+        { "ABigScreenHasRoom", Rect(670, 240, 580, 600), { Rect(1520, 730, 380, 330) }, Rect(0, 0, 1920, 1080),
+            Rect(670, 240, 580, 600) },
+        { "WiderThanTheScreenStays", Rect(-10, 0, 820, 600), { Rect(400, 250, 380, 330) }, Rect(0, 0, 800, 600),
+            Rect(-10, 0, 820, 600) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(sheetFrame(c.sheet, c.panels, c.visible), c.expected);
+    }
+}
+
 TEST(Palette, AdaptiveValuesAppearancesAndWorkspaceColours)
 {
     namespace TP = ThemePalette;
