@@ -297,6 +297,7 @@ Rectangle {
             Row {
                 id: footer
 
+                objectName: "switcherFooter"
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.margins: 10
@@ -319,13 +320,15 @@ Rectangle {
                     color: Theme.fgMuted
                     textFormat: Text.PlainText
                 }
+                // Pushes the hints to the trailing margin: the row's spacing after it counts too.
                 Item {
-                    width: footer.width - x - hints.implicitWidth
+                    width: Math.max(0, footer.width - x - footer.spacing - hints.implicitWidth)
                     height: 1
                 }
                 Row {
                     id: hints
 
+                    objectName: "switcherHints"
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 6
 

@@ -81,6 +81,25 @@ TEST_F(SwitcherViewTest, SwitcherEscapeClosesAndCtrlSCaptures)
     EXPECT_TRUE(model->capturing());
 }
 
+// The footer's key hints end at its trailing margin, as far in as its name starts from the leading
+// edge; the row's spacing after the filler pushed them 6 points past it, "esc" against the edge.
+TEST_F(SwitcherViewTest, TheFootersHintsKeepItsMargin)
+{
+    onboard();
+    startModel();
+    QQuickItem* view = loadView("Kavelo.Switcher", "SwitcherView", QSize(480, 400));
+    ASSERT_NE(view, nullptr);
+    QQuickItem* footer = find("switcherFooter");
+    QQuickItem* hints = find("switcherHints");
+    ASSERT_NE(footer, nullptr);
+    ASSERT_NE(hints, nullptr);
+    const QRectF row = footer->mapRectToItem(view, QRectF(0, 0, footer->width(), footer->height()));
+    const QRectF keys = hints->mapRectToItem(view, QRectF(0, 0, hints->width(), hints->height()));
+    EXPECT_GT(row.left(), 0);
+    EXPECT_DOUBLE_EQ(keys.right(), row.right());
+    EXPECT_DOUBLE_EQ(view->width() - keys.right(), row.left());
+}
+
 // A row's summary shows as many of its counts as fit whole beside the icons, never the last one cut
 // short ("6 tabs · 3 fold…"); a short one shows whole.
 TEST_F(SwitcherViewTest, ARowsCountsAreReadWhole)
