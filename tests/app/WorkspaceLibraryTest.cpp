@@ -10,6 +10,7 @@
 #include "support/StoreSamples.h"
 #include "support/TemporaryFolder.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -455,9 +456,10 @@ TEST_F(WorkspaceLibraryTest, ARowStaysAsItWasWhileItsDamagedFileSettles)
             EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), half);
         } else {
             EXPECT_EQ(list.count(), 0);
-            EXPECT_EQ(library.issues()[0].toStdString(),
-                "Could not read " + file.filename().string()
-                    + " or its backup. It held Work, which is left out until the file can be read.");
+            EXPECT_THAT(library.issues()[0].toStdString(),
+                ::testing::MatchesRegex("Could not read " + file.filename().string()
+                    + " or its backup\\. The workspace file is not valid: it is not JSON \\(.* at byte [0-9]+\\)\\. "
+                      "It held Work, which is left out until the file can be read\\."));
             std::ifstream left(file, std::ios::binary);
             EXPECT_EQ(std::string(std::istreambuf_iterator<char>(left), {}), half);
         }

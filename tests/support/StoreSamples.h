@@ -4,12 +4,23 @@
 #include "base/Timestamp.h"
 #include "base/Uuid.h"
 #include "engine/model/Workspace.h"
+#include "engine/store/WorkspaceLoadIssue.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
 #include <string>
+
+namespace kavelo {
+
+// A load issue as a failed expectation shows it: its file and its sentence.
+inline void PrintTo(const WorkspaceLoadIssue& issue, std::ostream* out)
+{
+    *out << "{ " << static_cast<int>(issue.kind) << ", \"" << issue.fileName << "\", \"" << issue.message << "\" }";
+}
+
+} // namespace kavelo
 
 namespace kavelo::testing {
 

@@ -457,10 +457,9 @@ std::optional<WorkspaceStore::Copy> WorkspaceStore::readForScan(const std::strin
         = readIdentifying(*m_fileSystem, m_directory, name, entry, identified, before, fileError);
     if (fileError && FileSystem::isNotAFile(*fileError)) {
         // A folder, a pipe, a device or an outsized file under a workspace file's name is no
-        // workspace file: it is reported and left alone, never replaced from a backup.
-        const bool tooLarge = fileError->code() == EFBIG;
-        pass.issues.push_back({ WorkspaceLoadIssue::Kind::unreadable, shown(),
-            tooLarge ? fileError->description() : "Could not read " + shown() + " or its backup." });
+        // workspace file: it is reported (saying which, its backup not read) and left alone,
+        // never replaced from a backup.
+        pass.issues.push_back({ WorkspaceLoadIssue::Kind::unreadable, shown(), fileError->description() });
         return std::nullopt;
     }
     if (fileError && !(isMissing(fileError) && pass.standIns.contains(name))) {
@@ -527,10 +526,12 @@ std::optional<WorkspaceStore::Copy> WorkspaceStore::readForScan(const std::strin
         }
     }
     if (!fallback.workspace) {
-        // The file's name alone does not tell the person which workspace went: the one read from it
-        // before is named.
+        // Why: the file's own failure (its backup holds only an older version), or the backup's
+        // when it stands for a missing file. The file's name alone does not tell the person which
+        // workspace went: the one read from it before is named.
+        const std::optional<Error>& why = bytes || !fallback.error ? primary.error : fallback.error;
         pass.issues.push_back({ WorkspaceLoadIssue::Kind::unreadable, shown(),
-            "Could not read " + shown() + " or its backup."
+            "Could not read " + shown() + " or its backup." + (why ? " " + why->description() : std::string())
                 + (last ? " It held " + last->name + ", which is left out until the file can be read." : "") });
         return std::nullopt;
     }

@@ -79,9 +79,12 @@ TEST_F(RealFolderTest, APipeOrAFolderUnderAWorkspaceNameIsUnreadableAndLeftAlone
 
         const WorkspaceScanResult result = workspaces.scan();
         EXPECT_TRUE(result.workspaces.empty());
+        // Said as what it is: no workspace file, its backup not even read.
+        const std::string why
+            = type == std::filesystem::file_type::fifo ? "it is not a regular file." : "Is a directory";
         EXPECT_EQ(result.issues,
             (std::vector<WorkspaceLoadIssue> {
-                { Kind::unreadable, primaryName, "Could not read " + primaryName + " or its backup." } }));
+                { Kind::unreadable, primaryName, "Could not read \u201C" + primaryName + "\u201D: " + why } }));
 
         EXPECT_TRUE(FileSystem::isNotAFile(errorOf([&] { (void)workspaces.load(workspaceID); })));
         EXPECT_FALSE(workspaces.updateLastRestored(workspaceID, at("2025-03-05T07:58:03Z")));
@@ -142,10 +145,12 @@ TEST_F(RealFolderTest, EndlessAndOutsizedFilesAreUnreadableEntries)
     ASSERT_EQ(result.workspaces.size(), 1u);
     EXPECT_EQ(result.workspaces[0].name, "Writing");
     EXPECT_EQ(result.issues,
-        (std::vector<WorkspaceLoadIssue> {
-            { Kind::unreadable, "bad\uFFFD\uFFFDname.json", "Could not read bad\uFFFD\uFFFDname.json or its backup." },
+        (std::vector<WorkspaceLoadIssue> { { Kind::unreadable, "bad\uFFFD\uFFFDname.json",
+                                               "Could not read bad\uFFFD\uFFFDname.json or its backup. The workspace "
+                                               "file is not valid: it is not JSON "
+                                               "(expected a key at byte 1)." },
             { Kind::unreadable, "big.json", "Could not read \u201Cbig.json\u201D: the file is larger than 64 MB." },
-            { Kind::unreadable, "zero.json", "Could not read zero.json or its backup." } }));
+            { Kind::unreadable, "zero.json", "Could not read \u201Czero.json\u201D: it is not a regular file." } }));
 
     // The link is still there, and reading through it fails at once with a clear text.
     EXPECT_EQ(typeOf("zero.json"), std::filesystem::file_type::symlink);

@@ -5,6 +5,7 @@
 #include "support/FakeFileSystem.h"
 #include "support/StoreSamples.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -479,8 +480,9 @@ TEST_F(WorkspaceStoreTest, AFileAndBackupThatBothFailAreReportedAndLeftAlone)
     const WorkspaceScanResult result = store.scan();
     EXPECT_TRUE(result.workspaces.empty());
     EXPECT_EQ(result.issues,
-        (std::vector<WorkspaceLoadIssue> {
-            { Kind::unreadable, primaryName, "Could not read " + primaryName + " or its backup." } }));
+        (std::vector<WorkspaceLoadIssue> { { Kind::unreadable, primaryName,
+            "Could not read " + primaryName
+                + " or its backup. The workspace file is not valid: the top level must be an object." } }));
     EXPECT_TRUE(fs.log().empty());
     EXPECT_EQ(file(primaryName), "[]");
     EXPECT_EQ(file(backupName), "{");
@@ -503,7 +505,7 @@ TEST_F(WorkspaceStoreTest, OnlyJsonFilesAndLoneBackupsAreRead)
     // A folder named like a workspace file cannot be read.
     EXPECT_EQ(result.issues,
         (std::vector<WorkspaceLoadIssue> {
-            { Kind::unreadable, "folder.json", "Could not read folder.json or its backup." } }));
+            { Kind::unreadable, "folder.json", "Could not access \u201Cfolder.json\u201D: Is a directory" } }));
     // The hidden file was moved to its identifier's name; the ignored entries stay.
     EXPECT_TRUE(file("aaaaaaaa-bbbb-4ccc-8ddd-eeeeeeeeeeee.json"));
     EXPECT_FALSE(file(".hidden.json"));
@@ -1040,10 +1042,13 @@ TEST_F(WorkspaceStoreTest, AFileDamagedWhileItSettlesKeepsTheVersionReadBefore)
             EXPECT_EQ(disk.contents(folder / (primaryName + ".damaged")), damaged);
         } else {
             EXPECT_TRUE(settled.workspaces.empty());
-            EXPECT_EQ(settled.issues,
-                (std::vector<WorkspaceLoadIssue> { { Kind::unreadable, primaryName,
-                    "Could not read " + primaryName
-                        + " or its backup. It held Known, which is left out until the file can be read." } }));
+            ASSERT_EQ(settled.issues.size(), 1u);
+            EXPECT_EQ(settled.issues[0].fileName, primaryName);
+            // Why it cannot be read, and which workspace went.
+            EXPECT_THAT(settled.issues[0].message,
+                ::testing::MatchesRegex("Could not read " + primaryName
+                    + " or its backup\\. The workspace file is not valid: it is not JSON \\(.* at byte [0-9]+\\)\\. "
+                      "It held Known, which is left out until the file can be read\\."));
             // And so on while the file stays as it is.
             EXPECT_EQ(workspaces.scan(settled.files.get()).issues, settled.issues);
             EXPECT_EQ(disk.contents(folder / primaryName), damaged);

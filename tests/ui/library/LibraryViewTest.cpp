@@ -1529,6 +1529,9 @@ TEST_F(LibraryViewTest, AMenuOpenedWithTheMouseIsEnteredWithUpOrDown)
     EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
 }
 
+// A file that cannot be read, nor its backup, is named by the banner with the reason: the person
+// learns what is wrong with it, not only that it is (the banner said "Could not read Broken.json
+// or its backup." and no more).
 TEST_F(LibraryViewTest, AnUnreadableFileIsNamedByTheBanner)
 {
     saveWorkspace("Fine");
@@ -1542,8 +1545,11 @@ TEST_F(LibraryViewTest, AnUnreadableFileIsNamedByTheBanner)
     auto* message = find("storageBannerMessage");
     ASSERT_NE(message, nullptr);
     EXPECT_TRUE(message->isVisible());
-    EXPECT_TRUE(message->property("text").toString().contains("Broken"))
-        << message->property("text").toString().toStdString();
+    const QString said = message->property("text").toString();
+    EXPECT_TRUE(said.startsWith("Could not read Broken.json")) << said.toStdString();
+    EXPECT_TRUE(said.contains("it is not JSON")) << said.toStdString();
+    // Whole, on the lines it has.
+    EXPECT_FALSE(message->property("truncated").toBool());
     harness->click(find("showFilesButton"));
     EXPECT_EQ(system.desktop.revealed().size(), 1u);
     EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
