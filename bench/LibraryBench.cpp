@@ -55,6 +55,9 @@
 #include <QQuickWindow>
 #include <QTimer>
 #include <benchmark/benchmark.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -155,6 +158,24 @@ double cpuSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+// Under `valgrind --tool=callgrind --collect-atstart=no` (with KAVELO_OWN_GLIBC_TUNABLES set, so
+// that the benchmark does not start itself again), callgrind counts the timed keys alone, from the
+// key to its frame, on the main thread, and writes each key's counts apart, named by its kind
+// (`counted("narrowing")`). Nothing without it.
+void counting()
+{
+#if __has_include(<valgrind/callgrind.h>)
+    CALLGRIND_TOGGLE_COLLECT;
+#endif
+}
+void counted([[maybe_unused]] const char* kind)
+{
+    counting();
+#if __has_include(<valgrind/callgrind.h>)
+    CALLGRIND_DUMP_STATS_AT(kind);
+#endif
+}
+
 // The real library view over `lib` in an offscreen window of 1,000 × 700, shown and drawn once.
 struct ViewFixture {
     QQmlEngine engine;
@@ -251,6 +272,7 @@ void BM_KeystrokeInView(benchmark::State& state)
         const QString before = view.results->query();
         const auto start = std::chrono::steady_clock::now();
         const double cpuStart = cpuSeconds();
+        counting();
         switch (kind) {
         case narrowing:
             view.type(QString::number((digit + 1) % 10));
@@ -263,6 +285,7 @@ void BM_KeystrokeInView(benchmark::State& state)
             break;
         }
         view.nextFrame();
+        counted(kind == narrowing ? "narrowing" : kind == widening ? "widening" : "changing");
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const double cpuElapsed = cpuSeconds() - cpuStart;
         state.SetIterationTime(elapsed);
