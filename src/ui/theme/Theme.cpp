@@ -5,6 +5,7 @@
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHash>
 #include <QPalette>
 #include <QQmlEngine>
 #include <QScreen>
@@ -165,6 +166,16 @@ QFont Theme::font(qreal size, int weight) const
 
 qreal Theme::countBoxWidth(const QFont& font, const QString& text)
 {
+    // Remembered by font and text: a card given another workspace (every key typed in the search)
+    // measures its counts again, and the counts shown are few. Past the bound, a font's widths are
+    // measured afresh.
+    constexpr qsizetype remembered = 4096;
+    thread_local QHash<QString, QHash<QString, qreal>> known;
+    QHash<QString, qreal>& widths = known[font.key()];
+    if (const auto found = widths.constFind(text); found != widths.cend())
+        return *found;
+    if (widths.size() >= remembered)
+        widths.clear();
     const QFontMetricsF metrics(font);
     qreal widestDigit = 0;
     for (char digit = '0'; digit <= '9'; ++digit)
@@ -177,7 +188,9 @@ qreal Theme::countBoxWidth(const QFont& font, const QString& text)
         else
             others.append(ch);
     }
-    return metrics.horizontalAdvance(others) + qreal(digits) * widestDigit;
+    const qreal width = metrics.horizontalAdvance(others) + qreal(digits) * widestDigit;
+    widths.insert(text, width);
+    return width;
 }
 
 } // namespace kavelo::ui

@@ -874,6 +874,37 @@ TEST(Components, PicturesInBothAppearances)
     }
 }
 
+// A count's box is remembered by font and text: the same text in fonts of other sizes and weights,
+// measured in turn, each gets its own font's width (a card's "+3" in its strip and a sheet's).
+TEST(Theme, ACountsBoxIsItsOwnFontsWidth)
+{
+    const QFont fonts[] = { ui::Theme::systemFont(8, QFont::Normal), ui::Theme::systemFont(20, QFont::Bold),
+        ui::Theme::systemFont(11.5, QFont::DemiBold), ui::Theme::systemFont(20, QFont::Normal) };
+    const auto measured = [](const QFont& font, const QString& text) {
+        const QFontMetricsF metrics(font);
+        qreal digit = 0;
+        for (const char c : { '0', '1', '2', '3', '4', '5', '6', '7', '8', '9' })
+            digit = std::max(digit, metrics.horizontalAdvance(QLatin1Char(c)));
+        QString others;
+        for (const QChar c : text) {
+            if (!c.isDigit())
+                others.append(c);
+        }
+        return metrics.horizontalAdvance(others) + digit * qreal(text.size() - others.size());
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const char* text : { "+3", "12", "+12 more", "" }) {
+            for (const QFont& font : fonts) {
+                EXPECT_DOUBLE_EQ(
+                    ui::Theme::countBoxWidth(font, QString::fromUtf8(text)), measured(font, QString::fromUtf8(text)))
+                    << text << " in " << font.key().toStdString() << ", round " << round;
+            }
+        }
+    }
+    EXPECT_GT(ui::Theme::countBoxWidth(fonts[1], QStringLiteral("+3")),
+        ui::Theme::countBoxWidth(fonts[0], QStringLiteral("+3")));
+}
+
 // A count's box (Theme.countWidth) is as wide whatever its digits, in the interface's fonts whose
 // digits have different advances, and holds the count's text; a rolling count keeps its width.
 TEST(Theme, CountsKeepTheirWidth)
