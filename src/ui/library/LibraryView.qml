@@ -712,20 +712,23 @@ Rectangle {
                 property var spareCards: []
 
                 // A card for `cell`: a spare one given the cell's workspace and place, or a new one.
+                // The cell hands on what changes later (its place, its workspace, the cursor's mark):
+                // no binding is made for a card taken, as four were (four functions each), whose
+                // garbage the script engine then collected in the middle of a key every few keys.
                 function takeCard(cell) {
                     let card = null;
                     if (grid.spareCards.length > 0) {
                         card = grid.spareCards.pop();
-                        card.workspace = Qt.binding(() => cell.workspace);
+                        card.workspace = cell.workspace;
                     } else {
                         card = cardComponent.createObject(grid.contentItem, {
-                            "workspace": Qt.binding(() => cell.workspace)
+                            "workspace": cell.workspace
                         });
                     }
-                    card.selected = Qt.binding(() => view.searching && cell.index === results.cursor);
+                    card.selected = cell.selected;
                     card.cell = cell;
-                    card.x = Qt.binding(() => cell.x);
-                    card.y = Qt.binding(() => cell.y);
+                    card.x = cell.x;
+                    card.y = cell.y;
                     card.visible = true;
                     grid.cardsMade = true;
                     return card;
@@ -734,9 +737,6 @@ Rectangle {
                 function spareCard(card) {
                     card.visible = false;
                     card.cell = null;
-                    card.x = card.x; // (no longer follows the cell)
-                    card.y = card.y;
-                    card.workspace = card.workspace;
                     card.selected = false;
                     grid.spareCards.push(card);
                 }
@@ -831,10 +831,29 @@ Rectangle {
                     // The card this cell shows (lying over it), taken when the cell is made and given
                     // back to the spares when the grid lets the cell go.
                     property WorkspaceCard card: null
+                    // Whether the cursor stands on this cell's result while the person searches.
+                    readonly property bool selected: view.searching && cell.index === results.cursor
 
                     width: grid.cellWidth
                     height: grid.cellHeight
                     Component.onCompleted: grid.cardCell(cell)
+                    // Its card follows it.
+                    onXChanged: {
+                        if (cell.card !== null)
+                            cell.card.x = cell.x;
+                    }
+                    onYChanged: {
+                        if (cell.card !== null)
+                            cell.card.y = cell.y;
+                    }
+                    onWorkspaceChanged: {
+                        if (cell.card !== null)
+                            cell.card.workspace = cell.workspace;
+                    }
+                    onSelectedChanged: {
+                        if (cell.card !== null)
+                            cell.card.selected = cell.selected;
+                    }
                     // The grid takes a cell it lets go out of its items at once (it is deleted
                     // later).
                     onParentChanged: {
