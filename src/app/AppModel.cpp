@@ -135,7 +135,7 @@ void AppModel::Impl::setAccessibilityGranted(bool granted)
 // MARK: Construction
 
 AppModel::AppModel(async::Executor& executor, const platform::SystemServices& services,
-    std::filesystem::path dataFolder, ViewHooks& hooks, QObject* parent, LibraryLoading loading)
+    std::filesystem::path dataFolder, ViewHooks& hooks, QObject* parent, LibraryLoading loading, FileSystem& fileSystem)
     : QObject(parent)
     , d(std::make_shared<Impl>(*this, executor, services, std::move(dataFolder), hooks))
 {
@@ -189,7 +189,8 @@ AppModel::AppModel(async::Executor& executor, const platform::SystemServices& se
             // The session history changed on disk (another program, a sync tool, a person).
             .sessions = d->history.store().directory(),
             .sessionsChanged = [impl = d.get()] { impl->reloadSessions(); },
-        });
+        },
+        fileSystem);
     // The program's start (a reading in the background) keeps the library's index in the cache
     // folder; a reading at once (a test's model) reads every file.
     if (loading != LibraryLoading::atOnce)

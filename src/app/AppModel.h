@@ -8,6 +8,7 @@
 #include "app/controllers/UpdateController.h"
 #include "app/records/SnapshotRef.h"
 #include "app/records/WorkspaceRef.h"
+#include "engine/store/FileSystem.h"
 
 #include <QObject>
 #include <QString>
@@ -70,8 +71,10 @@ public:
     enum class LibraryLoading { atOnce, inBackground };
 
     // The data folder is the program's own ("Kavelo"); it is resolved to an absolute path once.
+    // The workspaces are reached through `fileSystem` (the computer's own; a test's steers it).
     AppModel(async::Executor& executor, const platform::SystemServices& services, std::filesystem::path dataFolder,
-        ViewHooks& hooks, QObject* parent = nullptr, LibraryLoading loading = LibraryLoading::atOnce);
+        ViewHooks& hooks, QObject* parent = nullptr, LibraryLoading loading = LibraryLoading::atOnce,
+        FileSystem& fileSystem = FileSystem::real());
     ~AppModel() override;
 
     WorkspaceListModel* workspaces() const;

@@ -33,7 +33,8 @@ public:
 
     app::AppModel& startModel()
     {
-        model = std::make_unique<app::AppModel>(executor, system.services(), data.path(), hooks);
+        model = std::make_unique<app::AppModel>(executor, system.services(), data.path(), hooks, nullptr,
+            app::AppModel::LibraryLoading::atOnce, *fileSystem);
         return *model;
     }
 
@@ -130,6 +131,7 @@ public:
     }
 
     TemporaryFolder data;
+    FileSystem* fileSystem = &FileSystem::real(); // the model's, for its workspaces
     sim::SimSystemServices system;
     RecordingViewHooks hooks;
     std::unique_ptr<app::AppModel> model;

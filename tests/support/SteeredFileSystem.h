@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -21,7 +22,9 @@ namespace kavelo::testing {
 // file that the user may not read or a failing disk gives, which root, running the tests, never
 // sees), and calls a test's function once just before the next replace of a file, so that another
 // program's change lands at that moment, and can refuse second names for files as a file system
-// without hard links does. Everything else is the real file system's.
+// without hard links does. It also calls a test's function right after chosen reads of a file took
+// its bytes (afterReads), so that another program's write lands between a reader's read and what
+// it does next. Everything else is the real file system's.
 class SteeredFileSystem final : public FileSystem {
 public:
     std::chrono::seconds later { 0 };
@@ -35,6 +38,16 @@ public:
     mutable std::atomic<int> reads { 0 }; // the files read whole
 
     bool readsConcurrently() const override { return concurrent; }
+
+    // Calls `then` right after each of the next `times` reads (-1: every read) of a file named
+    // `fileName` took its bytes, before the reader sees them, on the reader's thread.
+    void afterReads(std::string fileName, int times, std::function<void()> then)
+    {
+        const std::lock_guard lock(m_afterReadsMutex);
+        m_afterReadsName = std::move(fileName);
+        m_afterReadsLeft = times;
+        m_afterReads = std::move(then);
+    }
 
     std::vector<std::string> list(const Path& directory) const override
     {
@@ -54,13 +67,17 @@ public:
     {
         failIfAsked(file);
         ++reads;
-        return real().readAll(file);
+        std::string bytes = real().readAll(file);
+        afterRead(file);
+        return bytes;
     }
     std::string_view readInto(const Path& file, ReadBuffer& buffer) const override
     {
         failIfAsked(file);
         ++reads;
-        return real().readInto(file, buffer);
+        const std::string_view bytes = real().readInto(file, buffer);
+        afterRead(file);
+        return bytes;
     }
     void writeAtomically(const Path& file, std::string_view bytes) override { real().writeAtomically(file, bytes); }
     void copy(const Path& from, const Path& to) override { real().copy(from, to); }
@@ -118,11 +135,29 @@ private:
         if (const auto found = removeErrors.find(path.filename().string()); found != removeErrors.end())
             throw Error::fileSystem(found->second, "Could not remove \u201C" + path.filename().string() + "\u201D");
     }
+    void afterRead(const Path& file) const
+    {
+        std::function<void()> then;
+        {
+            const std::lock_guard lock(m_afterReadsMutex);
+            if (!m_afterReads || m_afterReadsLeft == 0 || file.filename().string() != m_afterReadsName)
+                return;
+            if (m_afterReadsLeft > 0)
+                --m_afterReadsLeft;
+            then = m_afterReads;
+        }
+        then();
+    }
     void failIfAsked(const Path& file) const
     {
         if (const auto found = readErrors.find(file.filename().string()); found != readErrors.end())
             throw Error::fileSystem(found->second, "Could not read \u201C" + file.filename().string() + "\u201D");
     }
+
+    mutable std::mutex m_afterReadsMutex;
+    std::string m_afterReadsName;
+    mutable int m_afterReadsLeft = 0;
+    std::function<void()> m_afterReads;
 };
 
 } // namespace kavelo::testing
