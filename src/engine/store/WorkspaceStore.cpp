@@ -230,6 +230,23 @@ Error savingFailure(const Error& error, const Workspace& workspace)
     return Error::fileSystem(error.code(), "Could not save " + quotedName(workspace));
 }
 
+// What tells two versions of a file's bytes apart.
+std::uint64_t hashOf(std::string_view bytes)
+{
+    return std::hash<std::string_view> {}(bytes);
+}
+
+// A save over a version (see WorkspaceStore::update) that found another in its place: nothing was
+// written, and the update reads the workspace again.
+class ChangedSinceRead : public Error {
+public:
+    explicit ChangedSinceRead(const Workspace& workspace)
+        : Error(Error::Domain::Posix, EBUSY,
+            "Could not save " + quotedName(workspace) + ": another program changed its file since it was read.")
+    {
+    }
+};
+
 // Removes `file` when it exists; a failure is thrown.
 void removeIfPresent(FileSystem& fileSystem, const Path& file)
 {
@@ -302,6 +319,8 @@ struct WorkspaceStore::Pass {
     std::vector<Path> files;
     std::optional<Error> ownFileError;
     bool ownFileHoldsAnother = false; // the identifier's own file (or its backup) holds another workspace
+    // Resolution only, for an update: the version of each file read the workspace from.
+    Version* version = nullptr;
     // The form a scan keeps of each record it reads (none: the whole record); off while a repair
     // reads the record it writes.
     const Keep* keep = nullptr;
@@ -592,6 +611,10 @@ std::optional<WorkspaceStore::Copy> WorkspaceStore::readForResolution(
     }
     if (!isWantedOwnFile && !mayHold(*bytes, wanted))
         return std::nullopt;
+    // The identifier's own file is the one a save replaces, whatever it holds.
+    const std::uint64_t hash = hashOf(*bytes);
+    if (pass.version && isWantedOwnFile)
+        (*pass.version)[name] = hash;
 
     Read read = decodeBytes(*bytes, file);
     if (!read.workspace) {
@@ -609,6 +632,8 @@ std::optional<WorkspaceStore::Copy> WorkspaceStore::readForResolution(
         pass.ownFileHoldsAnother |= isWantedOwnFile;
         return std::nullopt;
     }
+    if (pass.version)
+        (*pass.version)[name] = hash;
     return Copy { recordOf(std::move(*read.workspace)), false, std::nullopt };
 }
 
@@ -765,12 +790,13 @@ void WorkspaceStore::keep(Pass& pass, Record workspace, bool inIdentifierFile, c
 // One pass over the folder that decides, per file, between primary, backup, legacy copy and
 // duplicate in one place, so that scans and reads by identifier resolve a workspace alike.
 WorkspaceStore::Pass WorkspaceStore::run(const std::optional<Uuid>& wanted, const WorkspaceScanFiles* previous,
-    WorkspaceScanFiles* record, const Keep* kept, const ReadKept* readKept) const
+    WorkspaceScanFiles* record, const Keep* kept, const ReadKept* readKept, Version* version) const
 {
     const bool repair = !wanted;
     Pass pass;
     pass.keep = kept;
     pass.readKept = readKept;
+    pass.version = version;
     std::set<std::string> movedHere; // names this pass moved a legacy file to
     const std::set<std::string> candidates = candidateNames(wanted, &pass.standIns, &pass.unlisted);
     // The locations only a lone backup stands for come last, once every file is known: a file
@@ -919,7 +945,17 @@ WorkspaceLibraryScan WorkspaceStore::scan(
     return result;
 }
 
+struct WorkspaceStore::Versioned {
+    Workspace workspace;
+    Version version;
+};
+
 void WorkspaceStore::save(const Workspace& workspace) const
+{
+    save(workspace, nullptr);
+}
+
+void WorkspaceStore::save(const Workspace& workspace, const Version* version) const
 {
     FileSystem& fileSystem = *m_fileSystem;
     const std::string bytes = Store::encode(workspace);
@@ -933,6 +969,26 @@ void WorkspaceStore::save(const Workspace& workspace) const
 
     const Path file = url(workspace.id());
     const Path backup = backupURL(workspace.id());
+    // Over a version: the files it was read from hold the bytes they held then (the other copies'
+    // first, as each read takes the thread's buffer), or nothing is written.
+    const std::string ownName = file.filename().string();
+    const auto requireVersion = [&](const std::string& name, std::optional<std::string_view> bytes) {
+        const auto found = version->find(name);
+        const std::optional<std::uint64_t> now = bytes ? std::optional(hashOf(*bytes)) : std::nullopt;
+        if (found == version->end() || found->second != now)
+            throw ChangedSinceRead(workspace);
+    };
+    if (version) {
+        for (const auto& [name, hash] : *version) {
+            if (name == ownName)
+                continue;
+            std::optional<Error> error;
+            const auto bytes = readBytes(fileSystem, m_directory / name, &error);
+            if (!bytes && !isMissing(error))
+                throw *error;
+            requireVersion(name, bytes);
+        }
+    }
     // What is there now becomes the backup, unless it holds no workspace while the backup does:
     // a good backup is never given up for bytes that do not decode, and those bytes are kept
     // beside the file instead (keepDamaged). Something other than a file under the name, a file
@@ -944,10 +1000,14 @@ void WorkspaceStore::save(const Workspace& workspace) const
     std::optional<FileIdentity> replaced; // the version the save replaces, as it was looked at
     bool replacesBackup = false;
     bool keepsDamaged = false;
+    if (!existed && version)
+        requireVersion(ownName, std::nullopt);
     if (existed) {
         replaced = fileSystem.identify(file);
         std::optional<Error> error;
         const auto current = readBytes(fileSystem, file, &error);
+        if (version && (current || isMissing(error)))
+            requireVersion(ownName, current);
         if (current) {
             const Read read = decodeBytes(*current, file);
             const bool decodes = read.workspace || read.newerSchema;
@@ -965,11 +1025,13 @@ void WorkspaceStore::save(const Workspace& workspace) const
     }
 
     // The version looked at must still be there: one another program put in its place meanwhile
-    // is kept, and the save fails saying so.
+    // is kept, and the save fails saying so (over a version, the update reads it and tries again).
     bool told = false; // the failure below already names the workspace
     const auto requireUnchanged = [&] {
         if (fileSystem.identify(file) != replaced) {
             told = true;
+            if (version)
+                throw ChangedSinceRead(workspace);
             throw Error(Error::Domain::Posix, EBUSY,
                 "Could not save " + quotedName(workspace)
                     + ": another program changed its file during the save, and that version was kept.");
@@ -1004,7 +1066,14 @@ void WorkspaceStore::save(const Workspace& workspace) const
             fileSystem.replace(file, temporary);
         } else {
             // Fails when another program made the file meanwhile: its version stays.
-            fileSystem.move(temporary, file);
+            try {
+                fileSystem.move(temporary, file);
+            } catch (const Error& error) {
+                if (!version || !error.is(Error::Domain::Posix, EEXIST))
+                    throw;
+                told = true;
+                throw ChangedSinceRead(workspace);
+            }
         }
     } catch (const Error& error) {
         removeQuietly(fileSystem, temporary);
@@ -1087,20 +1156,67 @@ void WorkspaceStore::deleteWorkspace(const Uuid& id) const
     }
 }
 
+WorkspaceStore::Versioned WorkspaceStore::readVersioned(const Uuid& id, std::optional<Timestamp> listedAt) const
+{
+    const Path file = url(id);
+    const std::string ownName = file.filename().string();
+    // As loadListed: the identifier's own file alone, when it is as recent as the caller's list.
+    if (listedAt) {
+        if (const auto bytes = readBytes(*m_fileSystem, file, nullptr)) {
+            const std::uint64_t hash = hashOf(*bytes);
+            Read read = decodeBytes(*bytes, file);
+            if (read.workspace && read.workspace->id() == id && read.workspace->updatedAt >= listedAt->wholeSecond())
+                return { std::move(*read.workspace), { { ownName, hash } } };
+        }
+    }
+    // As load: the identifier's own file counts missing unless the resolution read it.
+    Version version { { ownName, std::nullopt } };
+    Pass pass = run(id, nullptr, nullptr, nullptr, nullptr, &version);
+    if (pass.ownFileError)
+        throw *pass.ownFileError;
+    if (pass.found.empty())
+        throw Error::fileNoSuchFile();
+    return { valueOf(std::move(pass.found.front().workspace)), std::move(version) };
+}
+
+std::optional<Workspace> WorkspaceStore::applyEdit(
+    const Uuid& id, const Edit& edit, std::optional<Timestamp> listedAt, bool unreadableIsNone) const
+{
+    // No write of this process comes between the read and the save; another program's may, and
+    // the save then finds it.
+    const auto writing = lockForWriting();
+    for (int attempt = 1;; ++attempt) {
+        std::optional<Versioned> read;
+        try {
+            read = readVersioned(id, listedAt);
+        } catch (const Error&) {
+            if (unreadableIsNone)
+                return std::nullopt;
+            throw;
+        }
+        edit(read->workspace);
+        try {
+            save(read->workspace, &read->version);
+            return std::move(read->workspace);
+        } catch (const ChangedSinceRead&) {
+            if (attempt >= updateAttempts)
+                throw Error(Error::Domain::Posix, EBUSY,
+                    "Could not save " + quotedName(read->workspace)
+                        + ": another program keeps changing its file, and its version was kept.");
+        }
+    }
+}
+
+Workspace WorkspaceStore::update(const Uuid& id, const Edit& edit, std::optional<Timestamp> listedAt) const
+{
+    return std::move(*applyEdit(id, edit, listedAt, false));
+}
+
 std::optional<Workspace> WorkspaceStore::updateLastRestored(
     const Uuid& id, Timestamp time, std::optional<Timestamp> listedAt) const
 {
-    // The read and the save as one step: a save in between would be undone.
-    const auto writing = lockForWriting();
-    std::optional<Workspace> workspace;
-    try {
-        workspace = listedAt ? loadListed(id, *listedAt) : load(id);
-    } catch (const Error&) {
-        return std::nullopt;
-    }
-    workspace->lastRestoredAt = time;
-    save(*workspace);
-    return workspace;
+    return applyEdit(
+        id, [time](Workspace& workspace) { workspace.lastRestoredAt = time; }, listedAt, true);
 }
 
 } // namespace kavelo

@@ -8,8 +8,10 @@
 #include "engine/store/WorkspaceLoadIssue.h"
 #include "engine/store/WorkspaceScanResult.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -159,10 +161,30 @@ public:
     // removed then), or with the error of a removal.
     void deleteWorkspace(const Uuid& id) const;
 
+    // A change made to a stored workspace (see update).
+    using Edit = std::function<void(Workspace&)>;
+    // How often update reads and changes a workspace whose files another program keeps changing.
+    static constexpr int updateAttempts = 4;
+
+    // Reads the workspace as load(id) does (with `listedAt`, as loadListed does), has `edit` change
+    // it and saves it over the version read, and no other: the save (under the write lock, just
+    // before anything is written, and again just before each replace) finds the bytes of every file
+    // the read took the workspace from (the identifier's own file, there or missing, and any copy
+    // under another name) as they were read. When another program wrote or removed one in
+    // between, nothing is written, and the workspace is read again and `edit` called on what it
+    // holds now, so that both changes stay; after updateAttempts reads the update fails ("Could not
+    // save “Work”: another program keeps changing its file, and its version was kept.") with that
+    // program's version in place. A read that fails fails the update with load's error (a file
+    // removed in between: the no-such-file error), and nothing is written: a removed workspace does
+    // not come back. `edit` may run more than once, each time on the record just read. Gives the
+    // record saved.
+    Workspace update(const Uuid& id, const Edit& edit, std::optional<Timestamp> listedAt = std::nullopt) const;
+
     // Sets lastRestoredAt on the workspace that load(id) gives (every other field as read, in its
-    // migrated form; the copy a scan lists) and saves it, giving the record saved. None, writing nothing, when it
-    // cannot be read (a damaged file of the identifier included, whatever its backup holds); a failed save is thrown.
-    // With `listedAt`, the workspace read is loadListed's.
+    // migrated form; the copy a scan lists) and saves it as update does, giving the record saved.
+    // None, writing nothing, when it cannot be read (a damaged file of the identifier included,
+    // whatever its backup holds; a file removed before the save); a failed save is thrown. With
+    // `listedAt`, the workspace read is loadListed's.
     std::optional<Workspace> updateLastRestored(
         const Uuid& id, Timestamp time, std::optional<Timestamp> listedAt = std::nullopt) const;
 
@@ -171,13 +193,27 @@ private:
     struct Copy;
     struct Pass;
     struct Reading;
+    // What an update read: a hash of the bytes of each file it took the workspace from, by name
+    // (none for the identifier's own file when it was missing).
+    using Version = std::map<std::string, std::optional<std::uint64_t>>;
+    struct Versioned;
+
+    // The workspace as update reads it, with the version it was read from.
+    Versioned readVersioned(const Uuid& id, std::optional<Timestamp> listedAt) const;
+    // update, or none when a read fails and `unreadableIsNone`.
+    std::optional<Workspace> applyEdit(
+        const Uuid& id, const Edit& edit, std::optional<Timestamp> listedAt, bool unreadableIsNone) const;
+    // save, over `version` only when given (see update): else it throws a ChangedSinceRead.
+    void save(const Workspace& workspace, const Version* version) const;
 
     // One pass over the folder: the scan (all workspaces, with repairs and issues) or, with
     // `wanted`, the resolution of one identifier (read-only).
     // A scan given `record` notes there what it read (reusing `previous`'s readings where the files
     // did not change).
+    // A resolution given `version` notes there the version of each file it read the workspace from.
     Pass run(const std::optional<Uuid>& wanted, const WorkspaceScanFiles* previous = nullptr,
-        WorkspaceScanFiles* record = nullptr, const Keep* kept = nullptr, const ReadKept* readKept = nullptr) const;
+        WorkspaceScanFiles* record = nullptr, const Keep* kept = nullptr, const ReadKept* readKept = nullptr,
+        Version* version = nullptr) const;
     // A scan's readings of `names` (readRemembered with `record`, else readForScan), each into its
     // own pass and record, made on a few threads at once; none when the file system cannot be
     // read from several threads or the folder is small. Reads only: the pass takes each reading

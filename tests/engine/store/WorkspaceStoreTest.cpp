@@ -834,6 +834,140 @@ TEST_F(WorkspaceStoreTest, UpdatingTheLastRestoredTime)
     EXPECT_THROW((void)store.updateLastRestored(workspaceID, at("2025-03-06T07:00:00Z")), Error);
 }
 
+// Another program writes the workspace's file after an update read it: the update saves over the
+// version it read only, so it reads the file again and makes its change there. Whichever way the
+// workspace was read (its own file alone, the folder's resolution, a copy under another name) and
+// whenever the other write lands before the replace, both changes are in the file, and the backup
+// holds the other program's version.
+TEST_F(WorkspaceStoreTest, AnUpdateSavesOnlyOverTheVersionItRead)
+{
+    const auto outsideEdit = [](FakeFileSystem& disk, const std::string& name) {
+        Workspace edited = Store::decode(*disk.contents(folder / name));
+        edited.icon = "bolt";
+        disk.put(folder / name, Store::encode(edited));
+    };
+    struct Case {
+        const char* what;
+        std::string file; // where the workspace is
+        std::optional<Timestamp> listedAt;
+        std::function<void(FakeFileSystem&, std::function<void()>)> at;
+        const char* backupAfter; // the name in the backup afterwards ("" none)
+    };
+    const auto afterRead = [](const std::string& name) {
+        return [name](FakeFileSystem& disk, std::function<void()> write) { disk.afterNextRead(name, write); };
+    };
+    const std::vector<Case> cases {
+        { "its own file read alone", primaryName, at("2025-03-04T08:00:00Z"), afterRead(primaryName), "Writing" },
+        { "the folder's resolution", primaryName, std::nullopt, afterRead(primaryName), "Writing" },
+        { "during the save, after the backup's copy", primaryName, std::nullopt,
+            [](FakeFileSystem& disk, std::function<void()> write) { disk.beforeNext(Op::replace, backupName, write); },
+            "Writing" },
+        { "a copy under another name", "Writing.json", std::nullopt, afterRead("Writing.json"), "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeFileSystem disk;
+        const WorkspaceStore workspaces(folder, disk);
+        disk.put(folder / c.file, Store::encode(workspace("Writing", "2025-03-04T08:00:00Z")));
+        c.at(disk, [&] { outsideEdit(disk, c.file); });
+        int edits = 0;
+        const Workspace saved = workspaces.update(
+            workspaceID,
+            [&](Workspace& stored) {
+                ++edits;
+                stored.name = "Renamed";
+            },
+            c.listedAt);
+        EXPECT_EQ(edits, 2);
+        EXPECT_EQ(saved.icon, "bolt");
+        const Workspace stored = Store::decode(*disk.contents(folder / primaryName));
+        EXPECT_EQ(stored.name, "Renamed");
+        EXPECT_EQ(stored.icon, "bolt");
+        const auto backup = disk.contents(folder / backupName);
+        EXPECT_EQ(backup ? Store::decode(*backup).name : "", c.backupAfter);
+        if (backup) {
+            EXPECT_EQ(Store::decode(*backup).icon, "bolt");
+        }
+        const std::vector<std::string> files = disk.fileNames(folder);
+        EXPECT_EQ(
+            std::count_if(files.begin(), files.end(), [](const std::string& name) { return name.ends_with(".next"); }),
+            0);
+    }
+}
+
+// Another program removes the workspace after an update read it: nothing is written (no file
+// comes back), and the update fails as a read of a removed workspace does.
+TEST_F(WorkspaceStoreTest, AnUpdateOfAWorkspaceRemovedAfterItsReadWritesNothing)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const WorkspaceStore&)> update;
+    };
+    const std::vector<Case> cases {
+        { "an update",
+            [](const WorkspaceStore& workspaces) {
+                const Error error = errorOf(
+                    [&] { workspaces.update(workspaceID, [](Workspace& stored) { stored.name = "Renamed"; }); });
+                EXPECT_TRUE(error.is(Error::Domain::File, Error::fileNoSuchFileCode)) << error.description();
+            } },
+        { "the restore's time",
+            [](const WorkspaceStore& workspaces) {
+                EXPECT_FALSE(
+                    workspaces.updateLastRestored(workspaceID, at("2025-03-05T07:58:03Z"), at("2025-03-04T08:00:00Z")));
+            } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeFileSystem disk;
+        const WorkspaceStore workspaces(folder, disk);
+        workspaces.save(workspace("Writing", "2025-03-04T08:00:00Z"));
+        workspaces.save(workspace("Writing", "2025-03-04T08:00:00Z"));
+        disk.clearLog();
+        disk.afterNextRead(primaryName, [&] {
+            disk.remove(folder / backupName);
+            disk.remove(folder / primaryName);
+        });
+        c.update(workspaces);
+        EXPECT_EQ(disk.log(), (std::vector<std::string> { "remove " + backupName, "remove " + primaryName }));
+        EXPECT_TRUE(disk.fileNames(folder).empty());
+    }
+}
+
+// A file that another program changes every time it is read: the update reads it a few times, then
+// fails saying so, with that program's last version in place and the backup as it was.
+TEST_F(WorkspaceStoreTest, AnUpdateOfAFileThatKeepsChangingFailsAndKeepsTheOtherVersion)
+{
+    FakeFileSystem& disk = fs;
+    const WorkspaceStore& workspaces = store;
+    workspaces.save(workspace("Writing", "2025-03-04T08:00:00Z"));
+    workspaces.save(workspace("Writing", "2025-03-04T08:00:00Z"));
+    const auto backup = disk.contents(folder / backupName);
+    int writes = 0;
+    std::function<void()> change = [&] {
+        Workspace edited = Store::decode(*disk.contents(folder / primaryName));
+        edited.icon = "bolt " + std::to_string(++writes);
+        disk.put(folder / primaryName, Store::encode(edited));
+        disk.afterNextRead(primaryName, change);
+    };
+    disk.afterNextRead(primaryName, change);
+    int edits = 0;
+    const Error error = errorOf([&] {
+        workspaces.update(workspaceID, [&](Workspace& stored) {
+            ++edits;
+            stored.name = "Renamed";
+        });
+    });
+    disk.afterNextRead(primaryName, [] {});
+    EXPECT_EQ(error.description(),
+        "Could not save \u201CRenamed\u201D: another program keeps changing its file, and its version was kept.");
+    EXPECT_EQ(edits, WorkspaceStore::updateAttempts);
+    const Workspace stored = Store::decode(*disk.contents(folder / primaryName));
+    EXPECT_EQ(stored.name, "Writing");
+    EXPECT_EQ(stored.icon, "bolt " + std::to_string(writes));
+    EXPECT_EQ(disk.contents(folder / backupName), backup);
+    EXPECT_FALSE(hasTemporaryFiles());
+}
+
 // A scan repairs what it read, but a write of this process may land between its read and its
 // repair (another store of the folder, as the model's operations use on their own thread): the
 // repair then checks its reason again and leaves what that write did. Nothing saved since is
