@@ -29,35 +29,39 @@ struct DraftSave {
 
     Workspace write() const
     {
-        std::optional<Workspace> fresh;
         if (updatingID) {
+            // The stored record as it is, saved only over the version read: another program's
+            // write since is read again and the draft applied to it.
             try {
-                fresh = store.load(*updatingID);
+                return store.update(*updatingID, [this](Workspace& fresh) { applyTo(fresh); });
             } catch (const Error& error) {
                 if (!error.is(Error::Domain::File, Error::fileNoSuchFileCode))
                     throw;
             }
         }
+        // A new workspace, or one whose workspace went: a new identifier, a name unique among all.
+        const std::string chosen = WorkspaceNames::uniqueName(name, updatingID ? all : others);
+        Workspace record(Uuid::random(), chosen, icon, color, snapshot.get());
+        store.save(record);
+        return record;
+    }
+
+    // The draft made on the stored record of the workspace it updates.
+    void applyTo(Workspace& fresh) const
+    {
         // The name: a name left as the draft started keeps the stored one (which a rename may
         // have changed meanwhile); the stored name itself stays as it is; any other name is made
         // unique among the other workspaces.
-        std::string chosen = name;
-        if (fresh && nameAsStarted)
-            chosen = fresh->name;
-        if (!(fresh && chosen == fresh->name))
-            chosen = WorkspaceNames::uniqueName(chosen, fresh || !updatingID ? others : all);
-        Workspace record = fresh ? std::move(*fresh) : Workspace(Uuid::random(), chosen, icon, color, snapshot.get());
-        if (fresh) {
-            record.name = chosen;
-            if (icon != updatingIcon)
-                record.icon = icon;
-            if (color != updatingColor)
-                record.color = color;
-            record.snapshot = snapshot.get();
-            record.updatedAt = Timestamp::now();
-        }
-        store.save(record);
-        return record;
+        std::string chosen = nameAsStarted ? fresh.name : name;
+        if (chosen != fresh.name)
+            chosen = WorkspaceNames::uniqueName(chosen, others);
+        fresh.name = chosen;
+        if (icon != updatingIcon)
+            fresh.icon = icon;
+        if (color != updatingColor)
+            fresh.color = color;
+        fresh.snapshot = snapshot.get();
+        fresh.updatedAt = Timestamp::now();
     }
 };
 

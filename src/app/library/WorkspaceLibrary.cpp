@@ -343,12 +343,15 @@ void WorkspaceLibrary::rename(const WorkspaceRef& workspace, const QString& newN
     const QString shown = text(given.name);
     auto work = [store = m_state->store, id, listedAt = given.updatedAt, name, time] {
         return attempt([&](WriteOutcome& outcome) {
-            // The stored record, so that what was saved since the caller read the workspace stays.
-            Workspace stored = store.loadListed(id, listedAt);
-            stored.name = name;
-            stored.updatedAt = time;
-            store.save(stored);
-            outcome.saved = std::move(stored);
+            // The stored record, so that what was saved since the caller read the workspace stays,
+            // and saved only over the version read (another program's write since is read again).
+            outcome.saved = store.update(
+                id,
+                [&](Workspace& stored) {
+                    stored.name = name;
+                    stored.updatedAt = time;
+                },
+                listedAt);
         });
     };
     write(
@@ -372,10 +375,12 @@ void WorkspaceLibrary::setCleanSlate(const WorkspaceRef& workspace, const QStrin
     const Uuid id = workspace.get().id();
     auto work = [store = m_state->store, id, listedAt = workspace.get().updatedAt, choice = cleanSlate.toStdString()] {
         return attempt([&](WriteOutcome& outcome) {
-            Workspace stored = store.loadListed(id, listedAt);
-            stored.cleanSlate = choice.empty() ? std::nullopt : parseCleanSlateMode(choice);
-            store.save(stored);
-            outcome.saved = std::move(stored);
+            outcome.saved = store.update(
+                id,
+                [&](Workspace& stored) {
+                    stored.cleanSlate = choice.empty() ? std::nullopt : parseCleanSlateMode(choice);
+                },
+                listedAt);
         });
     };
     write(std::move(work), [this, id](WriteOutcome outcome) {
