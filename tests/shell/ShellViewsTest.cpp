@@ -576,6 +576,36 @@ TEST_F(ShellViewsTest, PanelsFloatInTheirPlaces)
     EXPECT_EQ(panel->y() + panel->height() - m, available.y() + available.height() - 20);
 }
 
+// Typing in the switcher filters its rows and the panel grows or shrinks under its search field,
+// which stays where the person is looking; the panel was centred again at every key, the field
+// jumping down as the rows went.
+TEST_F(ShellViewsTest, TheSwitchersSearchFieldStaysPutWhileItsRowsChange)
+{
+    onboard();
+    for (const char* name : { "Morning", "Deep work", "Evening", "Reading" })
+        saveWorkspace(name);
+    auto& model = startShell();
+    model.toggleSwitcher();
+    QQuickWindow* switcher = shell->panel("switcher");
+    ASSERT_NE(switcher, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(switcher));
+    auto* search = findItem(*switcher, "switcherSearch");
+    ASSERT_NE(search, nullptr);
+    const auto fieldOnScreen = [&] { return search->mapToGlobal(QPointF(0, 0)).toPoint(); };
+    const QPoint field = fieldOnScreen();
+    const int height = switcher->height();
+
+    QTest::keyClick(switcher, 'z');
+    QTest::keyClick(switcher, 'z');
+    EXPECT_TRUE(QTest::qWaitFor([&] { return switcher->height() < height; }, 2000)) << "no row went";
+    EXPECT_EQ(fieldOnScreen(), field);
+    QTest::keyClick(switcher, Qt::Key_Backspace);
+    QTest::keyClick(switcher, Qt::Key_Backspace);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return switcher->height() == height; }, 2000));
+    EXPECT_EQ(fieldOnScreen(), field);
+    model.toggleSwitcher();
+}
+
 // Qt can report no active window for an instant while the switcher takes the focus (its own
 // activation request, then a focus-out of the window before whose focus-in came late): the switcher
 // stays open through a focus loss that is undone at once, and closes when another window keeps the

@@ -20,6 +20,15 @@ std::optional<Point> panelOrigin(PanelAnchor anchor, std::optional<Rect> visible
     return std::nullopt;
 }
 
+std::optional<Point> resizedPanelOrigin(PanelAnchor anchor, std::optional<Rect> visibleFrame, Size size, Point origin)
+{
+    const auto placed = panelOrigin(anchor, visibleFrame, size);
+    if (!placed || anchor != PanelAnchor::Center)
+        return placed;
+    const double lowest = std::max(visibleFrame->minY(), visibleFrame->maxY() - size.height);
+    return Point { placed->x, std::clamp(origin.y, visibleFrame->minY(), lowest) };
+}
+
 std::optional<Rect> mainWindowFrame(
     std::optional<Rect> last, Size size, const std::vector<Rect>& visibleFrames, std::optional<Rect> primary)
 {

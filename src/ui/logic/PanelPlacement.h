@@ -18,6 +18,11 @@ enum class PanelAnchor {
 // None without a screen: the panel then keeps where it is.
 std::optional<Point> panelOrigin(PanelAnchor anchor, std::optional<Rect> visibleFrame, Size size);
 
+// Where a shown panel goes when its size changes, from `origin`, where it is: a bottom-trailing one
+// keeps its corner (it grows upwards); a centred one keeps its top edge, so that what the person is
+// typing in at its top stays under their eyes, centred again across and kept on the screen.
+std::optional<Point> resizedPanelOrigin(PanelAnchor anchor, std::optional<Rect> visibleFrame, Size size, Point origin);
+
 // Where the main window opens: where the last one was closed (`last`, its frame) while the middle
 // of that frame lies on one of `visibleFrames` (the screens' areas without panels and docks), at
 // its size; otherwise a window of `size` centred on `primary`, the first screen's visible area.

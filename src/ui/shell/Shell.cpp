@@ -305,11 +305,11 @@ void Shell::followPanel(const QString& identifier, QQuickWindow& panel, Anchor a
     });
     // It keeps its place as its view grows or shrinks, and an open sheet keeps clear of it.
     connect(window, &QWindow::widthChanged, this, [this, window, anchor] {
-        place(*window, anchor);
+        placeResized(*window, anchor);
         placeSheets();
     });
     connect(window, &QWindow::heightChanged, this, [this, window, anchor] {
-        place(*window, anchor);
+        placeResized(*window, anchor);
         placeSheets();
     });
 }
@@ -396,6 +396,25 @@ void Shell::placeSheets()
         if (window->isVisible())
             placeSheet(*window, false);
     }
+}
+
+void Shell::placeResized(QQuickWindow& window, Anchor anchor)
+{
+    if (!window.isVisible()) {
+        place(window, anchor);
+        return;
+    }
+    QScreen* screen = window.screen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const qreal margin = window.property("margin").toReal();
+    const Size view { window.width() - 2 * margin, window.height() - 2 * margin };
+    const auto origin = resizedPanelOrigin(anchor == Anchor::center ? PanelAnchor::Center : PanelAnchor::BottomTrailing,
+        Rect(available.x(), available.y(), available.width(), available.height()), view,
+        Point { window.x() + margin, window.y() + margin });
+    if (origin)
+        window.setPosition(qRound(origin->x - margin), qRound(origin->y - margin));
 }
 
 void Shell::placeMainWindow(QQuickWindow& window)

@@ -106,6 +106,8 @@ private:
     void followPanel(const QString& identifier, QQuickWindow& panel, Anchor anchor);
     void showPanel(const QString& identifier, QQuickWindow* window, Anchor anchor, bool activate);
     void place(QQuickWindow& window, Anchor anchor);
+    // Placed again for its new size: shown, from where it is (see resizedPanelOrigin).
+    void placeResized(QQuickWindow& window, Anchor anchor);
     // The main window where the last one closed, or centred on the first screen.
     void placeMainWindow(QQuickWindow& window);
     // The menu-bar window at its place for its size now, from where it was opened.

@@ -367,6 +367,40 @@ TEST(Panels, OriginsInTopLeftCoordinates)
     EXPECT_EQ(panelOrigin(PanelAnchor::Center, std::nullopt, Size { 480, 300 }), std::nullopt);
 }
 
+// A shown panel whose size changes: the switcher keeps its top edge (its search field) and stays
+// centred across and on the screen; the restore panel keeps its corner.
+TEST(PanelPlacement, AShownPanelResizedKeepsItsEdge)
+{
+    const Rect visible(0, 25, 1440, 875);
+    struct Case {
+        const char* name;
+        PanelAnchor anchor;
+        Size size;
+        Point origin;
+        std::optional<Point> expected;
+    };
+    const Case cases[] = {
+        { "SwitcherShrinksUnderItsField", PanelAnchor::Center, Size { 480, 200 }, Point { 480, 250 },
+            Point { 480, 250 } },
+        { "SwitcherGrows", PanelAnchor::Center, Size { 480, 400 }, Point { 480, 250 }, Point { 480, 250 } },
+        { "SwitcherWiderIsCentredAcross", PanelAnchor::Center, Size { 600, 300 }, Point { 480, 250 },
+            Point { 420, 250 } },
+        { "SwitcherGrowingPastTheBottomRises", PanelAnchor::Center, Size { 480, 400 }, Point { 480, 700 },
+            Point { 480, 500 } },
+        { "SwitcherAboveTheScreenComesDown", PanelAnchor::Center, Size { 480, 300 }, Point { 480, 0 },
+            Point { 480, 25 } },
+        { "TallerThanTheScreenStaysAtItsTop", PanelAnchor::Center, Size { 480, 1000 }, Point { 480, 250 },
+            Point { 480, 25 } },
+        { "RestorePanelKeepsItsCorner", PanelAnchor::BottomTrailing, Size { 380, 300 }, Point { 1040, 680 },
+            Point { 1040, 580 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(resizedPanelOrigin(c.anchor, visible, c.size, c.origin), c.expected);
+    }
+    EXPECT_EQ(resizedPanelOrigin(PanelAnchor::Center, std::nullopt, Size { 480, 300 }, Point { 1, 2 }), std::nullopt);
+}
+
 TEST(PanelPlacement, TheMainWindowComesBackWhereItWasOrCentred)
 {
     const Rect left(0, 25, 1440, 875);
