@@ -467,6 +467,63 @@ TEST_F(WorkspaceLibraryTest, ARowStaysAsItWasWhileItsDamagedFileSettles)
     }
 }
 
+// A listed workspace's file becomes one that cannot be read at all: the user may no longer read it,
+// a folder stands in its place, it grew past what a workspace file can be. The row goes (nothing
+// of the file can be shown as it is now) and the issue says why, naming the workspace that went;
+// it named only the file, an identifier, so the person could not tell which card had gone.
+TEST_F(WorkspaceLibraryTest, AFileThatCanNoLongerBeReadNamesTheWorkspaceItHeld)
+{
+    struct Case {
+        const char* change;
+        std::function<void(SteeredFileSystem&, const std::filesystem::path& file)> make;
+        const char* why;
+    };
+    const Case cases[] = {
+        { "no longer readable",
+            [](SteeredFileSystem& steered, const std::filesystem::path& file) {
+                // The change of mode (which root, running the tests, reads through all the same).
+                std::filesystem::permissions(file, std::filesystem::perms::none);
+                steered.readErrors[file.filename().string()] = EACCES;
+            },
+            ": Permission denied. The file was left as it is." },
+        { "a folder in its place",
+            [](SteeredFileSystem&, const std::filesystem::path& file) {
+                std::filesystem::remove(file);
+                std::filesystem::create_directory(file);
+            },
+            ": Is a directory" },
+        { "grown past 64 MB",
+            [](SteeredFileSystem&, const std::filesystem::path& file) {
+                std::filesystem::resize_file(file, FileSystem::maxFileSize + 1); // sparse
+            },
+            ": the file is larger than 64 MB." },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        std::filesystem::remove_all(store().directory());
+        SteeredFileSystem steered;
+        steered.later = FileIdentity::settleTime;
+        fileSystem = &steered;
+        const Workspace work = save("Work");
+        save("Other");
+        auto& library = start(WorkspaceLibrary::Loading::inBackground);
+        executor.runFor(100ms);
+        ASSERT_TRUE(listed("Work").valid());
+
+        const auto file = store().url(work.id());
+        c.make(steered, file);
+        folders.change(store().directory());
+        executor.runFor(1s);
+        EXPECT_FALSE(listed("Work").valid());
+        EXPECT_TRUE(listed("Other").valid());
+        ASSERT_EQ(library.issues().size(), 1);
+        const std::string said = library.issues()[0].toStdString();
+        EXPECT_THAT(said, ::testing::HasSubstr(file.filename().string() + std::string("\u201D") + c.why)) << said;
+        EXPECT_THAT(said, ::testing::EndsWith(" It held Work, which is left out until the file can be read.")) << said;
+        this->library.reset();
+    }
+}
+
 // The first workspace saved makes the workspaces folder: the library reads it, so that a damage to
 // that workspace's file soon after finds the version it showed and keeps its row while the file
 // settles. The folder's coming, told by the data folder after the save had the folder watched

@@ -469,6 +469,15 @@ std::optional<WorkspaceStore::Copy> WorkspaceStore::readForScan(const std::strin
 {
     // The file's name in an issue (made only for one).
     const auto shown = [&name] { return Utf8::repaired(name); };
+    // An issue's sentence, then the workspace read from the file before, which goes with it: the
+    // file's name alone does not tell the person which workspace went.
+    const auto leavingOut = [&last](std::string sentence) {
+        if (!last)
+            return sentence;
+        if (!sentence.empty() && sentence.back() != '.')
+            sentence += '.';
+        return sentence + " It held " + last->name + ", which is left out until the file can be read.";
+    };
     // Before the read: the file must be the same after it for its bytes to be taken as damaged.
     std::optional<FileIdentity> before;
     std::optional<Error> fileError;
@@ -478,7 +487,7 @@ std::optional<WorkspaceStore::Copy> WorkspaceStore::readForScan(const std::strin
         // A folder, a pipe, a device or an outsized file under a workspace file's name is no
         // workspace file: it is reported (saying which, its backup not read) and left alone,
         // never replaced from a backup.
-        pass.issues.push_back({ WorkspaceLoadIssue::Kind::unreadable, shown(), fileError->description() });
+        pass.issues.push_back({ WorkspaceLoadIssue::Kind::unreadable, shown(), leavingOut(fileError->description()) });
         return std::nullopt;
     }
     if (fileError && !(isMissing(fileError) && pass.standIns.contains(name))) {
@@ -488,7 +497,7 @@ std::optional<WorkspaceStore::Copy> WorkspaceStore::readForScan(const std::strin
         if (entry)
             entry->readAgain = true;
         pass.issues.push_back({ WorkspaceLoadIssue::Kind::unreadable, shown(),
-            fileError->description() + ". The file was left as it is." });
+            leavingOut(fileError->description() + ". The file was left as it is.") });
         return std::nullopt;
     }
 
@@ -546,12 +555,11 @@ std::optional<WorkspaceStore::Copy> WorkspaceStore::readForScan(const std::strin
     }
     if (!fallback.workspace) {
         // Why: the file's own failure (its backup holds only an older version), or the backup's
-        // when it stands for a missing file. The file's name alone does not tell the person which
-        // workspace went: the one read from it before is named.
+        // when it stands for a missing file.
         const std::optional<Error>& why = bytes || !fallback.error ? primary.error : fallback.error;
         pass.issues.push_back({ WorkspaceLoadIssue::Kind::unreadable, shown(),
-            "Could not read " + shown() + " or its backup." + (why ? " " + why->description() : std::string())
-                + (last ? " It held " + last->name + ", which is left out until the file can be read." : "") });
+            leavingOut(
+                "Could not read " + shown() + " or its backup." + (why ? " " + why->description() : std::string())) });
         return std::nullopt;
     }
     return Copy { pass.kept(std::move(*fallback.workspace)), true, bytes ? before : std::nullopt };
