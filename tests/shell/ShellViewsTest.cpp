@@ -39,6 +39,7 @@ protected:
     ShellViewsTest() { ui::registerShellModules(); }
     ~ShellViewsTest() override
     {
+        test::QmlHarness::quietRenderThreads();
         if (shell)
             shell->closeAll();
         model.reset();
@@ -241,6 +242,7 @@ TEST_F(ShellViewsTest, TheMainWindowsFirstFrameShowsTheCardsOfALibraryAlreadyRea
         }
         EXPECT_FALSE(seen.invitation);
         EXPECT_EQ(names(), std::vector<std::string> { "Work" });
+        test::QmlHarness::quietRenderThreads();
         shell->closeAll();
         shell.reset();
         this->model.reset();
@@ -805,6 +807,8 @@ TEST_F(ShellViewsTest, TheMenuBarWindowClosesOnEscapeAndAfterAnAction)
     ASSERT_NE(window, nullptr);
     QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 2000));
+    // The next opening deletes this window at once.
+    test::QmlHarness::quietRenderThreads();
 
     window = open();
     ASSERT_NE(window, nullptr);

@@ -25,6 +25,7 @@ protected:
     ~ShellSceneTest() override
     {
         views.reset();
+        test::QmlHarness::quietRenderThreads();
         if (shell)
             shell->closeAll();
         model.reset();
