@@ -26,6 +26,7 @@
 #include "engine/model/Workspace.h"
 #include "engine/store/WorkspaceStore.h"
 #include "platform/sim/system/SimSystemServices.h"
+#include "support/BenchMain.h"
 #include "support/BenchWorkspaces.h"
 #include "support/ModelLibrary.h"
 
@@ -108,9 +109,12 @@ void BM_ReloadToScan(benchmark::State& state)
     state.counters["reload_to_scan_ratio"] = reloadTime.count() / scanTime.count();
 }
 
+// The large library's size (smaller in the smoke run).
+const int largeCount = kavelo::bench::fixedSize(10000, 1000);
+
 struct LargeLibrary : bench::ModelLibrary {
     LargeLibrary()
-        : ModelLibrary("kavelo-rename-bench", 10000, bench::libraryWorkspace)
+        : ModelLibrary("kavelo-rename-bench", largeCount, bench::libraryWorkspace)
     {
     }
     // The row of the workspace named `name`, or -1.
@@ -136,7 +140,7 @@ void BM_RenameAt10000(benchmark::State& state)
 {
     auto& lib = largeLibrary();
     auto& model = *lib.model;
-    if (model.workspaces()->count() != 10000) {
+    if (model.workspaces()->count() != largeCount) {
         state.SkipWithError("the model did not list the folder");
         return;
     }
@@ -147,7 +151,7 @@ void BM_RenameAt10000(benchmark::State& state)
     int i = 0;
     for (auto _ : state) {
         // The workspace in the middle of the list, renamed (each name new).
-        const auto workspace = model.workspaces()->at(5000);
+        const auto workspace = model.workspaces()->at(largeCount / 2);
         const QString name = QStringLiteral("Renamed %1").arg(i++);
         const auto asked = Clock::now();
         model.rename(workspace, name);
@@ -164,7 +168,7 @@ void BM_RenameAt10000(benchmark::State& state)
         onDisk += written - asked;
         state.SetIterationTime(spent.count() / 1e3);
     }
-    if (model.workspaces()->count() != 10000 || !model.toast().isEmpty())
+    if (model.workspaces()->count() != largeCount || !model.toast().isEmpty())
         state.SkipWithError("the rename did not keep the list");
     if (mainThread.empty())
         return;
@@ -190,7 +194,7 @@ void BM_ChangeBehindTheBackAt10000(benchmark::State& state)
     using Clock = std::chrono::steady_clock;
     auto& lib = largeLibrary();
     auto& model = *lib.model;
-    if (model.workspaces()->count() != 10000) {
+    if (model.workspaces()->count() != largeCount) {
         state.SkipWithError("the model did not list the folder");
         return;
     }
@@ -211,7 +215,7 @@ void BM_ChangeBehindTheBackAt10000(benchmark::State& state)
     benchmark::DoNotOptimize(store.scan(nullptr));
     const double fullScan = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - fullStart;
 
-    const app::WorkspaceRef target = model.workspaces()->at(5000);
+    const app::WorkspaceRef target = model.workspaces()->at(largeCount / 2);
     Workspace changed = target.get();
     std::vector<double> scanTimes;
     std::vector<double> mainTimes;
@@ -222,7 +226,7 @@ void BM_ChangeBehindTheBackAt10000(benchmark::State& state)
         const auto start = Clock::now();
         const double processStart = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         const double mainStart = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-        rescanUntil([&] { return model.workspaces()->at(5000).get().name == changed.name; });
+        rescanUntil([&] { return model.workspaces()->at(largeCount / 2).get().name == changed.name; });
         const double main = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - mainStart;
         const double process = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processStart;
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
@@ -231,7 +235,7 @@ void BM_ChangeBehindTheBackAt10000(benchmark::State& state)
         // The scan's task ends after the list is updated.
         lib.executor.runFor(std::chrono::milliseconds(1));
     }
-    if (model.workspaces()->count() != 10000)
+    if (model.workspaces()->count() != largeCount)
         state.SkipWithError("the change did not keep the list");
     const auto median = [](std::vector<double> values) {
         std::sort(values.begin(), values.end());
@@ -261,14 +265,19 @@ void BM_SaveSettingsWithManyShortcuts(benchmark::State& state)
 }
 
 BENCHMARK(BM_RenameAt10000)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ChangeBehindTheBackAt10000)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChangeBehindTheBackAt10000)
+    ->UseManualTime()
+    ->Iterations(kavelo::bench::iterations(50))
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreScan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ModelReload)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReloadToScan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveSettingsWithManyShortcuts)
-    ->RangeMultiplier(2)
-    ->Range(5000, 40000)
+    ->Apply(kavelo::bench::sizes<5000, 10000, 20000, 40000>)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return kavelo::bench::runBenchmarks(argc, argv);
+}

@@ -21,6 +21,8 @@
 #include "platform/PrivateFunctions.h"
 #include "platform/sim/SimDesktop.h"
 
+#include "support/BenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -278,10 +280,5 @@ int main(int argc, char** argv)
     // make it: the figures would measure page faults and the heap's layout, not the capture or the
     // calls. A fixed threshold keeps the heap's pages for the whole run, for both sides alike.
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kavelo::bench::runBenchmarks(argc, argv);
 }

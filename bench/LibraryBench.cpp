@@ -37,6 +37,7 @@
 #include "engine/model/Workspace.h"
 #include "engine/store/WorkspaceStore.h"
 #include "platform/sim/system/SimSystemServices.h"
+#include "support/BenchMain.h"
 #include "support/BenchWorkspaces.h"
 #include "support/ModelLibrary.h"
 #include "support/ProgramAllocator.h"
@@ -485,18 +486,29 @@ void BM_FirstFrame(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_KeystrokeRecent)->Unit(benchmark::kMicrosecond)->Arg(1000)->Arg(10000);
-BENCHMARK(BM_KeystrokeName)->Unit(benchmark::kMicrosecond)->Arg(1000)->Arg(10000);
-BENCHMARK(BM_KeystrokeSaved)->Unit(benchmark::kMicrosecond)->Arg(1000)->Arg(10000);
-BENCHMARK(BM_KeystrokeInView)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(54)->Arg(1000)->Arg(10000);
-BENCHMARK(BM_KeystrokeInViewSameResults)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(1000)->Arg(10000);
+BENCHMARK(BM_KeystrokeRecent)->Unit(benchmark::kMicrosecond)->Apply(kavelo::bench::sizes<1000, 10000>);
+BENCHMARK(BM_KeystrokeName)->Unit(benchmark::kMicrosecond)->Apply(kavelo::bench::sizes<1000, 10000>);
+BENCHMARK(BM_KeystrokeSaved)->Unit(benchmark::kMicrosecond)->Apply(kavelo::bench::sizes<1000, 10000>);
+BENCHMARK(BM_KeystrokeInView)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(kavelo::bench::iterations(54))
+    ->Apply(kavelo::bench::sizes<1000, 10000>);
+BENCHMARK(BM_KeystrokeInViewSameResults)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Apply(kavelo::bench::sizes<1000, 10000>);
 BENCHMARK(BM_ChangeBehindTheBackWithResults)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Arg(10000)
-    ->Iterations(30);
-BENCHMARK(BM_RenameWithResults)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(10000)->Iterations(50);
-BENCHMARK(BM_FirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
+    ->Arg(kavelo::bench::fixedSize(10000, 1000))
+    ->Iterations(kavelo::bench::iterations(30));
+BENCHMARK(BM_RenameWithResults)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Arg(kavelo::bench::fixedSize(10000, 1000))
+    ->Iterations(kavelo::bench::iterations(50));
+BENCHMARK(BM_FirstFrame)->Unit(benchmark::kMillisecond)->Iterations(kavelo::bench::iterations(10));
 
 int main(int argc, char** argv)
 {
@@ -507,8 +519,5 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_QUICK_BACKEND", "software");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kavelo::bench::runBenchmarks(argc, argv);
 }

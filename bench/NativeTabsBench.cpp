@@ -6,6 +6,7 @@
 
 #include "engine/model/ApplicationSnapshot.h"
 #include "engine/model/NativeTabs.h"
+#include "support/BenchMain.h"
 #include "support/BenchWorkspaces.h"
 
 #include <benchmark/benchmark.h>
@@ -62,6 +63,9 @@ void BM_FoldNativeTabs(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_FoldNativeTabs)->Arg(10000)->Arg(80000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FoldNativeTabs)->Apply(kavelo::bench::sizes<10000, 80000>)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return kavelo::bench::runBenchmarks(argc, argv);
+}

@@ -27,6 +27,8 @@
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimLaunchServices.h"
 
+#include "support/BenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -190,6 +192,9 @@ void BM_Restore(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_Restore)->Arg(5)->Arg(20)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Restore)->Apply(kavelo::bench::sizes<5, 20, 50>)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return kavelo::bench::runBenchmarks(argc, argv);
+}

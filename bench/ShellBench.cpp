@@ -45,6 +45,7 @@
 #include "platform/linux/InotifyFolderWatcher.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/system/SimSystemServices.h"
+#include "support/BenchMain.h"
 #include "support/BenchWorkspaces.h"
 #include "support/ProgramAllocator.h"
 #include "support/Spread.h"
@@ -737,15 +738,29 @@ void BM_ChangeBehindTheBackInView(benchmark::State& state)
 BENCHMARK(BM_SwitcherOpen)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(15)
-    ->Arg(10)
-    ->Arg(1000)
-    ->Arg(10000);
-BENCHMARK(BM_SettingsOpen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
-BENCHMARK(BM_DetailOpen)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
-BENCHMARK(BM_RenameInSheet)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
-BENCHMARK(BM_ChangeBehindTheBackInView)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
-BENCHMARK(BM_RestorePanelOpen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
+    ->Iterations(kavelo::bench::iterations(15))
+    ->Apply(kavelo::bench::sizes<10, 1000, 10000>);
+BENCHMARK(BM_SettingsOpen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kavelo::bench::iterations(15));
+BENCHMARK(BM_DetailOpen)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(kavelo::bench::iterations(30));
+BENCHMARK(BM_RenameInSheet)
+    ->Arg(kavelo::bench::fixedSize(10000, 1000))
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(kavelo::bench::iterations(30));
+BENCHMARK(BM_ChangeBehindTheBackInView)
+    ->Arg(kavelo::bench::fixedSize(10000, 1000))
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(kavelo::bench::iterations(20));
+BENCHMARK(BM_RestorePanelOpen)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(kavelo::bench::iterations(15));
 
 int main(int argc, char** argv)
 {
@@ -756,8 +771,5 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_QUICK_BACKEND", "software");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kavelo::bench::runBenchmarks(argc, argv);
 }

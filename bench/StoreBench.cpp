@@ -19,6 +19,7 @@
 #include "engine/store/FileSystem.h"
 #include "engine/store/Store.h"
 #include "engine/store/WorkspaceStore.h"
+#include "support/BenchMain.h"
 #include "support/BenchWorkspaces.h"
 #include "support/ProgramAllocator.h"
 
@@ -304,11 +305,14 @@ void BM_ParseOnly(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_Scan)->Arg(100)->Arg(1000)->Arg(10000)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawReadAndParse)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SimdjsonReadAndParse)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScanToRawReadAndParse)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Encode)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Scan)
+    ->Apply(kavelo::bench::sizes<100, 1000, 10000>)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawReadAndParse)->Apply(kavelo::bench::sizes<100, 1000, 10000>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SimdjsonReadAndParse)->Apply(kavelo::bench::sizes<100, 1000, 10000>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanToRawReadAndParse)->Apply(kavelo::bench::sizes<100, 1000, 10000>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Encode)->Apply(kavelo::bench::sizes<10, 30, 100>)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Decode)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecodeRecords)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Migrate)->Unit(benchmark::kMicrosecond);
@@ -320,10 +324,5 @@ int main(int argc, char** argv)
     // with runs in the same process under the same settings.
     if (!bench::runWithProgramAllocator(argv))
         return 127;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kavelo::bench::runBenchmarks(argc, argv);
 }
