@@ -9,12 +9,14 @@
 #include <QPainter>
 #include <QQmlEngine>
 #include <QQuickWindow>
-#include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
 #include <QtMath>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <vector>
 
@@ -40,11 +42,74 @@ PictureCache& pictureCache()
     return cache;
 }
 
+// The one task of the global thread pool that draws the pictures while they come one after
+// another. Qt keeps a font's engine, its glyphs and its shaping per thread: a picture with labels
+// drawn on a thread that has drawn none before makes them anew there (a fontconfig match and the
+// glyphs' outlines, some 4 M instructions), and the pool hands each task to the thread that has
+// waited longest, so that the pictures of one frame went to as many threads. The task waits a
+// moment for the next picture before it leaves the pool's thread to others. Never destroyed: the
+// task may still be waiting as the program ends.
+class PictureDrawer {
+public:
+    static PictureDrawer& instance()
+    {
+        static PictureDrawer* drawer = new PictureDrawer;
+        return *drawer;
+    }
+
+    // Runs `paint` on the drawing task and waits for it.
+    void draw(QThreadPool& pool, const std::function<void()>& paint)
+    {
+        Job job { &paint };
+        std::unique_lock lock(m_mutex);
+        m_jobs.push_back(&job);
+        if (m_running) {
+            m_changed.notify_all();
+        } else {
+            m_running = true;
+            pool.start([this] { serve(); });
+        }
+        m_changed.wait(lock, [&job] { return job.done; });
+    }
+
+private:
+    // How long the task waits for the next picture: a frame draws its pictures within it.
+    static constexpr std::chrono::milliseconds linger { 50 };
+
+    struct Job {
+        const std::function<void()>* paint;
+        bool done = false;
+    };
+
+    void serve()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            if (!m_changed.wait_for(lock, linger, [this] { return !m_jobs.empty(); })) {
+                m_running = false;
+                return;
+            }
+            Job* job = m_jobs.front();
+            m_jobs.pop_front();
+            lock.unlock();
+            (*job->paint)();
+            lock.lock();
+            job->done = true;
+            m_changed.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Job*> m_jobs;
+    bool m_running = false;
+};
+
 // Clears `image` and runs `draw` on a painter over it on a thread of the global thread pool (at
 // once when this is one), and waits for it.
 void drawOnPoolThread(QImage& image, const std::function<void(QPainter&)>& draw)
 {
-    const auto paint = [&image, &draw] {
+    const std::function<void()> paint = [&image, &draw] {
         image.fill(Qt::transparent);
         QPainter painter(&image);
         draw(painter);
@@ -54,12 +119,7 @@ void drawOnPoolThread(QImage& image, const std::function<void(QPainter&)>& draw)
         paint();
         return;
     }
-    QSemaphore done;
-    pool->start([&paint, &done] {
-        paint();
-        done.release();
-    });
-    done.acquire();
+    PictureDrawer::instance().draw(*pool, paint);
 }
 
 } // namespace
