@@ -6,8 +6,11 @@
 #include "ui/theme/Theme.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QTextLayout>
+
+#include <memory>
 
 namespace kavelo::ui {
 
@@ -53,6 +56,23 @@ private:
     QTextLine m_line;
 };
 
+// The desktops' badge of `text` in `font`, shaped once per thread (Qt's fonts are per thread):
+// the same few ("Desktop 1", "D2") come back in picture after picture. Past a bound on those
+// remembered they are shaped afresh.
+std::shared_ptr<const BadgeText> desktopBadge(const QString& text, const QFont& font)
+{
+    constexpr qsizetype remembered = 256;
+    thread_local QHash<QFont, QHash<QString, std::shared_ptr<const BadgeText>>> shaped;
+    auto& texts = shaped[font];
+    if (const auto known = texts.constFind(text); known != texts.cend())
+        return *known;
+    if (texts.size() >= remembered)
+        texts.clear();
+    auto badge = std::make_shared<const BadgeText>(text, font);
+    texts.insert(text, badge);
+    return badge;
+}
+
 } // namespace
 
 DesktopContactSheet::DesktopContactSheet(QQuickItem* parent)
@@ -88,14 +108,14 @@ void paintContactSheet(QPainter& target, const WorkspaceSnapshot& snapshot, QSiz
 
         if (cell.label.empty())
             continue;
-        const BadgeText label(QString::fromStdString(cell.label), labelFont);
-        QRectF box = label.box(QSizeF(3, 2));
+        const auto label = desktopBadge(QString::fromStdString(cell.label), labelFont);
+        QRectF box = label->box(QSizeF(3, 2));
         box.moveTopRight(QPointF(cell.rect.maxX() - 3, cell.rect.minY() + 3));
         painter->setPen(Qt::NoPen);
         painter->setBrush(withAlpha(colours.surface, 0.88));
         painter->drawRoundedRect(box, 3, 3);
         painter->setPen(colours.label);
-        label.draw(*painter, box);
+        label->draw(*painter, box);
     }
 
     if (sheet.unplaced > 0) {
