@@ -674,6 +674,7 @@ Rectangle {
                         grid.revealIndex(index);
                         grid.forceLayout();
                     }
+                    grid.cardLaidOut();
                     const cell = grid.itemAtIndex(index);
                     if (cell === null)
                         return;
@@ -755,12 +756,40 @@ Rectangle {
                     return LibraryLogic.belowFold(index, grid.width, grid.cellWidth, grid.cellHeight, grid.contentY,
                         grid.height);
                 }
-                // A card for the new `cell`, or a place among the waiting cells.
+                // A card for the new `cell`, or a place among the waiting cells. While cards are
+                // spare, the card is taken once the grid's layout has run: a new query made the new
+                // cells before the grid let go of the old ones, so the new cells took the spares
+                // hidden since an earlier key while the cards shown went spare, and the scene took
+                // each card shown out and put another back in, whole. With none spare, one is made
+                // at once, as the grid's first cards are.
                 function cardCell(cell) {
-                    if (!grid.cardsDrawn && grid.belowFold(cell.index))
+                    if (!grid.cardsDrawn && grid.belowFold(cell.index)) {
                         grid.waitingCells = grid.waitingCells.concat([cell]);
-                    else
+                    } else if (grid.spareCards.length === 0) {
                         cell.card = grid.takeCard(cell);
+                    } else {
+                        grid.cellsLaidOut.push(cell);
+                        cellsDone.request();
+                    }
+                }
+                // The new cells still to be given their cards in this layout.
+                property var cellsLaidOut: []
+                // Gives them their cards (those the grid kept).
+                function cardLaidOut() {
+                    const cells = grid.cellsLaidOut;
+                    if (cells.length === 0)
+                        return;
+                    grid.cellsLaidOut = [];
+                    for (const cell of cells) {
+                        if (cell.parent !== null && cell.card === null)
+                            cell.card = grid.takeCard(cell);
+                    }
+                }
+
+                AfterLayout {
+                    id: cellsDone
+
+                    onLaidOut: grid.cardLaidOut()
                 }
                 // Gives `cell` its card now, if it was waiting for one.
                 function cardWaiting(cell) {
@@ -862,7 +891,7 @@ Rectangle {
                         if (cell.card !== null) {
                             grid.spareCard(cell.card);
                             cell.card = null;
-                        } else {
+                        } else if (grid.waitingCells.indexOf(cell) >= 0) {
                             grid.waitingCells = grid.waitingCells.filter(other => other !== cell);
                         }
                     }

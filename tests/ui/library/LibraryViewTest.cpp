@@ -885,6 +885,52 @@ TEST_F(LibraryViewTest, ARowThatComesToTheTopTakesTheCardPushedOutWithoutLeaving
     EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
 }
 
+// A query that changes every result shows the new ones on the cards that showed the old: the grid
+// makes the new cells before it lets go of the old ones, and a card given to a new cell then was a
+// spare hidden since an earlier key (or a new one), while the cards shown were hidden, each taken
+// out of the scene and another put back, whole, for the same look. Each card lies over its row's
+// cell and shows its name.
+TEST_F(LibraryViewTest, AQueryThatChangesEveryResultShowsItOnTheCardsShownBefore)
+{
+    start();
+    for (const char* kind : { "Alpha", "Beta", "Gamma" }) {
+        for (int i = 1; i <= 4; ++i)
+            saveWorkspace(std::string(kind) + " " + std::to_string(i));
+    }
+    model->reload();
+    ASSERT_NE(open(QSize(1000, 700)), nullptr);
+    QQuickItem* grid = find("workspaceGrid");
+    ASSERT_NE(grid, nullptr);
+    const auto sorted = [](std::vector<QQuickItem*> items) {
+        std::sort(items.begin(), items.end());
+        return items;
+    };
+    harness->click(find("searchInput"));
+    type("alpha");
+    harness->wait(100);
+    ASSERT_EQ(shown().size(), 4u);
+    const auto before = sorted(cards());
+    ASSERT_EQ(before.size(), 4u);
+    for (const char* query : { "beta", "gamma", "alpha", "beta" }) {
+        harness->key(Qt::Key_A, Qt::ControlModifier);
+        type(QString::fromUtf8(query));
+        harness->wait(100);
+        ASSERT_EQ(shown().size(), 4u) << query;
+        EXPECT_EQ(sorted(cards()), before) << query;
+        for (auto* card : cards()) {
+            const auto workspace = card->property("workspace").value<app::WorkspaceRef>();
+            EXPECT_TRUE(workspace.name().startsWith(QString::fromUtf8(query), Qt::CaseInsensitive)) << query;
+            QQuickItem* cell = nullptr;
+            QMetaObject::invokeMethod(
+                grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, cell), Q_ARG(int, results->rowOf(workspace.id())));
+            ASSERT_NE(cell, nullptr) << workspace.name().toStdString();
+            EXPECT_EQ(card->mapToScene({}), cell->mapToScene({})) << workspace.name().toStdString();
+            EXPECT_EQ(test::QmlHarness::findIn(card, "cardName")->property("text").toString(), workspace.name());
+        }
+    }
+    EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
+}
+
 // The window opens at the top, the "Right now" strip in view, however its header settles; each
 // reopening too. Once the person scrolls, the grid stays where they put it.
 TEST_F(LibraryViewTest, TheWindowOpensAtTheTop)

@@ -1,0 +1,10 @@
+#include "ui/library/AfterLayout.h"
+
+namespace kavelo::ui {
+
+AfterLayout::AfterLayout(QQuickItem* parent)
+    : QQuickItem(parent)
+{
+}
+
+} // namespace kavelo::ui
