@@ -141,16 +141,19 @@ AppModel::AppModel(async::Executor& executor, const platform::SystemServices& se
 {
     d->workspaces = new WorkspaceListModel(this);
     d->sessions = new WorkspaceListModel(this);
-    // The workspace an open draft updates is followed as the list changes (its file changed
-    // behind the program's back, or by a write of the program's own).
+    // The workspace an open draft updates is followed as the list changes (its file changed,
+    // removed or made again behind the program's back, or written by the program itself).
     const auto followDraft = [impl = d.get()] {
         if (!impl->draft || !impl->draft->isUpdate())
             return;
-        if (const int row = impl->workspaces->rowOf(impl->draft->updating().get().id()); row >= 0)
+        const int row = impl->workspaces->rowOf(impl->draft->updating().get().id());
+        if (row >= 0)
             impl->draft->follow(impl->workspaces->at(row));
+        impl->draft->setUpdatingListed(row >= 0);
     };
     connect(d->workspaces, &QAbstractItemModel::dataChanged, this, followDraft);
     connect(d->workspaces, &QAbstractItemModel::rowsInserted, this, followDraft);
+    connect(d->workspaces, &QAbstractItemModel::rowsRemoved, this, followDraft);
     connect(d->workspaces, &QAbstractItemModel::modelReset, this, followDraft);
     d->settings = AppSettingsCodec::load(d->services.defaults);
     d->settingsModel = new SettingsModel([impl = d.get()]() -> const AppSettings& { return impl->settings; },

@@ -19,6 +19,7 @@ struct CaptureDraft::Private {
     CaptureFilter::KeySet excludedWindows;
     CaptureFilter::KeySet excludedContextURLs;
     WorkspaceRef updating;
+    bool updatingListed = false;
     bool testRestoreAfterSave = false;
     bool saved = false;
 };
@@ -58,6 +59,7 @@ CaptureDraft::CaptureDraft(SnapshotRef snapshot, WorkspaceRef updating, bool tes
 {
     d->snapshot = std::move(snapshot);
     d->updating = std::move(updating);
+    d->updatingListed = d->updating.valid();
     d->testRestoreAfterSave = testRestoreAfterSave;
     if (d->updating.valid()) {
         d->name = d->updating.name();
@@ -96,6 +98,18 @@ SnapshotRef CaptureDraft::snapshot() const
 WorkspaceRef CaptureDraft::updating() const
 {
     return d->updating;
+}
+bool CaptureDraft::updatingListed() const
+{
+    return d->updatingListed;
+}
+void CaptureDraft::setUpdatingListed(bool listed)
+{
+    listed = listed && d->updating.valid();
+    if (listed == d->updatingListed)
+        return;
+    d->updatingListed = listed;
+    emit updatingListedChanged();
 }
 bool CaptureDraft::testRestoreAfterSave() const
 {

@@ -32,6 +32,7 @@ class CaptureDraft final : public QObject {
     Q_PROPERTY(kavelo::app::SnapshotRef filteredSnapshot READ filteredSnapshot NOTIFY exclusionsChanged FINAL)
     Q_PROPERTY(kavelo::app::WorkspaceRef updating READ updating NOTIFY updatingChanged FINAL)
     Q_PROPERTY(bool isUpdate READ isUpdate CONSTANT FINAL)
+    Q_PROPERTY(bool updatingListed READ updatingListed NOTIFY updatingListedChanged FINAL)
     Q_PROPERTY(bool testRestoreAfterSave READ testRestoreAfterSave CONSTANT FINAL)
     Q_PROPERTY(bool saved READ saved NOTIFY savedChanged FINAL)
 public:
@@ -59,6 +60,11 @@ public:
     void setExcludedContextURLs(const QStringList& keys);
     WorkspaceRef updating() const;
     bool isUpdate() const { return updating().valid(); }
+    // Whether the workspace being updated is listed now: its file removed behind the program's
+    // back, the save makes a new workspace (until the file comes back). True for an update when
+    // made; false without one.
+    bool updatingListed() const;
+    void setUpdatingListed(bool listed);
     bool testRestoreAfterSave() const;
     bool saved() const;
 
@@ -91,6 +97,7 @@ signals:
     void exclusionsChanged();
     void savedChanged();
     void updatingChanged();
+    void updatingListedChanged();
 
 private:
     struct Private;

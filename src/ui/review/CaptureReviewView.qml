@@ -19,7 +19,8 @@ FocusScope {
 
     // The draft goes when it is saved or discarded, a moment before the sheet does.
     readonly property bool live: view.draft !== null
-    readonly property bool isUpdate: view.live && view.draft.isUpdate
+    // An update of a workspace listed now: its file removed meanwhile, the save makes a new one.
+    readonly property bool isUpdate: view.live && view.draft.isUpdate && view.draft.updatingListed
     readonly property string colorName: view.live ? view.draft.color : ""
     readonly property color tint: Theme.color(view.colorName)
 

@@ -491,6 +491,39 @@ TEST_F(SheetsTest, ReviewOfAnUpdateShowsTheWorkspaceAsItsFileHoldsItNow)
     }
 }
 
+// The workspace under update is removed behind the program's back while its review is open: the
+// sheet offers to save a new workspace, which is what its save then does; the file made again
+// (a sync tool's removal and return), it offers the update again, and updates it.
+TEST_F(SheetsTest, ReviewOfAnUpdateSaysWhatItsSaveWillDoWhenItsFileGoesAndComesBack)
+{
+    std::filesystem::create_directories(store().directory());
+    const auto work = saveWorkspace("Work");
+    startModel();
+    auto& draft = capture(listed("Work"));
+    review(draft);
+    ASSERT_EQ(text("reviewSave"), "Update Workspace");
+
+    std::filesystem::remove(store().url(work.id()));
+    ASSERT_TRUE(system.folders.change(store().directory()));
+    runFor(1s);
+    QmlHarness::wait(20);
+    ASSERT_FALSE(listed("Work").valid());
+    EXPECT_EQ(text("reviewSave"), "Save Workspace");
+    EXPECT_EQ(text("reviewName"), "Work");
+
+    store().save(work);
+    ASSERT_TRUE(system.folders.change(store().directory()));
+    runFor(1s);
+    QmlHarness::wait(20);
+    ASSERT_TRUE(listed("Work").valid());
+    EXPECT_EQ(text("reviewSave"), "Update Workspace");
+    harness.key(Qt::Key_Return);
+    finishWrites();
+    ASSERT_EQ(model->workspaces()->count(), 1);
+    EXPECT_EQ(listed("Work").get().id(), work.id());
+    EXPECT_EQ(applications(stored("Work")).size(), 3u);
+}
+
 // A menu gives the keyboard focus back where it was when it closes: a name being typed goes on
 // after the icon menu (chosen by a click or left with Escape), a keyboard path through the menu
 // ends on its button, and Return saves from anywhere in the sheet.
