@@ -76,6 +76,10 @@ void AppModel::beginCapture(const WorkspaceRef& updating, bool testRestoreAfterS
     case Verdict::refuse:
         // A draft under review stays: the window comes forward with its sheet.
         openMain();
+        // A capture waits for a running restore, whose windows are still moving: the person is
+        // told, as no review opens.
+        if (d->draft == nullptr && d->restoreRunning())
+            show(QStringLiteral("Restoring “%1”: save once it has finished").arg(nameOf(d->restoreRun->workspace())));
         return;
     }
     d->setCapturing(true);
