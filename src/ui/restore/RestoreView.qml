@@ -341,6 +341,9 @@ Rectangle {
 
             onCountChanged: items.showEnd()
             onContentHeightChanged: items.showEnd()
+            // The list grows with its rows up to its limit, after their height changed: the end is
+            // aimed at again for the new height, else it stays past it, the first rows hidden.
+            onHeightChanged: items.showEnd()
             onContentYChanged: {
                 if (!scrollToEnd.running)
                     items.followsEnd = items.contentY + items.height >= items.originY + items.contentHeight - 1;

@@ -1270,6 +1270,43 @@ TEST_F(SheetsTest, TheRestoreListFollowsTheNewestRowUnlessThePersonScrolledAway)
     EXPECT_EQ(find("restoreItem_0")->property("tooltip").toString(), "Terminal — shell");
 }
 
+// Rows that arrive together while the list is still shorter than its limit grow it to show them
+// all, the first (here the skipped application) included; the list scrolled on by the rows'
+// height before it grew, hiding the first rows above a blank band, with no scroll bar to say so.
+TEST_F(SheetsTest, RowsArrivingTogetherAreAllInSightWhileTheyFit)
+{
+    using Item = RestoreReport::Item;
+    using Status = RestoreReport::Status;
+    startModel();
+    model->commit(&capture());
+    ASSERT_EQ(model->workspaces()->count(), 1);
+    app::RestoreRun run(model->workspaces()->at(0));
+    harness.load("Kavelo.Restore", "RestoreView",
+        { { "model", QVariant::fromValue(model.get()) }, { "run", QVariant::fromValue(&run) } }, QSize(380, 400));
+    QQuickItem* list = find("restoreItems");
+    ASSERT_NE(list, nullptr);
+    const auto at = [&](const char* name) { return list->property(name).toDouble(); };
+    for (const int together : { 2, 3, 4 }) {
+        SCOPED_TRACE(together);
+        for (int i = 0; i < together; ++i) {
+            const bool first = run.items()->count() == 0;
+            run.addItem(first ? Item("Gone App", "com.example.Gone", std::nullopt, Status::skipped("not installed"))
+                              : Item("Terminal", "com.example.Terminal", "shell", Status::restored()));
+        }
+        QmlHarness::wait(600); // the arrival and the list's own motion
+        ASSERT_LT(at("contentHeight"), 200) << "more rows than the list shows";
+        EXPECT_DOUBLE_EQ(list->height(), at("contentHeight"));
+        EXPECT_DOUBLE_EQ(at("contentY"), at("originY"));
+        EXPECT_FALSE(find("restoreItemsScrollBar")->isVisible());
+    }
+    QQuickItem* skipped = find("restoreItem_0");
+    ASSERT_NE(skipped, nullptr);
+    const QRectF row = skipped->mapRectToItem(list, QRectF(0, 0, skipped->width(), skipped->height()));
+    EXPECT_GE(row.top(), 0);
+    EXPECT_LE(row.bottom(), list->height());
+    EXPECT_TRUE(harness.messages().isEmpty()) << harness.messages().join("\n").toStdString();
+}
+
 // After "Cancel", what the engine still hands over is not shown: the rows, the lit applications
 // and the summary stay as the report left them.
 TEST_F(SheetsTest, AfterStoppedThePanelNoLongerChanges)
