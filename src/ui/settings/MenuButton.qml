@@ -13,6 +13,8 @@ T.Button {
 
     // The menu's item texts, in order.
     required property var entries
+    // The applications whose icons stand before the entries' texts, in the same order (empty: none).
+    property var entryIcons: []
     property bool bordered: false
     // objectName of each item: the prefix and its index.
     property string itemPrefix: control.objectName + "Item"
@@ -80,6 +82,7 @@ T.Button {
 
                 objectName: control.itemPrefix + index
                 text: item.modelData
+                bundleIdentifier: control.entryIcons[item.index] ?? ""
                 checked: item.index === control.currentIndex
                 onTriggered: control.chosen(item.index)
             }

@@ -95,6 +95,7 @@ Column {
                 text: qsTr("Exclude a running app…")
                 itemPrefix: "runningApp"
                 entries: pane.runningApps.map(app => app.title)
+                entryIcons: pane.runningApps.map(app => app.bundleIdentifier)
                 onChosen: index => pane.settings.addExcludedBundleIdentifier(pane.runningApps[index].bundleIdentifier)
             }
         }

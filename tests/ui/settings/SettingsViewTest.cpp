@@ -612,6 +612,23 @@ TEST_F(SettingsCaptureTest, ExcludedApplicationAndWebsiteAreLeftOutOfTheNextCapt
     EXPECT_EQ(text("runningApp0"), "Editor");
     EXPECT_EQ(text("runningApp1"), "Google Chrome");
     EXPECT_EQ(text("runningApp2"), "Notes");
+    // Each with its application's icon before its name, as the excluded ones are listed (the
+    // entries were names alone).
+    for (const auto& [entry, bundle] : { std::pair { "runningApp0", "com.example.editor" },
+             std::pair { "runningApp1", "com.google.Chrome" }, std::pair { "runningApp2", "com.example.notes" } }) {
+        SCOPED_TRACE(entry);
+        QQuickItem* item = find(entry);
+        ASSERT_NE(item, nullptr);
+        QQuickItem* icon = test::QmlHarness::findIn(item, "menuItemIcon");
+        ASSERT_NE(icon, nullptr);
+        EXPECT_TRUE(icon->isVisible());
+        EXPECT_EQ(icon->property("bundleIdentifier").toString(), bundle);
+        auto* label = item->property("contentItem").value<QQuickItem*>();
+        ASSERT_NE(label, nullptr);
+        const QRectF iconRect = icon->mapRectToItem(item, QRectF(0, 0, icon->width(), icon->height()));
+        EXPECT_GE(label->x() + label->property("leftPadding").toReal(), iconRect.right());
+        EXPECT_GT(iconRect.width(), 0);
+    }
     click("runningApp2");
     EXPECT_EQ(storedSettings().excludedBundleIdentifiers, (app::AppSettings::TextSet { "com.example.notes" }));
     QQuickItem* remove = find("removeApp_com.example.notes");
