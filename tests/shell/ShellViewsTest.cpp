@@ -739,6 +739,27 @@ TEST_F(ShellViewsTest, TheSwitcherDrawnAheadShowsWhatChangedWhileHidden)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !switcher->isVisible(); }, 2000));
     EXPECT_FALSE(search->property("cursorVisible").toBool());
 }
+// A press of the global key before the switcher's drawing ahead makes and shows the switcher; the
+// drawing ahead, when its moment comes, leaves that window alone, shown or closed again (under the
+// threaded render loop, Qt 6.4's software renderer crashes drawing a window hidden after a frame).
+TEST_F(ShellViewsTest, TheSwitcherOpenedBeforeItsDrawingAheadIsNotDrawnAgain)
+{
+    onboard();
+    auto& model = startShell();
+    shell->preparePanels();
+    model.toggleSwitcher();
+    QQuickWindow* switcher = shell->panel("switcher");
+    ASSERT_NE(switcher, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(switcher));
+    QTest::keyClick(switcher, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !switcher->isVisible(); }, 2000));
+    std::atomic<int> frames = 0;
+    QObject::connect(
+        switcher, &QQuickWindow::beforeRendering, switcher, [&frames] { ++frames; }, Qt::DirectConnection);
+    QTest::qWait(ui::Shell::switcherAheadDelayMs + 200);
+    EXPECT_EQ(frames, 0);
+    EXPECT_FALSE(switcher->isVisible());
+}
 
 // The floating panels on a screen with and without a compositor: rounded in a transparent margin
 // with a shadow, or opaque and square to the window's edge (a transparent corner would show black).

@@ -150,7 +150,10 @@ void Shell::preparePanels()
         readAhead(shellFile(QLatin1String(type)));
     // The switcher's window is made a moment later, hidden, once its file is read, and drawn: the
     // global key's first press then only shows it, as every later press does.
+    // A press before then has made (and shown) it already: it needs no drawing ahead.
     QTimer::singleShot(switcherAheadDelayMs, this, [this] {
+        if (m_switcher)
+            return;
         if (QQuickWindow* window = makeSwitcher())
             drawAhead(*window);
     });
