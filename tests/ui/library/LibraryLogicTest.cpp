@@ -102,6 +102,58 @@ TEST(LibraryResults, FilterMatchesNamesAndApplicationNamesIgnoringCaseOnly)
         EXPECT_EQ(library.results(c.query), c.expected) << c.query.toStdString();
 }
 
+// The search text changed an entry at a time (a rename, an application more or less, a shorter
+// name left in place with filler) matches as a text made anew of the changed entries, entry by
+// entry, with every query: what the filler leaves must never match, nor join two names.
+TEST(LibraryResults, SearchTextChangedInPlaceMatchesAsOneMadeAnew)
+{
+    const QCollator collator = LibraryResults::nameCollator(QLocale(QLocale::English, QLocale::UnitedStates));
+    std::deque<Workspace> workspaces;
+    std::vector<LibraryResults::Entry> entries;
+    const auto entry = [&](const std::string& name, std::vector<ApplicationSnapshot> apps = {}) {
+        WorkspaceSnapshot snapshot;
+        snapshot.applications = std::move(apps);
+        return LibraryResults::entry(
+            workspaces.emplace_back(Uuid::random(), name, "folder", "teal", std::move(snapshot)), collator);
+    };
+    for (const auto& name : { "Morning Safari", "Design work", "Notes", "Writing", "Last one" })
+        entries.push_back(entry(name));
+    LibraryResults::SearchText text(entries);
+
+    struct Change {
+        std::size_t at;
+        std::string name;
+        std::vector<ApplicationSnapshot> apps = {};
+    };
+    const std::vector<Change> changes {
+        { 1, "Desk" }, // shorter: filler where "gn work" was
+        { 1, "Desk" }, // the same
+        { 1, "Designs at work" }, // longer than the filled place: the text after it moves
+        { 0, "Mo", { app("com.apple.Safari", "Safari") } }, // shorter name, an application more
+        { 0, "Morning Safari, long" }, // longer, first
+        { 4, "L" }, // shorter, last: the filler ends the text
+        { 4, "Last one again" }, // longer, last
+        { 2, "", { app("com.x.notes", "Notes"), app("com.x.figma", "Figma") } },
+        { 2, "N" },
+        { 3, "Wr" },
+    };
+    const std::vector<QString> queries { "desk", "design", "gn work", "work", "safari", "notes", "figma", "n", "mo",
+        "last", "l", "one", "writing", "wr", "kd", "skw", QString(QChar(0xFFFF)) };
+    for (std::size_t step = 0; step < changes.size(); ++step) {
+        const auto& change = changes[step];
+        entries[change.at] = entry(change.name, change.apps);
+        text.replace(change.at, entries[change.at]);
+        const LibraryResults::SearchText anew(entries);
+        for (const auto& query : queries) {
+            EXPECT_EQ(text.matching(entries, query), anew.matching(entries, query))
+                << "step " << step << ", " << query.toStdString();
+            for (std::size_t i = 0; i < entries.size(); ++i)
+                EXPECT_EQ(text.matchingAt(entries, i, query), anew.matchingAt(entries, i, query))
+                    << "step " << step << ", " << query.toStdString() << ", entry " << i;
+        }
+    }
+}
+
 TEST(LibraryResults, OrdersWithTiesInTheModelsOrder)
 {
     const auto day = std::chrono::hours(24);

@@ -218,8 +218,18 @@ void SearchText::replace(std::size_t i, const Entry& entry)
 {
     const QString part = searchPart(entry);
     const qsizetype start = m_starts[i];
-    const qsizetype shift = part.size() - (endOf(i) - start);
-    m_text.replace(start, endOf(i) - start, part);
+    const qsizetype room = endOf(i) - start;
+    if (part.size() <= room) {
+        // In its own place, the rest of it names' ends (within which nothing matches): the text
+        // after it stays where it is. Moved, it was up to 1.5 MB at 10,000 workspaces for each
+        // rename or change of a workspace in the middle of the list.
+        QChar* text = m_text.data() + start;
+        std::copy(part.cbegin(), part.cend(), text);
+        std::fill(text + part.size(), text + room, QChar(nameEnd));
+        return;
+    }
+    const qsizetype shift = part.size() - room;
+    m_text.replace(start, room, part);
     for (std::size_t j = i + 1; j < m_starts.size(); ++j)
         m_starts[j] += shift;
 }

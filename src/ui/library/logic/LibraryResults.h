@@ -81,7 +81,8 @@ public:
     bool matchingAt(const std::vector<Entry>& entries, std::size_t i, const QString& trimmed) const;
 
     // The text made again for one changed, new or removed entry at `i` (the entries after it keep
-    // their places), as a text made of the changed entries would be.
+    // their places), matching as a text made of the changed entries would. A changed entry no
+    // longer than the one it replaces keeps its place and length, the rest of it filler.
     void replace(std::size_t i, const Entry& entry);
     void insert(std::size_t i, const Entry& entry);
     void remove(std::size_t i);
