@@ -111,12 +111,30 @@ WorkspaceListModel::Key WorkspaceListModel::keyOf(const WorkspaceRef& item)
     return { item.get().id(), item.get().updatedAt, nameHash(item.get().name), true };
 }
 
+void WorkspaceListModel::countName(const Key& key, int by)
+{
+    if (!key.valid)
+        return;
+    const auto found = m_names.try_emplace(key.name, 0).first;
+    found->second += by;
+    if (found->second == 0)
+        m_names.erase(found);
+}
+
+void WorkspaceListModel::setKey(std::size_t row, Key key)
+{
+    countName(m_keys[row], -1);
+    countName(key, 1);
+    m_keys[row] = key;
+}
+
 void WorkspaceListModel::insertAt(std::size_t row, const WorkspaceRef& item)
 {
     const auto at = static_cast<std::ptrdiff_t>(row);
     auto& items = rows();
     items.insert(items.begin() + at, item);
     m_keys.insert(m_keys.begin() + at, keyOf(item));
+    countName(m_keys[row], 1);
 }
 
 void WorkspaceListModel::eraseAt(std::size_t row)
@@ -124,6 +142,7 @@ void WorkspaceListModel::eraseAt(std::size_t row)
     const auto at = static_cast<std::ptrdiff_t>(row);
     auto& items = rows();
     items.erase(items.begin() + at);
+    countName(m_keys[row], -1);
     m_keys.erase(m_keys.begin() + at);
 }
 
@@ -134,8 +153,12 @@ void WorkspaceListModel::reset(std::vector<WorkspaceRef> items)
     m_items = std::make_shared<std::vector<WorkspaceRef>>(std::move(items));
     m_keys.clear();
     m_keys.reserve(m_items->size());
-    for (const auto& item : *m_items)
+    m_names.clear();
+    m_names.reserve(m_items->size());
+    for (const auto& item : *m_items) {
         m_keys.push_back(keyOf(item));
+        countName(m_keys.back(), 1);
+    }
     endResetModel();
     if (countChanges)
         emit countChanged();
@@ -160,6 +183,8 @@ bool WorkspaceListModel::anyPossiblyNamed(
     std::string_view name, const std::function<bool(const WorkspaceRef&)>& matches) const
 {
     const std::uint32_t wanted = nameHash(name);
+    if (wanted != nameOfAnyCase && !m_names.contains(wanted) && !m_names.contains(nameOfAnyCase))
+        return false;
     for (std::size_t row = 0; row < m_keys.size(); ++row) {
         const Key& key = m_keys[row];
         if (!key.valid || (wanted != nameOfAnyCase && key.name != wanted && key.name != nameOfAnyCase))
@@ -186,7 +211,7 @@ void WorkspaceListModel::put(const WorkspaceRef& item)
         --row; // counted without the old row
     if (old == row) {
         rows()[static_cast<std::size_t>(row)] = item;
-        m_keys[static_cast<std::size_t>(row)] = keyOf(item);
+        setKey(static_cast<std::size_t>(row), keyOf(item));
         const QModelIndex changed = index(row);
         emit dataChanged(changed, changed);
         return;
@@ -195,7 +220,7 @@ void WorkspaceListModel::put(const WorkspaceRef& item)
         // The row changed where it is, then moved to its place: the views keep what shows it, and
         // never see the list without it.
         rows()[static_cast<std::size_t>(old)] = item;
-        m_keys[static_cast<std::size_t>(old)] = keyOf(item);
+        setKey(static_cast<std::size_t>(old), keyOf(item));
         const QModelIndex changed = index(old);
         emit dataChanged(changed, changed);
         beginMoveRows({}, old, old, {}, row > old ? row + 1 : row);

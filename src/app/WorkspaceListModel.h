@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace kavelo::app {
@@ -76,12 +77,18 @@ private:
         bool valid = false;
     };
     static Key keyOf(const WorkspaceRef& item);
+    // Every change of m_keys goes through these, so that m_names follows it.
+    void setKey(std::size_t row, Key key);
+    void countName(const Key& key, int by);
 
     // The rows, for changing: copied first while shared() is held elsewhere.
     std::vector<WorkspaceRef>& rows();
 
     std::shared_ptr<std::vector<WorkspaceRef>> m_items = std::make_shared<std::vector<WorkspaceRef>>();
     std::vector<Key> m_keys;
+    // How many rows' names have each NameHash (nameOfAnyCase among them): a name whose hash no row
+    // has, while every row's name is plain ASCII, is looked for without visiting the rows.
+    std::unordered_map<std::uint32_t, int> m_names;
     // The row rowOf found last (a hint, checked before it is used).
     mutable std::size_t m_lastFound = 0;
 };
