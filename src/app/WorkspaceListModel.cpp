@@ -159,6 +159,9 @@ void WorkspaceListModel::reset(std::vector<WorkspaceRef> items)
         m_keys.push_back(keyOf(item));
         countName(m_keys.back(), 1);
     }
+    m_sorted = std::all_of(m_keys.begin(), m_keys.end(), [](const Key& key) { return key.valid; })
+        && std::is_sorted(
+            m_keys.begin(), m_keys.end(), [](const Key& a, const Key& b) { return b.updatedAt < a.updatedAt; });
     endResetModel();
     if (countChanges)
         emit countChanged();
@@ -203,12 +206,21 @@ void WorkspaceListModel::put(const WorkspaceRef& item)
     // The row it takes among the others: after every workspace saved at the same time or later.
     const auto updated = item.get().updatedAt;
     int row = 0;
-    for (std::size_t i = 0; i < m_keys.size(); ++i) {
-        if (static_cast<int>(i) != old && m_keys[i].valid && !(m_keys[i].updatedAt < updated))
-            row = static_cast<int>(i) + 1;
+    if (m_sorted) {
+        // Those saved at the same time or later are the list's first rows; its order stays.
+        const auto later = std::partition_point(
+            m_keys.begin(), m_keys.end(), [&](const Key& key) { return !(key.updatedAt < updated); });
+        row = static_cast<int>(later - m_keys.begin());
+        if (old >= 0 && old < row)
+            --row; // counted without the old row
+    } else {
+        for (std::size_t i = 0; i < m_keys.size(); ++i) {
+            if (static_cast<int>(i) != old && m_keys[i].valid && !(m_keys[i].updatedAt < updated))
+                row = static_cast<int>(i) + 1;
+        }
+        if (old >= 0 && row > old)
+            --row; // counted without the old row
     }
-    if (old >= 0 && row > old)
-        --row; // counted without the old row
     if (old == row) {
         rows()[static_cast<std::size_t>(row)] = item;
         setKey(static_cast<std::size_t>(row), keyOf(item));

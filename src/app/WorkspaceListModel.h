@@ -89,6 +89,10 @@ private:
     // How many rows' names have each NameHash (nameOfAnyCase among them): a name whose hash no row
     // has, while every row's name is plain ASCII, is looked for without visiting the rows.
     std::unordered_map<std::uint32_t, int> m_names;
+    // Whether every row is a workspace and each was saved at the same time as the one before it or
+    // earlier (as a scan lists them, and as put keeps them): then the place of a workspace put
+    // into the list is found by halves.
+    bool m_sorted = true;
     // The row rowOf found last (a hint, checked before it is used).
     mutable std::size_t m_lastFound = 0;
 };
