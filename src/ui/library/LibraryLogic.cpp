@@ -94,6 +94,11 @@ bool LibraryLogic::belowFold(
     return LibraryGrid::belowFold(index, gridWidth, cellWidth, cellHeight, contentY, viewHeight);
 }
 
+int LibraryLogic::cardAfterRemoval(int removed, int count) const
+{
+    return LibraryGrid::cardAfterRemoval(removed, count);
+}
+
 QString LibraryLogic::stripCounts(const kavelo::app::SnapshotRef& snapshot) const
 {
     return snapshot.valid() ? LibraryTexts::stripCounts(snapshot.get()) : QStringLiteral("Reading your open windows…");

@@ -55,6 +55,9 @@ public:
     Q_INVOKABLE bool belowFold(
         int index, qreal gridWidth, qreal cellWidth, qreal cellHeight, qreal contentY, qreal viewHeight) const;
 
+    // LibraryGrid::cardAfterRemoval.
+    Q_INVOKABLE int cardAfterRemoval(int removed, int count) const;
+
     Q_INVOKABLE QString stripCounts(const kavelo::app::SnapshotRef& snapshot) const;
     // Relative to `at` (milliseconds since the epoch, as `clock` gives) when given, else to the clock.
     Q_INVOKABLE QString cardDate(const kavelo::app::WorkspaceRef& workspace, double at = 0) const;

@@ -28,6 +28,10 @@ Rectangle {
     // The workspaces the card menu and the delete confirmation act on.
     property workspaceRef menuWorkspace
     property workspaceRef deleting
+    // The row of the card deleted from the keyboard, until the card in its place has the focus.
+    property int refocusAfterDelete: -1
+    // Whether the confirmation open was asked for from a card's button.
+    property bool deletingFromCard: false
     // The control that last held the keyboard focus with its ring while the window was active.
     property T.Control ringHolder: null
 
@@ -98,6 +102,8 @@ Rectangle {
         const menu = cardMenuHost.item as T.Menu;
         if (menu && menu.visible && menu["focusBefore"])
             dialog["focusBefore"] = menu["focusBefore"];
+        // From the card's own button (the keyboard's way to its menu).
+        view.deletingFromCard = menu !== null && menu.visible && menu["focusBefore"] && menu["focusBefore"].objectName === "cardRestore";
     }
 
     // The delete confirmation names its workspace as it is listed now (renamed behind the
@@ -1105,10 +1111,35 @@ Rectangle {
         id: deleteHost
     }
     Connections {
+        target: results
+        enabled: view.refocusAfterDelete >= 0
+
+        function onCountChanged() {
+            if (LibraryLogic.listed(view.model.workspaces, view.deleting))
+                return;
+            const row = LibraryLogic.cardAfterRemoval(view.refocusAfterDelete, results.count);
+            view.refocusAfterDelete = -1;
+            if (row < 0)
+                return;
+            // The confirmation, still closing, gives the focus back to no card that went.
+            const dialog = deleteHost.item as T.Popup;
+            if (dialog !== null)
+                dialog["focusBefore"] = null;
+            // Once the grid has let the card's cell go and laid its cards out again.
+            Qt.callLater(() => {
+                grid.forceLayout();
+                grid.focusCard(row, Qt.TabFocusReason);
+            });
+        }
+    }
+    Connections {
         target: deleteHost.item
         ignoreUnknownSignals: true
 
         function onConfirmed() {
+            // Asked from a card's button by keyboard: the card in its place takes the focus once
+            // the workspace has left the list.
+            view.refocusAfterDelete = view.deletingFromCard ? results.rowOf(view.deleting.id) : -1;
             view.model.deleteWorkspace(view.deleting);
         }
     }

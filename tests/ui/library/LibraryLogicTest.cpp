@@ -312,6 +312,21 @@ TEST(LibraryGrid, ACellBelowTheFoldIsOneWhoseRowStartsBelowTheView)
     EXPECT_FALSE(LibraryGrid::belowFold(2, 0, 0, 200, 0, 500));
 }
 
+// After a card is deleted from the keyboard, the focus goes to the card now in its place, or to the
+// new last card when the last went.
+TEST(LibraryGrid, TheCardAfterARemoval)
+{
+    struct Case {
+        int removed;
+        int count;
+        int expected;
+    };
+    for (const auto& c :
+        std::vector<Case> { { 1, 2, 1 }, { 0, 2, 0 }, { 2, 2, 1 }, { 5, 3, 2 }, { 0, 0, -1 }, { -1, 3, -1 } }) {
+        EXPECT_EQ(LibraryGrid::cardAfterRemoval(c.removed, c.count), c.expected) << c.removed << " of " << c.count;
+    }
+}
+
 TEST(LibraryGrid, CompactFollowsTheHeightOnly)
 {
     EXPECT_TRUE(LibraryGrid::compact(576));

@@ -546,6 +546,50 @@ TEST_F(LibraryViewTest, TabWalksTheLibraryInReadingOrder)
 // menu's entries are chosen with the keys: "Delete…" asks for the confirmation, whose Escape gives
 // the focus back to the card. (Neither key did anything: without a mouse, a card could be restored,
 // but not previewed, duplicated, exported or deleted.)
+// A card deleted from the keyboard (its menu, "Delete…", the confirmation's Delete) hands the
+// focus, with its ring, to the card that takes its place; it was left on the card that went,
+// nowhere in sight, and Tab started again from the search field.
+TEST_F(LibraryViewTest, ACardDeletedFromTheKeyboardHandsItsFocusToTheCardInItsPlace)
+{
+    start();
+    for (const char* name : { "One", "Two", "Three" })
+        saveWorkspace(name);
+    model->reload();
+    runFor(100ms);
+    ASSERT_NE(open(QSize(1000, 900)), nullptr);
+    const auto names = shown();
+    ASSERT_EQ(names.size(), 3u);
+    const std::string doomed = names[1];
+    QQuickItem* button = test::QmlHarness::findIn(cardOf(doomed), "cardRestore");
+    ASSERT_NE(button, nullptr);
+    for (int i = 0; i < 30 && harness->window()->activeFocusItem() != button; ++i)
+        harness->key(Qt::Key_Tab);
+    ASSERT_EQ(harness->window()->activeFocusItem(), button);
+    harness->key(Qt::Key_Menu);
+    harness->wait(250);
+    harness->key(Qt::Key_Up);
+    harness->key(Qt::Key_Return);
+    harness->wait(250);
+    auto* dialog = findObject("deleteConfirmation");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->property("visible").toBool());
+    harness->key(Qt::Key_Tab); // Cancel
+    harness->key(Qt::Key_Tab); // Delete
+    harness->key(Qt::Key_Space);
+    for (int i = 0; i < 50 && shown().size() == 3u; ++i)
+        runFor(100ms);
+    harness->wait(250);
+    ASSERT_EQ(shown(), (std::vector<std::string> { names[0], names[2] }));
+
+    QQuickItem* next = test::QmlHarness::findIn(cardOf(names[2]), "cardRestore");
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(harness->window()->activeFocusItem(), next);
+    QQuickItem* ring = test::QmlHarness::findIn(next, "focusRing");
+    ASSERT_NE(ring, nullptr);
+    EXPECT_TRUE(ring->isVisible());
+    EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
+}
+
 TEST_F(LibraryViewTest, ACardsMenuOpensFromTheKeyboard)
 {
     start();

@@ -59,4 +59,11 @@ bool belowFold(int index, double gridWidth, double cellWidth, double cellHeight,
     return row * cellHeight >= contentY + viewHeight;
 }
 
+int cardAfterRemoval(int removed, int count)
+{
+    if (removed < 0 || count <= 0)
+        return -1;
+    return std::min(removed, count - 1);
+}
+
 } // namespace kavelo::ui::LibraryGrid

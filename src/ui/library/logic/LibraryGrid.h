@@ -53,4 +53,8 @@ int cardFooterIcons(
 // scrolled to `contentY` shows.
 bool belowFold(int index, double gridWidth, double cellWidth, double cellHeight, double contentY, double viewHeight);
 
+// The card that takes the keyboard focus after the one at `removed` left a grid that now holds
+// `count`: the card now in its place, else the new last one; -1 when none is left or none was removed.
+int cardAfterRemoval(int removed, int count);
+
 } // namespace kavelo::ui::LibraryGrid
