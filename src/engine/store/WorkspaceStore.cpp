@@ -247,6 +247,28 @@ public:
     }
 };
 
+// Throws a ChangedSinceRead unless the file `name` holds `bytes` (none: missing) as it did when
+// `version` was read.
+void requireVersion(const std::map<std::string, std::optional<std::uint64_t>>& version, const std::string& name,
+    std::optional<std::string_view> bytes, const Workspace& workspace)
+{
+    const auto found = version.find(name);
+    const std::optional<std::uint64_t> now = bytes ? std::optional(hashOf(*bytes)) : std::nullopt;
+    if (found == version.end() || found->second != now)
+        throw ChangedSinceRead(workspace);
+}
+
+// `sentence`, then, when a scan before read `last` from the file, that it is left out until the
+// file can be read: the file's name alone does not tell the person which workspace went.
+std::string namingLeftOut(std::string sentence, const Workspace* last)
+{
+    if (!last)
+        return sentence;
+    if (!sentence.empty() && sentence.back() != '.')
+        sentence += '.';
+    return sentence + " It held " + last->name + ", which is left out until the file can be read.";
+}
+
 // Removes `file` when it exists; a failure is thrown.
 void removeIfPresent(FileSystem& fileSystem, const Path& file)
 {
@@ -469,15 +491,8 @@ std::optional<WorkspaceStore::Copy> WorkspaceStore::readForScan(const std::strin
 {
     // The file's name in an issue (made only for one).
     const auto shown = [&name] { return Utf8::repaired(name); };
-    // An issue's sentence, then the workspace read from the file before, which goes with it: the
-    // file's name alone does not tell the person which workspace went.
-    const auto leavingOut = [&last](std::string sentence) {
-        if (!last)
-            return sentence;
-        if (!sentence.empty() && sentence.back() != '.')
-            sentence += '.';
-        return sentence + " It held " + last->name + ", which is left out until the file can be read.";
-    };
+    // An issue's sentence, naming the workspace read from the file before.
+    const auto leavingOut = [&last](std::string sentence) { return namingLeftOut(std::move(sentence), last.get()); };
     // Before the read: the file must be the same after it for its bytes to be taken as damaged.
     std::optional<FileIdentity> before;
     std::optional<Error> fileError;
@@ -958,6 +973,70 @@ struct WorkspaceStore::Versioned {
     Version version;
 };
 
+// What a save replaces, as it was looked at before anything is written.
+struct WorkspaceStore::Replaced {
+    bool existed = false;
+    std::optional<FileIdentity> identity;
+    bool replacesBackup = false; // the file becomes the backup
+    bool keepsDamaged = false; // the file's bytes do not decode and are kept beside it
+};
+
+void WorkspaceStore::requireOtherCopies(
+    const Workspace& workspace, const Version& version, const std::string& ownName) const
+{
+    // The other copies the update read hold the bytes they held then (read before the own file,
+    // as each read takes the thread's buffer).
+    for (const auto& [name, hash] : version) {
+        if (name == ownName)
+            continue;
+        std::optional<Error> error;
+        const auto bytes = readBytes(*m_fileSystem, m_directory / name, &error);
+        if (!bytes && !isMissing(error))
+            throw *error;
+        requireVersion(version, name, bytes, workspace);
+    }
+}
+
+WorkspaceStore::Replaced WorkspaceStore::lookAtReplaced(
+    const Workspace& workspace, const Path& file, const Path& backup, const Version* version) const
+{
+    // What is there now becomes the backup, unless it holds no workspace while the backup does:
+    // a good backup is never given up for bytes that do not decode, and those bytes are kept
+    // beside the file instead (keepDamaged). Something other than a file under the name, a file
+    // that cannot be read (it may hold a version the backup does not), or bytes that do not decode
+    // in a file that changed within the settling time (most likely another program's write in
+    // progress, whose rest would go to a file no longer in the folder) fail the save before
+    // anything is written. Over a version, the file holds the bytes it held then.
+    FileSystem& fileSystem = *m_fileSystem;
+    const std::string ownName = file.filename().string();
+    Replaced looked;
+    if (!fileSystem.exists(file)) {
+        if (version)
+            requireVersion(*version, ownName, std::nullopt, workspace);
+        return looked;
+    }
+    looked.existed = true;
+    looked.identity = fileSystem.identify(file);
+    std::optional<Error> error;
+    const auto current = readBytes(fileSystem, file, &error);
+    if (version && (current || isMissing(error)))
+        requireVersion(*version, ownName, current, workspace);
+    if (!current) {
+        if (!isMissing(error))
+            throw *error;
+        return Replaced {};
+    }
+    const Read read = decodeBytes(*current, file);
+    const bool decodes = read.workspace || read.newerSchema;
+    const std::optional<FileIdentity>& replaced = looked.identity;
+    if (!decodes && (!replaced || !replaced->settled || fileSystem.identify(file) != replaced))
+        throw Error(Error::Domain::Posix, EBUSY,
+            "Could not save " + quotedName(workspace) + ": another program is writing its file.");
+    looked.replacesBackup = decodes || !holdsAWorkspace(fileSystem, backup);
+    looked.keepsDamaged = !looked.replacesBackup;
+    return looked;
+}
+
 void WorkspaceStore::save(const Workspace& workspace) const
 {
     save(workspace, nullptr);
@@ -977,60 +1056,13 @@ void WorkspaceStore::save(const Workspace& workspace, const Version* version) co
 
     const Path file = url(workspace.id());
     const Path backup = backupURL(workspace.id());
-    // Over a version: the files it was read from hold the bytes they held then (the other copies'
-    // first, as each read takes the thread's buffer), or nothing is written.
-    const std::string ownName = file.filename().string();
-    const auto requireVersion = [&](const std::string& name, std::optional<std::string_view> bytes) {
-        const auto found = version->find(name);
-        const std::optional<std::uint64_t> now = bytes ? std::optional(hashOf(*bytes)) : std::nullopt;
-        if (found == version->end() || found->second != now)
-            throw ChangedSinceRead(workspace);
-    };
-    if (version) {
-        for (const auto& [name, hash] : *version) {
-            if (name == ownName)
-                continue;
-            std::optional<Error> error;
-            const auto bytes = readBytes(fileSystem, m_directory / name, &error);
-            if (!bytes && !isMissing(error))
-                throw *error;
-            requireVersion(name, bytes);
-        }
-    }
-    // What is there now becomes the backup, unless it holds no workspace while the backup does:
-    // a good backup is never given up for bytes that do not decode, and those bytes are kept
-    // beside the file instead (keepDamaged). Something other than a file under the name, a file
-    // that cannot be read (it may hold a version the backup does not), or bytes that do not decode
-    // in a file that changed within the settling time (most likely another program's write in
-    // progress, whose rest would go to a file no longer in the folder) fail the save before
-    // anything is written.
-    bool existed = fileSystem.exists(file);
-    std::optional<FileIdentity> replaced; // the version the save replaces, as it was looked at
-    bool replacesBackup = false;
-    bool keepsDamaged = false;
-    if (!existed && version)
-        requireVersion(ownName, std::nullopt);
-    if (existed) {
-        replaced = fileSystem.identify(file);
-        std::optional<Error> error;
-        const auto current = readBytes(fileSystem, file, &error);
-        if (version && (current || isMissing(error)))
-            requireVersion(ownName, current);
-        if (current) {
-            const Read read = decodeBytes(*current, file);
-            const bool decodes = read.workspace || read.newerSchema;
-            if (!decodes && (!replaced || !replaced->settled || fileSystem.identify(file) != replaced))
-                throw Error(Error::Domain::Posix, EBUSY,
-                    "Could not save " + quotedName(workspace) + ": another program is writing its file.");
-            replacesBackup = decodes || !holdsAWorkspace(fileSystem, backup);
-            keepsDamaged = !replacesBackup;
-        } else if (isMissing(error)) {
-            existed = false;
-            replaced.reset();
-        } else {
-            throw *error;
-        }
-    }
+    if (version)
+        requireOtherCopies(workspace, *version, file.filename().string());
+    const Replaced looked = lookAtReplaced(workspace, file, backup, version);
+    const bool existed = looked.existed;
+    const std::optional<FileIdentity>& replaced = looked.identity;
+    const bool replacesBackup = looked.replacesBackup;
+    const bool keepsDamaged = looked.keepsDamaged;
 
     // The version looked at must still be there: one another program put in its place meanwhile
     // is kept, and the save fails saying so (over a version, the update reads it and tries again).

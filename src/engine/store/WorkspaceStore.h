@@ -203,8 +203,17 @@ private:
     // update, or none when a read fails and `unreadableIsNone`.
     std::optional<Workspace> applyEdit(
         const Uuid& id, const Edit& edit, std::optional<Timestamp> listedAt, bool unreadableIsNone) const;
+    struct Replaced;
     // save, over `version` only when given (see update): else it throws a ChangedSinceRead.
     void save(const Workspace& workspace, const Version* version) const;
+    // Throws a ChangedSinceRead unless each file of `version` other than `ownName` holds the bytes
+    // it held when read.
+    void requireOtherCopies(const Workspace& workspace, const Version& version, const std::string& ownName) const;
+    // What a save of `workspace` to `file` replaces (looked at under the write lock), or a thrown
+    // failure when it must not be replaced; over `version`, a ChangedSinceRead when the file is not
+    // the one read.
+    Replaced lookAtReplaced(
+        const Workspace& workspace, const Path& file, const Path& backup, const Version* version) const;
 
     // One pass over the folder: the scan (all workspaces, with repairs and issues) or, with
     // `wanted`, the resolution of one identifier (read-only).
