@@ -456,8 +456,9 @@ TEST_F(LibraryViewTest, TabAndTheArrowsBringTheCardTheyReachIntoSight)
         for (int i = 0; i + 1 < results->count(); ++i) {
             harness->key(key);
             harness->wait(10);
+            // A cell scrolled into sight takes its card in the layout of the frame after the key.
+            KAVELO_ASSERT_EVENTUALLY(cursorCard() != nullptr, 2000) << "cursor " << results->cursor();
             QQuickItem* card = cursorCard();
-            ASSERT_NE(card, nullptr) << results->cursor();
             EXPECT_TRUE(card->property("selected").toBool());
             EXPECT_TRUE(inSight(card)) << "cursor " << results->cursor();
         }
