@@ -7,6 +7,8 @@
 #include "platform/sim/view/SimDesktopWindow.h"
 #include "platform/sim/view/SimDisplayView.h"
 
+#include "support/RenderThreads.h"
+
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -75,6 +77,9 @@ protected:
 
     void TearDown() override
     {
+        // Under the threaded render loop, a window destroyed while its render thread is awake
+        // waits for that thread forever (Qt 6.4's software loop).
+        kavelo::test::quietRenderThreads();
         window.reset();
         EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
     }
