@@ -629,6 +629,15 @@ TEST_F(SettingsCaptureTest, ExcludedApplicationAndWebsiteAreLeftOutOfTheNextCapt
         EXPECT_GE(label->x() + label->property("leftPadding").toReal(), iconRect.right());
         EXPECT_GT(iconRect.width(), 0);
     }
+    if (const auto dir = qEnvironmentVariable("KAVELO_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        auto* theme = ui::Theme::of(harness->engine());
+        for (const char* look : { "light", "dark" }) {
+            theme->setAppearance(QString::fromLatin1(look));
+            test::QmlHarness::wait(300); // the menu's opening transition
+            harness->grab().save(dir + "/settings-exclude-app-menu-" + look + ".png");
+        }
+        theme->setAppearance(QStringLiteral("system"));
+    }
     click("runningApp2");
     EXPECT_EQ(storedSettings().excludedBundleIdentifiers, (app::AppSettings::TextSet { "com.example.notes" }));
     QQuickItem* remove = find("removeApp_com.example.notes");
