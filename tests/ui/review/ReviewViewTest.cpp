@@ -265,6 +265,7 @@ TEST_F(SheetsTest, ReviewSpaceTogglesAFocusedWindowOrAddressBoxAgainAndAgain)
     auto& draft = capture();
     review(draft);
     harness.click(find("disclose_com.google.Chrome"));
+    harness.wait(300); // the disclosed rows laid out, whichever loop draws them
     for (const QString name :
         { "windowCheck_com.google.Chrome#window#0", "addressCheck_com.google.Chrome#context#0#1" }) {
         SCOPED_TRACE(name.toStdString());
