@@ -61,6 +61,12 @@ void bringToFront(QWindow& window)
         window.raise();
 }
 
+// A rectangle of the window system's, in the placement rules' terms.
+Rect rectOf(const QRect& rect)
+{
+    return Rect(rect.x(), rect.y(), rect.width(), rect.height());
+}
+
 } // namespace
 
 Shell::Shell(QQmlEngine& engine, DockPresence& dock, QObject* parent)
@@ -355,8 +361,8 @@ void Shell::place(QQuickWindow& window, Anchor anchor)
     // The window holds the panel's view and a margin for its shadow around it.
     const qreal margin = window.property("margin").toReal();
     const Size view { window.width() - 2 * margin, window.height() - 2 * margin };
-    const auto origin = panelOrigin(anchor == Anchor::center ? PanelAnchor::Center : PanelAnchor::BottomTrailing,
-        Rect(available.x(), available.y(), available.width(), available.height()), view);
+    const auto origin = panelOrigin(
+        anchor == Anchor::center ? PanelAnchor::Center : PanelAnchor::BottomTrailing, rectOf(available), view);
     if (origin)
         window.setPosition(qRound(origin->x - margin), qRound(origin->y - margin));
 }
@@ -373,7 +379,7 @@ void Shell::placeSheet(QWindow& sheet, bool opening)
     for (const auto& [identifier, panel] : m_panels) {
         if (panel && panel->isVisible()) {
             const QRect frame = panel->frameGeometry();
-            panels.emplace_back(frame.x(), frame.y(), frame.width(), frame.height());
+            panels.push_back(rectOf(frame));
         }
     }
     if (!opening && panels.empty())
@@ -387,8 +393,7 @@ void Shell::placeSheet(QWindow& sheet, bool opening)
         frame.moveTop(std::clamp(
             frame.top(), available.top(), std::max(available.top(), available.bottom() + 1 - frame.height())));
     }
-    const Rect placed = sheetFrame(Rect(frame.x(), frame.y(), frame.width(), frame.height()), panels,
-        Rect(available.x(), available.y(), available.width(), available.height()));
+    const Rect placed = sheetFrame(rectOf(frame), panels, rectOf(available));
     if (opening || qRound(placed.minX()) != frame.x())
         sheet.setPosition(qRound(placed.minX()), qRound(placed.minY()));
 }
@@ -414,8 +419,7 @@ void Shell::placeResized(QQuickWindow& window, Anchor anchor)
     const qreal margin = window.property("margin").toReal();
     const Size view { window.width() - 2 * margin, window.height() - 2 * margin };
     const auto origin = resizedPanelOrigin(anchor == Anchor::center ? PanelAnchor::Center : PanelAnchor::BottomTrailing,
-        Rect(available.x(), available.y(), available.width(), available.height()), view,
-        Point { window.x() + margin, window.y() + margin });
+        rectOf(available), view, Point { window.x() + margin, window.y() + margin });
     if (origin)
         window.setPosition(qRound(origin->x - margin), qRound(origin->y - margin));
 }
@@ -425,16 +429,16 @@ void Shell::placeMainWindow(QQuickWindow& window)
     std::vector<Rect> screens;
     for (QScreen* screen : QGuiApplication::screens()) {
         const QRect available = screen->availableGeometry();
-        screens.emplace_back(available.x(), available.y(), available.width(), available.height());
+        screens.push_back(rectOf(available));
     }
     std::optional<Rect> primary;
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect available = screen->availableGeometry();
-        primary = Rect(available.x(), available.y(), available.width(), available.height());
+        primary = rectOf(available);
     }
     std::optional<Rect> last;
     if (m_mainFrame)
-        last = Rect(m_mainFrame->x(), m_mainFrame->y(), m_mainFrame->width(), m_mainFrame->height());
+        last = rectOf(*m_mainFrame);
     const auto frame
         = mainWindowFrame(last, Size { double(window.width()), double(window.height()) }, screens, primary);
     if (frame)
