@@ -7,12 +7,15 @@ import Kavelo.Theme
 // move, Return and Space choose, Escape closes. Items are `ThemedMenuItem`s and
 // `ThemedMenuSeparator`s (or any item, for a custom row). When the menu closes, the keyboard focus
 // goes back to the item that held it when the menu opened (the button that opened it, or the field
-// the person was typing in), unless something the menu started took it meanwhile.
+// the person was typing in), unless something the menu started took it meanwhile; a control that
+// showed its focus ring when the menu opened (the person came by keyboard) shows it again.
 T.Menu {
     id: control
 
     // The item that held the keyboard focus when the menu opened.
     property Item focusBefore: null
+    // Whether that item showed its focus ring then.
+    property bool ringBefore: false
 
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset, contentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset, contentHeight + topPadding + bottomPadding)
@@ -27,10 +30,14 @@ T.Menu {
     onAboutToShow: {
         const window = control.parent ? control.parent.Window.window : null;
         control.focusBefore = window ? window.activeFocusItem : null;
+        const before = control.focusBefore as T.Control;
+        control.ringBefore = before !== null && before.visualFocus;
     }
     onClosed: {
         const before = control.focusBefore;
+        const ringed = control.ringBefore;
         control.focusBefore = null;
+        control.ringBefore = false;
         const window = control.parent ? control.parent.Window.window : null;
         if (!window || !before || !before.visible || !before.enabled || before.Window.window !== window)
             return;
@@ -41,7 +48,9 @@ T.Menu {
         for (let item = before.parent; !fellBack && item; item = item.parent)
             fellBack = item === focused;
         if (fellBack)
-            before.forceActiveFocus();
+            before.forceActiveFocus(ringed ? Qt.TabFocusReason : Qt.OtherFocusReason);
+        else if (ringed && focused === before)
+            (before as T.Control).focusReason = Qt.TabFocusReason;
     }
 
     contentItem: ListView {

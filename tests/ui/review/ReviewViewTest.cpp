@@ -550,7 +550,8 @@ TEST_F(SheetsTest, ReviewIconMenuGivesTheFocusBackAndReturnSavesFromAnywhere)
     EXPECT_EQ(draft.name(), "Mornings");
     EXPECT_EQ(draft.icon(), "hammer");
 
-    // By keys: Tab reaches the button, Space opens the menu, Escape closes it onto the button.
+    // By keys: Tab reaches the button, Space opens the menu, Escape (or a choice by Return) closes
+    // it onto the button, which shows its ring again.
     harness.key(Qt::Key_Tab);
     EXPECT_TRUE(find("iconMenuButton")->hasActiveFocus());
     harness.key(Qt::Key_Space);
@@ -558,11 +559,20 @@ TEST_F(SheetsTest, ReviewIconMenuGivesTheFocusBackAndReturnSavesFromAnywhere)
     harness.key(Qt::Key_Escape);
     EXPECT_FALSE(menu->property("visible").toBool());
     EXPECT_TRUE(find("iconMenuButton")->hasActiveFocus());
+    EXPECT_TRUE(find("iconMenuButton")->property("visualFocus").toBool());
+    harness.key(Qt::Key_Space);
+    harness.key(Qt::Key_Down);
+    harness.key(Qt::Key_Return);
+    EXPECT_FALSE(menu->property("visible").toBool());
+    EXPECT_TRUE(find("iconMenuButton")->hasActiveFocus());
+    EXPECT_TRUE(find("iconMenuButton")->property("visualFocus").toBool());
+    const std::string chosen = draft.icon().toStdString();
+    EXPECT_NE(chosen, "hammer");
     harness.key(Qt::Key_Tab);
     EXPECT_TRUE(find("swatch_coral")->hasActiveFocus());
     harness.key(Qt::Key_Return);
     EXPECT_EQ(model->draft(), nullptr);
-    EXPECT_EQ(stored("Mornings").icon, "hammer");
+    EXPECT_EQ(stored("Mornings").icon, chosen);
 }
 
 // The detail sheet's name is reached by Tab and shows it can be edited, on hover and with the
