@@ -19,12 +19,15 @@ QString qt(const std::string& text)
 {
     return QString::fromStdString(text);
 }
-
-Timestamp timestamp(const QDateTime& date)
-{
-    return Timestamp::fromUnixMicroseconds(date.toMSecsSinceEpoch() * 1000);
-}
 } // namespace
+
+TextHelpers::TextHelpers(QObject* parent)
+    : QObject(parent)
+{
+    m_minute.setInterval(60 * 1000);
+    connect(&m_minute, &QTimer::timeout, this, &TextHelpers::clockChanged);
+    m_minute.start();
+}
 
 void TextHelpers::setNow(const QDateTime& now)
 {
@@ -32,6 +35,12 @@ void TextHelpers::setNow(const QDateTime& now)
         return;
     m_now = now;
     emit nowChanged();
+    emit clockChanged();
+}
+
+double TextHelpers::clock() const
+{
+    return static_cast<double>(m_now.isValid() ? m_now.toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch());
 }
 
 QString TextHelpers::summary(const kavelo::app::WorkspaceRef& workspace) const
@@ -102,12 +111,13 @@ QString TextHelpers::wholeParts(const QString& text, const QFont& font, qreal wi
     return shown;
 }
 
-QString TextHelpers::relative(double at) const
+QString TextHelpers::relative(double at, double clockAt) const
 {
     if (!std::isfinite(at))
         return {};
-    const QDateTime now = m_now.isValid() ? m_now : QDateTime::currentDateTimeUtc();
-    return qt(Texts::relative(Timestamp::fromUnixMicroseconds(static_cast<std::int64_t>(at) * 1000), timestamp(now)));
+    const auto now = static_cast<std::int64_t>(clockAt > 0 ? clockAt : clock());
+    return qt(Texts::relative(Timestamp::fromUnixMicroseconds(static_cast<std::int64_t>(at) * 1000),
+        Timestamp::fromUnixMicroseconds(now * 1000)));
 }
 
 QString TextHelpers::count(int number, const QString& word) const

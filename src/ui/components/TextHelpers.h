@@ -8,30 +8,37 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 namespace kavelo::ui {
 
 // The shared one-line texts for QML (`TextHelpers.summary(workspace)` ...). The clock of relative
-// times is injectable: `now` overrides the current time while it is valid.
+// times is injectable: `now` overrides the current time while it is valid. `clock` is the time
+// they are relative to, as a number (milliseconds since the epoch): it changes once a minute (and
+// with `now`), so a time bound to it (`relative(at, TextHelpers.clock)`) never goes stale in a
+// view that stays open, or is kept and shown again.
 class TextHelpers : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(QDateTime now READ now WRITE setNow NOTIFY nowChanged)
+    Q_PROPERTY(double clock READ clock NOTIFY clockChanged)
 
 public:
-    using QObject::QObject;
+    explicit TextHelpers(QObject* parent = nullptr);
 
     QDateTime now() const { return m_now; }
     void setNow(const QDateTime& now);
+    double clock() const;
 
     Q_INVOKABLE QString summary(const kavelo::app::WorkspaceRef& workspace) const;
     Q_INVOKABLE QString snapshotSummary(const kavelo::app::SnapshotRef& snapshot) const;
     Q_INVOKABLE QString liveSummary(const kavelo::app::SnapshotRef& snapshot) const;
     // `at` in milliseconds since the epoch (a date handed from QML would go through the local
-    // time zone); NaN gives no text.
-    Q_INVOKABLE QString relative(double at) const;
+    // time zone), relative to `clockAt` when given (as `clock` gives it), else to the clock; NaN
+    // gives no text.
+    Q_INVOKABLE QString relative(double at, double clockAt = 0) const;
     Q_INVOKABLE QString count(int number, const QString& word) const;
     // `text` with the spaces inside each of its parts between " · " made non-breaking, so that a
     // wrapped line breaks between two counts, never inside one ("2 apps · 1 desktop").
@@ -43,6 +50,7 @@ public:
 
 signals:
     void nowChanged();
+    void clockChanged();
 
 private:
     // `text`'s width in `font`, remembered: cards and rows made again for the same workspaces
@@ -50,6 +58,7 @@ private:
     qreal advance(const QString& text, const QFont& font) const;
 
     QDateTime m_now;
+    QTimer m_minute;
     mutable QHash<QString, QHash<QString, qreal>> m_advances; // by the font's key, then the text
 };
 

@@ -240,7 +240,7 @@ FocusScope {
                     }
                     Text {
                         objectName: "detailSaved"
-                        text: qsTr("Saved ") + TextHelpers.relative(detail.savedAt)
+                        text: qsTr("Saved ") + TextHelpers.relative(detail.savedAt, TextHelpers.clock)
                         font: Theme.meta
                         color: Theme.fgMuted
                         textFormat: Text.PlainText
@@ -338,7 +338,7 @@ FocusScope {
                             objectName: "detailLastRestored"
                             anchors.right: parent.right
                             visible: !isNaN(detail.lastRestoredAt)
-                            text: visible ? qsTr("Last restored ") + TextHelpers.relative(detail.lastRestoredAt) : ""
+                            text: visible ? qsTr("Last restored ") + TextHelpers.relative(detail.lastRestoredAt, TextHelpers.clock) : ""
                             font: Theme.meta
                             color: Theme.fgMuted
                             textFormat: Text.PlainText

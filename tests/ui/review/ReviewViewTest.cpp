@@ -648,6 +648,12 @@ TEST_F(SheetsTest, DetailSaysWhenTheWorkspaceWasSavedAsItsCardDoes)
     EXPECT_TRUE(find("detailLastRestored")->isVisible());
     EXPECT_EQ(text("detailLastRestored"), "Last restored 2 min. ago");
     EXPECT_EQ(text("detailSaved"), "Saved 7 min. ago");
+
+    // The sheet left open (or kept and shown again) follows the clock, as the card does.
+    texts->setNow(QDateTime::fromMSecsSinceEpoch(clock.wallNow().unixMicroseconds() / 1000 + 10 * 60 * 1000));
+    EXPECT_EQ(text("detailLastRestored"), "Last restored 12 min. ago");
+    EXPECT_EQ(text("detailSaved"), "Saved 17 min. ago");
+    texts->setNow({});
 }
 
 // "Export Workspace…" closes the menu before the save dialog opens.
