@@ -22,7 +22,6 @@ struct DraftSave {
     std::string updatingColor;
     std::string name;
     std::vector<std::string> others; // the names of the other workspaces
-    std::vector<std::string> all; // and with the updated one's (for a draft whose workspace went)
     SnapshotRef snapshot;
     std::string icon;
     std::string color;
@@ -39,8 +38,10 @@ struct DraftSave {
                     throw;
             }
         }
-        // A new workspace, or one whose workspace went: a new identifier, a name unique among all.
-        const std::string chosen = WorkspaceNames::uniqueName(name, updatingID ? all : others);
+        // A new workspace, or one whose workspace went: a new identifier, a name unique among the
+        // other workspaces. A workspace whose file went holds no name any more, though its row may
+        // still be listed until the folder is read again: its name is free.
+        const std::string chosen = WorkspaceNames::uniqueName(name, others);
         Workspace record(Uuid::random(), chosen, icon, color, snapshot.get());
         store.save(record);
         return record;
@@ -159,7 +160,6 @@ void AppModel::commit(CaptureDraft* draft)
                      .updatingColor = updatingColor,
                      .name = WorkspaceNames::saved(draft->name().toStdString()),
                      .others = d->library->namesExcept(updatingID),
-                     .all = updatingID ? d->library->namesExcept(std::nullopt) : std::vector<std::string>(),
                      .snapshot = draft->filteredSnapshot(),
                      .icon = draft->icon().toStdString(),
                      .color = draft->color().toStdString() }] {

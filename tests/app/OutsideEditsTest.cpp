@@ -82,8 +82,9 @@ public:
                 [](const Workspace& stored) { return stored.snapshot.applications.size() == 1; },
                 "Couldn't save: Could not save \u201CWork\u201D: another program keeps changing its file, and its "
                 "version was kept.",
-                // A new workspace, named apart from every one listed (the row of the one removed too).
-                "Saved Work 2" },
+                // A new workspace under the name of the one removed, which no file holds any more
+                // though its row is still listed.
+                "Saved Work" },
         };
     }
 
@@ -149,6 +150,7 @@ TEST_F(OutsideEditsTest, AFileRemovedBetweenTheReadAndTheSaveStaysRemoved)
         if (operation.what == std::string("capture's update")) {
             ASSERT_EQ(left.size(), 1u);
             EXPECT_NE(left[0].id(), original.id());
+            EXPECT_EQ(left[0].name, "Work");
             EXPECT_TRUE(operation.applied(left[0]));
         } else {
             EXPECT_TRUE(left.empty());
