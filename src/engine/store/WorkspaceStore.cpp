@@ -247,6 +247,9 @@ public:
     }
 };
 
+// A deletion that found a file it read written since: it removes nothing more.
+struct ChangedBeforeRemoval { };
+
 // Throws a ChangedSinceRead unless the file `name` holds `bytes` (none: missing) as it did when
 // `version` was read.
 void requireVersion(const std::map<std::string, std::optional<std::uint64_t>>& version, const std::string& name,
@@ -905,6 +908,10 @@ bool WorkspaceStore::migrateLegacyFileIfNeeded(
     const auto bytes = readBytes(*m_fileSystem, file, nullptr);
     if (!bytes)
         return false;
+    const std::string name = file.filename().string();
+    // The move is a save over that version, the identifier's name still free, and the file goes
+    // only while it holds those bytes: another program's write in between stays where it is.
+    const Version version { { name, hashOf(*bytes) }, { target.filename().string(), std::nullopt } };
     Read now = decodeBytes(*bytes, file);
     if (!now.workspace || now.workspace->id() != workspace->id())
         return false;
@@ -912,16 +919,38 @@ bool WorkspaceStore::migrateLegacyFileIfNeeded(
     Workspace whole = std::move(*now.workspace);
     bool moved = false;
     try {
-        save(whole);
-        m_fileSystem->remove(file);
-        removeIfPresent(*m_fileSystem, withBackupExtension(file));
-        moved = true;
+        save(whole, &version);
+        const std::optional<FileIdentity> written = m_fileSystem->identify(target);
+        if (holdsVersion(version, file)) {
+            m_fileSystem->remove(file);
+            removeIfPresent(*m_fileSystem, withBackupExtension(file));
+            moved = true;
+        } else if (written && m_fileSystem->identify(target) == written) {
+            // Written meanwhile: the copy made of the version before goes again, and the next scan
+            // reads what the file holds now.
+            m_fileSystem->remove(target);
+        }
+    } catch (const ChangedSinceRead&) {
+        // Another program's write: the next scan reads it.
     } catch (const Error&) {
         issues.push_back({ WorkspaceLoadIssue::Kind::migrationFailed, Utf8::repaired(file.filename().string()),
             "Could not migrate " + whole.name + " to collision-safe storage." });
     }
     workspace = pass.kept(std::move(whole));
     return moved;
+}
+
+bool WorkspaceStore::holdsVersion(const Version& version, const Path& file) const
+{
+    std::optional<Error> error;
+    const auto bytes = readBytes(*m_fileSystem, file, &error);
+    const auto read = version.find(file.filename().string());
+    if (read == version.end())
+        return false;
+    if (bytes)
+        return read->second == hashOf(*bytes);
+    // Missing, or unreadable as it was when read.
+    return !read->second && (isMissing(error) || m_fileSystem->exists(file));
 }
 
 namespace {
@@ -1172,9 +1201,11 @@ void WorkspaceStore::deleteWorkspace(const Uuid& id) const
 {
     FileSystem& fileSystem = *m_fileSystem;
     const Path file = url(id);
-    // What the resolution found is what is removed: no write of this process comes between.
+    // What the resolution found is what is removed: no write of this process comes between, and
+    // each file the workspace was read from goes only while it holds the bytes read.
     const auto writing = lockForWriting();
-    const Pass pass = run(id);
+    Version version { { file.filename().string(), std::nullopt } };
+    const Pass pass = run(id, nullptr, nullptr, nullptr, nullptr, &version);
     // Something other than a file under the identifier's name is not removed, and neither is
     // anything else then.
     if (pass.ownFileError && FileSystem::isNotAFile(*pass.ownFileError))
@@ -1184,15 +1215,37 @@ void WorkspaceStore::deleteWorkspace(const Uuid& id) const
     const bool ownFileGoes = !pass.ownFileHoldsAnother;
     if (pass.files.empty() && !(ownFileGoes && fileSystem.exists(file)))
         throw Error::fileNoSuchFile();
+    // Each file read, then its backup before it (a deletion stopped half-way leaves no backup to
+    // bring the workspace back).
+    std::vector<Path> read;
     for (const auto& other : pass.files) {
-        if (other == file)
-            continue;
-        removeIfPresent(fileSystem, withBackupExtension(other));
-        removeIfPresent(fileSystem, other);
+        if (other != file)
+            read.push_back(other);
     }
-    if (ownFileGoes) {
-        removeIfPresent(fileSystem, backupURL(id));
-        removeIfPresent(fileSystem, file);
+    if (ownFileGoes)
+        read.push_back(file);
+    try {
+        // Another program's write since the read, found before anything is removed, keeps
+        // everything; one that lands during the removals keeps what it wrote.
+        for (const auto& path : read) {
+            if (!holdsVersion(version, path))
+                throw ChangedBeforeRemoval {};
+        }
+        for (const auto& path : read) {
+            removeIfPresent(fileSystem, withBackupExtension(path));
+            if (!holdsVersion(version, path))
+                throw ChangedBeforeRemoval {};
+            removeIfPresent(fileSystem, path);
+        }
+    } catch (const ChangedBeforeRemoval&) {
+        // Done all the same when no file holds the workspace any more (its file holds another now).
+        const Pass now = run(id);
+        if (now.files.empty() && (now.ownFileHoldsAnother || !fileSystem.exists(file)))
+            return;
+        const std::string name
+            = pass.found.empty() ? std::string("the workspace") : quotedName(*pass.found.front().workspace);
+        throw Error(Error::Domain::Posix, EBUSY,
+            "Could not delete " + name + ": another program changed its file meanwhile, and its version was kept.");
     }
 }
 

@@ -158,7 +158,10 @@ public:
     // half-way never leaves a backup to bring the workspace back. Fails with the no-such-file error
     // when neither the identifier's file nor any other readable copy exists (a lone backup is left
     // alone), when something other than a regular file bears the identifier's name (nothing is
-    // removed then), or with the error of a removal.
+    // removed then), or with the error of a removal. Each file the workspace was read from goes
+    // only while it holds the bytes read: another program's write in between (checked before
+    // anything is removed, and again just before each removal) is kept, and the deletion fails
+    // saying so, unless no file holds the workspace any more, when it has ended.
     void deleteWorkspace(const Uuid& id) const;
 
     // A change made to a stored workspace (see update).
@@ -206,6 +209,9 @@ private:
     struct Replaced;
     // save, over `version` only when given (see update): else it throws a ChangedSinceRead.
     void save(const Workspace& workspace, const Version* version) const;
+    // Whether `file` holds the bytes `version` noted for it (missing: none; unreadable, with none
+    // noted, as when read).
+    bool holdsVersion(const Version& version, const Path& file) const;
     // Throws a ChangedSinceRead unless each file of `version` other than `ownName` holds the bytes
     // it held when read.
     void requireOtherCopies(const Workspace& workspace, const Version& version, const std::string& ownName) const;
@@ -287,6 +293,9 @@ private:
     // name and that name is free: no file there, and no backup there that holds a workspace.
     // Under the write lock, `file` is read again first: it must still hold the workspace (then
     // what it holds now is moved, and `workspace` becomes that); a file that does not decode stays.
+    // The move saves over that version only, and `file` goes only while it still holds it: another
+    // program's write in between stays, the copy written is removed again, and the next scan
+    // reads the file anew.
     // True when it was moved.
     // What it moves is written whole, and kept as `pass` keeps the records it reads.
     bool migrateLegacyFileIfNeeded(const Path& file, std::shared_ptr<const Workspace>& workspace,

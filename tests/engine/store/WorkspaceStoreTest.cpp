@@ -968,6 +968,67 @@ TEST_F(WorkspaceStoreTest, AnUpdateOfAFileThatKeepsChangingFailsAndKeepsTheOther
     EXPECT_FALSE(hasTemporaryFiles());
 }
 
+// Another program writes a file that a scan's move of a legacy name, or a deletion, has read, before
+// that file's removal: the write is never lost. The move leaves the file where it is (and takes
+// back the copy it wrote), so the next scan reads and moves what it holds now; the deletion fails
+// saying so, with the other program's version in place. A file that holds another workspace now
+// stays, and a deletion of the workspace it held ends.
+TEST_F(WorkspaceStoreTest, AWriteOfAnotherProgramBeforeARemovalIsNeverLost)
+{
+    const Workspace edited = workspace("Edited", "2025-03-04T09:00:00Z");
+    const Workspace other = workspace("Other", "2025-03-04T09:00:00Z", uuid("00000000-0000-4000-8000-000000000002"));
+    struct Case {
+        const char* what;
+        std::string file; // where the workspace is, and what the other program writes
+        Workspace written;
+        bool scan; // else a deletion
+        std::string error; // the deletion's ("" none)
+        std::vector<std::string> listedAfter; // by the scans that follow
+    };
+    const std::string changed
+        = "Could not delete \u201CWriting\u201D: another program changed its file meanwhile, and its version was kept.";
+    const std::vector<Case> cases {
+        { "a legacy file moved, then edited", "Writing.json", edited, true, "", { "Edited" } },
+        { "a legacy file moved, then holding another workspace", "Writing.json", other, true, "", { "Other" } },
+        { "a deletion, its file edited", primaryName, edited, false, changed, { "Edited" } },
+        { "a deletion, its legacy file edited", "Writing.json", edited, false, changed, { "Edited" } },
+        { "a deletion, its file holding another workspace", primaryName, other, false, "", { "Other" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeFileSystem disk;
+        const WorkspaceStore workspaces(folder, disk);
+        disk.put(folder / c.file, Store::encode(workspace("Writing", "2025-03-04T08:00:00Z")));
+        if (c.file == primaryName)
+            disk.put(folder / backupName, Store::encode(workspace("Writing", "2025-03-04T07:00:00Z")));
+        const auto write = [&] { disk.put(folder / c.file, Store::encode(c.written)); };
+        std::string error;
+        try {
+            if (c.scan) {
+                // Once the move has read the file again and checked it, as its copy takes the name.
+                disk.beforeNext(Op::move, primaryName, write);
+                (void)workspaces.scan();
+            } else {
+                disk.afterNextRead(c.file, write);
+                workspaces.deleteWorkspace(workspaceID);
+            }
+        } catch (const Error& failure) {
+            error = failure.description();
+        }
+        EXPECT_EQ(error, c.error);
+        std::vector<std::string> listed;
+        for (int scans = 0; scans < 2; ++scans) {
+            listed.clear();
+            for (const auto& w : workspaces.scan().workspaces)
+                listed.push_back(w.name);
+        }
+        EXPECT_EQ(listed, c.listedAfter);
+        const std::vector<std::string> files = disk.fileNames(folder);
+        EXPECT_FALSE(
+            std::any_of(files.begin(), files.end(), [](const std::string& name) { return name.ends_with(".next"); }));
+    }
+}
+
 // A scan repairs what it read, but a write of this process may land between its read and its
 // repair (another store of the folder, as the model's operations use on their own thread): the
 // repair then checks its reason again and leaves what that write did. Nothing saved since is
