@@ -166,6 +166,34 @@ TEST_F(WorkspaceOperationsTest, AnOperationOnAWorkspaceRemovedBehindItsBackSaysS
     EXPECT_TRUE(hooks.proposedNames.empty()); // no export asked where to write
 }
 
+// Two workspaces' files swapped by hand, each holding the other's identifier: both cards are
+// listed, and a rename of either keeps the other's card (its file is not given up to a backup).
+TEST_F(WorkspaceOperationsTest, ARenameOfOneOfTwoSwappedFilesKeepsTheOtherCard)
+{
+    for (const char* renamed : { "Work", "Play" }) {
+        SCOPED_TRACE(renamed);
+        std::filesystem::remove_all(data / "workspaces");
+        const auto work = saveWorkspace("Work");
+        const auto play = saveWorkspace("Play");
+        startModel();
+        const auto aside = data / "workspaces" / "aside";
+        std::filesystem::rename(store().url(work.id()), aside);
+        std::filesystem::rename(store().url(play.id()), store().url(work.id()));
+        std::filesystem::rename(aside, store().url(play.id()));
+        model->reload();
+        ASSERT_TRUE(listed("Work").valid());
+        ASSERT_TRUE(listed("Play").valid());
+
+        model->rename(listed(renamed), "Office");
+        finishWrites();
+        model->reload();
+        std::vector<std::string> shown = names();
+        std::sort(shown.begin(), shown.end());
+        EXPECT_EQ(shown, (std::vector<std::string> { "Office", renamed == std::string("Work") ? "Play" : "Work" }));
+        model.reset();
+    }
+}
+
 TEST_F(WorkspaceOperationsTest, DuplicateGivesACopyWithANewIdentity)
 {
     auto original = saveWorkspace("Work");

@@ -1008,6 +1008,7 @@ struct WorkspaceStore::Replaced {
     std::optional<FileIdentity> identity;
     bool replacesBackup = false; // the file becomes the backup
     bool keepsDamaged = false; // the file's bytes do not decode and are kept beside it
+    std::optional<Uuid> holdsAnother; // the file holds this other workspace (put there by hand)
 };
 
 void WorkspaceStore::requireOtherCopies(
@@ -1056,6 +1057,8 @@ WorkspaceStore::Replaced WorkspaceStore::lookAtReplaced(
         return Replaced {};
     }
     const Read read = decodeBytes(*current, file);
+    if (read.workspace && read.workspace->id() != workspace.id())
+        looked.holdsAnother = read.workspace->id();
     const bool decodes = read.workspace || read.newerSchema;
     const std::optional<FileIdentity>& replaced = looked.identity;
     if (!decodes && (!replaced || !replaced->settled || fileSystem.identify(file) != replaced))
@@ -1087,7 +1090,11 @@ void WorkspaceStore::save(const Workspace& workspace, const Version* version) co
     const Path backup = backupURL(workspace.id());
     if (version)
         requireOtherCopies(workspace, *version, file.filename().string());
-    const Replaced looked = lookAtReplaced(workspace, file, backup, version);
+    Replaced looked = lookAtReplaced(workspace, file, backup, version);
+    if (looked.holdsAnother) {
+        moveAnotherHome(workspace, file, *looked.holdsAnother, looked.identity, version);
+        looked = Replaced {}; // the name is free now
+    }
     const bool existed = looked.existed;
     const std::optional<FileIdentity>& replaced = looked.identity;
     const bool replacesBackup = looked.replacesBackup;
@@ -1152,6 +1159,34 @@ void WorkspaceStore::save(const Workspace& workspace, const Version* version) co
             removeQuietly(fileSystem, kept->path); // the file is still there
         if (told)
             throw;
+        throw savingFailure(error, workspace);
+    }
+}
+
+void WorkspaceStore::moveAnotherHome(const Workspace& workspace, const Path& file, const Uuid& other,
+    const std::optional<FileIdentity>& identity, const Version* version) const
+{
+    // Its own name must be free, or hold a copy of this workspace that the update read (the two
+    // files were swapped): the save supersedes that copy.
+    const Path home = url(other);
+    const bool free = !m_fileSystem->exists(home);
+    if (!free && !(version && version->contains(home.filename().string()) && holdsVersion(*version, home)))
+        throw Error(Error::Domain::Posix, EEXIST,
+            "Could not save " + quotedName(workspace)
+                + ": its file holds another workspace, and that workspace's own file is taken.");
+    if (m_fileSystem->identify(file) != identity) {
+        if (version)
+            throw ChangedSinceRead(workspace);
+        throw Error(Error::Domain::Posix, EBUSY,
+            "Could not save " + quotedName(workspace)
+                + ": another program changed its file during the save, and that version was kept.");
+    }
+    try {
+        if (free)
+            m_fileSystem->move(file, home); // fails when a file took the name meanwhile
+        else
+            m_fileSystem->replace(home, file);
+    } catch (const Error& error) {
         throw savingFailure(error, workspace);
     }
 }

@@ -123,7 +123,10 @@ public:
     // "Could not save “Work”: another program is writing its file.") fails the save before
     // anything is written. When another program puts a version of its own in place during the
     // save (the file is no longer the one copied to the backup, checked just before each
-    // replace), that version stays and the save fails saying so. Fails with the underlying error,
+    // replace), that version stays and the save fails saying so. A file under the name that holds
+    // another workspace (put there by hand, or two files swapped) is never replaced nor made the
+    // backup: it first moves to that workspace's own name, when that is free (or, for update, holds
+    // a copy of this workspace the update read), else the save fails. Fails with the underlying error,
     // its text naming the workspace rather than a file the person never saw; temporary files are
     // removed on failure.
     void save(const Workspace& workspace) const;
@@ -209,6 +212,12 @@ private:
     struct Replaced;
     // save, over `version` only when given (see update): else it throws a ChangedSinceRead.
     void save(const Workspace& workspace, const Version* version) const;
+    // Before a save of `workspace` writes `file`, which holds the workspace `other` (put there by
+    // hand, or the two files swapped): moves `file`, still the version `identity`, to `other`'s
+    // own name, when that is free or holds a copy of `workspace` that `version` noted as read (and
+    // that still holds it). Else throws, and nothing is moved.
+    void moveAnotherHome(const Workspace& workspace, const Path& file, const Uuid& other,
+        const std::optional<FileIdentity>& identity, const Version* version) const;
     // Whether `file` holds the bytes `version` noted for it (missing: none; unreadable, with none
     // noted, as when read).
     bool holdsVersion(const Version& version, const Path& file) const;

@@ -968,6 +968,43 @@ TEST_F(WorkspaceStoreTest, AnUpdateOfAFileThatKeepsChangingFailsAndKeepsTheOther
     EXPECT_FALSE(hasTemporaryFiles());
 }
 
+// Two workspaces' files swapped by hand (each holds the other's identifier): both are listed, and
+// an update of either (a rename) neither replaces the other's file nor leaves it in a backup, where
+// no scan lists it. The other workspace goes to its own name, and both are listed afterwards.
+TEST_F(WorkspaceStoreTest, AnUpdateOfOneOfTwoSwappedFilesKeepsTheOther)
+{
+    const Uuid otherID = uuid("00000000-0000-4000-8000-000000000002");
+    const std::string otherName = "00000000-0000-4000-8000-000000000002.json";
+    for (const bool updateOther : { false, true }) {
+        SCOPED_TRACE(updateOther ? "the other updated" : "the first updated");
+        FakeFileSystem disk;
+        const WorkspaceStore workspaces(folder, disk);
+        const Workspace first = workspace("Writing", "2025-03-04T08:00:00Z");
+        const Workspace second = workspace("Reading", "2025-03-04T09:00:00Z", otherID);
+        disk.put(folder / otherName, Store::encode(first));
+        disk.put(folder / primaryName, Store::encode(second));
+        std::vector<std::string> listed;
+        for (const auto& w : workspaces.scan().workspaces)
+            listed.push_back(w.name);
+        EXPECT_EQ(listed, (std::vector<std::string> { "Reading", "Writing" }));
+
+        (void)workspaces.update(updateOther ? otherID : workspaceID, [](Workspace& stored) { stored.name += "!"; });
+        listed.clear();
+        for (const auto& w : workspaces.scan().workspaces)
+            listed.push_back(w.name);
+        std::sort(listed.begin(), listed.end());
+        EXPECT_EQ(listed,
+            (std::vector<std::string> { updateOther ? "Reading!" : "Reading", updateOther ? "Writing" : "Writing!" }));
+        EXPECT_EQ(Store::decode(*disk.contents(folder / primaryName)).id(), workspaceID);
+        EXPECT_EQ(Store::decode(*disk.contents(folder / otherName)).id(), otherID);
+        for (const auto& name : disk.fileNames(folder)) {
+            if (name.ends_with(".bak")) {
+                EXPECT_EQ(Store::decode(*disk.contents(folder / name)).id().toLowerString() + ".json.bak", name);
+            }
+        }
+    }
+}
+
 // Another program writes a file that a scan's move of a legacy name, or a deletion, has read, before
 // that file's removal: the write is never lost. The move leaves the file where it is (and takes
 // back the copy it wrote), so the next scan reads and moves what it holds now; the deletion fails
