@@ -2,6 +2,7 @@
 // offscreen: each loads without a QML warning, has its size and draws something.
 #include "support/AppScene.h"
 #include "support/TemporaryFolder.h"
+#include "ui/logic/PanelPlacement.h"
 #include "ui/shell/DockPresence.h"
 #include "ui/shell/Shell.h"
 #include "ui/shell/ShellModules.h"
@@ -739,6 +740,57 @@ TEST_F(ShellViewsTest, TheSwitcherDrawnAheadShowsWhatChangedWhileHidden)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !switcher->isVisible(); }, 2000));
     EXPECT_FALSE(search->property("cursorVisible").toBool());
 }
+// Each opening puts the switcher centred and raised for the rows it opens with, wherever it was
+// the last time: drawn ahead before the library grew, or last shown with a query that left fewer
+// rows, it was placed for the height it had then and opened lower on the screen, by half the rows
+// since added (its height settles only in its first frame, and it keeps its top edge then).
+TEST_F(ShellViewsTest, TheSwitcherOpensCentredForTheRowsItShows)
+{
+    onboard();
+    saveWorkspace("Morning");
+    auto& model = startShell();
+    shell->preparePanels();
+    QTest::qWait(ui::Shell::switcherAheadDelayMs + 200);
+    for (const char* name : { "Deep work", "Evening", "Reading" })
+        saveWorkspace(name);
+    model.reload();
+
+    QQuickWindow* switcher = nullptr;
+    // Where the centred rule puts a panel of the switcher's size on its screen, and where it is.
+    const auto placed = [&] {
+        const QRect available = switcher->screen()->availableGeometry();
+        const qreal m = switcher->property("margin").toReal();
+        const auto origin = ui::panelOrigin(ui::PanelAnchor::Center,
+            Rect(available.x(), available.y(), available.width(), available.height()),
+            Size { switcher->width() - 2 * m, switcher->height() - 2 * m });
+        return qRound(origin->y - m);
+    };
+    const auto open = [&] {
+        model.toggleSwitcher();
+        switcher = shell->panel("switcher");
+        ASSERT_NE(switcher, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(switcher));
+        QTest::qWait(50); // its first frame, which lays out what changed while it was hidden
+    };
+    open();
+    EXPECT_EQ(switcher->findChild<QObject*>("switcherState")->property("count").toInt(), 4);
+    EXPECT_EQ(switcher->y(), placed());
+    const int top = switcher->y();
+
+    // Closed with a query that left one row, it opens again with all four, where it was.
+    QTest::keyClick(switcher, 'R');
+    QTest::keyClick(switcher, 'e');
+    QTest::keyClick(switcher, 'a');
+    EXPECT_EQ(switcher->findChild<QObject*>("switcherState")->property("count").toInt(), 1);
+    QTest::keyClick(switcher, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !switcher->isVisible(); }, 2000));
+    QTest::qWait(500); // past the switcher's closing toggle
+    open();
+    EXPECT_EQ(switcher->y(), top);
+    EXPECT_EQ(switcher->y(), placed());
+    model.toggleSwitcher();
+}
+
 // A press of the global key before the switcher's drawing ahead makes and shows the switcher; the
 // drawing ahead, when its moment comes, leaves that window alone, shown or closed again (under the
 // threaded render loop, Qt 6.4's software renderer crashes drawing a window hidden after a frame).

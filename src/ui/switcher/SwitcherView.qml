@@ -43,6 +43,9 @@ Rectangle {
     function opened() {
         search.forceActiveFocus();
         view.model.refreshNow();
+        // Its height for the rows it opens with, now: the column lays out what changed while the
+        // panel was hidden only in its first frame, after the panel has been placed for a height.
+        layout.ensurePolished();
     }
 
     // Ready for the next opening while the panel is hidden: no query, the first row selected and
