@@ -10,7 +10,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class RestoreRunTest : public AppTest {
+class RestoreScene : public AppScene {
 public:
     // Saves what is open now as the workspace `name` through the model.
     app::WorkspaceRef saveCurrent(const std::string& name)
@@ -39,6 +39,8 @@ public:
         return workspace;
     }
 };
+
+class RestoreRunTest : public ::testing::Test, public RestoreScene { };
 
 } // namespace
 
@@ -105,7 +107,8 @@ TEST_F(RestoreRunTest, ThePanelStaysFourOrTenSeconds)
         }
         const auto reported = scene.runUntilReported(*run);
         EXPECT_EQ(run->cancelled(), c.cancel);
-        EXPECT_EQ(scene.listed("Work").get().lastRestoredAt.has_value(), !c.cancel);
+        // A run that brought nothing back is no restore either.
+        EXPECT_EQ(scene.listed("Work").get().lastRestoredAt.has_value(), !c.cancel && c.installed);
         EXPECT_EQ(before, std::nullopt);
         scene.executor.runUntil(reported + c.open - 1ms);
         EXPECT_TRUE(scene.hooks.panelOpen("restore"));
@@ -185,9 +188,58 @@ TEST_F(RestoreRunTest, ALastUsedTimeThatCannotBeWrittenIsToldButTheRunEndsAsUsua
     auto* run = model.restoreRun();
     runUntilReported(*run);
     settle();
-    EXPECT_EQ(model.toast(), "Restored, but couldn't update last-used time");
+    // The workspace and why; the panel alone tells how the restore went.
+    EXPECT_TRUE(
+        model.toast().startsWith("Couldn't save the last-restored time of Work: Could not save \u201CWork\u201D: "))
+        << model.toast().toStdString();
     runFor(4s);
     EXPECT_FALSE(hooks.panelOpen("restore"));
+}
+
+// A run that brought nothing back (every application failed, or was skipped) is no restore: the
+// workspace keeps the time of its last one that brought something back, and nothing says it was
+// restored. One that brought back part of it counts.
+TEST_F(RestoreRunTest, ARunThatBroughtNothingBackLeavesTheLastRestoredTimeAsItWas)
+{
+    struct Case {
+        const char* name;
+        std::function<void(sim::SimDesktop&)> spoil;
+        bool noted;
+    };
+    const std::vector<Case> cases {
+        { "no permission", [](sim::SimDesktop& desk) { desk.setTrusted(false); }, false },
+        { "every launch refused",
+            [](sim::SimDesktop& desk) {
+                for (const char* app : { "com.example.Editor", "com.example.Mail" })
+                    desk.launchServices().installed(app)->launchError
+                        = platform::PlatformError { "NSCocoaErrorDomain", 1, "The application could not be launched." };
+            },
+            false },
+        { "one launch refused",
+            [](sim::SimDesktop& desk) {
+                desk.launchServices().installed("com.example.Mail")->launchError
+                    = platform::PlatformError { "NSCocoaErrorDomain", 1, "The application could not be launched." };
+            },
+            true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RestoreScene scene;
+        auto& model = scene.startModel();
+        const auto workspace = scene.installedWorkspace({ { "Editor", 1s }, { "Mail", 1s } });
+        scene.finishWrites();
+        ASSERT_FALSE(scene.listed("Work").get().lastRestoredAt);
+        c.spoil(scene.desk);
+        model.restore(workspace);
+        auto* run = model.restoreRun();
+        ASSERT_TRUE(run);
+        scene.runUntilReported(*run);
+        scene.finishWrites();
+        EXPECT_GT(run->failedCount() + run->skippedCount(), 0);
+        EXPECT_EQ(scene.listed("Work").get().lastRestoredAt.has_value(), c.noted);
+        EXPECT_EQ(scene.store().load(workspace.get().id()).lastRestoredAt.has_value(), c.noted);
+        EXPECT_FALSE(model.toast().contains("Restored")) << model.toast().toStdString();
+    }
 }
 
 // The views' `canRestore` is the guard itself: it says no exactly while a restore request would

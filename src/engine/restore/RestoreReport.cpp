@@ -74,4 +74,9 @@ std::int64_t RestoreReport::failed() const
     return countWhere(items, [](Kind kind) { return kind == Kind::failed; });
 }
 
+bool RestoreReport::broughtNothingBack() const
+{
+    return !cancelled && (failed() > 0 || skipped() > 0) && restored() == 0 && launched() == 0 && opened() == 0;
+}
+
 } // namespace kavelo

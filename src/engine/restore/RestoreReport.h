@@ -97,6 +97,10 @@ struct RestoreReport {
     std::int64_t opened() const; // the sum of the counts
     std::int64_t skipped() const; // whatever the reason
     std::int64_t failed() const; // whatever the message
+
+    // Whether the run ended, not cancelled, with failures or skips and nothing to show for them:
+    // no window put back, no application launched, nothing reopened.
+    bool broughtNothingBack() const;
 };
 
 } // namespace kavelo

@@ -17,12 +17,11 @@ std::string title(std::string_view workspaceName, const std::optional<RestoreRep
         return "Restoring " + name + "…";
     if (report->cancelled)
         return "Stopped";
-    if (report->failed() > 0 || report->skipped() > 0) {
-        // A run that brought nothing back is no "mostly back".
-        if (report->restored() == 0 && report->launched() == 0 && report->opened() == 0)
-            return "Couldn't restore " + name;
+    // A run that brought nothing back is no "mostly back".
+    if (report->broughtNothingBack())
+        return "Couldn't restore " + name;
+    if (report->failed() > 0 || report->skipped() > 0)
         return name + " is mostly back";
-    }
     return name + " is back";
 }
 
