@@ -42,13 +42,13 @@ WorkspaceLibrary::Loading libraryLoading(AppModel::LibraryLoading loading)
 // MARK: State
 
 AppModel::Impl::Impl(AppModel& q, async::Executor& executor, const platform::SystemServices& services,
-    std::filesystem::path folder, ViewHooks& hooks)
+    std::filesystem::path folder, ViewHooks& hooks, FileSystem& fileSystem)
     : q(q)
     , executor(executor)
     , services(services)
     , hooks(hooks)
     , dataFolder(resolved(folder))
-    , history(dataFolder / "sessions")
+    , history(dataFolder / "sessions", fileSystem)
 {
 }
 
@@ -137,7 +137,7 @@ void AppModel::Impl::setAccessibilityGranted(bool granted)
 AppModel::AppModel(async::Executor& executor, const platform::SystemServices& services,
     std::filesystem::path dataFolder, ViewHooks& hooks, QObject* parent, LibraryLoading loading, FileSystem& fileSystem)
     : QObject(parent)
-    , d(std::make_shared<Impl>(*this, executor, services, std::move(dataFolder), hooks))
+    , d(std::make_shared<Impl>(*this, executor, services, std::move(dataFolder), hooks, fileSystem))
 {
     d->workspaces = new WorkspaceListModel(this);
     d->sessions = new WorkspaceListModel(this);

@@ -71,7 +71,8 @@ public:
     enum class LibraryLoading { atOnce, inBackground };
 
     // The data folder is the program's own ("Kavelo"); it is resolved to an absolute path once.
-    // The workspaces are reached through `fileSystem` (the computer's own; a test's steers it).
+    // The workspaces and the session history are reached through `fileSystem` (the computer's own; a
+    // test's steers it).
     AppModel(async::Executor& executor, const platform::SystemServices& services, std::filesystem::path dataFolder,
         ViewHooks& hooks, QObject* parent = nullptr, LibraryLoading loading = LibraryLoading::atOnce,
         FileSystem& fileSystem = FileSystem::real());

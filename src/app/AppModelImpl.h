@@ -36,14 +36,14 @@ namespace kavelo::app {
 
 struct AppModel::Impl : std::enable_shared_from_this<Impl> {
     Impl(AppModel& q, async::Executor& executor, const platform::SystemServices& services,
-        std::filesystem::path dataFolder, ViewHooks& hooks);
+        std::filesystem::path dataFolder, ViewHooks& hooks, FileSystem& fileSystem);
 
     AppModel& q;
     async::Executor& executor;
     platform::SystemServices services;
     ViewHooks& hooks;
     std::filesystem::path dataFolder; // absolute, resolved
-    SessionHistory history;
+    SessionHistory history; // on the workspaces' file system
 
     AppSettings settings;
     WorkspaceListModel* workspaces = nullptr;

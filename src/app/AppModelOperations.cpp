@@ -117,15 +117,24 @@ void AppModel::deleteAllData()
     auto settings = d->settings;
     settings.autoSnapshotMinutes = 0;
     d->assignSettings(std::move(settings));
-    deleteSessionHistory();
+    // The session history goes first; what kept it is said in the toast at the end, with what
+    // kept any workspace, never "Deleted all workspace data".
+    std::vector<std::string> left;
+    std::string historyFailure;
+    if (d->autoSnapshots->deleteHistory(&historyFailure))
+        d->sessions->reset({});
+    else
+        left.push_back(std::move(historyFailure));
     d->deletingAllData = true;
     emit deletingAllDataChanged();
     // Behind the writes asked for before, so that none of them brings a workspace back; off this
     // thread, with the toast at its end.
-    d->library->removeAll([this] {
-        d->deletingAllData = false;
-        emit deletingAllDataChanged();
-    });
+    d->library->removeAll(
+        [this] {
+            d->deletingAllData = false;
+            emit deletingAllDataChanged();
+        },
+        std::move(left));
 }
 
 bool AppModel::deletingAllData() const

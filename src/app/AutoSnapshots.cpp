@@ -179,7 +179,7 @@ async::Task<void> AutoSnapshots::State::snapshot(
 
 // MARK: History
 
-bool AutoSnapshots::deleteHistory()
+bool AutoSnapshots::deleteHistory(std::string* failure)
 {
     auto& s = *m_state;
     s.generation = Uuid::random();
@@ -191,6 +191,8 @@ bool AutoSnapshots::deleteHistory()
         return true;
     } catch (const std::exception& error) {
         s.setError(QStringLiteral("Couldn't delete session history: ") + QString::fromUtf8(error.what()));
+        if (failure)
+            *failure = error.what();
         return false;
     }
 }

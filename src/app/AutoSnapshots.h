@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace kavelo {
 class SessionHistory;
@@ -51,9 +52,9 @@ public:
     // Starts one snapshot now unless one runs or the hooks refuse; `done` is called once it has
     // ended. Whether it started (if not, `done` is left to the caller).
     bool start(OnceCompletion done);
-    // Deletes the whole history; a snapshot under way is not kept. False (and the error set)
-    // when the history could not be deleted.
-    bool deleteHistory();
+    // Deletes the whole history; a snapshot under way is not kept. False (and the error set, and
+    // `failure` given the reason alone) when the history could not be deleted.
+    bool deleteHistory(std::string* failure = nullptr);
 
     bool running() const;
     // Empty when the last snapshot or deletion succeeded.

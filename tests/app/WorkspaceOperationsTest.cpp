@@ -2,6 +2,7 @@
 #include "platform/sim/SimLaunchServices.h"
 #include "support/AppScene.h"
 #include "support/FileSizeLimit.h"
+#include "support/SteeredFileSystem.h"
 
 #include <QSignalSpy>
 
@@ -642,6 +643,38 @@ TEST_F(WorkspaceOperationsTest, DeleteAllDataRunsOffTheMainThreadAndSaysWhenItIs
     EXPECT_EQ(model.workspaces()->count(), 0);
     EXPECT_EQ(resets.count(), 1);
     EXPECT_EQ(removals.count(), 0);
+}
+
+// A session history that could not be deleted is said in the toast that ends "Delete
+// Everything", first: the person is never told that everything went while their past desktops
+// stay on the disk. The list of sessions stays as the folder holds it.
+TEST_F(WorkspaceOperationsTest, DeleteAllDataSaysWhenTheSessionHistoryStays)
+{
+    SteeredFileSystem steered; // outlives the scene's model
+    AppScene scene;
+    scene.fileSystem = &steered;
+    scene.runningApplication("com.example.editor", "Editor");
+    scene.storeInterval(5);
+    scene.saveWorkspace("Work");
+    auto& model = scene.startModel();
+    scene.runFor(5min); // one automatic snapshot
+    ASSERT_EQ(model.sessions()->count(), 1);
+
+    steered.removeErrors = { { "sessions", EIO } };
+    model.deleteAllData();
+    scene.finishWrites();
+    EXPECT_EQ(model.toast().toStdString(),
+        "Couldn't delete all workspace data: Could not remove \u201Csessions\u201D: Input/output error");
+    EXPECT_EQ(model.workspaces()->count(), 0);
+    EXPECT_EQ(model.sessions()->count(), 1);
+    EXPECT_TRUE(std::filesystem::exists(scene.data / "sessions"));
+
+    steered.removeErrors.clear();
+    model.deleteAllData();
+    scene.finishWrites();
+    EXPECT_EQ(model.toast(), "Deleted all workspace data");
+    EXPECT_EQ(model.sessions()->count(), 0);
+    EXPECT_FALSE(std::filesystem::exists(scene.data / "sessions"));
 }
 
 TEST_F(WorkspaceOperationsTest, ShowWorkspaceFolderRevealsTheStoresFolder)

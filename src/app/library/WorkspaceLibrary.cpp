@@ -448,7 +448,7 @@ void WorkspaceLibrary::noteRestored(const Uuid& id, Timestamp time)
     });
 }
 
-void WorkspaceLibrary::removeAll(std::function<void()> done)
+void WorkspaceLibrary::removeAll(std::function<void()> done, std::vector<std::string> left)
 {
     m_state->lastSaved = m_state->lastSavedListed = {};
     std::vector<Uuid> ids;
@@ -460,8 +460,10 @@ void WorkspaceLibrary::removeAll(std::function<void()> done)
     // read again (off this thread) once they have gone, so what could not be deleted comes back.
     m_state->listing.holdEmpty();
     auto wiped = std::make_shared<LibraryWipe::Outcome>();
-    auto work = [store = m_state->store, dataFolder = m_state->dataFolder, ids = std::move(ids), wiped] {
+    auto work = [store = m_state->store, dataFolder = m_state->dataFolder, ids = std::move(ids), wiped,
+                    left = std::move(left)] {
         *wiped = LibraryWipe::run(store, dataFolder, ids);
+        wiped->left.insert(wiped->left.begin(), left.begin(), left.end());
         return WriteOutcome {};
     };
     // Always on the write queue, never on this thread, however many workspaces there are.

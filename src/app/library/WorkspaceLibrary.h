@@ -146,9 +146,9 @@ public:
     // Removes every workspace and the workspaces folder (only when it is this program's own
     // folder in the data folder; see LibraryWipe) on the write queue, behind the writes asked
     // for. The list empties at once and stays empty until the deletion has ended; then the toast
-    // says whether everything went or what was left, the folder is read again and `done` is
-    // called.
-    void removeAll(std::function<void()> done = {});
+    // says whether everything went or what was left (`left`: what the caller could not delete
+    // before, said first), the folder is read again and `done` is called.
+    void removeAll(std::function<void()> done = {}, std::vector<std::string> left = {});
 
     // The whole record of a listed workspace (a whole reference is given back as it is), read
     // from the store by identifier: at once (whole), or as the writes asked for before leave it
