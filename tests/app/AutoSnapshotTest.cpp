@@ -198,3 +198,32 @@ TEST_F(AutoSnapshotTest, EverySleepNoticeIsAnsweredExactlyOnce)
     EXPECT_EQ(system.power.doneCalls(last), 1);
     EXPECT_FALSE(system.power.hasHandler());
 }
+
+// A capture the person asks for while an automatic snapshot is under way follows it: the review
+// opens once the snapshot has ended (which is kept), rather than the window coming forward with
+// nothing more. A capture asked for again meanwhile changes nothing.
+TEST_F(AutoSnapshotTest, ACaptureAskedForDuringASnapshotFollowsIt)
+{
+    storeInterval(10);
+    auto& model = startModel();
+    runFor(10min); // the first snapshot
+    ASSERT_EQ(model.sessions()->count(), 1);
+
+    runningApplication("com.example.mail", "Mail");
+    slowCaptures();
+    runFor(10min - 1ms);
+    bool asked = false;
+    duringCapture([&] {
+        ASSERT_TRUE(model.autoSnapshotRunning());
+        model.beginCapture();
+        model.beginCapture();
+        EXPECT_TRUE(model.capturing());
+        asked = true;
+    });
+    runFor(1min);
+    ASSERT_TRUE(asked);
+    EXPECT_FALSE(model.capturing());
+    ASSERT_TRUE(model.draft());
+    EXPECT_EQ(model.draft()->snapshot().get().applications.size(), 2u);
+    EXPECT_EQ(latestSession(), (Apps { "Editor", "Mail" }));
+}
