@@ -94,7 +94,9 @@ void AppModel::importWorkspace()
             return platform::current().launching().urlForApplication(bundleIdentifier);
         });
     } catch (const std::exception& error) {
-        show(QStringLiteral("Couldn't import workspace: ") + describe(error));
+        // The file by its name, as the person chose it.
+        show(QStringLiteral("Couldn't import \u201C%1\u201D: ").arg(text(location->filename().string()))
+            + describe(error));
         return;
     }
     d->library->add(std::move(*imported));

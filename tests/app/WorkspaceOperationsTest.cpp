@@ -132,7 +132,7 @@ TEST_F(WorkspaceOperationsTest, AnOperationOnAWorkspaceRemovedBehindItsBackSaysS
         { "rename", [](app::AppModel& m, const app::WorkspaceRef& w) { m.rename(w, "Play"); },
             "Couldn't rename Work: it was removed from the workspaces folder" },
         { "clean slate", [](app::AppModel& m, const app::WorkspaceRef& w) { m.setCleanSlate(w, "quit"); },
-            "Couldn't save restore preference" },
+            "Couldn't save restore preference for Work: it was removed from the workspaces folder" },
         // These read the whole record, which the list does not hold.
         { "restore", [](app::AppModel& m, const app::WorkspaceRef& w) { m.restore(w); },
             "Couldn't restore Work: it was removed from the workspaces folder" },
@@ -513,9 +513,10 @@ TEST_F(WorkspaceOperationsTest, HostileFilesAreRefusedAndNothingIsWritten)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.filename().string());
         importFrom(c.path);
-        EXPECT_TRUE(model.toast().startsWith("Couldn't import workspace: ")) << model.toast().toStdString();
+        const std::string failed = "Couldn't import \u201C" + c.path.filename().string() + "\u201D: ";
+        EXPECT_TRUE(model.toast().startsWith(QString::fromStdString(failed))) << model.toast().toStdString();
         if (!c.reason.empty()) {
-            EXPECT_EQ(model.toast().toStdString(), "Couldn't import workspace: " + c.reason);
+            EXPECT_EQ(model.toast().toStdString(), failed + c.reason);
         }
         EXPECT_EQ(model.workspaces()->count(), 0);
         EXPECT_FALSE(std::filesystem::exists(data / "workspaces"));
@@ -699,10 +700,13 @@ TEST_F(WorkspaceOperationsTest, TheCleanSlateChoiceIsStoredAloneAndAFailureSaysS
     EXPECT_EQ(stored.updatedAt, original.updatedAt);
     EXPECT_TRUE(model.toast().isEmpty());
 
-    std::filesystem::remove_all(data / "workspaces");
+    // A folder where the backup goes makes the save fail.
+    std::filesystem::remove(store().backupURL(original.id()));
+    std::filesystem::create_directories(store().backupURL(original.id()) / "in-the-way");
     model.setCleanSlate(listed("Work"), "quit");
     finishWrites();
-    EXPECT_EQ(model.toast(), "Couldn't save restore preference");
+    EXPECT_TRUE(model.toast().startsWith("Couldn't save restore preference for Work: Could not "))
+        << model.toast().toStdString();
 }
 
 // The operations' writes run off the main thread, one after another in the order asked for; each

@@ -1052,7 +1052,8 @@ TEST_F(SheetsTest, DetailCleanSlateIsStoredAtOnceAndShownOnReopening)
     std::filesystem::remove_all(data.path() / "workspaces");
     harness.click(find("cleanSlate_quit"));
     finishWrites();
-    EXPECT_EQ(model->toast(), "Couldn't save restore preference");
+    EXPECT_TRUE(model->toast().startsWith("Couldn't save restore preference for Work: "))
+        << model->toast().toStdString();
     EXPECT_TRUE(find("cleanSlate_quit")->property("chosen").toBool());
 }
 
