@@ -4,6 +4,7 @@
 #include "app/AppModelImpl.h"
 #include "app/WorkspaceImport.h"
 #include "app/WorkspaceNames.h"
+#include "app/library/FailureReason.h"
 #include "base/Url.h"
 #include "engine/store/FileSystem.h"
 #include "engine/store/Store.h"
@@ -72,7 +73,8 @@ void AppModel::exportWorkspace(const WorkspaceRef& workspace)
                     Temporaries::removeLeftOver(FileSystem::real(), location->parent_path());
                 FileSystem::real().writeAtomically(*location, bytes);
             } catch (const std::exception& error) {
-                self->q.show(QStringLiteral("Export failed: ") + describe(error));
+                self->q.show(QStringLiteral("Couldn't export ") + text(record.name) + QStringLiteral(": ")
+                    + text(advised(error)));
                 return;
             }
             self->q.show(QStringLiteral("Exported ") + text(record.name));

@@ -1,6 +1,7 @@
 #include "app/AutoSnapshots.h"
 
 #include "app/ScopeExit.h"
+#include "app/library/FailureReason.h"
 #include "async/Async.h"
 #include "base/Uuid.h"
 #include "engine/capture/AutoSnapshotPolicy.h"
@@ -173,7 +174,7 @@ async::Task<void> AutoSnapshots::State::snapshot(
                     + QString::fromStdString(saved.pruneFailure->description())
                                           : QString());
     } catch (const std::exception& error) {
-        self->setError(QStringLiteral("Couldn't save the last session: ") + QString::fromUtf8(error.what()));
+        self->setError(QStringLiteral("Couldn't save the last session: ") + QString::fromStdString(advised(error)));
     }
 }
 

@@ -241,6 +241,45 @@ TEST_F(WorkspaceOperationsTest, AFailedWriteIsToldInTheWorkspacesName)
     EXPECT_EQ(entries.size(), 1u) << ::testing::PrintToString(entries);
 }
 
+// A write that the disk refuses says, after why, what the person can do about it; a failure with
+// nothing to do about it says why alone. An export's file is the person's own choice: a name too
+// long for the folder asks for a shorter one.
+TEST_F(WorkspaceOperationsTest, AFailedWriteSaysWhatThePersonCanDo)
+{
+    struct Case {
+        int error;
+        std::string said;
+    };
+    const Case cases[] {
+        { ENOSPC, "No space left on device. Free some space on the disk, then try again." },
+        { EROFS, "Read-only file system. The disk can only be read: make it writable, then try again." },
+        { EACCES, "Permission denied. Check that you may change the folder, then try again." },
+        { EIO, "Input/output error. The disk failed to answer: check it, then try again." },
+        { EFBIG, "File too large" },
+    };
+    SteeredFileSystem steered; // outlives the scene's model
+    AppScene scene;
+    scene.fileSystem = &steered;
+    scene.saveWorkspace("Work");
+    auto& model = scene.startModel();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        steered.writeError = c.error;
+        model.rename(scene.listed("Work"), "Renamed");
+        scene.finishWrites();
+        EXPECT_EQ(model.toast().toStdString(), "Couldn't rename Work: Could not save \u201CRenamed\u201D: " + c.said);
+        EXPECT_TRUE(scene.listed("Work").valid());
+    }
+    steered.writeError = 0;
+
+    const std::string longName = std::string(300, 'x') + ".kavelo.json";
+    scene.hooks.saveAnswers.push_back(files / longName);
+    model.exportWorkspace(scene.listed("Work"));
+    EXPECT_EQ(model.toast().toStdString(),
+        "Couldn't export Work: Could not write \u201C" + longName
+            + "\u201D: File name too long. Choose a shorter name, then try again.");
+}
+
 TEST_F(WorkspaceOperationsTest, RenameKeepsTheStoredRecordAndTheWorkspacesOwnName)
 {
     saveWorkspace("Work");
@@ -299,7 +338,8 @@ TEST_F(WorkspaceOperationsTest, ExportWritesTheStoredFormWhereThePersonChose)
 
     hooks.saveAnswers.push_back(files / "missing" / "folder" / "Work.kavelo.json");
     model.exportWorkspace(listed("Work"));
-    EXPECT_TRUE(model.toast().startsWith("Export failed: "));
+    EXPECT_EQ(model.toast().toStdString(),
+        "Couldn't export Work: Could not write \u201CWork.kavelo.json\u201D: No such file or directory");
 }
 
 // An export killed between naming its temporary and renaming it over the file leaves a hidden

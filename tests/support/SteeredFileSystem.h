@@ -24,7 +24,8 @@ namespace kavelo::testing {
 // program's change lands at that moment, and can refuse second names for files as a file system
 // without hard links does. It also calls a test's function right after chosen reads of a file took
 // its bytes (afterReads), so that another program's write lands between a reader's read and what
-// it does next. Everything else is the real file system's.
+// it does next. It can make every whole-file write fail with an errno value (a full disk, a disk
+// that can only be read). Everything else is the real file system's.
 class SteeredFileSystem final : public FileSystem {
 public:
     std::chrono::seconds later { 0 };
@@ -35,6 +36,7 @@ public:
     bool concurrent = false; // whether a scan may read through it on several threads
     mutable std::atomic<int> listingsThrowing { 0 }; // this many listings throw std::logic_error
     std::atomic<int> listError { 0 }; // every listing fails with this errno value (0: none)
+    std::atomic<int> writeError { 0 }; // every whole-file write fails with this errno value (0: none)
     mutable std::atomic<int> reads { 0 }; // the files read whole
 
     bool readsConcurrently() const override { return concurrent; }
@@ -79,7 +81,12 @@ public:
         afterRead(file);
         return bytes;
     }
-    void writeAtomically(const Path& file, std::string_view bytes) override { real().writeAtomically(file, bytes); }
+    void writeAtomically(const Path& file, std::string_view bytes) override
+    {
+        if (const int error = writeError.load(); error != 0)
+            throw Error::fileSystem(error, "Could not write \u201C" + file.filename().string() + "\u201D");
+        real().writeAtomically(file, bytes);
+    }
     void copy(const Path& from, const Path& to) override { real().copy(from, to); }
     void link(const Path& from, const Path& to) override
     {

@@ -168,7 +168,7 @@ WriteOutcome WorkspaceLibrary::attempt(const std::function<void(WriteOutcome&)>&
         body(outcome);
     } catch (const std::exception& error) {
         outcome.saved.reset();
-        outcome.error = error.what();
+        outcome.error = advised(error);
         outcome.gone = isGone(error);
     }
     return outcome;

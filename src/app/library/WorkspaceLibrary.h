@@ -105,7 +105,8 @@ public:
     // Runs `work` behind the writes asked for and applies its outcome here: at once when no write
     // is queued, else on the write queue with its outcome applied after theirs.
     void afterWrites(std::function<WriteOutcome()> work, std::function<void(WriteOutcome)> apply);
-    // Runs a write's body; what it throws becomes the outcome's error (`gone` for a missing file).
+    // Runs a write's body; what it throws becomes the outcome's error, with what the person can do
+    // about it (`gone` for a missing file).
     static WriteOutcome attempt(const std::function<void(WriteOutcome&)>& body);
     // A write is queued, running, or its outcome not applied yet.
     bool writing() const;
