@@ -19,6 +19,11 @@ bool MenuBarLogic::restoreEnabled(bool canRestore, bool granted)
     return canRestore && granted;
 }
 
+QString MenuBarLogic::globalKeycap(const QString& label, bool shortcutsEnabled, bool unavailable)
+{
+    return shortcutsEnabled && !unavailable ? label : QString();
+}
+
 QString MenuBarLogic::updateRow(bool hasReadyVersion, bool hasAvailableVersion)
 {
     if (hasReadyVersion)

@@ -23,6 +23,9 @@ public:
     Q_INVOKABLE static bool restoreEnabled(bool canRestore, bool granted);
     // "ready" (a prepared update wins), "available" or "" (no update row).
     Q_INVOKABLE static QString updateRow(bool hasReadyVersion, bool hasAvailableVersion);
+    // The global shortcut shown beside "Open Kavelo": only while it works (the global shortcuts on,
+    // and the combination not taken by another program); "" otherwise.
+    Q_INVOKABLE static QString globalKeycap(const QString& label, bool shortcutsEnabled, bool unavailable);
 };
 
 } // namespace kavelo::ui

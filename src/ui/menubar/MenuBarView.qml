@@ -278,7 +278,7 @@ Rectangle {
             FooterRow {
                 objectName: "menuBarOpen"
                 text: qsTr("Open Kavelo")
-                keycap: view.model.settings.switcherShortcutLabel
+                keycap: MenuBarLogic.globalKeycap(view.model.settings.switcherShortcutLabel, view.model.settings.shortcutsEnabled, view.model.settings.switcherShortcutUnavailable)
                 onClicked: {
                     view.model.openMain();
                     view.closeRequested();

@@ -22,6 +22,9 @@ TEST(MenuBarLogic, CountShelfEntriesAndUpdateRow)
     EXPECT_EQ(ui::MenuBarLogic::updateRow(true, true), "ready");
     EXPECT_EQ(ui::MenuBarLogic::updateRow(false, true), "available");
     EXPECT_EQ(ui::MenuBarLogic::updateRow(false, false), "");
+    EXPECT_EQ(ui::MenuBarLogic::globalKeycap("Ctrl+Alt+R", true, false), "Ctrl+Alt+R");
+    EXPECT_EQ(ui::MenuBarLogic::globalKeycap("Ctrl+Alt+R", false, false), "");
+    EXPECT_EQ(ui::MenuBarLogic::globalKeycap("Ctrl+Alt+R", true, true), "");
 }
 
 } // namespace

@@ -238,6 +238,18 @@ TEST_F(MenuBarViewTest, MenuBarWithoutThePermissionOffersTheSetupAndDisablesRest
     EXPECT_EQ(open->property("keycap").toString(), "Meta+Ctrl+Alt+R");
     model->settings()->setShortcut(app::HotKeyAction::switcher, { 15, 0x0900, "R" });
     EXPECT_EQ(open->property("keycap").toString(), "Ctrl+Alt+R");
+    // A combination that does nothing from anywhere is not offered: the global shortcuts off, or
+    // the combination held by another program (the settings say it is taken).
+    model->settings()->setShortcutsEnabled(false);
+    EXPECT_EQ(open->property("keycap").toString(), "");
+    system.hotKeys.takeByOtherProgram(15, 0x0900);
+    model->settings()->setShortcutsEnabled(true);
+    ASSERT_TRUE(model->settings()->switcherShortcutUnavailable());
+    EXPECT_EQ(open->property("keycap").toString(), "");
+    system.hotKeys.releaseByOtherProgram(15, 0x0900);
+    model->settings()->setShortcutsEnabled(false);
+    model->settings()->setShortcutsEnabled(true);
+    EXPECT_EQ(open->property("keycap").toString(), "Ctrl+Alt+R");
 }
 
 } // namespace
