@@ -117,6 +117,45 @@ TEST_F(LibraryWatchTest, AChangeBehindTheProgramsBackShowsShortlyAfterAndTouches
     }
 }
 
+// A workspace's file made a link to a file kept in another folder (a synced folder, a person's own
+// copy): a change of that file there, written in place or replaced, changes no entry of the
+// workspaces folder, yet shows on its card, as the folder it lies in is watched too. Once no file
+// links there, that folder is no longer watched.
+TEST_F(LibraryWatchTest, AFileLinkedFromAnotherFolderIsFollowedThere)
+{
+    Workspace work(Uuid::random(), "Work", "star", "teal", {});
+    store().save(work);
+    const auto elsewhere = data / "synced";
+    std::filesystem::create_directories(elsewhere);
+    const auto target = elsewhere / "work.json";
+    std::filesystem::rename(store().url(work.id()), target);
+    std::filesystem::create_symlink(target, store().url(work.id()));
+    startModel();
+    ASSERT_EQ(names(), std::vector<std::string> { "Work" });
+    EXPECT_TRUE(system.folders.watches(elsewhere));
+
+    const auto changedThere = [&](const char* name, bool replaced) {
+        Workspace edited = work;
+        edited.name = name;
+        const auto written = replaced ? elsewhere / ".work.json.part" : target;
+        std::ofstream(written, std::ios::binary | std::ios::trunc) << Store::encode(edited);
+        if (replaced)
+            std::filesystem::rename(written, target);
+        EXPECT_TRUE(system.folders.change(elsewhere));
+        runFor(350ms);
+    };
+    changedThere("Work edited there", false);
+    EXPECT_EQ(names(), std::vector<std::string> { "Work edited there" });
+    changedThere("Work synced there", true);
+    EXPECT_EQ(names(), std::vector<std::string> { "Work synced there" });
+
+    std::filesystem::remove(store().url(work.id()));
+    ASSERT_TRUE(changed());
+    runFor(350ms);
+    EXPECT_TRUE(names().empty());
+    EXPECT_FALSE(system.folders.watches(elsewhere));
+}
+
 // A sync tool writing a hundred files, one every 10 ms: one read of the folder once they have
 // settled. Changes that never stop are read every two seconds all the same.
 TEST_F(LibraryWatchTest, ABurstOfChangesIsReadOnceItSettles)

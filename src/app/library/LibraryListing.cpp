@@ -47,6 +47,8 @@ struct ScanRows {
     RowChanges rows;
     std::vector<WorkspaceLoadIssue> issues;
     bool settling = false; // a file was still being written when it was read
+    // The folders that workspace files made links point into (linkedFolders), watched too.
+    std::vector<std::filesystem::path> linkedFolders;
 };
 
 } // namespace
@@ -151,6 +153,8 @@ struct LibraryListing::State : std::enable_shared_from_this<State> {
     {
         // Told first: a list emptied of a file still settling is not taken for an empty library.
         setSettling(result.settling);
+        if (watch)
+            watch->followLinksInto(std::move(result.linkedFolders));
         auto& rows = result.rows;
         if (!rows.same) {
             if (rows.reset) {
@@ -245,11 +249,13 @@ struct LibraryListing::State : std::enable_shared_from_this<State> {
                 auto scan = std::make_shared<WorkspaceLibraryScan>(
                     store.scan(previous.files.get(), made->keep(), made->read()));
                 previous.files.reset();
+                auto linked = linkedFolders(store.directory());
                 return [weak, scan = std::move(scan), lastRecords = std::move(lastRecords), made = std::move(made),
-                           forms = std::move(previous.forms), indexed = std::move(indexed), begun]() mutable {
+                           forms = std::move(previous.forms), indexed = std::move(indexed), linked = std::move(linked),
+                           begun]() mutable {
                     if (auto self = weak.lock())
                         self->compare(std::move(scan), std::move(lastRecords), std::move(made), std::move(forms),
-                            std::move(indexed), begun);
+                            std::move(indexed), std::move(linked), begun);
                 };
             },
             scanFailed());
@@ -278,15 +284,15 @@ struct LibraryListing::State : std::enable_shared_from_this<State> {
     void compare(std::shared_ptr<WorkspaceLibraryScan> scan,
         std::shared_ptr<std::unordered_set<const Workspace*>> lastRecords, std::shared_ptr<ListForms> made,
         std::shared_ptr<const FormsByRecord> lastForms, std::shared_ptr<const WorkspaceScanFiles> indexed,
-        std::uint64_t begun)
+        std::vector<std::filesystem::path> linked, std::uint64_t begun)
     {
         // The rows as listed now, shared with the list rather than copied; let go on this thread,
         // before the rows found are applied, so that the list changes them in place.
         forms.push(
             [store = store, scan = std::move(scan), lastRecords = std::move(lastRecords), made = std::move(made),
                 lastForms = std::move(lastForms), indexed = std::move(indexed), onDisk = indexOnDisk,
-                items = list.shared(), keepIndex = !indexFile.empty(), weak = weak_from_this(), begun,
-                failed = scanFailed()]() mutable -> std::function<void()> {
+                items = list.shared(), keepIndex = !indexFile.empty(), weak = weak_from_this(),
+                linked = std::move(linked), begun, failed = scanFailed()]() mutable -> std::function<void()> {
                 try {
                     if (indexed)
                         onDisk->files = std::move(indexed);
@@ -317,6 +323,7 @@ struct LibraryListing::State : std::enable_shared_from_this<State> {
                         std::vector<WorkspaceRef>().swap(result->rows.refs);
                     result->issues = std::move(listed.issues);
                     result->settling = listed.settling;
+                    result->linkedFolders = std::move(linked);
                     return [weak, result = std::move(result), readings = std::move(readings), draft = std::move(draft),
                                items = std::move(items), begun]() mutable {
                         items.reset();
@@ -441,6 +448,7 @@ struct LibraryListing::State : std::enable_shared_from_this<State> {
         readings = { std::move(listed.files), std::make_shared<const FormsByRecord>(rowsByRecord(result.rows.refs)) };
         result.issues = std::move(listed.issues);
         result.settling = listed.settling;
+        result.linkedFolders = linkedFolders(store.directory());
         applyRows(std::move(result));
     }
 };

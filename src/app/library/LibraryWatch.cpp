@@ -71,6 +71,8 @@ struct LibraryWatch::State : std::enable_shared_from_this<State> {
     // missing, the nearest folder above it that exists, to learn when it comes back.
     bool watchingLibraryFolder = false;
     std::filesystem::path watchedAbove;
+    // The folders the workspace files that are links point into (followLinksInto).
+    std::vector<std::filesystem::path> linked;
     std::optional<std::pair<std::uint64_t, std::uint64_t>> watchedLibraryFolder;
     bool following = true; // false: the watcher refused, the folder is read every 10 s
     bool polling = false;
@@ -112,6 +114,10 @@ struct LibraryWatch::State : std::enable_shared_from_this<State> {
         std::vector<std::filesystem::path> watching { dataFolder, store.directory() };
         if (followsSessions())
             watching.push_back(hooks.sessions);
+        for (const auto& folder : linked) {
+            if (std::find(watching.begin(), watching.end(), folder) == watching.end())
+                watching.push_back(folder);
+        }
         std::error_code error;
         watchedAbove.clear();
         if (!std::filesystem::is_directory(dataFolder, error)) {
@@ -151,6 +157,14 @@ struct LibraryWatch::State : std::enable_shared_from_this<State> {
             return;
         }
         const bool outside = folder == dataFolder || (!watchedAbove.empty() && folder == watchedAbove);
+        // A folder that a workspace file's link points into: looked up anew (it may have been made
+        // again), and the workspaces read.
+        if (!outside && folder != store.directory()
+            && std::find(linked.begin(), linked.end(), folder) != linked.end()) {
+            watchFolders();
+            readSoon();
+            return;
+        }
         if (followsSessions() && outside)
             settleSoon(&State::sessions);
         const bool sameFolder = folderIdentity(store) == watchedLibraryFolder;
@@ -271,6 +285,40 @@ void LibraryWatch::folderMayHaveCome()
 bool LibraryWatch::following() const
 {
     return m_state->following;
+}
+
+void LibraryWatch::followLinksInto(std::vector<std::filesystem::path> folders)
+{
+    if (folders == m_state->linked)
+        return;
+    m_state->linked = std::move(folders);
+    m_state->watchFolders();
+}
+
+std::vector<std::filesystem::path> linkedFolders(const std::filesystem::path& folder)
+{
+    std::vector<std::filesystem::path> folders;
+    std::error_code error;
+    std::filesystem::directory_iterator entries(folder, error);
+    if (error)
+        return folders;
+    const std::filesystem::path here = std::filesystem::weakly_canonical(folder, error);
+    for (auto entry = entries; entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+        if (error)
+            break;
+        // The kind as listed: no look at any file but the links.
+        if (entry->path().extension() != ".json" || !entry->is_symlink(error))
+            continue;
+        std::error_code resolving;
+        const std::filesystem::path target = std::filesystem::canonical(entry->path(), resolving);
+        if (resolving)
+            continue;
+        std::filesystem::path into = target.parent_path();
+        if (into != here && std::find(folders.begin(), folders.end(), into) == folders.end())
+            folders.push_back(std::move(into));
+    }
+    std::sort(folders.begin(), folders.end());
+    return folders;
 }
 
 } // namespace kavelo::app

@@ -48,11 +48,20 @@ public:
     void folderMayHaveCome();
     // False while the system refuses to watch the folder.
     bool following() const;
+    // Watches `folders` too, those that the workspace files made links to files elsewhere point
+    // into (linkedFolders): a change of such a file there changes no entry of the workspaces
+    // folder, so its watch would not tell of it. A change in one asks for a reading.
+    void followLinksInto(std::vector<std::filesystem::path> folders);
 
     struct State;
 
 private:
     std::shared_ptr<State> m_state;
 };
+
+// The folders that the workspace files ("*.json") of `folder` which are symbolic links point
+// into, resolved, each once, other than `folder` itself. Reads the folder's entries (their kinds
+// as listed, so only the links are looked at further); none when it cannot be read.
+std::vector<std::filesystem::path> linkedFolders(const std::filesystem::path& folder);
 
 } // namespace kavelo::app
