@@ -328,6 +328,73 @@ TEST_F(ShellSessionTest, TheRestorePanelLeavesTheReviewSheetsSaveInSight)
     saveAndCount(3);
 }
 
+// The detail sheet keeps its place while the switcher is open over it (the switcher goes as soon as
+// it loses the focus), and each opening with no panel on the screen puts it over the main window:
+// the switcher pushed it to the screen's edge, and the sheet, kept between openings, opened there
+// from then on, as it did after it had made way for a restore panel.
+TEST_F(ShellSessionTest, TheDetailSheetOpensOverTheMainWindowAndStaysThereForTheSwitcher)
+{
+    WorkspaceStore store(home.path() / "data" / "workspaces");
+    WorkspaceSnapshot snapshot;
+    snapshot.applications = { ApplicationSnapshot("com.example.Gone", "Gone", std::nullopt, {}, std::nullopt) };
+    store.save(Workspace(Uuid::random(), "Morning", "square.stack.3d.up", "teal", snapshot));
+    startModel();
+    model->openMain();
+    QQuickWindow* main = shell->mainWindow();
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return main->isActive(); }, 30s));
+    ASSERT_EQ(model->workspaces()->count(), 1);
+    const app::WorkspaceRef morning = model->workspaces()->at(0);
+    QQuickItem* library = below(main->contentItem(), "libraryView");
+    ASSERT_NE(library, nullptr);
+
+    QQuickWindow* sheet = nullptr;
+    const auto openSheet = [&] {
+        QMetaObject::invokeMethod(library, "openDetail", Q_ARG(QVariant, QVariant::fromValue(morning)));
+        for (QWindow* window : QGuiApplication::topLevelWindows()) {
+            if (window->objectName() == QLatin1String("workspaceDetailSheet"))
+                sheet = qobject_cast<QQuickWindow*>(window);
+        }
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_TRUE(test::waitUntil([&] { return sheet->isExposed(); }, 30s));
+        test::runEventLoopFor(300ms);
+    };
+    const auto closeSheet = [&] {
+        QMetaObject::invokeMethod(sheet, "finish");
+        ASSERT_TRUE(test::waitUntil([&] { return !sheet->isVisible(); }, 30s));
+    };
+    // Centred over the main window (within the window manager's rounding).
+    const auto overMain = [&] {
+        const QPoint apart = sheet->geometry().center() - main->geometry().center();
+        return std::abs(apart.x()) <= 2;
+    };
+
+    openSheet();
+    EXPECT_TRUE(overMain()) << sheet->x() << " main " << main->x();
+    const QPoint placed = sheet->position();
+    shell->toggleSwitcher();
+    ASSERT_TRUE(test::waitUntil([&] { return exposed(shell->panel("switcher")); }, 30s));
+    test::runEventLoopFor(300ms);
+    EXPECT_EQ(sheet->position(), placed);
+    shell->toggleSwitcher();
+    ASSERT_TRUE(test::waitUntil([&] { return shell->panel("switcher") == nullptr; }, 30s));
+    closeSheet();
+    openSheet();
+    EXPECT_TRUE(overMain()) << sheet->x() << " main " << main->x();
+
+    // Made way for a restore panel: once the panel has gone, the next opening is over the main
+    // window again.
+    model->restore(morning);
+    ASSERT_TRUE(test::waitUntil([&] { return exposed(shell->panel("restore")); }, 30s));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return !sheet->geometry().intersects(shell->panel("restore")->frameGeometry()); }, 30s));
+    closeSheet();
+    ASSERT_TRUE(test::waitUntil([&] { return shell->panel("restore") == nullptr; }, 30s));
+    openSheet();
+    EXPECT_TRUE(overMain()) << sheet->x() << " main " << main->x();
+    closeSheet();
+}
+
 // The panels are drawn for the screen as it is when they open: opaque without a compositing
 // manager (this session has none), transparent with a shadow once a client owns the screen's
 // compositing selection, and opaque again when it is gone.

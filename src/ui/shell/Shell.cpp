@@ -375,9 +375,10 @@ void Shell::placeSheet(QWindow& sheet, bool opening)
     QScreen* screen = main->screen();
     if (screen == nullptr)
         return;
+    // The switcher is not made way for: it goes as soon as it loses the focus.
     std::vector<Rect> panels;
     for (const auto& [identifier, panel] : m_panels) {
-        if (panel && panel->isVisible()) {
+        if (identifier != switcherId && panel && panel->isVisible()) {
             const QRect frame = panel->frameGeometry();
             panels.push_back(rectOf(frame));
         }
@@ -387,8 +388,8 @@ void Shell::placeSheet(QWindow& sheet, bool opening)
     const QRect available = screen->availableGeometry();
     QRect frame = sheet.geometry();
     if (opening) {
-        if (panels.empty())
-            return; // the window manager's place
+        // Over the main window, as the window manager puts a new sheet; a sheet kept between
+        // openings would otherwise open where it last made way for a panel.
         frame.moveCenter(main->geometry().center());
         frame.moveTop(std::clamp(
             frame.top(), available.top(), std::max(available.top(), available.bottom() + 1 - frame.height())));
