@@ -140,7 +140,7 @@ QStringList ReviewModel::notes() const
 {
     QStringList out;
     if (m_draft && m_draft->snapshot().valid()) {
-        for (const auto& note : m_draft->snapshot().get().notes.value_or(std::vector<std::string> {}))
+        for (const auto& note : ReviewRows::notes(m_draft->snapshot().get()))
             out.push_back(qt(note));
     }
     return out;

@@ -25,7 +25,7 @@ class ReviewModel : public QAbstractListModel {
     Q_PROPERTY(QString homePath READ homePath WRITE setHomePath NOTIFY homePathChanged)
     // The capture as taken (invalid without a draft).
     Q_PROPERTY(kavelo::app::SnapshotRef snapshot READ snapshot NOTIFY draftChanged)
-    // The capture's notes, in order.
+    // The capture's notes, in order, and what to do when it found nothing to save.
     Q_PROPERTY(QStringList notes READ notes NOTIFY draftChanged)
     Q_PROPERTY(QString summary READ summary NOTIFY summaryChanged)
     Q_PROPERTY(bool canSave READ canSave NOTIFY summaryChanged)

@@ -193,3 +193,16 @@ TEST(ReviewRows, FooterFollowsTheSavedSnapshot)
     }
     EXPECT_EQ(ReviewRows::summary(WorkspaceSnapshot {}), "0 apps · 0 windows");
 }
+
+// A capture that found no application says what to do, after the capture's own notes; one that
+// found any says nothing more, even with every application unticked (the person did that).
+TEST(ReviewRows, ACaptureOfNothingSaysWhatToDo)
+{
+    const std::string nothing = "No app was open to save: open the apps this workspace should hold, then save "
+                                "again. Apps excluded in Settings are left out.";
+    WorkspaceSnapshot empty;
+    EXPECT_EQ(ReviewRows::notes(empty), std::vector<std::string> { nothing });
+    empty.notes = std::vector<std::string> { "A display could not be read." };
+    EXPECT_EQ(ReviewRows::notes(empty), (std::vector<std::string> { "A display could not be read.", nothing }));
+    EXPECT_TRUE(ReviewRows::notes(review()).empty());
+}

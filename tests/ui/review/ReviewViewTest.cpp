@@ -351,6 +351,27 @@ TEST_F(SheetsTest, ReviewEscapeWritesNothingAndEveryWindowUntickedStillSaves)
     EXPECT_EQ(applications(stored("Untitled")), (std::vector<std::string> { "Terminal" }));
 }
 
+// A capture with no application open says so above the empty list, with what to do, while its save
+// stays disabled: the sheet does not leave the person with a greyed button and no reason.
+TEST_F(SheetsTest, ReviewOfACaptureOfNothingSaysWhatToDo)
+{
+    for (const auto& application : desk.applications().runningApplications())
+        desk.quitApplication(application.processIdentifier);
+    startModel();
+    auto& draft = capture();
+    review(draft);
+    EXPECT_EQ(text("reviewSummary"), "0 apps · 0 windows · 1 desktop");
+    EXPECT_FALSE(find("reviewSave")->isEnabled());
+    auto* note = find("reviewNote");
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->property("text").toString().toStdString(),
+        "No app was open to save: open the apps this workspace should hold, then save again. Apps excluded in "
+        "Settings are left out.");
+    harness.key(Qt::Key_Return);
+    EXPECT_EQ(model->draft(), &draft);
+}
+
 // A workspace counts the desktops it records, every one of which a restore makes again, also
 // those no chosen window sits on: the review footer, the card's summary and picture, the detail
 // sheet and the "Right now" strip give the same count for the same desktop. The scene: five

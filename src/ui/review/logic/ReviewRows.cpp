@@ -81,4 +81,13 @@ bool canSave(const WorkspaceSnapshot& filtered)
     return !filtered.applications.empty();
 }
 
+std::vector<std::string> notes(const WorkspaceSnapshot& captured)
+{
+    std::vector<std::string> out = captured.notes.value_or(std::vector<std::string> {});
+    if (captured.applications.empty())
+        out.emplace_back("No app was open to save: open the apps this workspace should hold, then save again. Apps "
+                         "excluded in Settings are left out.");
+    return out;
+}
+
 } // namespace kavelo::ui::ReviewRows

@@ -65,4 +65,8 @@ ApplicationRow row(const ApplicationSnapshot& application, const Exclusions& exc
 std::string summary(const WorkspaceSnapshot& filtered);
 bool canSave(const WorkspaceSnapshot& filtered);
 
+// The notes above the rows: the capture's own, in order, and, when it found no application at all
+// (the save then disabled), what to do about it.
+std::vector<std::string> notes(const WorkspaceSnapshot& captured);
+
 } // namespace kavelo::ui::ReviewRows
