@@ -244,6 +244,22 @@ Rectangle {
                     view.closeRequested();
                 }
             }
+            // Automatic snapshots that fail are said here too, where the last session is
+            // restored: the one offered is older than the person thinks.
+            Text {
+                objectName: "menuBarSessionError"
+                visible: view.model.autoSnapshotError.length > 0
+                width: parent.width - 12
+                leftPadding: 8
+                rightPadding: 8
+                topPadding: 2
+                bottomPadding: 4
+                text: view.model.autoSnapshotError
+                font: Theme.meta
+                color: Theme.destructive
+                wrapMode: Text.WordWrap
+                textFormat: Text.PlainText
+            }
             FooterRow {
                 id: relaunchRow
 

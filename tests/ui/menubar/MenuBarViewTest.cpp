@@ -181,6 +181,37 @@ TEST_F(MenuBarViewTest, ADamagedFileWaitingForItsRecoveryIsNotNoWorkspaces)
     EXPECT_FALSE(find("menuBarSettling")->isVisible());
 }
 
+// Automatic snapshots that cannot be saved are said in the menu-bar window, under "Restore last
+// session", whose session is then older than the person thinks; the next one saved takes it away.
+TEST_F(MenuBarViewTest, AnAutomaticSnapshotThatCannotBeSavedIsSaidUnderTheLastSession)
+{
+    onboard();
+    runningApplication("com.example.Mail", "Mail");
+    startModel();
+    model->settings()->setAutoSnapshotMinutes(5);
+    runFor(1s); // one saved at once
+    ASSERT_EQ(model->sessions()->count(), 1);
+    std::filesystem::remove_all(data / "sessions");
+    std::ofstream(data / "sessions") << "in the way"; // no folder can be made there
+    runningApplication("com.example.Notes", "Notes");
+    runFor(5min);
+    ASSERT_FALSE(model->autoSnapshotError().isEmpty());
+
+    QQuickItem* view = loadView("Kavelo.MenuBar", "MenuBarView", QSize(330, 500));
+    ASSERT_NE(view, nullptr);
+    auto* said = find("menuBarSessionError");
+    ASSERT_NE(said, nullptr);
+    EXPECT_TRUE(said->isVisible());
+    EXPECT_TRUE(said->property("text").toString().startsWith("Couldn't save the last session: "))
+        << said->property("text").toString().toStdString();
+    screenshot(*views->window(), "menu-bar-session-error");
+
+    std::filesystem::remove(data / "sessions");
+    runFor(5min);
+    EXPECT_TRUE(model->autoSnapshotError().isEmpty());
+    EXPECT_FALSE(said->isVisible());
+}
+
 TEST_F(MenuBarViewTest, MenuBarWithoutThePermissionOffersTheSetupAndDisablesRestores)
 {
     onboard();
