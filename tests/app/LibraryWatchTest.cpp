@@ -156,6 +156,32 @@ TEST_F(LibraryWatchTest, AFileLinkedFromAnotherFolderIsFollowedThere)
     EXPECT_FALSE(system.folders.watches(elsewhere));
 }
 
+// A workspace's file opened in Emacs and changed there: the editor puts its lock beside the file,
+// ".#" and the file's name, a link to no file. It is no workspace file: the library lists the
+// workspace as before and tells of no file it could not read, while the file is edited and once
+// the edit is saved.
+TEST_F(LibraryWatchTest, AnEditorsLockBesideAFileIsNoWorkspaceFile)
+{
+    const Workspace work = saveWorkspace("Work");
+    startModel();
+    const auto file = store().url(work.id());
+    const auto lock = folder() / (".#" + file.filename().string());
+    std::filesystem::create_symlink("person@computer.4242:1734400000", lock);
+    ASSERT_TRUE(changed());
+    runFor(350ms);
+    EXPECT_EQ(names(), std::vector<std::string> { "Work" });
+    EXPECT_TRUE(model->storageIssues().isEmpty()) << model->storageIssues().join('\n').toStdString();
+
+    Workspace edited = work;
+    edited.name = "Work edited";
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << Store::encode(edited);
+    std::filesystem::remove(lock);
+    ASSERT_TRUE(changed());
+    runFor(350ms);
+    EXPECT_EQ(names(), std::vector<std::string> { "Work edited" });
+    EXPECT_TRUE(model->storageIssues().isEmpty()) << model->storageIssues().join('\n').toStdString();
+}
+
 // A sync tool writing a hundred files, one every 10 ms: one read of the folder once they have
 // settled. Changes that never stop are read every two seconds all the same.
 TEST_F(LibraryWatchTest, ABurstOfChangesIsReadOnceItSettles)

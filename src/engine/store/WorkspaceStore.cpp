@@ -47,9 +47,11 @@ bool hasExtension(std::string_view name, std::string_view extension)
     return name.size() > extension.size() && name.ends_with(extension);
 }
 
+// A "*.json" name, but for an editor's lock beside a file being edited (Emacs puts ".#<name>"
+// there, a link to no file): no workspace is ever read from one, nor reported.
 bool isCandidateName(std::string_view name)
 {
-    return hasExtension(name, ".json");
+    return hasExtension(name, ".json") && !name.starts_with(".#");
 }
 
 // "X.json.bak" gives "X.json"; anything else gives none.

@@ -29,7 +29,8 @@ namespace kavelo {
 // as "<name>.damaged" ("<name>.2.damaged", ... when that is taken), which nothing reads or removes.
 // A scan removes the temporary files that stopped saves left behind (see Temporaries.h).
 // Any other "*.json" file in the folder is read too, as a workspace under a name that is not its
-// identifier's (a legacy name); a scan moves it to its identifier's name when that is free.
+// identifier's (a legacy name); a scan moves it to its identifier's name when that is free. An
+// editor's lock beside a file being edited (".#<name>", Emacs's) is no workspace file.
 //
 // The store is a value holding its folder and the file system it works through; every operation
 // goes to the disk when called (no cache, no index). File names are only ever built from the
