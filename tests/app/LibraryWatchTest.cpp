@@ -123,37 +123,46 @@ TEST_F(LibraryWatchTest, AChangeBehindTheProgramsBackShowsShortlyAfterAndTouches
 // links there, that folder is no longer watched.
 TEST_F(LibraryWatchTest, AFileLinkedFromAnotherFolderIsFollowedThere)
 {
-    Workspace work(Uuid::random(), "Work", "star", "teal", {});
-    store().save(work);
-    const auto elsewhere = data / "synced";
-    std::filesystem::create_directories(elsewhere);
-    const auto target = elsewhere / "work.json";
-    std::filesystem::rename(store().url(work.id()), target);
-    std::filesystem::create_symlink(target, store().url(work.id()));
-    startModel();
-    ASSERT_EQ(names(), std::vector<std::string> { "Work" });
-    EXPECT_TRUE(system.folders.watches(elsewhere));
+    // A folder of its own, and the data folder, which is watched already for the workspaces
+    // folder coming and going.
+    for (const char* there : { "synced", "" }) {
+        SCOPED_TRACE(there);
+        std::filesystem::remove_all(folder());
+        Workspace work(Uuid::random(), "Work", "star", "teal", {});
+        store().save(work);
+        const auto elsewhere = *there ? data / there : data.path();
+        std::filesystem::create_directories(elsewhere);
+        const auto target = elsewhere / "work.json";
+        std::filesystem::rename(store().url(work.id()), target);
+        std::filesystem::create_symlink(target, store().url(work.id()));
+        startModel();
+        ASSERT_EQ(names(), std::vector<std::string> { "Work" });
+        const auto watched = std::filesystem::weakly_canonical(elsewhere);
+        EXPECT_TRUE(system.folders.watches(watched));
 
-    const auto changedThere = [&](const char* name, bool replaced) {
-        Workspace edited = work;
-        edited.name = name;
-        const auto written = replaced ? elsewhere / ".work.json.part" : target;
-        std::ofstream(written, std::ios::binary | std::ios::trunc) << Store::encode(edited);
-        if (replaced)
-            std::filesystem::rename(written, target);
-        EXPECT_TRUE(system.folders.change(elsewhere));
+        const auto changedThere = [&](const char* name, bool replaced) {
+            Workspace edited = work;
+            edited.name = name;
+            const auto written = replaced ? elsewhere / ".work.json.part" : target;
+            std::ofstream(written, std::ios::binary | std::ios::trunc) << Store::encode(edited);
+            if (replaced)
+                std::filesystem::rename(written, target);
+            EXPECT_TRUE(system.folders.change(watched));
+            runFor(350ms);
+        };
+        changedThere("Work edited there", false);
+        EXPECT_EQ(names(), std::vector<std::string> { "Work edited there" });
+        changedThere("Work synced there", true);
+        EXPECT_EQ(names(), std::vector<std::string> { "Work synced there" });
+
+        std::filesystem::remove(store().url(work.id()));
+        std::filesystem::remove(target);
+        ASSERT_TRUE(changed());
         runFor(350ms);
-    };
-    changedThere("Work edited there", false);
-    EXPECT_EQ(names(), std::vector<std::string> { "Work edited there" });
-    changedThere("Work synced there", true);
-    EXPECT_EQ(names(), std::vector<std::string> { "Work synced there" });
-
-    std::filesystem::remove(store().url(work.id()));
-    ASSERT_TRUE(changed());
-    runFor(350ms);
-    EXPECT_TRUE(names().empty());
-    EXPECT_FALSE(system.folders.watches(elsewhere));
+        EXPECT_TRUE(names().empty());
+        EXPECT_EQ(system.folders.watches(watched), watched == dataFolder());
+        model.reset();
+    }
 }
 
 // A workspace's file opened in Emacs and changed there: the editor puts its lock beside the file,

@@ -158,9 +158,9 @@ struct LibraryWatch::State : std::enable_shared_from_this<State> {
         }
         const bool outside = folder == dataFolder || (!watchedAbove.empty() && folder == watchedAbove);
         // A folder that a workspace file's link points into: looked up anew (it may have been made
-        // again), and the workspaces read.
-        if (!outside && folder != store.directory()
-            && std::find(linked.begin(), linked.end(), folder) != linked.end()) {
+        // again), and the workspaces read. (It may be the data folder itself.)
+        const bool linkedInto = std::find(linked.begin(), linked.end(), folder) != linked.end();
+        if (!outside && folder != store.directory() && linkedInto) {
             watchFolders();
             readSoon();
             return;
@@ -170,7 +170,7 @@ struct LibraryWatch::State : std::enable_shared_from_this<State> {
         const bool sameFolder = folderIdentity(store) == watchedLibraryFolder;
         if (outside || !sameFolder || !following)
             watchFolders();
-        if (outside && sameFolder)
+        if (outside && sameFolder && !linkedInto)
             return;
         readSoon();
     }
