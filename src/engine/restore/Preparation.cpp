@@ -49,6 +49,10 @@ public:
         m_entries.emplace_back(std::move(key), std::move(location));
     }
     bool empty() const { return m_entries.empty(); }
+    bool contains(const std::string& key) const
+    {
+        return std::any_of(m_entries.begin(), m_entries.end(), [&](const auto& entry) { return entry.first == key; });
+    }
     const std::vector<std::pair<std::string, Url>>& entries() const { return m_entries; }
     std::vector<Url> locations() const
     {
@@ -82,6 +86,7 @@ async::Task<ReopenedDocuments> reopenDocuments(ApplicationSnapshot application, 
     const auto open = shownDocuments(live);
     auto& files = platform::current().fileManager();
     PendingDocuments pending;
+    PendingDocuments gone; // those not there any more, in the order saved
     for (const Url& location : NativeTabs::documents(application.windows)) {
         if (!location.isFileUrl())
             continue;
@@ -89,8 +94,11 @@ async::Task<ReopenedDocuments> reopenDocuments(ApplicationSnapshot application, 
         if (!key || open.contains(*key))
             continue;
         const std::string path = location.path();
-        if (!files.fileExistsAtPath(path))
+        if (!files.fileExistsAtPath(path)) {
+            if (!gone.contains(*key))
+                gone.put(std::move(*key), location);
             continue;
+        }
         if (outcome.refused.contains(*key))
             continue;
         if (auto reason = refusal(path, application.bundleIdentifier)) {
@@ -99,6 +107,14 @@ async::Task<ReopenedDocuments> reopenDocuments(ApplicationSnapshot application, 
             continue;
         }
         pending.put(std::move(*key), standardized(location));
+    }
+    // A document that is not there any more (under any of the names it was saved by) is said, once,
+    // rather than its window being reported as one that found no match.
+    for (const auto& [key, location] : gone.entries()) {
+        if (pending.contains(key) || outcome.refused.contains(key))
+            continue;
+        item(fileName(location), Status::skipped("not reopened: it was moved or deleted"));
+        outcome.refused.insert(key);
     }
     outcome.live = std::move(live);
     if (pending.empty())

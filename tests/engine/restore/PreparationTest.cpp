@@ -183,8 +183,12 @@ TEST_F(PreparationTest, DocumentsAreRequestedOnceAndOnlyWhenNeeded)
     EXPECT_EQ(request.urls.size(), 1u);
     EXPECT_FALSE(request.configuration.activates);
     EXPECT_EQ(request.applicationURL.text(), "file:///Applications/Editor.app/");
-    ASSERT_EQ(prepared.items.size(), 1u);
-    EXPECT_EQ(prepared.items[0].status, Status::opened(1));
+    // The one gone is said, once, and its window is looked for no more.
+    ASSERT_EQ(prepared.items.size(), 2u);
+    EXPECT_EQ(prepared.items[0].status, Status::skipped("not reopened: it was moved or deleted"));
+    EXPECT_EQ(prepared.items[0].title, "Deleted.txt");
+    EXPECT_EQ(prepared.items[1].status, Status::opened(1));
+    EXPECT_EQ(prepared.refusedDocuments.size(), 1u);
     EXPECT_EQ(prepared.live.size(), 5u); // the three, the shown document and the reopened one
     EXPECT_EQ(elapsed(), 550ms); // readings every 0.15 s from the answer at 0.1 s; the window shows 0.4 s after it
 }

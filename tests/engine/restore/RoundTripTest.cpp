@@ -618,3 +618,29 @@ TEST_F(RoundTripTest, RefusedDocumentsAreReportedAndTakeNoOtherWindow)
     EXPECT_EQ(report.skipped(), 1);
     EXPECT_EQ(report.failed(), 0);
 }
+
+// A document deleted since the capture is said to be gone, by its name, once; its window was
+// reported as one that found "no matching accessible window", which sent the person looking for a
+// window.
+TEST_F(RoundTripTest, ADocumentDeletedSinceTheCaptureIsSaidToBeGone)
+{
+    const std::string kept = folder.file("Plan.txt");
+    const std::string gone = folder.file("Old.txt");
+    const auto editor = start("com.example.editor", "Editor");
+    desk.addWindow(
+        { .pid = editor, .frame = Rect(40, 60, 500, 300), .title = "Plan.txt", .document = fileURL(kept).text() });
+    desk.addWindow(
+        { .pid = editor, .frame = Rect(600, 60, 500, 300), .title = "Old.txt", .document = fileURL(gone).text() });
+    const auto before = capture();
+
+    desk.quitApplication(editor);
+    std::filesystem::remove(gone);
+    const auto report = run(Restore::run(Workspace(Uuid::random(), "Work", "", "", before), {}, collect()));
+
+    EXPECT_EQ(itemLines(),
+        (std::vector<std::string> { "Editor | - | launched",
+            "Editor | Old.txt | skipped(\"not reopened: it was moved or deleted\")", "Editor | - | opened(1)",
+            "Editor | Plan.txt | restored" }));
+    EXPECT_EQ(report.skipped(), 1);
+    EXPECT_EQ(report.failed(), 0);
+}
