@@ -1257,6 +1257,48 @@ TEST_F(LibraryViewTest, TheDeleteConfirmationNamesTheWorkspaceAsItsFileHoldsItNo
     EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
 }
 
+// Another program changes a shown workspace's name in its file while a search is typed, keeping
+// the file's size and putting its modification time back: the search finds the name the file
+// holds, not the one listed before, and the card shows it; a name that no longer matches leaves
+// the results.
+TEST_F(LibraryViewTest, ASearchFindsTheNameAFileHoldsNowNotTheOneListedBefore)
+{
+    const Workspace work = saveWorkspace("Work");
+    saveWorkspace("Play");
+    start();
+    ASSERT_NE(open(), nullptr);
+    harness->click(find("searchInput"));
+    type("wo");
+    ASSERT_EQ(shown(), std::vector<std::string> { "Work" });
+
+    const auto file = store().url(work.id());
+    const auto renamedInPlace = [&](const std::string& from, const std::string& to) {
+        const auto modified = std::filesystem::last_write_time(file);
+        std::string bytes = FileSystem::real().readAll(file);
+        const auto at = bytes.find("\"" + from + "\"");
+        ASSERT_NE(at, std::string::npos);
+        bytes.replace(at + 1, from.size(), to);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+        std::filesystem::last_write_time(file, modified);
+        ASSERT_TRUE(system.folders.change(store().directory()));
+        runFor(1s);
+        harness->wait(20);
+    };
+    renamedInPlace("Work", "Wolf");
+    EXPECT_EQ(shown(), std::vector<std::string> { "Wolf" });
+    QQuickItem* card = cardOf("Wolf");
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(test::QmlHarness::findIn(card, "cardName")->property("text").toString(), "Wolf");
+
+    renamedInPlace("Wolf", "Pond");
+    EXPECT_TRUE(shown().empty());
+    QTest::keyClick(harness->window(), Qt::Key_Backspace);
+    QTest::keyClick(harness->window(), Qt::Key_Backspace);
+    type("po");
+    EXPECT_EQ(shown(), std::vector<std::string> { "Pond" });
+    EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
+}
+
 // Another program cuts a shown workspace's file short (a write under way, or damage): while the
 // file settles, the card goes on showing the workspace as it was, in its place among the others,
 // and the banner says why; the library is neither emptied nor blank meanwhile.

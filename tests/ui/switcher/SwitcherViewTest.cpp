@@ -323,6 +323,49 @@ TEST_F(SwitcherViewTest, TheChosenRowStaysChosenWhileFilesChangeBehindIt)
     }
 }
 
+// A search typed in the switcher while another program renames workspaces in their files: the
+// rows are what the files hold now (a name that stops matching leaves, one that starts matching
+// comes), each row shows its file's name, and Return restores the row highlighted.
+TEST_F(SwitcherViewTest, ASearchFollowsTheNamesTheFilesHold)
+{
+    onboard();
+    const auto saved = [this](const std::string& name, std::int64_t at) {
+        Workspace workspace(Uuid::random(), name, "square.stack.3d.up", "teal", {});
+        workspace.updatedAt = Timestamp::fromUnixSeconds(1'740'000'000 + at);
+        store().save(workspace);
+        return workspace;
+    };
+    Workspace morning = saved("Morning", 1);
+    Workspace evening = saved("Evening", 2);
+    saved("Night", 3);
+    startModel();
+    QQuickItem* view = loadView("Kavelo.Switcher", "SwitcherView", QSize(480, 400));
+    ASSERT_NE(view, nullptr);
+    auto* state = view->findChild<ui::SwitcherState*>("switcherState");
+    ASSERT_NE(state, nullptr);
+    type("ev");
+    ASSERT_EQ(state->count(), 1);
+    ASSERT_EQ(state->at(0).name(), "Evening");
+
+    evening.name = "Dusk";
+    store().save(evening);
+    morning.name = "Eventide";
+    store().save(morning);
+    ASSERT_TRUE(system.folders.change(model->workspaceFolder()));
+    runFor(1s);
+    ASSERT_EQ(state->count(), 1);
+    EXPECT_EQ(state->at(0).name(), "Eventide");
+    QQuickItem* row = find("switcherRow0");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->property("text").toString(), "Eventide");
+    EXPECT_TRUE(row->property("selected").toBool());
+
+    views->key(Qt::Key_Return);
+    ASSERT_NE(model->restoreRun(), nullptr);
+    EXPECT_EQ(model->restoreRun()->workspace().name(), "Eventide");
+    runUntilReported(*model->restoreRun());
+}
+
 // The selection follows its workspace and is clamped whenever the results change, so Return never acts on a row that is
 // gone, and the action is decided before the panel closes: a view destroyed by its close still
 // sees its action carried out.
