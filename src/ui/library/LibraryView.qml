@@ -635,8 +635,11 @@ Rectangle {
                             target: noResultsHost.item
                             ignoreUnknownSignals: true
 
+                            // The button goes with the message: the focus goes to the field,
+                            // where the next query is typed.
                             function onClearRequested() {
                                 search.text = "";
+                                search.focusField();
                             }
                         }
                     }

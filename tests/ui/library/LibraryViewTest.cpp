@@ -2057,6 +2057,44 @@ TEST_F(LibraryViewTest, TheNoResultsMessageAndTheBackButtonsTextAreMadeWhenShown
     EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
 }
 
+// "Clear search" hands the keyboard focus to the search field, where the person types the next
+// query: pressed from the keyboard, the button went with the message and the focus with it, out
+// of sight, and the next key typed went nowhere.
+TEST_F(LibraryViewTest, ClearSearchLeavesTheFocusInTheSearchField)
+{
+    start();
+    for (const auto* name : { "Design", "Music" })
+        saveWorkspace(name);
+    model->reload();
+    ASSERT_NE(open(QSize(820, 576)), nullptr);
+    QQuickItem* input = find("searchInput");
+    for (const bool keyboard : { true, false }) {
+        SCOPED_TRACE(keyboard ? "by keys" : "by a click");
+        harness->click(input);
+        type("zzz");
+        harness->wait(100);
+        ASSERT_TRUE(cards().empty());
+        QQuickItem* clear = find("clearSearchButton");
+        ASSERT_NE(clear, nullptr);
+        if (keyboard) {
+            for (int i = 0; i < 12 && !clear->hasActiveFocus(); ++i)
+                harness->key(Qt::Key_Tab);
+            ASSERT_TRUE(clear->hasActiveFocus());
+            harness->key(Qt::Key_Space);
+        } else {
+            harness->click(clear);
+        }
+        harness->wait(100);
+        EXPECT_EQ(cards().size(), 2u);
+        EXPECT_TRUE(input->hasActiveFocus());
+        type("Mu");
+        harness->wait(100);
+        EXPECT_EQ(cards().size(), 1u);
+        harness->key(Qt::Key_Escape);
+    }
+    EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
+}
+
 // What the window's first frame does not show is not read for it either: the menus, the delete
 // confirmation, the tooltips and the no-results message are named by their files, and their types
 // are read the first time each is wanted (the window named them as types, and read them all with
