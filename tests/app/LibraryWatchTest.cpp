@@ -266,6 +266,32 @@ TEST_F(LibraryWatchTest, TheSessionHistoryIsFollowedBesideTheWorkspaces)
 
 // Until the workspaces folder exists its parent is watched; the folder appearing, going and
 // coming back is followed.
+// The workspaces folder a link to a folder elsewhere (a synced folder), which goes and comes back
+// behind the program's back: the library empties while it is gone, and lists what it holds once it
+// is back, though the link itself never changed (the folder above where it points is watched
+// meanwhile).
+TEST_F(LibraryWatchTest, AWorkspacesFolderLinkedElsewhereIsFollowedAsItsFolderComesAndGoes)
+{
+    const auto elsewhere = data / "synced";
+    const auto target = elsewhere / "Kavelo";
+    std::filesystem::create_directories(target);
+    std::filesystem::create_symlink(target, folder());
+    saveWorkspace("Synced");
+    startModel();
+    ASSERT_EQ(names(), std::vector<std::string> { "Synced" });
+
+    std::filesystem::rename(target, elsewhere / "Kavelo.old");
+    ASSERT_TRUE(changed());
+    runFor(1s);
+    EXPECT_TRUE(names().empty());
+
+    std::filesystem::rename(elsewhere / "Kavelo.old", target);
+    EXPECT_TRUE(system.folders.change(elsewhere));
+    runFor(1s);
+    EXPECT_EQ(names(), std::vector<std::string> { "Synced" });
+    EXPECT_TRUE(system.folders.watches(model->workspaceFolder()));
+}
+
 TEST_F(LibraryWatchTest, TheFolderIsFollowedAsItComesAndGoes)
 {
     startModel();

@@ -71,6 +71,10 @@ struct LibraryWatch::State : std::enable_shared_from_this<State> {
     // missing, the nearest folder above it that exists, to learn when it comes back.
     bool watchingLibraryFolder = false;
     std::filesystem::path watchedAbove;
+    // While the workspaces folder is a link to a folder that is gone, the nearest folder above
+    // where it points that exists, to learn when that folder comes back (the link stays as it is,
+    // so nothing in the data folder tells of it).
+    std::filesystem::path linkedAbove;
     // The folders the workspace files that are links point into (followLinksInto).
     std::vector<std::filesystem::path> linked;
     std::optional<std::pair<std::uint64_t, std::uint64_t>> watchedLibraryFolder;
@@ -125,6 +129,15 @@ struct LibraryWatch::State : std::enable_shared_from_this<State> {
             if (!watchedAbove.empty())
                 watching.push_back(watchedAbove);
         }
+        linkedAbove.clear();
+        if (!watchingLibraryFolder && std::filesystem::is_symlink(store.directory(), error)) {
+            const std::filesystem::path target = std::filesystem::read_symlink(store.directory(), error);
+            if (!error) {
+                linkedAbove = existingFolderAbove((store.directory().parent_path() / target).lexically_normal());
+                if (!linkedAbove.empty())
+                    watching.push_back(linkedAbove);
+            }
+        }
         const bool watched = folders.watch(std::move(watching));
         if (watched == following)
             return;
@@ -156,7 +169,8 @@ struct LibraryWatch::State : std::enable_shared_from_this<State> {
                 watchFolders();
             return;
         }
-        const bool outside = folder == dataFolder || (!watchedAbove.empty() && folder == watchedAbove);
+        const bool outside = folder == dataFolder || (!watchedAbove.empty() && folder == watchedAbove)
+            || (!linkedAbove.empty() && folder == linkedAbove);
         // A folder that a workspace file's link points into: looked up anew (it may have been made
         // again), and the workspaces read. (It may be the data folder itself.)
         const bool linkedInto = std::find(linked.begin(), linked.end(), folder) != linked.end();

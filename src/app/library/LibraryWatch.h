@@ -18,7 +18,8 @@ namespace kavelo::app {
 // Follows the workspaces folder for the listing (LibraryListing): watches it when it exists (and
 // the session history's folder beside it, for the model's list of sessions), and the data folder
 // always (for it coming, going and being made again; while it is missing, the
-// nearest folder above it that exists, for it coming back), and asks for a reading once
+// nearest folder above it that exists, for it coming back; likewise, while the workspaces folder
+// is a link to a folder that is gone, the nearest folder above where it points), and asks for a reading once
 // a burst of changes has been quiet for 300 ms (at most 2 s after the first change). When the
 // system refuses to watch, `following` turns false and a reading is asked for every 10 s, with a
 // new try to watch each time, until a watch is had again. Main thread only.
