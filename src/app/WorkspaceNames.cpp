@@ -63,6 +63,12 @@ bool isLineBreak(char32_t c)
     return c == U'\n' || c == U'\r' || c == 0x0B || c == 0x0C || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
+// The C0 and C1 control characters and DEL (line breaks and tabs among them).
+bool isControl(char32_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
 std::pair<std::size_t, std::size_t> trimmedRange(const std::vector<char32_t>& characters)
 {
     std::size_t from = 0;
@@ -93,9 +99,11 @@ std::string imported(std::string_view name)
 {
     auto characters = decode(name);
     for (auto& c : characters) {
-        if (isLineBreak(c))
+        if (isLineBreak(c) || c == U'\t')
             c = U' ';
     }
+    // Control characters show as nothing, or as boxes: a name that looks like another's is none.
+    std::erase_if(characters, isControl);
     auto [from, to] = trimmedRange(characters);
     if (to - from > importedNameLimit)
         to = from + importedNameLimit;

@@ -21,7 +21,8 @@ std::string trimmed(std::string_view name);
 std::string saved(std::string_view name);
 
 // A name read from an imported file: line breaks (line feed, carriage return, vertical tab, form
-// feed, next line, line and paragraph separators) become spaces, then as saved() and cut at
+// feed, next line, line and paragraph separators) and tabs become spaces, every other control
+// character (C0, DEL, C1) goes, then as saved() and cut at
 // importedNameLimit characters (never inside a character), trimmed again. Invalid UTF-8 bytes
 // become U+FFFD.
 std::string imported(std::string_view name);

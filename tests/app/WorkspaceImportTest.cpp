@@ -45,6 +45,9 @@ TEST(WorkspaceNamesTest, SavedAndImportedNames)
     EXPECT_EQ(WorkspaceNames::imported(wide), expected);
     EXPECT_EQ(WorkspaceNames::imported(std::string(199, 'x') + " y"), std::string(199, 'x'));
     EXPECT_EQ(WorkspaceNames::imported("bad \xff byte"), "bad \uFFFD byte");
+    // Control characters, which show as nothing or as boxes, go: the name shown is the name kept.
+    EXPECT_EQ(WorkspaceNames::imported(std::string("Go\x07od\x7f\tand\xc2\x9b\0more\x1b", 18)), "Good andmore");
+    EXPECT_EQ(WorkspaceNames::imported(std::string("\0\x01\x02", 3)), "Untitled");
 }
 
 // An export proposes one file name that fits the file system, whatever the workspace is named.
