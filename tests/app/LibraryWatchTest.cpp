@@ -165,6 +165,33 @@ TEST_F(LibraryWatchTest, AFileLinkedFromAnotherFolderIsFollowedThere)
     }
 }
 
+// A workspace's file a link to a file whose folder goes for a while (a synced folder taken away):
+// the card goes with it, and comes back with it, as the nearest folder above where the link points
+// is watched meanwhile.
+TEST_F(LibraryWatchTest, AFileLinkedIntoAFolderThatGoesComesBackWithIt)
+{
+    Workspace work(Uuid::random(), "Work", "star", "teal", {});
+    store().save(work);
+    const auto above = data / "synced";
+    const auto there = above / "deep";
+    std::filesystem::create_directories(there);
+    std::filesystem::rename(store().url(work.id()), there / "work.json");
+    std::filesystem::create_symlink(there / "work.json", store().url(work.id()));
+    startModel();
+    ASSERT_EQ(names(), std::vector<std::string> { "Work" });
+
+    std::filesystem::rename(there, above / "deep.away");
+    EXPECT_TRUE(system.folders.change(there));
+    runFor(350ms);
+    EXPECT_TRUE(names().empty());
+
+    std::filesystem::rename(above / "deep.away", there);
+    EXPECT_TRUE(system.folders.change(above));
+    runFor(350ms);
+    EXPECT_EQ(names(), std::vector<std::string> { "Work" });
+    EXPECT_TRUE(system.folders.watches(there));
+}
+
 // A workspace's file opened in Emacs and changed there: the editor puts its lock beside the file,
 // ".#" and the file's name, a link to no file. It is no workspace file: the library lists the
 // workspace as before and tells of no file it could not read, while the file is edited and once

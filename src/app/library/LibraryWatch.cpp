@@ -325,9 +325,20 @@ std::vector<std::filesystem::path> linkedFolders(const std::filesystem::path& fo
             continue;
         std::error_code resolving;
         const std::filesystem::path target = std::filesystem::canonical(entry->path(), resolving);
-        if (resolving)
-            continue;
         std::filesystem::path into = target.parent_path();
+        if (resolving) {
+            // Pointing to nothing now: the nearest folder above where it points that exists, to
+            // learn when its file comes back.
+            const std::filesystem::path pointed = std::filesystem::read_symlink(entry->path(), resolving);
+            if (resolving)
+                continue;
+            into = existingFolderAbove((folder / pointed).lexically_normal());
+            if (into.empty())
+                continue;
+            into = std::filesystem::weakly_canonical(into, resolving);
+            if (resolving)
+                continue;
+        }
         if (into != here && std::find(folders.begin(), folders.end(), into) == folders.end())
             folders.push_back(std::move(into));
     }
