@@ -197,6 +197,8 @@ async::Task<std::vector<LiveWindow>> restoreContext(const ApplicationSnapshot& a
     }
     for (const auto& failure : restored.failures)
         item(Status::failed(failure));
+    for (const auto& reason : restored.skipped)
+        item(Status::skipped(reason));
     co_return live;
 }
 

@@ -100,9 +100,17 @@ TEST_F(PreparationTest, TheIntegrationsOutcomes)
         result.failure = "Finder did not answer.";
         return result;
     };
+    const auto leftAlone = [] {
+        AdapterRestoreResult result(0, 0, { "One." });
+        result.skipped = { "\u201CA\u201D not reopened: it was moved or deleted" };
+        return result;
+    };
     const Case cases[] = {
         { "the capture fails", failedCapture(), {}, 1s, 0ms, { Status::failed("Finder did not answer.") }, false, 0ms,
             3 },
+        { "what it left alone: after the failures, with why", {}, leftAlone(), 1s, 0ms,
+            { Status::failed("One."), Status::skipped("\u201CA\u201D not reopened: it was moved or deleted") }, true,
+            0ms, 3 },
         { "nothing restored: no item and no wait", {}, { 0, 0, {} }, 1s, 0ms, {}, true, 0ms, 3 },
         { "new windows: the wait ends when they show; failures after it", {}, { 3, 2, { "One.", "Two." } }, 1s, 300ms,
             { Status::opened(3), Status::failed("One."), Status::failed("Two.") }, true, 300ms, 5 },
