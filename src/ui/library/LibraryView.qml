@@ -34,9 +34,21 @@ Rectangle {
     property bool deletingFromCard: false
     // The control that last held the keyboard focus with its ring while the window was active.
     property T.Control ringHolder: null
+    // The control that showed its focus ring when the settings took the focus (the gear, pressed
+    // from the keyboard): leaving the settings gives the focus back to it, with the ring.
+    property T.Control settingsOpener: null
 
     // The toolbar's menu button asks for the main window's menu below `anchor`.
     signal mainMenuRequested(Item anchor)
+
+    // Whether `item` is part of the settings screen.
+    function inSettings(item: Item): bool {
+        for (let inside = item; inside; inside = inside.parent) {
+            if (inside === settings)
+                return true;
+        }
+        return false;
+    }
 
     // Shows the detail sheet of `workspace`: the one sheet of the run (made now, at once, when it
     // is not ready yet), handed the workspace.
@@ -377,7 +389,12 @@ Rectangle {
                         settings.opacity = 1;
                 } else {
                     settings.opacity = 0;
-                    focusSink.forceActiveFocus();
+                    const opener = view.settingsOpener;
+                    view.settingsOpener = null;
+                    if (opener !== null && opener.visible && opener.enabled)
+                        opener.forceActiveFocus(Qt.TabFocusReason);
+                    else
+                        focusSink.forceActiveFocus();
                 }
             }
 
@@ -1073,6 +1090,8 @@ Rectangle {
             const window = view.Window.window;
             if (!window || !window.active || !window.activeFocusItem)
                 return;
+            if (view.ringHolder !== null && view.inSettings(window.activeFocusItem) && !view.inSettings(view.ringHolder))
+                view.settingsOpener = view.ringHolder;
             const control = window.activeFocusItem as T.Control;
             if (control !== null && control === view.ringHolder && !control.visualFocus)
                 control.focusReason = Qt.TabFocusReason;

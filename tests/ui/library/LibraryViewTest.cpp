@@ -1787,6 +1787,45 @@ TEST_F(LibraryViewTest, TheSettingsScreenIsKeptAndOpensOnGeneralEachTime)
     EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
 }
 
+// Settings opened from the keyboard (Tab to the gear, Space) and left with Escape give the focus
+// back to the gear, with its ring, as a sheet does to what opened it; the focus went to no control,
+// and Tab started over at the search field.
+TEST_F(LibraryViewTest, LeavingTheSettingsGivesTheFocusBackToTheGear)
+{
+    start();
+    saveWorkspace("Work");
+    model->reload();
+    runFor(100ms);
+    ASSERT_NE(open(QSize(1000, 700)), nullptr);
+    QQuickItem* gear = find("settingsButton");
+    ASSERT_NE(gear, nullptr);
+    for (int i = 0; i < 8 && !gear->hasActiveFocus(); ++i)
+        harness->key(Qt::Key_Tab);
+    ASSERT_TRUE(gear->hasActiveFocus());
+    for (const bool byEscape : { true, false }) {
+        SCOPED_TRACE(byEscape ? "Escape" : "the gear again, by Space");
+        harness->key(Qt::Key_Space);
+        harness->wait(50);
+        ASSERT_TRUE(model->showingSettings());
+        QQuickItem* focused = harness->window()->activeFocusItem();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_TRUE(find("settingsView")->isAncestorOf(focused) || focused == find("settingsView"));
+        if (byEscape) {
+            harness->key(Qt::Key_Escape);
+        } else {
+            for (int i = 0; i < 8 && !gear->hasActiveFocus(); ++i)
+                harness->key(Qt::Key_Backtab);
+            ASSERT_TRUE(gear->hasActiveFocus());
+            harness->key(Qt::Key_Space);
+        }
+        harness->wait(50);
+        EXPECT_FALSE(model->showingSettings());
+        EXPECT_TRUE(gear->hasActiveFocus());
+        EXPECT_TRUE(gear->property("visualFocus").toBool());
+    }
+    EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
+}
+
 // The keyboard focus comes back to the settings when the confirmation of "Delete…" under Privacy
 // closes, whichever way (Cancel, Escape, "Delete Everything"), so Escape then goes back to the
 // library and Tab goes on from the button. (The closed confirmation left the focus on the window,
