@@ -1268,8 +1268,21 @@ void WorkspaceStore::deleteWorkspace(const Uuid& id) const
             if (!holdsVersion(version, path))
                 throw ChangedBeforeRemoval {};
         }
+        // A backup goes unless it holds another workspace (two files swapped by hand leave each
+        // backup beside the other's file); this one's own backup goes wherever its file is.
+        const auto removeBackup = [&](const Path& path) {
+            const Path backup = withBackupExtension(path);
+            if (const auto bytes = readBytes(fileSystem, backup, nullptr)) {
+                const Read held = decodeBytes(*bytes, backup);
+                if (held.workspace && held.workspace->id() != id)
+                    return;
+            }
+            removeIfPresent(fileSystem, backup);
+        };
+        if (!ownFileGoes)
+            removeBackup(file);
         for (const auto& path : read) {
-            removeIfPresent(fileSystem, withBackupExtension(path));
+            removeBackup(path);
             if (!holdsVersion(version, path))
                 throw ChangedBeforeRemoval {};
             removeIfPresent(fileSystem, path);

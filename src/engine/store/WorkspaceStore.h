@@ -157,8 +157,10 @@ public:
     Workspace load(std::string_view name) const;
 
     // Removes every file that holds the workspace: each file under another name that holds it
-    // (its backup first), then the backup, then the identifier's own file (these two stay when
-    // they hold another workspace). A backup always goes before its file, so a deletion stopped
+    // (its backup first), then the backup, then the identifier's own file (the file stays when it
+    // holds another workspace, and so does any backup that holds another, as two files swapped by
+    // hand leave them; the identifier's own backup goes all the same when it holds this
+    // workspace). A backup always goes before its file, so a deletion stopped
     // half-way never leaves a backup to bring the workspace back. Fails with the no-such-file error
     // when neither the identifier's file nor any other readable copy exists (a lone backup is left
     // alone), when something other than a regular file bears the identifier's name (nothing is

@@ -1005,6 +1005,30 @@ TEST_F(WorkspaceStoreTest, AnUpdateOfOneOfTwoSwappedFilesKeepsTheOther)
     }
 }
 
+// Two workspaces' files swapped by hand, their backups left where they were: a deletion of either
+// removes its file and its own backup, wherever they are, and leaves the other workspace's file and
+// backup. Nothing brings the deleted workspace back, and the other one stays listed.
+TEST_F(WorkspaceStoreTest, ADeletionOfOneOfTwoSwappedFilesKeepsTheOthersBackup)
+{
+    const Uuid otherID = uuid("00000000-0000-4000-8000-000000000002");
+    const std::string otherName = "00000000-0000-4000-8000-000000000002.json";
+    FakeFileSystem disk;
+    const WorkspaceStore workspaces(folder, disk);
+    disk.put(folder / otherName, Store::encode(workspace("Writing", "2025-03-04T08:00:00Z")));
+    disk.put(folder / (primaryName + ".bak"), Store::encode(workspace("Writing", "2025-03-04T07:00:00Z")));
+    disk.put(folder / primaryName, Store::encode(workspace("Reading", "2025-03-04T09:00:00Z", otherID)));
+    disk.put(folder / (otherName + ".bak"), Store::encode(workspace("Reading", "2025-03-04T07:00:00Z", otherID)));
+
+    workspaces.deleteWorkspace(workspaceID);
+    EXPECT_EQ(disk.fileNames(folder), (std::vector<std::string> { otherName + ".bak", primaryName }));
+    for (int scans = 0; scans < 3; ++scans) {
+        std::vector<std::string> listed;
+        for (const auto& w : workspaces.scan().workspaces)
+            listed.push_back(w.name);
+        EXPECT_EQ(listed, std::vector<std::string> { "Reading" });
+    }
+}
+
 // Another program writes a file that a scan's move of a legacy name, or a deletion, has read, before
 // that file's removal: the write is never lost. The move leaves the file where it is (and takes
 // back the copy it wrote), so the next scan reads and moves what it holds now; the deletion fails
