@@ -196,7 +196,17 @@ class RealFileSystem final : public FileSystem {
 public:
     bool readsConcurrently() const override { return true; }
 
-    std::vector<std::string> list(const Path& directory) const override
+    std::vector<std::string> list(const Path& directory) const override { return listing(directory, nullptr); }
+
+    std::vector<std::string> listNotingPresent(const Path& directory, std::vector<bool>& present) const override
+    {
+        present.clear();
+        return listing(directory, &present);
+    }
+
+    // The folder's names; with `present`, whether each is a regular file or a folder (the kind
+    // the folder's entry gives, where the file system gives it).
+    static std::vector<std::string> listing(const Path& directory, std::vector<bool>* present)
     {
         DIR* dir = ::opendir(directory.c_str());
         if (!dir)
@@ -205,8 +215,11 @@ public:
         errno = 0;
         while (const dirent* entry = ::readdir(dir)) {
             const std::string_view name = entry->d_name;
-            if (name != "." && name != "..")
+            if (name != "." && name != "..") {
                 names.emplace_back(name);
+                if (present)
+                    present->push_back(entry->d_type == DT_REG || entry->d_type == DT_DIR);
+            }
             errno = 0;
         }
         const int error = errno;
@@ -485,6 +498,13 @@ char* ReadBuffer::reserve(std::size_t capacity, std::size_t keep)
         m_size = keep;
     }
     return m_data.get();
+}
+
+std::vector<std::string> FileSystem::listNotingPresent(const Path& directory, std::vector<bool>& present) const
+{
+    std::vector<std::string> names = list(directory);
+    present.assign(names.size(), false);
+    return names;
 }
 
 std::string_view FileSystem::readIdentified(

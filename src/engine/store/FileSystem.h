@@ -89,6 +89,10 @@ public:
     // The names of the entries of `directory` (not recursive, hidden entries included, without
     // "." and ".."), in no particular order. Fails when the folder is missing or cannot be read.
     virtual std::vector<std::string> list(const Path& directory) const = 0;
+    // list, with `present[i]` true for a name that exists() finds without being asked: a regular
+    // file or a folder as the listing saw it. A link, or an entry the listing does not tell the
+    // kind of, is false (asking exists() finds out). By default every name is false.
+    virtual std::vector<std::string> listNotingPresent(const Path& directory, std::vector<bool>& present) const;
     // Whether anything (a file or a folder) exists at `path`. Never fails.
     virtual bool exists(const Path& path) const = 0;
     // Whether a folder itself is at `path` (a link to one is no folder). Never fails.

@@ -20,6 +20,7 @@
 #include <system_error>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace kavelo {
@@ -457,8 +458,9 @@ std::set<std::string> WorkspaceStore::candidateNames(
     const std::optional<Uuid>& wanted, std::set<std::string>* standIns, std::optional<Error>* unlisted) const
 {
     std::vector<std::string> names;
+    std::vector<bool> present; // whether the listing saw the name's file itself (see below)
     try {
-        names = m_fileSystem->list(m_directory);
+        names = m_fileSystem->listNotingPresent(m_directory, present);
     } catch (const Error& error) {
         if (!wanted) {
             if (unlisted && !isMissing(error))
@@ -467,6 +469,7 @@ std::set<std::string> WorkspaceStore::candidateNames(
         }
         // A folder that cannot be listed may still let its files be read.
         names = { canonicalName(*wanted) };
+        present.clear();
     }
 
     // A scan also clears what stopped saves left behind.
@@ -476,13 +479,22 @@ std::set<std::string> WorkspaceStore::candidateNames(
     }
 
     std::set<std::string> candidates;
-    for (const auto& name : names) {
-        if (isCandidateName(name))
-            candidates.insert(name);
+    // The candidates the listing saw as a regular file or a folder: a backup beside one of them
+    // stands for nothing, and its file is not looked up again (one look-up a backup, half the
+    // files of a folder where every other workspace was saved twice).
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (!isCandidateName(names[i]))
+            continue;
+        candidates.insert(names[i]);
+        if (i < present.size() && present[i])
+            seen.insert(names[i]);
     }
     for (const auto& name : names) {
         // A backup whose file is missing stands for that file.
-        if (const auto backedUp = backedUpName(name); backedUp && !m_fileSystem->exists(m_directory / *backedUp)) {
+        if (const auto backedUp = backedUpName(name);
+            backedUp && !seen.contains(*backedUp) && !m_fileSystem->exists(m_directory / *backedUp)) {
             candidates.emplace(*backedUp);
             if (standIns)
                 standIns->emplace(*backedUp);

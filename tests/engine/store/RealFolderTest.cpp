@@ -16,6 +16,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
@@ -61,6 +62,55 @@ protected:
 const std::string goodBackup = Store::encode(workspace("Writing", "2025-03-04T08:15:30Z"));
 
 } // namespace
+
+// A backup stands for its file only where no file is there: beside its file, the file's version
+// is listed; with nothing there, the backup's, and the file is written again from it; a link under
+// the file's name is followed, to a file (its version) or to nothing (the backup's, the link left
+// as it is), however the folder's listing tells the entry's kind.
+TEST_F(RealFolderTest, ABackupStandsForItsFileOnlyWhereNoFileIsThere)
+{
+    const std::string fileVersion = Store::encode(workspace("The file", "2025-03-04T09:00:00Z", workspaceID));
+    const std::string backupVersion = Store::encode(workspace("The backup", "2025-03-04T08:00:00Z", workspaceID));
+    struct Case {
+        const char* what;
+        std::function<void()> put; // what is under the file's name
+        const char* listed;
+        const char* issue; // the message, if any
+        std::filesystem::file_type after; // under the file's name after the scan
+    };
+    const Case cases[] = {
+        { "the file", [&] { write(primaryName, fileVersion); }, "The file", nullptr,
+            std::filesystem::file_type::regular },
+        { "nothing", [] {}, "The backup", "Recovered The backup from its previous valid backup.",
+            std::filesystem::file_type::regular },
+        { "a link to a file",
+            [&] {
+                write("elsewhere", fileVersion);
+                std::filesystem::create_symlink("elsewhere", folder / primaryName);
+            },
+            "The file", nullptr, std::filesystem::file_type::symlink },
+        { "a link to nothing", [&] { std::filesystem::create_symlink("nowhere", folder / primaryName); }, "The backup",
+            "Read The backup from its previous valid backup, but could not repair its file.",
+            std::filesystem::file_type::symlink },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        c.put();
+        write(backupName, backupVersion);
+
+        const WorkspaceScanResult result = makeStore().scan();
+        ASSERT_EQ(result.workspaces.size(), 1u);
+        EXPECT_EQ(result.workspaces[0].name, c.listed);
+        std::vector<WorkspaceLoadIssue> issues;
+        if (c.issue)
+            issues.push_back({ Kind::recoveredBackup, primaryName, c.issue });
+        EXPECT_EQ(result.issues, issues);
+        EXPECT_EQ(typeOf(primaryName), c.after);
+        EXPECT_EQ(read(backupName), backupVersion);
+    }
+}
 
 // A pipe or a folder under the workspace's own name, with a good backup: every operation answers
 // at once, the scan reports it unreadable, and neither it nor the backup is touched, replaced or

@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <sys/stat.h>
 
 using namespace kavelo;
 using namespace kavelo::testing;
@@ -249,6 +252,37 @@ TEST_F(StoreFrontOnDisk, DeletingByNameReachesACopyUnderALegacyName)
     Store::deleteWorkspace(std::string_view("writing"));
     EXPECT_TRUE(Store::scan().workspaces.empty());
     EXPECT_TRUE(std::filesystem::is_empty(Store::directory()));
+}
+
+// The listing that notes the names whose file itself it saw: a regular file or a folder is there
+// without asking again; a link (to a file, to nothing, to itself) and a pipe are not vouched for,
+// so that whoever needs to know asks exists(), which follows the link. The names are list's.
+TEST(RealFileSystem, TheListingVouchesOnlyForFilesAndFoldersItSaw)
+{
+    TemporaryFolder folder;
+    FileSystem& fs = FileSystem::real();
+    const auto dir = folder.path();
+    fs.writeAtomically(dir / "file.json", "{}");
+    fs.createDirectories(dir / "folder.json");
+    std::filesystem::create_symlink("file.json", dir / "link.json");
+    std::filesystem::create_symlink("missing.json", dir / "dangling.json");
+    std::filesystem::create_symlink("loop.json", dir / "loop.json");
+    ASSERT_EQ(::mkfifo((dir / "pipe.json").c_str(), 0600), 0);
+
+    std::vector<bool> present;
+    const std::vector<std::string> names = fs.listNotingPresent(dir, present);
+    ASSERT_EQ(present.size(), names.size());
+    std::map<std::string, bool> seen;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        seen[names[i]] = present[i];
+    EXPECT_EQ(seen,
+        (std::map<std::string, bool> { { "dangling.json", false }, { "file.json", true }, { "folder.json", true },
+            { "link.json", false }, { "loop.json", false }, { "pipe.json", false } }));
+    std::vector<std::string> listed = fs.list(dir);
+    std::sort(listed.begin(), listed.end());
+    std::vector<std::string> sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, listed);
 }
 
 TEST(RealFileSystem, StepsAndErrors)
