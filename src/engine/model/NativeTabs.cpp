@@ -53,12 +53,30 @@ std::size_t lookAlikeHash(const WindowSnapshot& window)
     return combine(seed, hashText(window.subrole));
 }
 
+// An application with at most this many windows has them grouped by comparing each with the first
+// window of every group before it: for the few windows most applications have, fewer steps than
+// hashing them into a table made for the purpose.
+constexpr std::size_t comparedUpTo = 16;
+
 // For each window, the position of the first window it looks alike (its own position when it is
 // the first). A window that does not look like itself (a frame holding NaN) looks like no other.
-// Linear in the windows: look-alikes are found by hash, not by comparing every pair.
+// Linear in the windows: look-alikes are found by hash, not by comparing every pair (but for a few
+// windows, see comparedUpTo).
 std::vector<std::size_t> lookAlikeGroups(const std::vector<WindowSnapshot>& windows)
 {
     std::vector<std::size_t> groups(windows.size());
+    if (windows.size() <= comparedUpTo) {
+        for (std::size_t i = 0; i < windows.size(); ++i) {
+            groups[i] = i;
+            for (std::size_t first = 0; first < i; ++first) {
+                if (groups[first] == first && areLookAlikes(windows[first], windows[i])) {
+                    groups[i] = first;
+                    break;
+                }
+            }
+        }
+        return groups;
+    }
     std::unordered_map<std::size_t, std::vector<std::size_t>> firstByHash; // hash -> first of each group
     firstByHash.reserve(windows.size());
     for (std::size_t i = 0; i < windows.size(); ++i) {
@@ -74,6 +92,16 @@ std::vector<std::size_t> lookAlikeGroups(const std::vector<WindowSnapshot>& wind
             groups[i] = *found;
     }
     return groups;
+}
+
+// Whether no window looks like another: then nothing folds, and no window inherits a desktop.
+bool allAlone(const std::vector<std::size_t>& groups)
+{
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        if (groups[i] != i)
+            return false;
+    }
+    return true;
 }
 
 // Tab siblings: look-alikes (one group) on the same desktop.
@@ -174,6 +202,8 @@ std::vector<WindowSnapshot> collapse(std::vector<WindowSnapshot> windows, std::s
     if (!isNativeTabApplication(bundleIdentifier))
         return windows;
     const std::vector<std::size_t> groups = lookAlikeGroups(windows);
+    if (allAlone(groups))
+        return windows;
     inherit(windows, groups);
     return fold(std::move(windows), groups).windows;
 }
@@ -186,26 +216,37 @@ ApplicationSnapshot collapse(ApplicationSnapshot application)
     // inheriting again would change nothing: look-alikes share their look-alikes, so a window left
     // without desktop has no look-alike that gained one.
     const std::vector<std::size_t> groups = lookAlikeGroups(application.windows);
-    inherit(application.windows, groups);
-    // The position of the first window with each index: a context window's source window.
-    std::unordered_map<std::int64_t, std::size_t> positionOfIndex;
-    if (application.context) {
-        positionOfIndex.reserve(application.windows.size());
-        for (std::size_t i = 0; i < application.windows.size(); ++i)
-            positionOfIndex.try_emplace(application.windows[i].index, i);
-    }
-    Folding folding = fold(std::move(application.windows), groups);
-    application.windows = std::move(folding.windows);
-    if (!application.context)
-        return application;
+    // With no look-alikes (an application's windows as a capture folded them), the windows stay
+    // as they are and each context window keeps its source window: only the merge below is left.
+    const bool folds = !allAlone(groups);
+    std::vector<ContextWindow> remapped;
+    if (folds) {
+        inherit(application.windows, groups);
+        // The position of the first window with each index: a context window's source window.
+        std::unordered_map<std::int64_t, std::size_t> positionOfIndex;
+        if (application.context) {
+            positionOfIndex.reserve(application.windows.size());
+            for (std::size_t i = 0; i < application.windows.size(); ++i)
+                positionOfIndex.try_emplace(application.windows[i].index, i);
+        }
+        Folding folding = fold(std::move(application.windows), groups);
+        application.windows = std::move(folding.windows);
+        if (!application.context)
+            return application;
 
-    // Point each context window at the folded window its source window went into.
-    std::vector<ContextWindow> remapped = std::move(application.context->windows);
-    for (auto& contextWindow : remapped) {
-        if (!contextWindow.sourceWindowIndex)
-            continue;
-        if (const auto found = positionOfIndex.find(*contextWindow.sourceWindowIndex); found != positionOfIndex.end())
-            contextWindow.sourceWindowIndex = application.windows[folding.into[found->second]].index;
+        // Point each context window at the folded window its source window went into.
+        remapped = std::move(application.context->windows);
+        for (auto& contextWindow : remapped) {
+            if (!contextWindow.sourceWindowIndex)
+                continue;
+            if (const auto found = positionOfIndex.find(*contextWindow.sourceWindowIndex);
+                found != positionOfIndex.end())
+                contextWindow.sourceWindowIndex = application.windows[folding.into[found->second]].index;
+        }
+    } else {
+        if (!application.context)
+            return application;
+        remapped = std::move(application.context->windows);
     }
 
     // Merge the context windows that now name the same source window, in order.

@@ -302,3 +302,49 @@ TEST(NativeTabs, GroupsLookAlikesExactlyAsComparisonDoes)
     EXPECT_LT(collapsed.windows.size(), 200u);
     EXPECT_GT(collapsed.context->windows.size(), 30u);
 }
+
+// Applications of a few windows (fewer and more than the few grouped by comparison), some alike
+// and some not, with and without desktop, both zeros in their frames, with context windows naming
+// a window, one named twice, an index no window has, or none: each folds exactly as comparing
+// every pair does, and one whose windows are all unlike stays as it was, its context windows
+// merged by source all the same. (A frame holding NaN is in the test above: such a window equals
+// no window, not even itself.)
+TEST(NativeTabs, FewWindowsFoldAsComparingEveryPairDoes)
+{
+    const Rect frames[] = { Rect(10, 20, 800, 600), Rect(-0.0, 0, 800, 600), Rect(0.0, 0, 800, 600),
+        Rect(30, 40, 640, 480), Rect(30, 40, 800, 600) };
+    const std::optional<DesktopSnapshot> desktops[] = { desktop1, desktop2, std::nullopt };
+    unsigned seed = 7;
+    const auto next = [&seed](unsigned below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % below;
+    };
+    int unfolded = 0;
+    for (int round = 0; round < 400; ++round) {
+        const auto count = static_cast<int>(next(21));
+        // Every third round, each window in a frame of its own: nothing looks alike.
+        const bool unlike = round % 3 == 0;
+        std::vector<WindowSnapshot> windows;
+        std::vector<ContextWindow> context;
+        for (int i = 0; i < count; ++i) {
+            const Rect frame = unlike ? Rect(i, 0, 800, 600) : frames[next(5)];
+            windows.push_back(window("W", 100 + i, desktops[next(3)], frame));
+            const int source = static_cast<int>(next(static_cast<unsigned>(count) + 2)) - 1;
+            context.emplace_back(source < 0 ? std::nullopt : std::optional<std::int64_t>(100 + source), std::nullopt,
+                std::vector<Url> { url("https://x/" + std::to_string(i)) });
+        }
+        const ApplicationSnapshot app(
+            "com.apple.finder", "Finder", std::nullopt, windows, AppContext("finder", context));
+        SCOPED_TRACE(::testing::Message() << "round " << round << ", " << count << " windows");
+        const ApplicationSnapshot collapsed = NativeTabs::collapse(app);
+        const ApplicationSnapshot expected = pairwiseCollapse(app);
+        EXPECT_EQ(collapsed.windows, expected.windows);
+        EXPECT_EQ(collapsed.context, expected.context);
+        EXPECT_EQ(NativeTabs::collapse(windows, "com.apple.finder"), expected.windows);
+        if (unlike) {
+            EXPECT_EQ(collapsed.windows, windows);
+            ++unfolded;
+        }
+    }
+    EXPECT_GT(unfolded, 100);
+}
