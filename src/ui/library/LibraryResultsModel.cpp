@@ -562,14 +562,18 @@ void LibraryResultsModel::follow(int position, bool changedData)
         to = static_cast<int>(std::lower_bound(begin + from + 1, m_positions.end(), position, less) - begin) - 1;
     if (to != from) {
         beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
-        const auto rotate = [&](auto& rows) {
+        // One move for each row between (a rotation would swap them, three moves each).
+        const auto shift = [&](auto& rows) {
+            const auto at = [&](int i) { return rows.begin() + static_cast<std::ptrdiff_t>(i); };
+            auto moving = std::move(*at(from));
             if (to > from)
-                std::rotate(rows.begin() + from, rows.begin() + from + 1, rows.begin() + to + 1);
+                std::move(at(from + 1), at(to + 1), at(from));
             else
-                std::rotate(rows.begin() + to, rows.begin() + from, rows.begin() + from + 1);
+                std::move_backward(at(to), at(from), at(from + 1));
+            *at(to) = std::move(moving);
         };
-        rotate(m_positions);
-        rotate(m_rows);
+        shift(m_positions);
+        shift(m_rows);
         endMoveRows();
     }
     m_rows[static_cast<std::size_t>(to)] = workspace;
