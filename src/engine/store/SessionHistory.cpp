@@ -110,7 +110,7 @@ SessionHistory::Saved SessionHistory::save(const WorkspaceSnapshot& snapshot) co
         const std::string formerSignature = signature(former->snapshot);
         if (formerSignature == signature(Store::decode(latestBytes).snapshot)) {
             // Nothing to write; archives beyond four that an earlier save left still go.
-            return { false, pruneArchives(before, keptArchives) };
+            return { false, pruneArchives(before, keptArchives, latest.updatedAt) };
         }
 
         // An archive of the former record may be there already, left by an attempt whose write of
@@ -151,7 +151,7 @@ SessionHistory::Saved SessionHistory::save(const WorkspaceSnapshot& snapshot) co
     // this leaves a fifth, which the next one removes), and any more that an older build or a
     // copy made by hand left. One that cannot go yet is the next save's to remove: the session is
     // saved.
-    Saved saved { true, pruneArchives(m_store.scan().workspaces, keptArchives) };
+    Saved saved { true, pruneArchives(m_store.scan().workspaces, keptArchives, latest.updatedAt) };
 
     try {
         FileSystem& fileSystem = m_store.fileSystem();
@@ -163,11 +163,21 @@ SessionHistory::Saved SessionHistory::save(const WorkspaceSnapshot& snapshot) co
     return saved;
 }
 
-std::optional<Error> SessionHistory::pruneArchives(const std::vector<Workspace>& newestFirst, std::size_t keep) const
+std::optional<Error> SessionHistory::pruneArchives(
+    const std::vector<Workspace>& newestFirst, std::size_t keep, Timestamp savedAt) const
 {
+    // The archives made since the clock was set back come first: their times are earlier than
+    // those of the archives made before, which the clock dated ahead.
+    std::vector<const Workspace*> ordered;
+    ordered.reserve(newestFirst.size());
+    for (const auto& workspace : newestFirst)
+        ordered.push_back(&workspace);
+    std::stable_partition(
+        ordered.begin(), ordered.end(), [&](const Workspace* workspace) { return !(savedAt < workspace->updatedAt); });
     std::optional<Error> failure;
     std::size_t archives = 0;
-    for (const auto& workspace : newestFirst) {
+    for (const Workspace* archive : ordered) {
+        const Workspace& workspace = *archive;
         if (workspace.id() == latestID)
             continue;
         if (++archives <= keep)

@@ -81,8 +81,10 @@ public:
 
 private:
     // Deletes the archives of `newestFirst` (a scan's list) beyond the `keep` newest; the first
-    // failure, once every one was tried.
-    std::optional<Error> pruneArchives(const std::vector<Workspace>& newestFirst, std::size_t keep) const;
+    // failure, once every one was tried. An archive dated after `savedAt`, the session being
+    // saved, was made before the clock was set back: it counts as older than every other.
+    std::optional<Error> pruneArchives(
+        const std::vector<Workspace>& newestFirst, std::size_t keep, Timestamp savedAt) const;
     // Throws the unsupported-schema error of a latest record that a newer build wrote.
     void refuseNewerLatestRecord() const;
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <limits>
@@ -225,6 +226,23 @@ TEST_F(SessionHistoryTest, TheLatestRecordComesFirstAndSurvivesPruningWhateverTh
         EXPECT_EQ(list[0].updatedAt, at(times[i]));
         EXPECT_LE(list.size(), 5u);
     }
+}
+
+// The clock was an hour ahead for a while, then set right: the sessions captured since are dated
+// before the ones captured meanwhile, yet they are the newest, and the pruning keeps them; the
+// archives dated after the session saved are the ones that go first.
+TEST_F(SessionHistoryTest, TheSessionsCapturedAfterTheClockWasSetBackAreKept)
+{
+    const char* times[]
+        = { "2025-03-04T09:00:00Z", "2025-03-04T09:10:00Z", "2025-03-04T09:20:00Z", "2025-03-04T09:30:00Z",
+              "2025-03-04T09:40:00Z", "2025-03-04T08:00:00Z", "2025-03-04T08:10:00Z", "2025-03-04T08:20:00Z" };
+    for (int i = 0; i < 8; ++i)
+        ASSERT_TRUE(history.save(session(times[i], i)));
+    std::vector<std::string> kept = names();
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept,
+        (std::vector<std::string> { "Last session", "Last session (08:00)", "Last session (08:10)",
+            "Last session (09:30)", "Last session (09:40)" }));
 }
 
 TEST_F(SessionHistoryTest, ARetriedSaveAddsNoSecondArchive)
