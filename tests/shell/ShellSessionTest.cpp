@@ -16,6 +16,7 @@
 #include "platform/linux/LinuxSystemServices.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/system/WindowSystem.h"
+#include "ui/logic/PanelPlacement.h"
 #include "ui/shell/DockPresence.h"
 #include "ui/shell/Shell.h"
 #include "ui/shell/ShellModules.h"
@@ -191,6 +192,45 @@ TEST_F(ShellSessionTest, TheSwitcherHotKeyOpensTheSwitcherOverTheFocusedMainWind
         xdotool({ "key", "Escape" });
         ASSERT_TRUE(test::waitUntil([&] { return shell->panel("switcher") == nullptr; }, 30s));
         // A toggle right after a close counts as closing; the next try comes after that.
+        test::runEventLoopFor(ui::SwitcherToggle::closingWindow + 100ms);
+    }
+}
+
+// The switcher opens centred and raised for the rows it shows, after the library grew while it was
+// hidden, and stays there while it is open.
+TEST_F(ShellSessionTest, TheSwitcherOpensCentredAfterTheLibraryGrew)
+{
+    WorkspaceStore store(home.path() / "data" / "workspaces");
+    const auto save = [&](const std::string& name) {
+        WorkspaceSnapshot snapshot;
+        snapshot.applications = { ApplicationSnapshot("com.example.Notes", "Notes", std::nullopt, {}, std::nullopt) };
+        store.save(Workspace(Uuid::random(), name, "square.stack.3d.up", "teal", snapshot));
+    };
+    save("Morning");
+    startModel();
+    shell->preparePanels();
+    test::runEventLoopFor(std::chrono::milliseconds(ui::Shell::switcherAheadDelayMs + 300));
+    QQuickWindow* panel = nullptr;
+    const auto expectedTop = [&] {
+        const QRect available = panel->screen()->availableGeometry();
+        const qreal m = panel->property("margin").toReal();
+        const auto origin = ui::panelOrigin(ui::PanelAnchor::Center,
+            Rect(available.x(), available.y(), available.width(), available.height()),
+            Size { panel->width() - 2 * m, panel->height() - 2 * m });
+        return qRound(origin->y - m);
+    };
+    for (const char* added : { "Evening", "Reading" }) {
+        SCOPED_TRACE(added);
+        save(added);
+        model->reload();
+        test::runEventLoopFor(300ms);
+        shell->toggleSwitcher();
+        ASSERT_TRUE(test::waitUntil([&] { return exposed(shell->panel("switcher")); }, 30s));
+        panel = shell->panel("switcher");
+        test::runEventLoopFor(1s);
+        EXPECT_EQ(panel->frameGeometry().y(), expectedTop()) << "height " << panel->height();
+        shell->toggleSwitcher();
+        ASSERT_TRUE(test::waitUntil([&] { return shell->panel("switcher") == nullptr; }, 30s));
         test::runEventLoopFor(ui::SwitcherToggle::closingWindow + 100ms);
     }
 }

@@ -43,9 +43,6 @@ Rectangle {
     function opened() {
         search.forceActiveFocus();
         view.model.refreshNow();
-        // Its height for the rows it opens with, now: the column lays out what changed while the
-        // panel was hidden only in its first frame, after the panel has been placed for a height.
-        layout.ensurePolished();
     }
 
     // Ready for the next opening while the panel is hidden: no query, the first row selected and
@@ -54,6 +51,7 @@ Rectangle {
         search.text = "";
         switcher.index = 0;
         list.scrollToSelection();
+        layout.ensurePolished(); // the height of all the rows, for the next opening's place
     }
 
     // The panel calls opened() each time it is shown.
@@ -155,6 +153,13 @@ Rectangle {
             objectName: "switcherList"
             width: parent.width
             height: switcher.listHeight
+            // Rows that come or go while the panel is hidden change its height now: the column lays
+            // out only in a frame, and the panel, placed for its height as it is shown, was placed
+            // for the rows it had before.
+            onHeightChanged: {
+                if (!view.shown)
+                    layout.ensurePolished();
+            }
             topMargin: 6
             bottomMargin: 6
             leftMargin: 6
