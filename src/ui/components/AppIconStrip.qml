@@ -17,12 +17,16 @@ Row {
     height: root.size
     spacing: strip.spacingFor(root.size)
 
+    // The snapshot and the room are handed to the icons together, once the frame's layout has run:
+    // a card given another workspace changes its snapshot, then its room (the date beside the icons
+    // is another), and each change alone inserted or removed icons and laid the count out.
+    onSnapshotChanged: settle.request()
+    onMaxChanged: settle.request()
+    Component.onCompleted: strip.show(root.snapshot, root.max)
+
     Repeater {
         model: AppIconStripModel {
             id: strip
-
-            snapshot: root.snapshot
-            max: root.max
         }
 
         AppIconView {
@@ -71,5 +75,13 @@ Row {
         font: root.countFont
         color: Theme.fgMuted
         textFormat: Text.PlainText
+    }
+
+    // (Last, after the icons and the count: the strip's first items are its icons.)
+    AfterLayout {
+        id: settle
+
+        visible: false
+        onLaidOut: strip.show(root.snapshot, root.max)
     }
 }

@@ -30,30 +30,36 @@ template <typename Change> void AppIconStripModel::resizeRows(int before, int af
 
 void AppIconStripModel::setSnapshot(const kavelo::app::SnapshotRef& snapshot)
 {
-    if (snapshot == m_snapshot)
+    show(snapshot, m_max);
+}
+
+void AppIconStripModel::setMax(int max)
+{
+    show(m_snapshot, max);
+}
+
+void AppIconStripModel::show(const kavelo::app::SnapshotRef& snapshot, int max)
+{
+    max = std::max(max, 0);
+    const bool newSnapshot = !(snapshot == m_snapshot);
+    const bool newMax = max != m_max;
+    if (!newSnapshot && !newMax)
         return;
     // The rows are changed in place (and only the difference in their number inserted or
     // removed), so that a strip given another snapshot, as a reused card is, keeps its icons.
     const int before = rowCount();
     const int overflowBefore = overflow();
-    const int after = std::min(snapshot.valid() ? static_cast<int>(snapshot.get().applications.size()) : 0, m_max);
-    resizeRows(before, after, [&] { m_snapshot = snapshot; });
-    if (const int kept = std::min(before, after); kept > 0)
+    const int applications = snapshot.valid() ? static_cast<int>(snapshot.get().applications.size()) : 0;
+    resizeRows(before, std::min(applications, max), [&] {
+        m_snapshot = snapshot;
+        m_max = max;
+    });
+    if (const int kept = std::min(before, rowCount()); newSnapshot && kept > 0)
         emit dataChanged(index(0), index(kept - 1));
-    emit snapshotChanged();
-    tellOverflow(overflowBefore);
-}
-
-void AppIconStripModel::setMax(int max)
-{
-    max = std::max(max, 0);
-    if (max == m_max)
-        return;
-    // Only the difference in rows is inserted or removed: the icons kept stay as they are. (A card
-    // learns its strip's room once its footer is laid out, after the strip has made its icons.)
-    const int overflowBefore = overflow();
-    resizeRows(rowCount(), std::min(total(), max), [&] { m_max = max; });
-    emit maxChanged();
+    if (newSnapshot)
+        emit snapshotChanged();
+    if (newMax)
+        emit maxChanged();
     tellOverflow(overflowBefore);
 }
 

@@ -10,7 +10,8 @@ namespace kavelo::ui {
 // The applications an icon strip shows: the first `max` applications of the snapshot, in order,
 // and the number left out (`overflow`). Each property tells only of its own change, and only when
 // its value changed: a reused card's strip given another snapshot with as many applications left
-// out does not lay its count out again.
+// out does not lay its count out again. `show` takes a snapshot and a number together, with one
+// change of rows.
 class AppIconStripModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -28,6 +29,10 @@ public:
     int max() const { return m_max; }
     void setMax(int max);
     int overflow() const;
+    // `snapshot`'s first `max` applications, the rows inserted, removed and changed once: a strip
+    // whose snapshot and room both change (a card given another workspace) changes its icons and
+    // its count once, where a change of each in turn could remove icons and insert them again.
+    Q_INVOKABLE void show(const kavelo::app::SnapshotRef& snapshot, int max);
 
     // The spacing between icons of `size`.
     Q_INVOKABLE static qreal spacingFor(qreal size) { return size >= 16 ? 4 : 3; }

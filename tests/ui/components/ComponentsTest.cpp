@@ -67,8 +67,16 @@ SnapshotRef threeDesktops(const std::string& bundleIdentifier = "com.example.a")
 }
 
 // The icon items a strip shows now, in order, with the application each is for.
+// A strip's icons and count as its window's next frame shows them: a change of its snapshot or room
+// reaches its icons once the frame's layout has run.
+void laidOut(QQuickItem* strip)
+{
+    strip->window()->grabWindow();
+}
+
 std::vector<std::pair<QQuickItem*, std::string>> stripIcons(QQuickItem* strip)
 {
+    laidOut(strip);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the icons dropped
     std::vector<std::pair<QQuickItem*, std::string>> out;
     for (QQuickItem* child : strip->childItems()) {
@@ -518,6 +526,7 @@ TEST(Components, StripTreeAndRowBehaviour)
             const qreal width = count->width();
             for (int max = 5; max >= 1; --max) {
                 strip->setProperty("max", max);
+                laidOut(strip);
                 const QString text = count->property("text").toString();
                 EXPECT_EQ(text, QStringLiteral("+%1").arg(6 - max));
                 EXPECT_DOUBLE_EQ(count->width(), width) << text.toStdString();
@@ -581,7 +590,10 @@ TEST(Components, StripTreeAndRowBehaviour)
         ASSERT_EQ(before.size(), 2u);
         const QPointer<QQuickItem> first = before[0].first;
         const QPointer<QQuickItem> second = before[1].first;
-        const auto overflow = [&] { return harness.find("overflowCount")->property("text").toString(); };
+        const auto overflow = [&] {
+            laidOut(strip);
+            return harness.find("overflowCount")->property("text").toString();
+        };
         EXPECT_EQ(overflow(), "+3");
         strip->setProperty("max", 4);
         auto after = icons();

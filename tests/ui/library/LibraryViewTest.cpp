@@ -5,6 +5,8 @@
 #include "support/AppScene.h"
 #include "support/StoreSamples.h"
 #include "ui/QmlModules.h"
+#include "ui/components/AppIconStripModel.h"
+#include "ui/components/TextHelpers.h"
 #include "ui/library/LibraryLogic.h"
 #include "ui/library/LibraryResultsModel.h"
 #include "ui/support/Eventually.h"
@@ -999,6 +1001,92 @@ TEST_F(LibraryViewTest, AQueryThatChangesEveryResultShowsItOnTheCardsShownBefore
             EXPECT_EQ(test::QmlHarness::findIn(card, "cardName")->property("text").toString(), workspace.name());
         }
     }
+    EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
+}
+
+// A card given another workspace shows all of it: its name, counts, date and icons, the icons as
+// many of the first as fit beside the date, then "+N". Its icons change once a key: a workspace of
+// four applications saved just now and one of three restored an hour ago take the same card in
+// turn, and the strip's snapshot and room, each changed alone, removed or inserted icons twice.
+TEST_F(LibraryViewTest, ACardGivenAnotherWorkspaceShowsItsTextsAndIconsChangedOnce)
+{
+    start();
+    const auto snapshotOf = [](int applications) {
+        WorkspaceSnapshot snapshot;
+        for (int i = 0; i < applications; ++i)
+            snapshot.applications.emplace_back("com.example.App" + std::to_string(i), "App " + std::to_string(i),
+                std::nullopt, std::vector<WindowSnapshot> {}, std::nullopt);
+        return snapshot;
+    };
+    saveWorkspace("Alpha", snapshotOf(4));
+    auto bravo = saveWorkspace("Bravo", snapshotOf(3));
+    bravo.lastRestoredAt = Timestamp::fromUnixMicroseconds(bravo.updatedAt.unixMicroseconds() - 55LL * 60 * 1000000);
+    store().save(bravo);
+    model->reload();
+    runFor(100ms);
+    // Cards 285 wide: four icons fit beside "saved just now", one and "+2" beside "restored 55
+    // min. ago".
+    QQuickItem* view = open(QSize(626, 576));
+    ASSERT_NE(view, nullptr);
+    harness->window()->resize(QSize(626, 576));
+    view->setSize(QSizeF(626, 576));
+    datesAtTheDesktopsTime();
+    auto* logic
+        = harness->engine().singletonInstance<ui::LibraryLogic*>(qmlTypeId("Kavelo.Library", 1, 0, "LibraryLogic"));
+    auto* texts
+        = harness->engine().singletonInstance<ui::TextHelpers*>(qmlTypeId("Kavelo.Components", 1, 0, "TextHelpers"));
+    ASSERT_TRUE(logic && texts);
+    harness->click(find("searchInput"));
+    type("alpha");
+    harness->wait(100);
+    ASSERT_EQ(cards().size(), 1u);
+    QQuickItem* card = cards().front();
+    auto* strip = card->findChild<ui::AppIconStripModel*>();
+    ASSERT_NE(strip, nullptr);
+    int changes = 0;
+    for (const auto signal : { &QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved })
+        QObject::connect(strip, signal, card, [&changes] { ++changes; });
+    QObject::connect(strip, &QAbstractItemModel::modelReset, card, [&changes] { ++changes; });
+
+    std::set<int> iconsShown;
+    for (const char* query : { "bravo", "alpha", "bravo", "alpha" }) {
+        harness->key(Qt::Key_A, Qt::ControlModifier);
+        changes = 0;
+        type(QString::fromUtf8(query));
+        harness->wait(100);
+        ASSERT_EQ(cards(), std::vector<QQuickItem*> { card }) << query;
+        EXPECT_LE(changes, 1) << query;
+        const auto workspace = card->property("workspace").value<app::WorkspaceRef>();
+        ASSERT_TRUE(workspace.name().startsWith(QString::fromUtf8(query), Qt::CaseInsensitive)) << query;
+        EXPECT_EQ(test::QmlHarness::findIn(card, "cardName")->property("text").toString(), workspace.name());
+        EXPECT_EQ(
+            test::QmlHarness::findIn(card, "cardSummary")->property("text").toString(), texts->summary(workspace));
+        QQuickItem* date = test::QmlHarness::findIn(card, "cardDate");
+        EXPECT_EQ(date->property("text").toString(), logic->cardDate(workspace, logic->clock()));
+        // The icons of the first applications, in order, as many as fit beside the date.
+        QQuickItem* count = test::QmlHarness::findIn(card, "overflowCount");
+        QQuickItem* row = count->parentItem();
+        std::vector<std::string> icons;
+        for (QQuickItem* icon : row->childItems()) {
+            if (icon->property("bundleIdentifier").isValid())
+                icons.push_back(icon->property("bundleIdentifier").toString().toStdString());
+        }
+        const int applications = workspace.snapshot().applicationCount();
+        const int fit = logic->footerIcons(row->parentItem()->width(), date->implicitWidth(),
+            test::QmlHarness::findIn(card, "cardRestore")->width(), applications,
+            row->property("countFont").value<QFont>());
+        ASSERT_EQ(static_cast<int>(icons.size()), std::min(fit, applications)) << query;
+        for (std::size_t i = 0; i < icons.size(); ++i)
+            EXPECT_EQ(icons[i], "com.example.App" + std::to_string(i)) << query;
+        EXPECT_EQ(count->isVisible(), applications > fit) << query;
+        if (applications > fit) {
+            EXPECT_EQ(count->property("text").toString(), QStringLiteral("+%1").arg(applications - fit)) << query;
+        }
+        iconsShown.insert(static_cast<int>(icons.size()));
+    }
+    // The two workspaces show a different number of icons, and the long-ago one leaves some out.
+    EXPECT_EQ(iconsShown.size(), 2u);
+    picture("library-card-given-another-workspace.png");
     EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
 }
 

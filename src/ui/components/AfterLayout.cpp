@@ -1,4 +1,4 @@
-#include "ui/library/AfterLayout.h"
+#include "ui/components/AfterLayout.h"
 
 namespace kavelo::ui {
 
