@@ -1,4 +1,5 @@
 import QtQuick
+import Kavelo.Components
 
 // An application's icon at `size` × `size`, from the application-icon provider.
 Image {
@@ -20,6 +21,5 @@ Image {
     fillMode: Image.Stretch
     smooth: true
     mipmap: true
-    source: "image://appicon/" + root.bundleIdentifier + (root.url.length > 0 ? "/" + encodeURIComponent(root.url) : "")
-        + (root.desaturated ? "?desaturated" : "")
+    source: AppIcons.address(root.bundleIdentifier, root.url, root.desaturated)
 }

@@ -108,6 +108,16 @@ QImage desaturated(const QImage& image)
     return grey;
 }
 
+QUrl AppIconProvider::address(const QString& bundleIdentifier, const QString& location, bool desaturated)
+{
+    QString address = QStringLiteral("image://appicon/") + bundleIdentifier;
+    if (!location.isEmpty())
+        address += QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(location, "!*'()"));
+    if (desaturated)
+        address += QStringLiteral("?desaturated");
+    return QUrl(address);
+}
+
 QImage AppIconProvider::requestImage(const QString& requested, QSize* size, const QSize& requestedSize)
 {
     static const QString greyMark = QStringLiteral("?desaturated");

@@ -7,6 +7,7 @@
 #include <QQuickImageProvider>
 #include <QSize>
 #include <QString>
+#include <QUrl>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -32,6 +33,9 @@ public:
     explicit AppIconProvider(platform::Launching* launching);
 
     QImage requestImage(const QString& id, QSize* size, const QSize& requestedSize) override;
+    // The address of the icon of `bundleIdentifier` at `location` (may be empty), in greys when
+    // `desaturated`.
+    static QUrl address(const QString& bundleIdentifier, const QString& location, bool desaturated);
 
     // The cached (or newly found and cached) icon, drawn to fit `pixels` (its aspect kept); with
     // no size, at its own size (a drawing at 256 × 256).

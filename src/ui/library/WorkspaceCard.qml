@@ -206,7 +206,7 @@ Item {
                 scale: restoreTap.pressed && !Motion.reduceMotion ? 0.98 : 1
                 activeFocusOnTab: true
                 Accessible.role: Accessible.Button
-                Accessible.name: qsTr("Restore ") + root.workspace.name
+                Accessible.name: restoreButton.text + " " + root.workspace.name
                 Accessible.onPressAction: restoreButton.click()
                 Keys.onSpacePressed: restoreButton.click()
                 // The menu key or Shift+F10: the card's context menu, under the button.

@@ -406,6 +406,32 @@ TEST(ImageProviders, ADrawnIconIsDrawnAtTheSizeAskedFor)
     EXPECT_EQ(provider.icon("com.example.broken", std::nullopt), ui::AppIconProvider::genericIcon());
 }
 
+// An icon's address as the views ask for it: the location percent-encoded whole, as a script's
+// encodeURIComponent did (its slashes, colons and spaces; not "!*'()~"), and what the provider
+// reads back out of it.
+TEST(ImageProviders, AnIconsAddressCarriesItsLocationWhole)
+{
+    struct Case {
+        const char* bundleIdentifier;
+        const char* location;
+        bool desaturated;
+        const char* address;
+    };
+    for (const Case& c : std::initializer_list<Case> {
+             { "com.example.a", "", false, "image://appicon/com.example.a" },
+             { "com.example.a", "", true, "image://appicon/com.example.a?desaturated" },
+             { "com.example.a", "file:///Applications/Text Edit.app/", false,
+                 "image://appicon/com.example.a/file%3A%2F%2F%2FApplications%2FText%20Edit.app%2F" },
+             { "com.example.a", "file:///A (x)!*'~?#&.app/", true,
+                 "image://appicon/com.example.a/file%3A%2F%2F%2FA%20(x)!*'~%3F%23%26.app%2F?desaturated" },
+         }) {
+        SCOPED_TRACE(c.location);
+        const QUrl address = ui::AppIconProvider::address(c.bundleIdentifier, c.location, c.desaturated);
+        EXPECT_EQ(address, QUrl(QString::fromUtf8(c.address)));
+        EXPECT_EQ(address.toString(QUrl::FullyEncoded), QString::fromUtf8(c.address));
+    }
+}
+
 // Every application of the demo desktop shows the icon its scene names, read as the views read
 // it: an icon view's "image://appicon/<bundle identifier>" through the program's image providers.
 TEST(ImageProviders, EveryApplicationOfTheDemoDesktopShowsItsOwnIcon)
