@@ -17,23 +17,25 @@ Row {
     height: root.size
     spacing: strip.spacingFor(root.size)
 
-    // The snapshot and the room are handed to the icons together, once the frame's layout has run:
-    // a card given another workspace changes its snapshot, then its room (the date beside the icons
-    // is another), and each change alone inserted or removed icons and laid the count out.
-    onSnapshotChanged: settle.request()
-    onMaxChanged: settle.request()
-    Component.onCompleted: strip.show(root.snapshot, root.max)
-
     Repeater {
+        // The snapshot and the room are handed to the icons together, once the frame's layout has
+        // run (`settle`): a card given another workspace changes its snapshot, then its room (the
+        // date beside the icons is another), and each change alone inserted or removed icons and
+        // laid the count out.
         model: AppIconStripModel {
             id: strip
+
+            snapshot: root.snapshot
+            max: root.max
+            settling: settle
         }
 
         AppIconView {
             id: icon
 
             required property string name
-            required property string applicationUrl
+            // The icon's address, from the strip's model.
+            required property url address
             // The application's name as its tooltip, made (in the icon) the first time the pointer
             // rests on the icon: a strip is made with every card and row that shows one, and most
             // icons are never pointed at. Named by its file, so that its type is not read with the
@@ -41,7 +43,7 @@ Row {
             property T.ToolTip tip: null
 
             anchors.verticalCenter: parent.verticalCenter
-            url: applicationUrl
+            source: icon.address
             size: parent ? parent.height : 0
             Accessible.name: name
 
@@ -82,6 +84,5 @@ Row {
         id: settle
 
         visible: false
-        onLaidOut: strip.show(root.snapshot, root.max)
     }
 }

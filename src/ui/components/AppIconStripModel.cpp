@@ -1,6 +1,7 @@
 #include "ui/components/AppIconStripModel.h"
 
 #include "engine/model/WorkspaceSnapshot.h"
+#include "ui/images/AppIconProvider.h"
 
 #include <algorithm>
 
@@ -30,12 +31,37 @@ template <typename Change> void AppIconStripModel::resizeRows(int before, int af
 
 void AppIconStripModel::setSnapshot(const kavelo::app::SnapshotRef& snapshot)
 {
-    show(snapshot, m_max);
+    m_wantedSnapshot = snapshot;
+    if (waits())
+        wanted();
+    else
+        show(snapshot, m_wantedMax);
 }
 
 void AppIconStripModel::setMax(int max)
 {
-    show(m_snapshot, max);
+    m_wantedMax = max;
+    if (waits())
+        wanted();
+    else
+        show(m_wantedSnapshot, max);
+}
+
+void AppIconStripModel::wanted()
+{
+    if (m_settling)
+        m_settling->request();
+}
+
+void AppIconStripModel::setSettling(AfterLayout* settling)
+{
+    if (settling == m_settling)
+        return;
+    disconnect(m_laidOut);
+    m_settling = settling;
+    if (settling)
+        m_laidOut = connect(settling, &AfterLayout::laidOut, this, [this] { show(m_wantedSnapshot, m_wantedMax); });
+    emit settlingChanged();
 }
 
 void AppIconStripModel::show(const kavelo::app::SnapshotRef& snapshot, int max)
@@ -96,6 +122,10 @@ QVariant AppIconStripModel::data(const QModelIndex& index, int role) const
         return QString::fromStdString(application.name);
     case ApplicationUrlRole:
         return application.applicationURL ? QString::fromStdString(application.applicationURL->text()) : QString();
+    case AddressRole:
+        // The icon's address, made here: an icon given another application makes no script call.
+        return AppIconProvider::address(QString::fromStdString(application.bundleIdentifier),
+            application.applicationURL ? QString::fromStdString(application.applicationURL->text()) : QString(), false);
     default:
         return {};
     }
@@ -104,7 +134,7 @@ QVariant AppIconStripModel::data(const QModelIndex& index, int role) const
 QHash<int, QByteArray> AppIconStripModel::roleNames() const
 {
     return { { BundleIdentifierRole, "bundleIdentifier" }, { NameRole, "name" },
-        { ApplicationUrlRole, "applicationUrl" } };
+        { ApplicationUrlRole, "applicationUrl" }, { AddressRole, "address" } };
 }
 
 } // namespace kavelo::ui
