@@ -181,6 +181,7 @@ AppModel::AppModel(async::Executor& executor, const platform::SystemServices& se
                 [impl = d.get()] {
                     impl->derivedStateChanged();
                     impl->startWaitingCapture();
+                    impl->startWaitingRestore();
                 },
             .errorChanged = [this] { emit autoSnapshotErrorChanged(); },
         });

@@ -227,3 +227,31 @@ TEST_F(AutoSnapshotTest, ACaptureAskedForDuringASnapshotFollowsIt)
     EXPECT_EQ(model.draft()->snapshot().get().applications.size(), 2u);
     EXPECT_EQ(latestSession(), (Apps { "Editor", "Mail" }));
 }
+
+// A restore asked for while an automatic snapshot is under way (the switcher's Return, the
+// search field's, which no disabled button stands before) follows it; it did nothing at all.
+TEST_F(AutoSnapshotTest, ARestoreAskedForDuringASnapshotFollowsIt)
+{
+    storeInterval(10);
+    saveWorkspace("Work");
+    auto& model = startModel();
+    runFor(10min); // the first snapshot
+    const auto work = listed("Work");
+    ASSERT_TRUE(work.valid());
+
+    runningApplication("com.example.mail", "Mail");
+    slowCaptures();
+    runFor(10min - 1ms);
+    bool asked = false;
+    duringCapture([&] {
+        ASSERT_TRUE(model.autoSnapshotRunning());
+        model.restore(work);
+        EXPECT_FALSE(model.restoreRun());
+        asked = true;
+    });
+    runFor(1min);
+    ASSERT_TRUE(asked);
+    ASSERT_TRUE(model.restoreRun());
+    EXPECT_EQ(model.restoreRun()->workspace().get().name, "Work");
+    EXPECT_EQ(latestSession(), (Apps { "Editor", "Mail" }));
+}

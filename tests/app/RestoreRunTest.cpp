@@ -274,3 +274,27 @@ TEST_F(RestoreRunTest, CanRestoreFollowsTheRestoreGuard)
     EXPECT_TRUE(startsARun());
     EXPECT_GE(announced, 4);
 }
+
+// A restore asked for while a capture or another restore runs (the switcher's Return, the search
+// field's) is told, with the main window brought forward; it did nothing at all.
+TEST_F(RestoreRunTest, ARestoreAskedForWhileAnotherActivityRunsIsTold)
+{
+    auto& model = startModel();
+    const auto workspace = installedWorkspace({ { "Editor", 3s } });
+    finishWrites();
+    model.restore(workspace);
+    auto* run = model.restoreRun();
+    ASSERT_TRUE(run && run->running());
+    const int opened = hooks.mainWindowRequests;
+    model.restore(listed("Work"));
+    EXPECT_EQ(model.restoreRun(), run);
+    EXPECT_EQ(model.toast().toStdString(), "Restoring \u201CWork\u201D: restore \u201CWork\u201D once it has finished");
+    EXPECT_EQ(hooks.mainWindowRequests, opened + 1);
+    runUntilReported(*run);
+
+    model.beginCapture();
+    ASSERT_TRUE(model.capturing());
+    model.restore(listed("Work"));
+    EXPECT_EQ(model.restoreRun(), run);
+    EXPECT_EQ(model.toast().toStdString(), "Capturing what's open: restore \u201CWork\u201D once it has finished");
+}
