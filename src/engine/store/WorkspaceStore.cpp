@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <exception>
@@ -71,6 +72,11 @@ char lowerAscii(char c)
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+char upperAscii(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 // Whether a file's bytes can hold the identifier `id`: they contain its text in any case, or a
 // "\u" escape, the one way a JSON string can spell it otherwise. A quick test that lets the
 // resolution of one identifier skip decoding the other files; it never rules out a file that
@@ -80,9 +86,30 @@ bool mayHold(std::string_view bytes, const Uuid& id)
     if (bytes.find("\\u") != std::string_view::npos)
         return true;
     const std::string text = id.toLowerString();
-    const auto found = std::search(
-        bytes.begin(), bytes.end(), text.begin(), text.end(), [](char a, char b) { return lowerAscii(a) == b; });
-    return found != bytes.end();
+    const std::size_t length = text.size();
+    if (bytes.size() < length)
+        return false;
+    // Compared from the end of each place it could stand (Horspool's search, blind to case): the
+    // byte under its last character says how far on the next place can be, up to its length.
+    // Every file of a large folder is searched when one workspace is deleted.
+    std::array<std::size_t, 256> skip {};
+    skip.fill(length);
+    for (std::size_t i = 0; i + 1 < length; ++i) {
+        skip[static_cast<unsigned char>(text[i])] = length - 1 - i;
+        skip[static_cast<unsigned char>(upperAscii(text[i]))] = length - 1 - i;
+    }
+    for (std::size_t at = 0; at + length <= bytes.size();) {
+        const char last = bytes[at + length - 1];
+        if (lowerAscii(last) == text[length - 1]) {
+            std::size_t i = 0;
+            while (i + 1 < length && lowerAscii(bytes[at + i]) == text[i])
+                ++i;
+            if (i + 1 == length)
+                return true;
+        }
+        at += skip[static_cast<unsigned char>(last)];
+    }
+    return false;
 }
 
 bool equalIgnoringCase(const std::string& a, std::string_view b)

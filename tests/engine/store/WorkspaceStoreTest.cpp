@@ -760,6 +760,41 @@ TEST_F(WorkspaceStoreTest, DeleteRemovesTheBackupBeforeTheFile)
     }
 }
 
+// A deletion reads every file of the folder for copies of the workspace: a copy under another name
+// is found however its identifier is written (the bytes are searched blind to case before they are
+// decoded), and a file that holds another workspace stays.
+TEST_F(WorkspaceStoreTest, DeleteFindsCopiesWhateverTheCaseOfTheirIdentifier)
+{
+    // An identifier with letters at both ends.
+    const std::string upper = "A1B2C3D4-E5F6-4A7B-8C9D-0E1F2A3B4C5D";
+    const Uuid id = uuid(upper.c_str());
+    const struct {
+        const char* spelling;
+        std::string id;
+    } cases[] = {
+        { "upper case", upper },
+        { "lower case", "a1b2c3d4-e5f6-4a7b-8c9d-0e1f2a3b4c5d" },
+        { "mixed case", "a1B2c3D4-E5f6-4a7B-8C9d-0e1F2A3b4c5D" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.spelling);
+        FakeFileSystem disk;
+        WorkspaceStore workspaces(folder, disk);
+        workspaces.save(workspace("Own", "2025-03-04T08:00:00Z", id));
+        std::string copy = Store::encode(workspace("Copy", "2025-03-04T07:00:00Z", id));
+        copy.replace(copy.find(upper), upper.size(), c.id);
+        disk.put(folder / "Copy.json", copy);
+        disk.put(folder / "Other.json",
+            Store::encode(workspace("Other", "2025-03-04T08:00:00Z", uuid("A1B2C3D4-E5F6-4A7B-8C9D-0E1F2A3B4C5E"))));
+
+        workspaces.deleteWorkspace(id);
+        EXPECT_EQ(disk.fileNames(folder), std::vector<std::string> { "Other.json" });
+        const WorkspaceScanResult result = workspaces.scan();
+        ASSERT_EQ(result.workspaces.size(), 1u);
+        EXPECT_EQ(result.workspaces[0].name, "Other");
+    }
+}
+
 TEST_F(WorkspaceStoreTest, DeleteOfWhatIsNotThere)
 {
     // No file: the no-such-file error, nothing changed.
