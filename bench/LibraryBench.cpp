@@ -29,7 +29,8 @@
 //
 // BM_FirstFrame: the time from creating the library view to its first frame, for a library of
 // 1,000 workspaces and one of 10, in turn in the same run; "first_frame_ratio" is the first over
-// the second (target: 1.5 or less — the grid builds only the cards in view). Runs offscreen.
+// the second (target: 1.5 or less — the grid builds only the cards in view). The first opening of
+// each in the process is apart ("first_opening_10_ms", "first_opening_1000_ms").
 
 #include "app/AppModel.h"
 #include "async/VirtualExecutor.h"
@@ -65,6 +66,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -469,9 +471,10 @@ void BM_FirstFrame(benchmark::State& state)
         state.SkipWithError(component.errorString().toStdString().c_str());
         return;
     }
-    // Warm up both (the component's types, the images, the fonts).
-    firstFrame(engine, component, small());
-    firstFrame(engine, component, large());
+    // The first of each in the process (the component's types, the images, the fonts made), as a
+    // person's first opening meets them, reported apart; the iterations after them are the ratio's.
+    state.counters["first_opening_10_ms"] = firstFrame(engine, component, small()).count() * 1e3;
+    state.counters["first_opening_1000_ms"] = firstFrame(engine, component, large()).count() * 1e3;
     std::chrono::duration<double> smallTime {};
     std::chrono::duration<double> largeTime {};
     for (auto _ : state) {
@@ -515,9 +518,15 @@ int main(int argc, char** argv)
     // The views allocate as they do in the program.
     if (!bench::runWithProgramAllocator(argv))
         return 127;
+    // A person sees these windows on X11, where the program runs: under tests/support/x11-session
+    // (QT_QPA_PLATFORM=xcb) they are shown there, with the window system's frames and flushes.
+    // Offscreen otherwise (the smoke run), said in the output's context.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_QUICK_BACKEND", "software");
     QGuiApplication app(argc, argv);
+    benchmark::AddCustomContext("platform", QGuiApplication::platformName().toStdString());
+    if (QGuiApplication::platformName() != QLatin1String("xcb") && !kavelo::bench::smoke())
+        std::cerr << "offscreen: not the windows a person waits for (run under tests/support/x11-session --wm)\n";
     return kavelo::bench::runBenchmarks(argc, argv);
 }

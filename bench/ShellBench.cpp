@@ -1,9 +1,11 @@
 // What a person waits for when a window or a panel of the program opens: the program's own shell
 // (`ui::Shell`, its real QML on one engine) with the real model over a data folder of workspaces,
-// offscreen with Qt Quick's software renderer. Each measure is the process's CPU time (all
-// threads), as manual time, from the action a key or a click starts to the end of the first frame
-// that shows what it opened; "<name>_ms" is the median of the openings after the first,
-// "<name>_ms_min" and "<name>_ms_max" their spread, "first_ms" the first opening in the process.
+// with Qt Quick's software renderer, its windows shown on X11 when run under
+// tests/support/x11-session (offscreen otherwise). Each measure is real time, as manual time, from
+// the action a key or a click starts to the end of the first frame that shows what it opened
+// ("<name>_real_ms"), with the process's CPU time (all threads) beside it ("<name>_ms"), each the
+// median of the openings after the first with "_p90", "_min" and "_max" its spread; "first_ms" and
+// "first_real_ms" the first opening in the process.
 //
 // BM_SwitcherOpen/<workspaces>: the switcher's global key (`Shell::toggleSwitcher`, what the
 // key's action calls) to the switcher panel's first frame, closed again by Escape between
@@ -15,15 +17,29 @@
 // less). "first_toggle_ms" is the part of the first opening spent in the toggle itself (the
 // panel readied, placed and shown); the rest is its first frame.
 //
-// BM_SettingsOpen, BM_DetailOpen, BM_RestorePanelOpen (10 workspaces, the main window open): the
-// settings screen ("Settings…": `showingSettings` set) to the first frame of the main window
-// that has it in its scene; a card's "Preview" (the library view's `openDetail`; the argument
-// is how many workspaces are opened in turn, of two kinds that differ in every row the sheet
-// shows) to the detail sheet's first frame; a restore (`AppModel::restore`) to the restore
-// panel's first frame. Targets: 30 ms after the first opening in a run, 100 ms the first time.
-// "action_ms" is the median of the part spent in the action itself (the rest is the frame). The
-// detail sheet opens from a click on the card's preview; each opening's real time is beside its
-// CPU ("<name>_real_ms"), and every spread has its 90th percentile ("_p90").
+// BM_SettingsOpen, BM_DetailOpen, BM_RestorePanelOpen (10 workspaces, the main window open): a
+// click on the toolbar's "Settings" button to the first frame of the main window that shows any
+// of the settings screen (it fades in; the frame at the end of the fade is "settled_real_ms"); a
+// click on a card's preview (the argument is how many workspaces are opened in turn, of two kinds
+// that differ in every row the sheet shows) to the detail sheet's first frame showing it; a click
+// on a card's "Restore" button to the restore panel's frame that shows its first row. Targets:
+// 30 ms after the first opening in a run, 100 ms the first time. The benchmark's time is real
+// time; each opening's CPU is beside it ("<name>_ms"), every spread with its 90th percentile
+// ("_p90"). "action_ms" is the median of the part spent in the action itself (the rest is the
+// frame).
+//
+// BM_SortOrderChange/10000, BM_DeleteFromGrid/10000, BM_CaptureReviewSave/10000,
+// BM_ImportToCard/10000, BM_TrayWindowOpen/<workspaces>: the other waits a person meets in the
+// windows, each from the click or key to the frame that shows its result, the model on the
+// program's executor and folder watcher: a click on the other order in the sort menu to the grid
+// showing that order's first three cards; a click on the delete confirmation's Delete to the grid
+// showing the next card in the deleted one's place; Ctrl+S to the review sheet showing the
+// captured applications, then a click on its "Save Workspace" to the grid showing the new card;
+// Open in the import dialog to the grid showing the imported card; the tray icon's click to the
+// tray window's frame with its shelf of workspaces. Real time is the benchmark's time; the first
+// wait in the process is apart ("<name>_first_real_ms"), then the median and spread of the
+// others ("<name>_real_ms", "_p90"), with the process's CPU ("<name>_cpu_ms") and the main
+// thread's ("<name>_main_ms") beside them.
 //
 // BM_RenameInSheet/10000, BM_ChangeBehindTheBackInView/10000: the library's own changes as the
 // library window shows them, the model on the program's executor and folder watcher: Return in the
@@ -40,6 +56,7 @@
 #include "async/VirtualExecutor.h"
 #include "base/Clock.h"
 #include "base/Uuid.h"
+#include "engine/store/WorkspaceFile.h"
 #include "engine/store/WorkspaceStore.h"
 #include "platform/Platform.h"
 #include "platform/linux/InotifyFolderWatcher.h"
@@ -49,18 +66,21 @@
 #include "support/BenchWorkspaces.h"
 #include "support/ProgramAllocator.h"
 #include "support/Spread.h"
+#include "ui/library/LibraryResultsModel.h"
 #include "ui/shell/DockPresence.h"
 #include "ui/shell/Shell.h"
 #include "ui/shell/ShellModules.h"
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #if __has_include(<valgrind/callgrind.h>)
@@ -74,7 +94,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <random>
@@ -87,14 +109,6 @@ using namespace kavelo;
 using namespace std::chrono_literals;
 
 namespace {
-
-// The process's CPU time (the render loop's threads included).
-double cpuSeconds()
-{
-    timespec now {};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 
 // The resident memory of the process, in MB.
 double residentMb()
@@ -196,6 +210,9 @@ struct ShellLibrary {
         // write and a change made behind the program's back reach the views through the event
         // loop. Otherwise the model runs on virtual time, driven by the benchmark.
         bool asTheProgram = false;
+        // Applications running on the simulated desktop, three windows each, for a capture to
+        // find.
+        int applications = 0;
     };
 
     std::filesystem::path data;
@@ -226,6 +243,20 @@ struct ShellLibrary {
         for (int i = 0; i < options.count; ++i)
             store.save(options.mixed && i % 2 == 1 ? bench::capturedWorkspace(i, random) : bench::libraryWorkspace(i));
         desk.addDisplay({ .frame = Rect(0, 0, 1440, 900) });
+        for (int a = 0; a < options.applications; ++a) {
+            const std::string name = "App " + std::to_string(a);
+            const auto pid = desk.addApplication({ .bundleIdentifier = "com.example.app" + std::to_string(a),
+                                                     .name = name,
+                                                     .bundleURL = Url::parse("file:///Applications/App.app/") })
+                                 .pid;
+            for (int w = 0; w < 3; ++w)
+                desk.addWindow({ .pid = pid,
+                    .frame = Rect(40.0 + 30.0 * a + 7.0 * w, 60.0 + 5.0 * w, 900, 600),
+                    .title = name + " window " + std::to_string(w),
+                    .document = w == 0
+                        ? std::optional<std::string>("file:///home/demo/Notes%20" + std::to_string(a) + ".txt")
+                        : std::nullopt });
+        }
         app::AppSettings settings;
         settings.onboarded = true;
         app::AppSettingsCodec::save(system.defaults, settings);
@@ -311,12 +342,14 @@ void BM_SwitcherOpen(benchmark::State& state)
             w.updatedAt = Timestamp::fromUnixSeconds(1'900'000'000 + saves);
         }));
         spin(10ms);
-        const double start = cpuSeconds();
+        const Clocks start = Clocks::now();
         lib.shell->toggleSwitcher();
-        toggled = cpuSeconds() - start;
-        if (!frameShowing(lib.shell->panel(QStringLiteral("switcher"))))
-            return -1.0;
-        const double elapsed = cpuSeconds() - start;
+        toggled = Clocks::now().process - start.process;
+        Clocks at;
+        if (!frameShowing(
+                lib.shell->panel(QStringLiteral("switcher")), [] { return true; }, &at))
+            return Clocks { -1, -1, -1 };
+        const Clocks elapsed = at - start;
         QQuickWindow* panel = lib.shell->panel(QStringLiteral("switcher"));
         pressEscape(*panel);
         spin(10ms);
@@ -328,18 +361,21 @@ void BM_SwitcherOpen(benchmark::State& state)
         return elapsed;
     };
     Openings openings;
-    openings.first = open();
-    if (openings.first < 0) {
+    const Clocks first = open();
+    if (first.real < 0) {
         state.SkipWithError("the switcher showed no frame");
         return;
     }
+    openings.first = first.process;
+    openings.firstReal = first.real;
     // Of the first opening: the toggle itself (the panel readied, placed and shown), the rest
     // being its first frame.
     state.counters["first_toggle_ms"] = toggled * 1e3;
     for (auto _ : state) {
-        const double elapsed = open();
-        state.SetIterationTime(std::max(elapsed, 0.0));
-        openings.times.push_back(elapsed);
+        const Clocks elapsed = open();
+        state.SetIterationTime(std::max(elapsed.real, 0.0));
+        openings.times.push_back(elapsed.process);
+        openings.real.push_back(elapsed.real);
     }
     openings.report(state, "open");
     const double after = residentMb();
@@ -405,7 +441,7 @@ void opening(benchmark::State& state, const std::function<void()>& open, const s
             state.SkipWithError("nothing was shown");
             return;
         }
-        state.SetIterationTime(elapsed->process);
+        state.SetIterationTime(elapsed->real);
         openings.times.push_back(elapsed->process);
         openings.real.push_back(elapsed->real);
     }
@@ -428,6 +464,27 @@ QQuickItem* cardOf(QQuickItem* library, const QString& id)
             return card;
     }
     return nullptr;
+}
+
+// The item named `name` under `root` in the tree of items (where a view's delegates are) that is
+// shown, or null.
+QQuickItem* shownUnder(QQuickItem* root, const QString& name)
+{
+    if (!root || !root->isVisible())
+        return nullptr;
+    if (root->objectName() == name && root->width() > 0 && root->height() > 0)
+        return root;
+    for (QQuickItem* child : root->childItems()) {
+        if (QQuickItem* found = shownUnder(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// The item named `name` in `window` (its popups' items too) that is shown, or null.
+QQuickItem* shownItem(QQuickWindow* window, const QString& name)
+{
+    return window ? shownUnder(window->contentItem(), name) : nullptr;
 }
 
 // A click of the left button at the middle of `item`, as the platform delivers a person's.
@@ -454,18 +511,37 @@ void key(QWindow& window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModif
 void BM_SettingsOpen(benchmark::State& state)
 {
     MainWindowLibrary lib;
+    // The screen fades in: its first frame in the scene draws it fully transparent, and the wait
+    // ends with the first frame that shows any of it. The frame at the end of the fade (the
+    // screen wholly there) is measured beside it ("settled_real_ms").
+    const auto host = [&] { return lib.window->findChild<QQuickItem*>(QStringLiteral("settingsHost")); };
     const auto settings = [&] {
         auto* view = lib.window->findChild<QQuickItem*>(QStringLiteral("settingsView"));
-        return view && view->isVisible();
+        QQuickItem* shown = host();
+        return view && view->isVisible() && shown && shown->isVisible() && shown->opacity() > 0;
     };
+    std::vector<double> settled;
+    Clocks clicked;
     opening(
-        state, [&] { lib.model->setShowingSettings(true); }, [&] { return lib.window; }, settings,
+        state,
         [&] {
+            // A click on the toolbar's "Settings" button.
+            clicked = Clocks::now();
+            if (auto* button = lib.window->findChild<QQuickItem*>(QStringLiteral("settingsButton")))
+                click(button);
+        },
+        [&] { return lib.window; }, settings,
+        [&] {
+            Clocks at;
+            if (frameShowing(
+                    lib.window, [&] { return host() && host()->opacity() >= 1; }, &at, 5s, Frames::awaited))
+                settled.push_back((at - clicked).real);
             lib.model->setShowingSettings(false);
             frameShowing(lib.window);
             spin(300ms);
         },
-        "settings");
+        "settings", Frames::awaited);
+    spread(state, "settled_real_ms", settled, 1e3);
 }
 
 void BM_DetailOpen(benchmark::State& state)
@@ -508,17 +584,41 @@ void BM_DetailOpen(benchmark::State& state)
 
 void BM_RestorePanelOpen(benchmark::State& state)
 {
-    MainWindowLibrary lib;
-    const app::WorkspaceRef workspace = lib.model->workspaces()->at(0);
+    // The restore runs as in the program, in real time on the simulated desktop: its rows come as
+    // it goes.
+    MainWindowLibrary lib(ShellLibrary::Options { .count = 10, .asTheProgram = true });
+    // The first card in the grid at each opening (a restore changes the order).
+    auto* results = lib.library->property("results").value<ui::LibraryResultsModel*>();
+    if (!results) {
+        state.SkipWithError("no results");
+        return;
+    }
+    // The panel shows the restore when its first row (the first application's) is drawn.
+    const auto panel = [&] { return lib.shell->panel(QStringLiteral("restore")); };
+    const auto firstRow = [&] {
+        QQuickItem* row = shownItem(panel(), QStringLiteral("restoreItem_0"));
+        QQuickItem* text = shownUnder(row, QStringLiteral("itemText"));
+        return text && !text->property("text").toString().isEmpty();
+    };
     opening(
-        state, [&] { lib.model->restore(workspace); }, [&] { return lib.shell->panel(QStringLiteral("restore")); },
-        [] { return true; },
+        state,
+        [&] {
+            // A click on the card's "Restore" button.
+            QQuickItem* card = cardOf(lib.library, results->at(0).id());
+            auto* button = card ? card->findChild<QQuickItem*>(QStringLiteral("cardRestore")) : nullptr;
+            if (button)
+                QTest::mouseClick(lib.window, Qt::LeftButton, Qt::NoModifier,
+                    button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+        },
+        panel, firstRow,
         [&] {
             if (app::RestoreRun* run = lib.model->restoreRun())
                 run->cancel();
-            // The run ends and its panel closes, in the model's time.
-            lib.executor.runFor(30s);
+            const auto deadline = std::chrono::steady_clock::now() + 30s;
+            while (lib.model->restoreRunning() && std::chrono::steady_clock::now() < deadline)
+                spin(10ms);
             lib.shell->closeRestorePanel();
+            frameShowing(lib.window);
             spin(300ms);
         },
         "restore_panel");
@@ -556,6 +656,10 @@ void profiling(bool on)
 struct ChangingLibrary : MainWindowLibrary {
     explicit ChangingLibrary(int count)
         : MainWindowLibrary(Options { .count = count, .asTheProgram = true })
+    {
+    }
+    explicit ChangingLibrary(Options options)
+        : MainWindowLibrary(options)
     {
     }
     bool shows(const QString& id, const QString& name) const
@@ -733,6 +837,402 @@ void BM_ChangeBehindTheBackInView(benchmark::State& state)
     times.report(state);
 }
 
+// The waits of one benchmark: the first in the process apart ("first_real_ms"), then each
+// iteration's real time (the benchmark's time), the process's CPU time and the main thread's.
+struct Waits {
+    std::optional<Clocks> first;
+    std::vector<double> real;
+    std::vector<double> process;
+    std::vector<double> main;
+
+    void add(benchmark::State& state, const Clocks& spent)
+    {
+        if (!first) {
+            first = spent;
+            return;
+        }
+        state.SetIterationTime(spent.real);
+        real.push_back(spent.real);
+        process.push_back(spent.process);
+        main.push_back(spent.thread);
+    }
+    void report(benchmark::State& state, const std::string& name) const
+    {
+        if (first) {
+            state.counters[name + "_first_real_ms"] = first->real * 1e3;
+            state.counters[name + "_first_cpu_ms"] = first->process * 1e3;
+        }
+        spread(state, name + "_real_ms", real, 1e3);
+        spread(state, name + "_cpu_ms", process, 1e3);
+        spread(state, name + "_main_ms", main, 1e3);
+    }
+};
+
+// Whether the grid of the main window shows a card named `name`.
+bool showsCardNamed(QQuickItem* library, const QString& name)
+{
+    auto* grid = library->findChild<QQuickItem*>(QStringLiteral("workspaceGrid"));
+    if (!grid)
+        return false;
+    for (auto* card : grid->findChildren<QQuickItem*>(QStringLiteral("workspaceCard"))) {
+        auto* text = card->findChild<QQuickItem*>(QStringLiteral("cardName"));
+        if (card->parentItem() && card->isVisible() && text && text->property("text").toString() == name)
+            return true;
+    }
+    return false;
+}
+
+// The library's sort order changed from its menu at 10,000 workspaces: the sort button clicked
+// and the menu drawn (untimed), then a click on the other order, from which the wait is measured
+// until the frame of the main window whose grid shows the first three workspaces of that order.
+// "Recently used" and "Last saved" alternate, so that every change brings other cards to the top.
+void BM_SortOrderChange(benchmark::State& state)
+{
+    ChangingLibrary lib(static_cast<int>(state.range(0)));
+    auto* results = lib.library->property("results").value<ui::LibraryResultsModel*>();
+    auto* sortButton = lib.window->findChild<QQuickItem*>(QStringLiteral("sortButton"));
+    if (!results || !sortButton) {
+        state.SkipWithError("no results or no sort button");
+        return;
+    }
+    Waits waits;
+    int order = results->order();
+    // One untimed-away first change is not made: the first change in the process counts, apart.
+    const auto change = [&]() -> bool {
+        const int next = order == 2 ? 0 : 2;
+        click(sortButton);
+        QQuickItem* item = nullptr;
+        const auto menuItem = [&]() -> QQuickItem* {
+            auto* menu = lib.library->findChild<QObject*>(QStringLiteral("sortMenu"));
+            QQuickItem* found = nullptr;
+            if (menu && menu->property("visible").toBool() && menu->property("opened").toBool())
+                QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, found), Q_ARG(int, next));
+            return found && found->isVisible() ? found : nullptr;
+        };
+        frameShowing(
+            lib.window, [&] { return (item = menuItem()); }, nullptr, 5s);
+        if (!item)
+            return false;
+        spin(300ms); // the menu's opening transition
+        const QString before = results->at(0).id();
+        profiling(true);
+        const Clocks start = Clocks::now();
+        click(item);
+        Clocks at;
+        const bool shown = frameShowing(
+            lib.window,
+            [&] {
+                if (results->order() != next || results->count() < 3)
+                    return false;
+                for (int row = 0; row < 3; ++row) {
+                    if (!cardOf(lib.library, results->at(row).id()))
+                        return false;
+                }
+                return true;
+            },
+            &at, 10s, Frames::awaited);
+        profiling(false);
+        if (!shown || results->at(0).id() == before)
+            return false;
+        waits.add(state, at - start);
+        order = next;
+        spin(300ms); // the menu's closing transition
+        return true;
+    };
+    if (!change()) {
+        state.SkipWithError("the order's first cards were not shown, or were the same");
+        return;
+    }
+    for (auto _ : state) {
+        if (!change()) {
+            state.SkipWithError("the order's first cards were not shown, or were the same");
+            return;
+        }
+    }
+    waits.report(state, "sort");
+}
+
+// A workspace deleted from the grid at 10,000 workspaces: the first card's confirmation asked
+// for (its menu's "Delete…", untimed), then a click on the confirmation's Delete, from which the
+// wait is measured until the frame of the main window whose grid no longer shows the card and
+// shows the next workspace in its place. Each deletion takes another workspace.
+void BM_DeleteFromGrid(benchmark::State& state)
+{
+    ChangingLibrary lib(static_cast<int>(state.range(0)));
+    auto* results = lib.library->property("results").value<ui::LibraryResultsModel*>();
+    if (!results) {
+        state.SkipWithError("no results");
+        return;
+    }
+    Waits waits;
+    const auto remove = [&]() -> bool {
+        const app::WorkspaceRef gone = results->at(0);
+        const QString next = results->at(1).id();
+        QQuickItem* card = cardOf(lib.library, gone.id());
+        if (!card)
+            return false;
+        const QPointF place = card->mapToScene(QPointF(0, 0));
+        QMetaObject::invokeMethod(lib.library, "askDelete", Q_ARG(QVariant, QVariant::fromValue(gone)));
+        QQuickItem* confirm = nullptr;
+        frameShowing(
+            lib.window, [&] { return (confirm = shownItem(lib.window, QStringLiteral("deleteConfirmationConfirm"))); },
+            nullptr, 5s);
+        if (!confirm)
+            return false;
+        spin(300ms); // the confirmation's opening transition
+        profiling(true);
+        const Clocks start = Clocks::now();
+        click(confirm);
+        Clocks at;
+        const bool shown = frameShowing(
+            lib.window,
+            [&] {
+                QQuickItem* after = cardOf(lib.library, next);
+                return !cardOf(lib.library, gone.id()) && after && after->mapToScene(QPointF(0, 0)) == place;
+            },
+            &at, 10s, Frames::awaited);
+        profiling(false);
+        if (!shown)
+            return false;
+        waits.add(state, at - start);
+        lib.settle();
+        spin(300ms);
+        return true;
+    };
+    if (!remove()) {
+        state.SkipWithError("the deleted card's place was not taken");
+        return;
+    }
+    for (auto _ : state) {
+        if (!remove()) {
+            state.SkipWithError("the deleted card's place was not taken");
+            return;
+        }
+    }
+    waits.report(state, "delete");
+    if (lib.model->workspaces()->count() != state.range(0) - static_cast<int>(state.iterations()) - 1)
+        state.SkipWithError("the library did not lose one workspace per deletion");
+}
+
+// A capture reviewed and saved, in a library of 10,000 workspaces with six applications of three
+// windows each on the desktop: Ctrl+S in the main window, from which the wait is measured until the
+// review sheet's frame that shows the captured applications' rows ("review_*"); then a new name
+// typed into the sheet (untimed) and a click on "Save Workspace", from which the wait is measured
+// until the frame of the main window whose grid shows the new workspace's card ("save_*", the
+// benchmark's time).
+void BM_CaptureReviewSave(benchmark::State& state)
+{
+    ChangingLibrary lib(
+        ShellLibrary::Options { .count = static_cast<int>(state.range(0)), .asTheProgram = true, .applications = 6 });
+    const auto sheet = [] { return topLevel(QStringLiteral("reviewSheet")); };
+    Waits review;
+    Waits save;
+    static int saves = 0;
+    const auto once = [&]() -> const char* {
+        lib.window->requestActivate();
+        spin(50ms);
+        profiling(true);
+        Clocks start = Clocks::now();
+        // Through the platform's path, so that the window's shortcuts see it.
+        QTest::keyClick(lib.window, Qt::Key_S, Qt::ControlModifier);
+        // The sheet is shown once the capture is in and its content made: its window comes then.
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!sheet() && std::chrono::steady_clock::now() < deadline)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        Clocks at;
+        const bool reviewed = frameShowing(
+            sheet(),
+            [&] {
+                QQuickWindow* window = sheet();
+                auto* list = shownItem(window, QStringLiteral("reviewList"));
+                return list && list->property("count").toInt() > 0 && shownItem(window, QStringLiteral("reviewSave"));
+            },
+            &at, 10s, Frames::awaited);
+        profiling(false);
+        if (!reviewed)
+            return "the review sheet did not show the capture";
+        review.add(state, at - start);
+
+        QQuickWindow* window = sheet();
+        auto* field = shownItem(window, QStringLiteral("reviewName"));
+        auto* button = shownItem(window, QStringLiteral("reviewSave"));
+        if (!field || !button)
+            return "no name field or save button";
+        const QString name = QStringLiteral("Reviewed %1").arg(++saves);
+        window->requestActivate();
+        const auto focusBy = std::chrono::steady_clock::now() + 2s;
+        while (QGuiApplication::focusWindow() != window && std::chrono::steady_clock::now() < focusBy)
+            spin(10ms);
+        field->forceActiveFocus();
+        key(*window, Qt::Key_A, Qt::ControlModifier);
+        key(*window, 0, Qt::NoModifier, name);
+        if (field->property("text").toString() != name)
+            return "the new name was not typed into the review's name field";
+        frameShowing(window);
+        spin(300ms);
+        profiling(true);
+        start = Clocks::now();
+        click(button);
+        const bool saved = frameShowing(
+            lib.window, [&] { return showsCardNamed(lib.library, name); }, &at, 10s, Frames::awaited);
+        profiling(false);
+        if (!saved)
+            return "the saved workspace's card was not shown";
+        save.add(state, at - start);
+        lib.settle();
+        spin(300ms);
+        return nullptr;
+    };
+    if (const char* error = once()) {
+        state.SkipWithError(error);
+        return;
+    }
+    for (auto _ : state) {
+        if (const char* error = once()) {
+            state.SkipWithError(error);
+            return;
+        }
+    }
+    review.report(state, "review");
+    save.report(state, "save");
+}
+
+// A workspace file imported at 10,000 workspaces: "Import Workspace…" (Ctrl+I) opens the file
+// dialog (untimed), a file is chosen in it and Open pressed, from which the wait is measured until
+// the frame of the main window whose grid shows the imported workspace's card. Each import is
+// another file, a workspace named after it.
+void BM_ImportToCard(benchmark::State& state)
+{
+    ChangingLibrary lib(static_cast<int>(state.range(0)));
+    const std::filesystem::path files = lib.data / "to-import";
+    std::filesystem::create_directories(files);
+    // The files, written before the first dialog lists their folder (a dialog's listing of a
+    // folder it has read before does not show a file written since at once).
+    constexpr int fileCount = 40;
+    for (int number = 1; number <= fileCount; ++number) {
+        Workspace workspace = bench::libraryWorkspace(900000 + number);
+        workspace.name = "Imported file " + std::to_string(number);
+        // Named so that no name begins another: with "workspace-1.json" in the folder, the dialog
+        // took no choice of "workspace-10.json".
+        std::ofstream(files / QStringLiteral("workspace-%1.json").arg(number, 3, 10, QLatin1Char('0')).toStdString())
+            << WorkspaceFile::encode(workspace);
+    }
+    int imports = 0;
+    Waits waits;
+    const auto once = [&]() -> bool {
+        const int number = ++imports;
+        if (number > fileCount)
+            return false;
+        const std::filesystem::path file
+            = files / QStringLiteral("workspace-%1.json").arg(number, 3, 10, QLatin1Char('0')).toStdString();
+        const QString name = QStringLiteral("Imported file %1").arg(number);
+
+        Clocks start;
+        bool chosen = false;
+        int attempts = 0;
+        // The dialog is the program's own (a QFileDialog, run modally by the import): once it is
+        // shown and has read its folder, the file is chosen and Open pressed, and the wait begins.
+        // (A dialog that has not yet listed the new file takes no choice: it is tried again.)
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<QFileDialog*>(widget);
+                if (!dialog || !dialog->isVisible() || dialog->objectName() != QLatin1String("importDialog"))
+                    continue;
+                dialog->selectFile(QString::fromStdString(file.string()));
+                if (dialog->selectedFiles().value(0) != QString::fromStdString(file.string())) {
+                    if (++attempts == 250) // five seconds
+                        dialog->reject();
+                    return;
+                }
+                poll.stop();
+                profiling(true);
+                start = Clocks::now();
+                chosen = true;
+                static_cast<QDialog*>(dialog)->accept(); // Open pressed
+                return;
+            }
+        });
+        poll.start(20);
+        // "Import Workspace…" by its keys (the footer's button can lie under the last import's
+        // toast).
+        lib.window->requestActivate();
+        const auto focusBy = std::chrono::steady_clock::now() + 2s;
+        while (QGuiApplication::focusWindow() != lib.window && std::chrono::steady_clock::now() < focusBy)
+            spin(10ms);
+        QTest::keyClick(lib.window, Qt::Key_I, Qt::ControlModifier);
+        Clocks at;
+        const bool shown = chosen
+            && frameShowing(
+                lib.window, [&] { return showsCardNamed(lib.library, name); }, &at, 10s, Frames::awaited);
+        profiling(false);
+        if (!shown) {
+            std::cerr << "import " << number << (chosen ? ": the file was chosen" : ": the file was never chosen")
+                      << '\n';
+            return false;
+        }
+        waits.add(state, at - start);
+        lib.settle();
+        spin(300ms);
+        return true;
+    };
+    if (!once()) {
+        state.SkipWithError("the imported workspace's card was not shown");
+        return;
+    }
+    for (auto _ : state) {
+        if (!once()) {
+            state.SkipWithError("the imported workspace's card was not shown");
+            return;
+        }
+    }
+    waits.report(state, "import");
+}
+
+// The tray's window (the menu-bar window): from the tray icon's click (`Shell::toggleMenuBarWindow`,
+// what the click calls; the window is made anew at each opening) to the window's first frame that
+// shows its view with the shelf of workspaces; closed again by a second click between openings.
+// Without a compositor, as under Xvfb and openbox: opaque and square.
+void BM_TrayWindowOpen(benchmark::State& state)
+{
+    ShellLibrary lib(static_cast<int>(state.range(0)));
+    lib.shell->setCompositingCheck([] { return false; });
+    const QRect icon(1400, 0, 24, 24);
+    Waits waits;
+    const auto once = [&]() -> bool {
+        profiling(true);
+        const Clocks start = Clocks::now();
+        lib.shell->toggleMenuBarWindow(icon);
+        Clocks at;
+        const bool shown = frameShowing(
+            lib.shell->menuBarWindow(),
+            [&] {
+                QQuickWindow* window = lib.shell->menuBarWindow();
+                return shownItem(window, QStringLiteral("menuBarView"))
+                    && shownItem(window, QStringLiteral("shelfRow0"));
+            },
+            &at, 5s, Frames::awaited);
+        profiling(false);
+        if (!shown)
+            return false;
+        waits.add(state, at - start);
+        lib.shell->toggleMenuBarWindow(icon);
+        spin(300ms);
+        return true;
+    };
+    if (!once()) {
+        state.SkipWithError("the tray's window did not show its shelf");
+        return;
+    }
+    for (auto _ : state) {
+        if (!once()) {
+            state.SkipWithError("the tray's window did not show its shelf");
+            return;
+        }
+    }
+    waits.report(state, "tray");
+}
+
 } // namespace
 
 BENCHMARK(BM_SwitcherOpen)
@@ -757,6 +1257,31 @@ BENCHMARK(BM_ChangeBehindTheBackInView)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(kavelo::bench::iterations(20));
+BENCHMARK(BM_SortOrderChange)
+    ->Arg(kavelo::bench::fixedSize(10000, 1000))
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(kavelo::bench::iterations(20));
+BENCHMARK(BM_DeleteFromGrid)
+    ->Arg(kavelo::bench::fixedSize(10000, 1000))
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(kavelo::bench::iterations(20));
+BENCHMARK(BM_CaptureReviewSave)
+    ->Arg(kavelo::bench::fixedSize(10000, 1000))
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(kavelo::bench::iterations(15));
+BENCHMARK(BM_ImportToCard)
+    ->Arg(kavelo::bench::fixedSize(10000, 1000))
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(kavelo::bench::iterations(15));
+BENCHMARK(BM_TrayWindowOpen)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(kavelo::bench::iterations(15))
+    ->Apply(kavelo::bench::sizes<10, 10000>);
 BENCHMARK(BM_RestorePanelOpen)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
@@ -767,9 +1292,15 @@ int main(int argc, char** argv)
     // The views allocate as they do in the program.
     if (!bench::runWithProgramAllocator(argv))
         return 127;
+    // A person sees these windows on X11, where the program runs: under tests/support/x11-session
+    // (QT_QPA_PLATFORM=xcb) they are shown there, with the window system's frames and flushes.
+    // Offscreen otherwise (the smoke run), said in the output's context.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_QUICK_BACKEND", "software");
     QApplication app(argc, argv);
+    benchmark::AddCustomContext("platform", QGuiApplication::platformName().toStdString());
+    if (QGuiApplication::platformName() != QLatin1String("xcb") && !kavelo::bench::smoke())
+        std::cerr << "offscreen: not the windows a person waits for (run under tests/support/x11-session --wm)\n";
     return kavelo::bench::runBenchmarks(argc, argv);
 }
