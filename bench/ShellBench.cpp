@@ -1258,22 +1258,22 @@ BENCHMARK(BM_ChangeBehindTheBackInView)
     ->UseManualTime()
     ->Iterations(kavelo::bench::iterations(20));
 BENCHMARK(BM_SortOrderChange)
-    ->Arg(kavelo::bench::fixedSize(10000, 1000))
+    ->Arg(kavelo::bench::fixedSize(10000, 100))
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(kavelo::bench::iterations(20));
 BENCHMARK(BM_DeleteFromGrid)
-    ->Arg(kavelo::bench::fixedSize(10000, 1000))
+    ->Arg(kavelo::bench::fixedSize(10000, 100))
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(kavelo::bench::iterations(20));
 BENCHMARK(BM_CaptureReviewSave)
-    ->Arg(kavelo::bench::fixedSize(10000, 1000))
+    ->Arg(kavelo::bench::fixedSize(10000, 100))
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(kavelo::bench::iterations(15));
 BENCHMARK(BM_ImportToCard)
-    ->Arg(kavelo::bench::fixedSize(10000, 1000))
+    ->Arg(kavelo::bench::fixedSize(10000, 100))
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(kavelo::bench::iterations(15));
