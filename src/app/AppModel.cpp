@@ -181,7 +181,6 @@ AppModel::AppModel(async::Executor& executor, const platform::SystemServices& se
                 [impl = d.get()] {
                     impl->derivedStateChanged();
                     impl->startWaitingCapture();
-                    impl->startWaitingRestore();
                 },
             .errorChanged = [this] { emit autoSnapshotErrorChanged(); },
         });

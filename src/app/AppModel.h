@@ -121,8 +121,6 @@ public:
     Q_INVOKABLE void discardDraft();
 
     // Restoring. `cleanSlate` is "", "keep", "hide" or "quit" ("": the workspace's own choice).
-    // Asked for while an automatic snapshot runs, it follows it; while a capture or another restore
-    // runs, the main window comes forward and its toast says to restore once that has finished.
     Q_INVOKABLE void restore(const kavelo::app::WorkspaceRef& workspace, const QString& cleanSlate = {});
 
     // The live preview (the views call it every few seconds while it is on screen).

@@ -69,12 +69,6 @@ struct AppModel::Impl : std::enable_shared_from_this<Impl> {
         bool testRestoreAfterSave = false;
     };
     std::optional<WaitingCapture> waitingCapture;
-    // A restore asked for while an automatic snapshot was under way: it starts when that ends.
-    struct WaitingRestore {
-        WorkspaceRef workspace;
-        QString cleanSlate;
-    };
-    std::optional<WaitingRestore> waitingRestore;
     SnapshotRef now;
     std::unique_ptr<Toasts> toasts;
 
@@ -110,10 +104,6 @@ struct AppModel::Impl : std::enable_shared_from_this<Impl> {
     bool captureWaitsForAutoSnapshot() const;
     // Starts the waiting capture once the automatic snapshot has ended.
     void startWaitingCapture();
-    // A restore the guard refused: kept for after the automatic snapshot under way, or said.
-    void restoreRefused(const WorkspaceRef& workspace, const QString& cleanSlate);
-    // Starts the waiting restore once the automatic snapshot has ended.
-    void startWaitingRestore();
     void setDraft(CaptureDraft* draft);
     void setAccessibilityGranted(bool granted);
 

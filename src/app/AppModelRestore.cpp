@@ -30,12 +30,8 @@ std::optional<CleanSlateMode> cleanSlateFromText(const QString& text)
 
 void AppModel::restore(const WorkspaceRef& workspace, const QString& cleanSlate)
 {
-    if (!workspace.valid())
+    if (!workspace.valid() || d->verdict(Activity::restore) != Verdict::start)
         return;
-    if (d->verdict(Activity::restore) != Verdict::start) {
-        d->restoreRefused(workspace, cleanSlate);
-        return;
-    }
     // The list holds the workspace's list form: the restore reads the whole record, as the writes
     // asked for before leave it (its clean-slate choice, its name on the panel).
     d->library->wholeAfterWrites(workspace, QStringLiteral("restore"),
@@ -45,43 +41,10 @@ void AppModel::restore(const WorkspaceRef& workspace, const QString& cleanSlate)
         });
 }
 
-void AppModel::Impl::restoreRefused(const WorkspaceRef& workspace, const QString& cleanSlate)
-{
-    const auto state = activityState();
-    // An automatic snapshot takes a moment: the restore follows it (the last one asked for).
-    if (state.autoSnapshotRunning && !state.capturing && !state.restoreRunning) {
-        waitingRestore = WaitingRestore { workspace, cleanSlate };
-        return;
-    }
-    // Otherwise the person is told, where the toast is seen.
-    const QString name = q.nameOf(workspace);
-    q.openMain();
-    if (state.restoreRunning)
-        q.show(QStringLiteral("Restoring \u201C%1\u201D: restore \u201C%2\u201D once it has finished")
-                   .arg(q.nameOf(restoreRun->workspace()), name));
-    else if (state.capturing)
-        q.show(QStringLiteral("Capturing what's open: restore \u201C%1\u201D once it has finished").arg(name));
-}
-
-void AppModel::Impl::startWaitingRestore()
-{
-    if (!waitingRestore || autoSnapshots->running())
-        return;
-    auto waiting = std::move(*waitingRestore);
-    waitingRestore.reset();
-    // Asked again, as the person asked.
-    q.restore(waiting.workspace, waiting.cleanSlate);
-}
-
 void AppModel::Impl::restore(Workspace workspace, std::optional<CleanSlateMode> cleanSlate)
 {
-    // Refused after its read waited behind the writes: as at once.
-    if (verdict(Activity::restore) != Verdict::start) {
-        const auto mode = cleanSlate ? rawValue(*cleanSlate) : std::string_view();
-        restoreRefused(WorkspaceRef::of(std::move(workspace)),
-            QString::fromUtf8(mode.data(), static_cast<qsizetype>(mode.size())));
+    if (verdict(Activity::restore) != Verdict::start)
         return;
-    }
     auto* run = new RestoreRun(WorkspaceRef::of(workspace), &q);
     if (restoreRun)
         restoreRun->deleteLater();

@@ -228,9 +228,10 @@ TEST_F(AutoSnapshotTest, ACaptureAskedForDuringASnapshotFollowsIt)
     EXPECT_EQ(latestSession(), (Apps { "Editor", "Mail" }));
 }
 
-// A restore asked for while an automatic snapshot is under way (the switcher's Return, the
-// search field's, which no disabled button stands before) follows it; it did nothing at all.
-TEST_F(AutoSnapshotTest, ARestoreAskedForDuringASnapshotFollowsIt)
+// A restore asked for while an automatic snapshot is under way (the switcher's Return, the search
+// field's) is ignored, as during any other activity: no run then or once the snapshot has ended,
+// no toast, no window brought forward.
+TEST_F(AutoSnapshotTest, ARestoreAskedForDuringASnapshotIsIgnored)
 {
     storeInterval(10);
     saveWorkspace("Work");
@@ -242,16 +243,19 @@ TEST_F(AutoSnapshotTest, ARestoreAskedForDuringASnapshotFollowsIt)
     runningApplication("com.example.mail", "Mail");
     slowCaptures();
     runFor(10min - 1ms);
+    const QString toast = model.toast();
+    const int opened = hooks.mainWindowRequests;
     bool asked = false;
     duringCapture([&] {
         ASSERT_TRUE(model.autoSnapshotRunning());
         model.restore(work);
-        EXPECT_FALSE(model.restoreRun());
         asked = true;
     });
     runFor(1min);
     ASSERT_TRUE(asked);
-    ASSERT_TRUE(model.restoreRun());
-    EXPECT_EQ(model.restoreRun()->workspace().get().name, "Work");
+    EXPECT_FALSE(model.autoSnapshotRunning());
+    EXPECT_FALSE(model.restoreRun());
+    EXPECT_EQ(model.toast().toStdString(), toast.toStdString());
+    EXPECT_EQ(hooks.mainWindowRequests, opened);
     EXPECT_EQ(latestSession(), (Apps { "Editor", "Mail" }));
 }

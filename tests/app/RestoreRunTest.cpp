@@ -275,9 +275,10 @@ TEST_F(RestoreRunTest, CanRestoreFollowsTheRestoreGuard)
     EXPECT_GE(announced, 4);
 }
 
-// A restore asked for while a capture or another restore runs (the switcher's Return, the search
-// field's) is told, with the main window brought forward; it did nothing at all.
-TEST_F(RestoreRunTest, ARestoreAskedForWhileAnotherActivityRunsIsTold)
+// A restore asked for while another restore runs or a capture is under way (the switcher's Return,
+// the search field's, which no disabled button stands before) does nothing at all: the run goes
+// on, no toast, no window brought forward.
+TEST_F(RestoreRunTest, ARestoreAskedForWhileAnotherActivityRunsDoesNothing)
 {
     auto& model = startModel();
     const auto workspace = installedWorkspace({ { "Editor", 3s } });
@@ -285,16 +286,20 @@ TEST_F(RestoreRunTest, ARestoreAskedForWhileAnotherActivityRunsIsTold)
     model.restore(workspace);
     auto* run = model.restoreRun();
     ASSERT_TRUE(run && run->running());
+    const QString toast = model.toast();
     const int opened = hooks.mainWindowRequests;
     model.restore(listed("Work"));
     EXPECT_EQ(model.restoreRun(), run);
-    EXPECT_EQ(model.toast().toStdString(), "Restoring \u201CWork\u201D: restore \u201CWork\u201D once it has finished");
-    EXPECT_EQ(hooks.mainWindowRequests, opened + 1);
+    EXPECT_EQ(model.toast().toStdString(), toast.toStdString());
+    EXPECT_EQ(hooks.mainWindowRequests, opened);
     runUntilReported(*run);
 
     model.beginCapture();
     ASSERT_TRUE(model.capturing());
+    const QString captureToast = model.toast();
+    const int openedForCapture = hooks.mainWindowRequests;
     model.restore(listed("Work"));
     EXPECT_EQ(model.restoreRun(), run);
-    EXPECT_EQ(model.toast().toStdString(), "Capturing what's open: restore \u201CWork\u201D once it has finished");
+    EXPECT_EQ(model.toast().toStdString(), captureToast.toStdString());
+    EXPECT_EQ(hooks.mainWindowRequests, openedForCapture);
 }
