@@ -572,7 +572,10 @@ TEST_F(SheetsTest, ReviewIconMenuGivesTheFocusBackAndReturnSavesFromAnywhere)
     EXPECT_EQ(draft.icon(), "hammer");
 
     // By keys: Tab reaches the button, Space opens the menu, Escape (or a choice by Return) closes
-    // it onto the button, which shows its ring again.
+    // it onto the button, which shows its ring again. The pointer is moved off where the menu
+    // opens: left on the hammer by the click above, it would highlight that entry on a frame of
+    // its own, before or after Down, and Return would choose what happened to be under it.
+    harness.moveMouse(QPointF(1, 1));
     harness.key(Qt::Key_Tab);
     EXPECT_TRUE(find("iconMenuButton")->hasActiveFocus());
     harness.key(Qt::Key_Space);
@@ -583,6 +586,7 @@ TEST_F(SheetsTest, ReviewIconMenuGivesTheFocusBackAndReturnSavesFromAnywhere)
     EXPECT_TRUE(find("iconMenuButton")->property("visualFocus").toBool());
     harness.key(Qt::Key_Space);
     harness.key(Qt::Key_Down);
+    EXPECT_EQ(menu->property("currentIndex").toInt(), 0);
     harness.key(Qt::Key_Return);
     EXPECT_FALSE(menu->property("visible").toBool());
     EXPECT_TRUE(find("iconMenuButton")->hasActiveFocus());
