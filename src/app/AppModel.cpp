@@ -177,11 +177,7 @@ AppModel::AppModel(async::Executor& executor, const platform::SystemServices& se
                 },
             .settings = [impl = d.get()] { return impl->settings; },
             .kept = [impl = d.get()] { impl->reloadSessions(); },
-            .runningChanged =
-                [impl = d.get()] {
-                    impl->derivedStateChanged();
-                    impl->startWaitingCapture();
-                },
+            .runningChanged = [impl = d.get()] { impl->derivedStateChanged(); },
             .errorChanged = [this] { emit autoSnapshotErrorChanged(); },
         });
     d->updates = new UpdateController(d->services.updater, executor, this);

@@ -75,43 +75,14 @@ void AppModel::beginCapture(const WorkspaceRef& updating, bool testRestoreAfterS
         break;
     case Verdict::bringWindowForward:
     case Verdict::refuse:
-        // An automatic snapshot under way takes a moment: the capture follows it, rather than
-        // leave the person with a window brought forward and nothing more.
-        if (d->captureWaitsForAutoSnapshot()) {
-            d->waitingCapture = Impl::WaitingCapture { updating, testRestoreAfterSave };
-            d->setCapturing(true);
-            return;
-        }
-        // A draft under review stays: the window comes forward with its sheet.
+        // Without the permission, or while a capture, an automatic snapshot or a restore runs, the
+        // main window comes forward and nothing more is said. A draft under review stays: the
+        // window comes forward with its sheet.
         openMain();
-        // A capture waits for a running restore, whose windows are still moving: the person is
-        // told, as no review opens.
-        if (d->draft == nullptr && d->restoreRunning())
-            show(QStringLiteral("Restoring “%1”: save once it has finished").arg(nameOf(d->restoreRun->workspace())));
         return;
     }
     d->setCapturing(true);
     d->start(Impl::capture(d, d->settings, updating, testRestoreAfterSave));
-}
-
-bool AppModel::Impl::captureWaitsForAutoSnapshot() const
-{
-    auto state = activityState();
-    if (!state.autoSnapshotRunning || state.capturing)
-        return false;
-    state.autoSnapshotRunning = false;
-    return mayStart(Activity::capture, state) == Verdict::start;
-}
-
-void AppModel::Impl::startWaitingCapture()
-{
-    if (!waitingCapture || autoSnapshots->running())
-        return;
-    auto waiting = std::move(*waitingCapture);
-    waitingCapture.reset();
-    setCapturing(false);
-    // Asked again, as the person asked: the permission may have gone meanwhile.
-    q.beginCapture(waiting.updating, waiting.testRestoreAfterSave);
 }
 
 async::Task<void> AppModel::Impl::capture(

@@ -62,13 +62,6 @@ struct AppModel::Impl : std::enable_shared_from_this<Impl> {
     // The draft whose save is queued behind the writes asked for before it.
     QPointer<CaptureDraft> savingDraft;
     QPointer<RestoreRun> restoreRun;
-    // A capture the person asked for while an automatic snapshot was under way: it starts when
-    // that ends (`capturing` is set meanwhile).
-    struct WaitingCapture {
-        WorkspaceRef updating;
-        bool testRestoreAfterSave = false;
-    };
-    std::optional<WaitingCapture> waitingCapture;
     SnapshotRef now;
     std::unique_ptr<Toasts> toasts;
 
@@ -100,10 +93,6 @@ struct AppModel::Impl : std::enable_shared_from_this<Impl> {
     void derivedStateChanged();
 
     void setCapturing(bool capturing);
-    // Whether a capture asked for now could start but for the automatic snapshot under way.
-    bool captureWaitsForAutoSnapshot() const;
-    // Starts the waiting capture once the automatic snapshot has ended.
-    void startWaitingCapture();
     void setDraft(CaptureDraft* draft);
     void setAccessibilityGranted(bool granted);
 

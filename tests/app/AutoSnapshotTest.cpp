@@ -199,10 +199,10 @@ TEST_F(AutoSnapshotTest, EverySleepNoticeIsAnsweredExactlyOnce)
     EXPECT_FALSE(system.power.hasHandler());
 }
 
-// A capture the person asks for while an automatic snapshot is under way follows it: the review
-// opens once the snapshot has ended (which is kept), rather than the window coming forward with
-// nothing more. A capture asked for again meanwhile changes nothing.
-TEST_F(AutoSnapshotTest, ACaptureAskedForDuringASnapshotFollowsIt)
+// A capture the person asks for while an automatic snapshot is under way only brings the main
+// window forward, each time, with no message: no capture starts then or once the snapshot has
+// ended, and the snapshot is kept.
+TEST_F(AutoSnapshotTest, ACaptureAskedForDuringASnapshotOnlyBringsTheWindowForward)
 {
     storeInterval(10);
     auto& model = startModel();
@@ -212,19 +212,22 @@ TEST_F(AutoSnapshotTest, ACaptureAskedForDuringASnapshotFollowsIt)
     runningApplication("com.example.mail", "Mail");
     slowCaptures();
     runFor(10min - 1ms);
+    const QString toast = model.toast();
+    const int opened = hooks.mainWindowRequests;
     bool asked = false;
     duringCapture([&] {
         ASSERT_TRUE(model.autoSnapshotRunning());
         model.beginCapture();
         model.beginCapture();
-        EXPECT_TRUE(model.capturing());
+        EXPECT_FALSE(model.capturing());
         asked = true;
     });
     runFor(1min);
     ASSERT_TRUE(asked);
+    EXPECT_EQ(hooks.mainWindowRequests, opened + 2);
     EXPECT_FALSE(model.capturing());
-    ASSERT_TRUE(model.draft());
-    EXPECT_EQ(model.draft()->snapshot().get().applications.size(), 2u);
+    EXPECT_FALSE(model.draft());
+    EXPECT_EQ(model.toast().toStdString(), toast.toStdString());
     EXPECT_EQ(latestSession(), (Apps { "Editor", "Mail" }));
 }
 

@@ -126,11 +126,13 @@ TEST_F(RestoreRunTest, OneRestoreAtATimeAndNoneDuringACapture)
     model.restore(workspace);
     EXPECT_EQ(model.restoreRun(), first);
     EXPECT_EQ(hooks.restorePanels.size(), 1u);
-    // A capture asked for meanwhile only brings the window forward.
+    // A capture asked for meanwhile only brings the window forward, with no message.
     const auto requests = hooks.mainWindowRequests;
+    const QString toast = model.toast();
     model.beginCapture();
     EXPECT_FALSE(model.capturing());
     EXPECT_EQ(hooks.mainWindowRequests, requests + 1);
+    EXPECT_EQ(model.toast().toStdString(), toast.toStdString());
     runUntilReported(*first);
 
     model.beginCapture();

@@ -348,32 +348,6 @@ TEST_F(LibraryViewTest, ACardRestoresByItsButtonAndItsMenuAndSaysRestore)
     EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
 }
 
-// "Save workspace" pressed while a restore runs says why no review opens, from the toolbar and from
-// its key; it did nothing, with no word, and the person pressed it again and again.
-TEST_F(LibraryViewTest, SaveDuringARestoreSaysItWaitsForTheRestore)
-{
-    start();
-    runningApplication("com.example.Editor", "Editor", Rect(100, 100, 600, 400));
-    saveCurrent("Work", "hammer", "teal");
-    ASSERT_NE(open(), nullptr);
-    QQuickItem* save = find("saveButton");
-    ASSERT_NE(save, nullptr);
-    harness->click(test::QmlHarness::findIn(cardOf("Work"), "cardRestore"));
-    auto* run = model->restoreRun();
-    ASSERT_NE(run, nullptr);
-    ASSERT_TRUE(run->running());
-
-    harness->click(save);
-    EXPECT_FALSE(model->capturing());
-    EXPECT_EQ(model->draft(), nullptr);
-    EXPECT_EQ(model->toast(), "Restoring “Work”: save once it has finished");
-
-    runUntilReported(*run);
-    harness->click(save);
-    EXPECT_TRUE(model->capturing());
-    EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
-}
-
 // The keyboard never works out of the person's sight: every card's Restore button that Tab reaches
 // is scrolled into view with its focus ring, forwards and back, and so is the card the arrows move
 // the cursor to while searching. Space then restores the card in sight.
