@@ -88,11 +88,8 @@ async::Task<void> AppModel::Impl::restoreTask(
         co_return;
     const bool cancelled = report.cancelled;
     const bool clean = !cancelled && report.failed() == 0 && report.skipped() == 0;
-    // A run that brought nothing back is no restore to remember: the workspace keeps the time of
-    // its last one that did.
-    const bool noted = !cancelled && !report.broughtNothingBack();
     run->finish(std::move(report));
-    if (noted) {
+    if (!cancelled) {
         // The time is written by the write queue, after the writes asked for before.
         self->library->noteRestored(id, Timestamp::now());
     }

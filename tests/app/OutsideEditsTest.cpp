@@ -71,9 +71,7 @@ public:
                     t.finishWrites();
                 },
                 [](const Workspace& stored) { return stored.lastRestoredAt.has_value(); },
-                "Couldn't save the last-restored time of Work: "
-                "Could not save \u201CWork\u201D: another program keeps changing its file, and its version was kept.",
-                "" },
+                "Restored, but couldn't update last-used time", "" },
             { "capture's update",
                 [](OutsideEditsTest& t, const std::function<void()>& arm) {
                     t.model->beginCapture(t.listed("Work"));

@@ -107,8 +107,7 @@ TEST_F(RestoreRunTest, ThePanelStaysFourOrTenSeconds)
         }
         const auto reported = scene.runUntilReported(*run);
         EXPECT_EQ(run->cancelled(), c.cancel);
-        // A run that brought nothing back is no restore either.
-        EXPECT_EQ(scene.listed("Work").get().lastRestoredAt.has_value(), !c.cancel && c.installed);
+        EXPECT_EQ(scene.listed("Work").get().lastRestoredAt.has_value(), !c.cancel);
         EXPECT_EQ(before, std::nullopt);
         scene.executor.runUntil(reported + c.open - 1ms);
         EXPECT_TRUE(scene.hooks.panelOpen("restore"));
@@ -190,39 +189,33 @@ TEST_F(RestoreRunTest, ALastUsedTimeThatCannotBeWrittenIsToldButTheRunEndsAsUsua
     auto* run = model.restoreRun();
     runUntilReported(*run);
     settle();
-    // The workspace and why; the panel alone tells how the restore went.
-    EXPECT_TRUE(
-        model.toast().startsWith("Couldn't save the last-restored time of Work: Could not save \u201CWork\u201D: "))
-        << model.toast().toStdString();
+    EXPECT_EQ(model.toast().toStdString(), "Restored, but couldn't update last-used time");
     runFor(4s);
     EXPECT_FALSE(hooks.panelOpen("restore"));
 }
 
-// A run that brought nothing back (every application failed, or was skipped) is no restore: the
-// workspace keeps the time of its last one that brought something back, and nothing says it was
-// restored. One that brought back part of it counts.
-TEST_F(RestoreRunTest, ARunThatBroughtNothingBackLeavesTheLastRestoredTimeAsItWas)
+// Every run that ends without being cancelled records the workspace's last-restored time, also
+// one that brought nothing back (every application failed, or was skipped): the panel tells how
+// it went, the card when it was last tried.
+TEST_F(RestoreRunTest, ARunThatBroughtNothingBackStillRecordsTheLastRestoredTime)
 {
     struct Case {
         const char* name;
         std::function<void(sim::SimDesktop&)> spoil;
-        bool noted;
     };
     const std::vector<Case> cases {
-        { "no permission", [](sim::SimDesktop& desk) { desk.setTrusted(false); }, false },
+        { "no permission", [](sim::SimDesktop& desk) { desk.setTrusted(false); } },
         { "every launch refused",
             [](sim::SimDesktop& desk) {
                 for (const char* app : { "com.example.Editor", "com.example.Mail" })
                     desk.launchServices().installed(app)->launchError
                         = platform::PlatformError { "NSCocoaErrorDomain", 1, "The application could not be launched." };
-            },
-            false },
+            } },
         { "one launch refused",
             [](sim::SimDesktop& desk) {
                 desk.launchServices().installed("com.example.Mail")->launchError
                     = platform::PlatformError { "NSCocoaErrorDomain", 1, "The application could not be launched." };
-            },
-            true },
+            } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -238,9 +231,8 @@ TEST_F(RestoreRunTest, ARunThatBroughtNothingBackLeavesTheLastRestoredTimeAsItWa
         scene.runUntilReported(*run);
         scene.finishWrites();
         EXPECT_GT(run->failedCount() + run->skippedCount(), 0);
-        EXPECT_EQ(scene.listed("Work").get().lastRestoredAt.has_value(), c.noted);
-        EXPECT_EQ(scene.store().load(workspace.get().id()).lastRestoredAt.has_value(), c.noted);
-        EXPECT_FALSE(model.toast().contains("Restored")) << model.toast().toStdString();
+        EXPECT_TRUE(scene.listed("Work").get().lastRestoredAt.has_value());
+        EXPECT_TRUE(scene.store().load(workspace.get().id()).lastRestoredAt.has_value());
     }
 }
 

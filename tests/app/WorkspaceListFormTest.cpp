@@ -3,7 +3,6 @@
 
 #include "app/RestoreRun.h"
 #include "engine/store/Store.h"
-#include "platform/sim/SimLaunchServices.h"
 #include "support/AppScene.h"
 #include "support/StoreSamples.h"
 
@@ -156,8 +155,6 @@ TEST_F(WorkspaceListFormTest, RestoreExportDuplicateAndTheDetailReadTheWholeReco
     expectWhole(store().load(copy.get().id()));
     EXPECT_EQ(copy.tabCount(), 5);
 
-    // Something to bring back: a run that brings nothing back keeps the time it had.
-    desk.launchServices().install({ .bundleIdentifier = "com.example.editor", .name = "Editor" });
     model.restore(listed("Work"));
     auto* run = model.restoreRun();
     ASSERT_TRUE(run);

@@ -429,22 +429,17 @@ void WorkspaceLibrary::noteRestored(const Uuid& id, Timestamp time)
     // list form of what the file holds; one that cannot be read is left as it is.
     const int row = m_state->list.rowOf(id);
     std::optional<Timestamp> listedAt;
-    QString shown = QStringLiteral("the workspace");
-    if (row >= 0) {
+    if (row >= 0)
         listedAt = m_state->list.at(row).get().updatedAt;
-        shown = m_state->list.at(row).name();
-    }
     auto work = [store = m_state->store, id, time, listedAt] {
         return attempt([&](WriteOutcome& outcome) {
             outcome.saved = store.updateLastRestored(id, time, listedAt);
             outcome.done = outcome.saved.has_value();
         });
     };
-    write(std::move(work), [this, shown](WriteOutcome outcome) {
-        // The run's own panel tells how the restore went; this tells only of the time.
+    write(std::move(work), [this](WriteOutcome outcome) {
         if (outcome.error)
-            m_state->toast(QStringLiteral("Couldn't save the last-restored time of ") + shown + QStringLiteral(": ")
-                + text(*outcome.error));
+            m_state->toast(QStringLiteral("Restored, but couldn't update last-used time"));
         else if (!outcome.done)
             rescan();
         else if (outcome.saved && m_state->list.rowOf(outcome.saved->id()) >= 0)
