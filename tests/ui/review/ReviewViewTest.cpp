@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QTextLayout>
 #include <QWheelEvent>
+#include <QtQuickTest/quicktest.h>
 #include <array>
 #include <functional>
 #include <gtest/gtest.h>
@@ -297,6 +298,10 @@ TEST_F(SheetsTest, ReviewTabBringsEachBoxIntoSight)
         { { "model", QVariant::fromValue(model.get()) }, { "draft", QVariant::fromValue(&draft) } }, QSize(580, 330));
     for (const QString app : { "com.example.Terminal", "com.example.Notes", "com.google.Chrome" })
         harness.click(find("disclose_" + app));
+    // The rows open on the next frame, as the person sees them before going on with Tab: the keys
+    // sent before it would be revealed where the boxes below the first row were before it opened,
+    // and the frame that came between two of them moved those boxes down out of sight.
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(harness.window()));
     QQuickItem* list = find("reviewList");
     ASSERT_NE(list, nullptr);
     std::vector<std::string> reached;
