@@ -147,7 +147,7 @@ public:
     Q_INVOKABLE void rename(const kavelo::app::WorkspaceRef& workspace, const QString& name);
     // Saves the workspace's own clean-slate choice ("", "keep", "hide", "quit") into the stored
     // record, leaving its other fields and its updated time as they are; a failure shows "Couldn't
-    // save restore preference for Work: …".
+    // save restore preference".
     Q_INVOKABLE void setCleanSlate(const kavelo::app::WorkspaceRef& workspace, const QString& cleanSlate);
     Q_INVOKABLE void exportWorkspace(const kavelo::app::WorkspaceRef& workspace);
     Q_INVOKABLE void importWorkspace();

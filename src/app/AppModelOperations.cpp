@@ -96,9 +96,7 @@ void AppModel::importWorkspace()
             return platform::current().launching().urlForApplication(bundleIdentifier);
         });
     } catch (const std::exception& error) {
-        // The file by its name, as the person chose it.
-        show(QStringLiteral("Couldn't import \u201C%1\u201D: ").arg(text(location->filename().string()))
-            + describe(error));
+        show(QStringLiteral("Couldn't import workspace: ") + describe(error));
         return;
     }
     d->library->add(std::move(*imported));

@@ -59,9 +59,7 @@ public:
                     t.finishWrites();
                 },
                 [](const Workspace& stored) { return stored.cleanSlate == CleanSlateMode::quit; },
-                "Couldn't save restore preference for Work: "
-                "Could not save \u201CWork\u201D: another program keeps changing its file, and its version was kept.",
-                "Couldn't save restore preference for Work: it was removed from the workspaces folder" },
+                "Couldn't save restore preference", "Couldn't save restore preference" },
             { "restore's time",
                 [](OutsideEditsTest& t, const std::function<void()>& arm) {
                     t.model->restore(t.listed("Work"));

@@ -132,7 +132,7 @@ TEST_F(WorkspaceOperationsTest, AnOperationOnAWorkspaceRemovedBehindItsBackSaysS
         { "rename", [](app::AppModel& m, const app::WorkspaceRef& w) { m.rename(w, "Play"); },
             "Couldn't rename Work: it was removed from the workspaces folder" },
         { "clean slate", [](app::AppModel& m, const app::WorkspaceRef& w) { m.setCleanSlate(w, "quit"); },
-            "Couldn't save restore preference for Work: it was removed from the workspaces folder" },
+            "Couldn't save restore preference" },
         // These read the whole record, which the list does not hold.
         { "restore", [](app::AppModel& m, const app::WorkspaceRef& w) { m.restore(w); },
             "Couldn't restore Work: it was removed from the workspaces folder" },
@@ -553,10 +553,9 @@ TEST_F(WorkspaceOperationsTest, HostileFilesAreRefusedAndNothingIsWritten)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.filename().string());
         importFrom(c.path);
-        const std::string failed = "Couldn't import \u201C" + c.path.filename().string() + "\u201D: ";
-        EXPECT_TRUE(model.toast().startsWith(QString::fromStdString(failed))) << model.toast().toStdString();
+        EXPECT_TRUE(model.toast().startsWith("Couldn't import workspace: ")) << model.toast().toStdString();
         if (!c.reason.empty()) {
-            EXPECT_EQ(model.toast().toStdString(), failed + c.reason);
+            EXPECT_EQ(model.toast().toStdString(), "Couldn't import workspace: " + c.reason);
         }
         EXPECT_EQ(model.workspaces()->count(), 0);
         EXPECT_FALSE(std::filesystem::exists(data / "workspaces"));
@@ -740,13 +739,12 @@ TEST_F(WorkspaceOperationsTest, TheCleanSlateChoiceIsStoredAloneAndAFailureSaysS
     EXPECT_EQ(stored.updatedAt, original.updatedAt);
     EXPECT_TRUE(model.toast().isEmpty());
 
-    // A folder where the backup goes makes the save fail.
+    // A folder where the backup goes makes the save fail: the toast says so alone, with no reason.
     std::filesystem::remove(store().backupURL(original.id()));
     std::filesystem::create_directories(store().backupURL(original.id()) / "in-the-way");
     model.setCleanSlate(listed("Work"), "quit");
     finishWrites();
-    EXPECT_TRUE(model.toast().startsWith("Couldn't save restore preference for Work: Could not "))
-        << model.toast().toStdString();
+    EXPECT_EQ(model.toast().toStdString(), "Couldn't save restore preference");
 }
 
 // The operations' writes run off the main thread, one after another in the order asked for; each

@@ -240,11 +240,13 @@ void WorkspaceLibrary::unlisted(const Uuid& id)
     m_state->listing.drop(id);
 }
 
-void WorkspaceLibrary::answerGone(const Uuid& id, const QString& failed)
+void WorkspaceLibrary::answerGone(const Uuid& id, const QString& failed, bool why)
 {
     const bool deleted = m_state->deleted.contains(id) || m_state->deleting.contains(id);
     unlisted(id);
-    if (deleted)
+    if (!why)
+        m_state->toast(failed);
+    else if (deleted)
         m_state->toast(failed + QStringLiteral(": it was deleted"));
     else
         m_state->toast(failed + QStringLiteral(": it was removed from the workspaces folder"));
@@ -381,20 +383,14 @@ void WorkspaceLibrary::setCleanSlate(const WorkspaceRef& workspace, const QStrin
                 listedAt);
         });
     };
-    write(std::move(work), [this, id, given = text(workspace.get().name)](WriteOutcome outcome) {
-        // The detail sheet's picker keeps the choice (a restore from the sheet uses it); the store
-        // keeps the workspace as it was, and the toast says so, in the workspace's name.
-        if (outcome.saved) {
+    write(std::move(work), [this, id](WriteOutcome outcome) {
+        // The detail sheet's picker keeps the choice; the store keeps the workspace as it was.
+        if (outcome.saved)
             listed(std::move(*outcome.saved));
-            return;
-        }
-        const int row = m_state->list.rowOf(id);
-        const QString failed = QStringLiteral("Couldn't save restore preference for ")
-            + (row >= 0 ? m_state->list.at(row).name() : given);
-        if (outcome.gone)
-            answerGone(id, failed);
+        else if (outcome.gone)
+            answerGone(id, QStringLiteral("Couldn't save restore preference"), false);
         else
-            m_state->toast(failed + QStringLiteral(": ") + text(outcome.error.value_or(std::string())));
+            m_state->toast(QStringLiteral("Couldn't save restore preference"));
     });
 }
 

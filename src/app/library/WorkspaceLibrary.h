@@ -161,8 +161,9 @@ public:
 
     // The one answer to "this workspace's file is gone": "<failed>: it was deleted" when the
     // person's own deletion removed it, else "<failed>: it was removed from the workspaces folder"
-    // and the folder read again; the row is dropped.
-    void answerGone(const Uuid& id, const QString& failed);
+    // and the folder read again; the row is dropped. `why` false: `failed` alone (the clean-slate
+    // choice's "Couldn't save restore preference" never gives a reason).
+    void answerGone(const Uuid& id, const QString& failed, bool why = true);
 
     struct State;
 

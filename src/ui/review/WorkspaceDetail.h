@@ -79,8 +79,7 @@ public:
     // Renames the workspace to `name` when it is a rename; gives the stored name afterwards.
     Q_INVOKABLE QString submitName(const QString& name);
     // The picker's new choice: stored into the workspace at once (nothing when it is the choice
-    // already shown). A failure shows "Couldn't save restore preference for Work: …"; the picker
-    // keeps it (a restore from the sheet uses it).
+    // already shown). A failure shows "Couldn't save restore preference"; the picker keeps it.
     Q_INVOKABLE void chooseCleanSlate(const QString& mode);
     // Starts the sheet again on the same workspace, as a new sheet would: the picker shows the
     // workspace's own choice, and the whole record is read again when the list's entry for it

@@ -1082,8 +1082,7 @@ TEST_F(SheetsTest, DetailCleanSlateIsStoredAtOnceAndShownOnReopening)
     std::filesystem::remove_all(data.path() / "workspaces");
     harness.click(find("cleanSlate_quit"));
     finishWrites();
-    EXPECT_TRUE(model->toast().startsWith("Couldn't save restore preference for Work: "))
-        << model->toast().toStdString();
+    EXPECT_EQ(model->toast().toStdString(), "Couldn't save restore preference");
     EXPECT_TRUE(find("cleanSlate_quit")->property("chosen").toBool());
 }
 
