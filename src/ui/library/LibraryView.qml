@@ -782,16 +782,18 @@ Rectangle {
                     return LibraryLogic.belowFold(index, grid.width, grid.cellWidth, grid.cellHeight, grid.contentY,
                         grid.height);
                 }
-                // A card for the new `cell`, or a place among the waiting cells. While cards are
-                // spare, the card is taken once the grid's layout has run: a new query made the new
-                // cells before the grid let go of the old ones, so the new cells took the spares
-                // hidden since an earlier key while the cards shown went spare, and the scene took
-                // each card shown out and put another back in, whole. With none spare, one is made
-                // at once, as the grid's first cards are.
+                // A card for the new `cell`, or a place among the waiting cells. Once the grid's
+                // cards are drawn, or while cards are spare, the card is taken once the grid's
+                // layout has run: a new query made the new cells before the grid let go of the old
+                // ones, so the new cells took the spares hidden since an earlier key while the cards
+                // shown went spare, and the scene took each card shown out and put another back in,
+                // whole; a row that came to the top of a grid with no card spare made its cell
+                // before the last cell was pushed out, and a card was made for it that the cell let
+                // go made spare at once. The grid's first cards are made at once.
                 function cardCell(cell) {
                     if (!grid.cardsDrawn && grid.belowFold(cell.index)) {
                         grid.waitingCells = grid.waitingCells.concat([cell]);
-                    } else if (grid.spareCards.length === 0) {
+                    } else if (!grid.cardsDrawn && grid.spareCards.length === 0) {
                         cell.card = grid.takeCard(cell);
                     } else {
                         grid.cellsLaidOut.push(cell);

@@ -878,7 +878,8 @@ TEST_F(LibraryViewTest, TypingGivesTheRowsThatComeInTheCardsOfTheRowsThatWent)
 // A workspace saved again comes to the top of a grid that shows fewer than all: every card moves
 // one place on and the last is pushed out, and the new top row takes the card the grid let go. The
 // cards never leave the window (taken out and put back, a card drew all of itself again for the
-// same look), none is made, and each lies over its own row's cell.
+// same look), none is made, the first time either (when no card is spare yet, the grid makes the
+// new top cell before it lets go of the last), and each lies over its own row's cell.
 TEST_F(LibraryViewTest, ARowThatComesToTheTopTakesTheCardPushedOutWithoutLeavingTheWindow)
 {
     start();
@@ -894,8 +895,7 @@ TEST_F(LibraryViewTest, ARowThatComesToTheTopTakesTheCardPushedOutWithoutLeaving
     std::vector<QPointer<QQuickItem>> made;
     int windowChanges = 0;
 
-    // The last row comes to the top; the first time, the grid has no spare card yet and makes one
-    // for it (the one pushed out is then spare); after that, it makes none.
+    // The last row comes to the top.
     const auto bringLastToTop = [&](const std::string& name) {
         const std::string last = shown().back();
         ASSERT_EQ(cardOf(last), nullptr);
@@ -917,16 +917,15 @@ TEST_F(LibraryViewTest, ARowThatComesToTheTopTakesTheCardPushedOutWithoutLeaving
         }
         EXPECT_NE(cardOf(name), nullptr);
     };
-    bringLastToTop("Back on top");
     for (auto* card : findAll("workspaceCard")) {
         made.emplace_back(card);
         QObject::connect(card, &QQuickItem::windowChanged, card, [&windowChanges] { ++windowChanges; });
     }
-    EXPECT_EQ(made.size(), inView + 1);
-    for (const auto* name : { "Back again", "And again" }) {
+    ASSERT_EQ(made.size(), inView); // none spare yet
+    for (const auto* name : { "Back on top", "Back again", "And again", "Once more" }) {
         bringLastToTop(name);
         for (auto* card : findAll("workspaceCard"))
-            EXPECT_NE(std::find(made.begin(), made.end(), card), made.end()) << "a new card";
+            EXPECT_NE(std::find(made.begin(), made.end(), card), made.end()) << "a new card for " << name;
     }
     EXPECT_EQ(windowChanges, 0);
     EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
