@@ -73,8 +73,8 @@ void AppModel::exportWorkspace(const WorkspaceRef& workspace)
                     Temporaries::removeLeftOver(FileSystem::real(), location->parent_path());
                 FileSystem::real().writeAtomically(*location, bytes);
             } catch (const std::exception& error) {
-                self->q.show(QStringLiteral("Couldn't export ") + text(record.name) + QStringLiteral(": ")
-                    + text(advised(error)));
+                // The description carries the reason and, where the person can do something, what.
+                self->q.show(QStringLiteral("Export failed: ") + text(advised(error)));
                 return;
             }
             self->q.show(QStringLiteral("Exported ") + text(record.name));

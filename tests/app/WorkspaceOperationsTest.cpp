@@ -276,7 +276,7 @@ TEST_F(WorkspaceOperationsTest, AFailedWriteSaysWhatThePersonCanDo)
     scene.hooks.saveAnswers.push_back(files / longName);
     model.exportWorkspace(scene.listed("Work"));
     EXPECT_EQ(model.toast().toStdString(),
-        "Couldn't export Work: Could not write \u201C" + longName
+        "Export failed: Could not write \u201C" + longName
             + "\u201D: File name too long. Choose a shorter name, then try again.");
 }
 
@@ -339,7 +339,7 @@ TEST_F(WorkspaceOperationsTest, ExportWritesTheStoredFormWhereThePersonChose)
     hooks.saveAnswers.push_back(files / "missing" / "folder" / "Work.kavelo.json");
     model.exportWorkspace(listed("Work"));
     EXPECT_EQ(model.toast().toStdString(),
-        "Couldn't export Work: Could not write \u201CWork.kavelo.json\u201D: No such file or directory");
+        "Export failed: Could not write \u201CWork.kavelo.json\u201D: No such file or directory");
 }
 
 // An export killed between naming its temporary and renaming it over the file leaves a hidden
