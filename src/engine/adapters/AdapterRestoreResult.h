@@ -10,7 +10,6 @@ struct AdapterRestoreResult {
     int opened = 0; // context items (folders, tabs) opened
     int newWindows = 0; // windows it created, which the restore waits for
     std::vector<std::string> failures; // one text per thing it could not restore, in order
-    std::vector<std::string> skipped; // one text per thing it left alone, with why, in order
 
     AdapterRestoreResult() = default;
     AdapterRestoreResult(int opened, int newWindows, std::vector<std::string> failures)

@@ -6,7 +6,6 @@
 #include "platform/Platform.h"
 
 #include <filesystem>
-#include <set>
 #include <unordered_set>
 
 namespace kavelo {
@@ -145,20 +144,14 @@ async::Task<AdapterRestoreResult> FinderAdapter::restore(
     }
 
     AdapterRestoreResult result;
-    std::set<std::string> gone;
     for (const ContextWindow& window : saved.windows) {
         for (const Url& url : window.urls) {
             const auto form = standardForm(url);
             const auto path = folderPath(url);
             if (!form || !path || open.contains(*form))
                 continue;
-            // A folder that is not there any more is said, once, by its name.
-            if (!platform::current().fileManager().fileExistsAtPath(*path)) {
-                if (gone.insert(*form).second)
-                    result.skipped.push_back("\u201C" + std::filesystem::path(*form).filename().string()
-                        + "\u201D not reopened: it was moved or deleted");
+            if (!platform::current().fileManager().fileExistsAtPath(*path))
                 continue;
-            }
             const auto script = restoreScript(*path);
             if (!script)
                 continue;

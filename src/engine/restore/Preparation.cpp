@@ -49,10 +49,6 @@ public:
         m_entries.emplace_back(std::move(key), std::move(location));
     }
     bool empty() const { return m_entries.empty(); }
-    bool contains(const std::string& key) const
-    {
-        return std::any_of(m_entries.begin(), m_entries.end(), [&](const auto& entry) { return entry.first == key; });
-    }
     const std::vector<std::pair<std::string, Url>>& entries() const { return m_entries; }
     std::vector<Url> locations() const
     {
@@ -86,7 +82,6 @@ async::Task<ReopenedDocuments> reopenDocuments(ApplicationSnapshot application, 
     const auto open = shownDocuments(live);
     auto& files = platform::current().fileManager();
     PendingDocuments pending;
-    PendingDocuments gone; // those not there any more, in the order saved
     for (const Url& location : NativeTabs::documents(application.windows)) {
         if (!location.isFileUrl())
             continue;
@@ -94,11 +89,8 @@ async::Task<ReopenedDocuments> reopenDocuments(ApplicationSnapshot application, 
         if (!key || open.contains(*key))
             continue;
         const std::string path = location.path();
-        if (!files.fileExistsAtPath(path)) {
-            if (!gone.contains(*key))
-                gone.put(std::move(*key), location);
+        if (!files.fileExistsAtPath(path))
             continue;
-        }
         if (outcome.refused.contains(*key))
             continue;
         if (auto reason = refusal(path, application.bundleIdentifier)) {
@@ -107,14 +99,6 @@ async::Task<ReopenedDocuments> reopenDocuments(ApplicationSnapshot application, 
             continue;
         }
         pending.put(std::move(*key), standardized(location));
-    }
-    // A document that is not there any more (under any of the names it was saved by) is said, once,
-    // rather than its window being reported as one that found no match.
-    for (const auto& [key, location] : gone.entries()) {
-        if (pending.contains(key) || outcome.refused.contains(key))
-            continue;
-        item(fileName(location), Status::skipped("not reopened: it was moved or deleted"));
-        outcome.refused.insert(key);
     }
     outcome.live = std::move(live);
     if (pending.empty())
@@ -197,8 +181,6 @@ async::Task<std::vector<LiveWindow>> restoreContext(const ApplicationSnapshot& a
     }
     for (const auto& failure : restored.failures)
         item(Status::failed(failure));
-    for (const auto& reason : restored.skipped)
-        item(Status::skipped(reason));
     co_return live;
 }
 

@@ -24,16 +24,15 @@ struct PreparedApplication {
     std::int32_t pid = 0; // as given
     std::vector<LiveWindow> live; // the last reading of the application's windows
     std::vector<RestoreReport::Item> items; // this application's items, not yet reported
-    // The document keys of the saved documents that were refused (see refusal) or are gone: the
-    // saved windows that showed them have no window to stand for them, and are not matched with
-    // another.
+    // The document keys of the saved documents that were refused (see refusal): the saved windows
+    // that showed them have no window to stand for them, and are not matched with another.
     std::set<std::string> refusedDocuments;
 };
 
 // What reopening documents leaves.
 struct ReopenedDocuments {
     std::vector<LiveWindow> live; // the last reading of the windows
-    std::set<std::string> refused; // document keys of the documents refused or gone, each reported once
+    std::set<std::string> refused; // document keys of the documents refused, each reported once
 };
 
 // Restores the saved context through the first enabled integration of `adapters` that serves the
@@ -50,9 +49,8 @@ async::Task<PreparedApplication> prepare(ApplicationSnapshot application, std::i
 // Opens the saved documents that no window shows yet, all in one request to the running
 // application, without activating it, and waits (polling every 0.15 s, for at most the smaller of
 // 5 s and `timeout`) for windows that show them. Only existing documents are requested, each once,
-// and never anything that would run or install (see refusal): each refused document, and each
-// that was moved or deleted since, is a `skipped` item with the reason. Reports through `add`; returns the last reading
-// of the windows
+// and never anything that would run or install (see refusal): each refused document is a
+// `skipped` item with the reason. Reports through `add`; returns the last reading of the windows
 // (`live` when it read none) and the refused documents. Throws only the cancellation error.
 async::Task<ReopenedDocuments> reopenDocuments(ApplicationSnapshot application, std::int32_t pid,
     std::vector<LiveWindow> live, std::chrono::milliseconds timeout, ItemCallback add);

@@ -100,17 +100,9 @@ TEST_F(PreparationTest, TheIntegrationsOutcomes)
         result.failure = "Finder did not answer.";
         return result;
     };
-    const auto leftAlone = [] {
-        AdapterRestoreResult result(0, 0, { "One." });
-        result.skipped = { "\u201CA\u201D not reopened: it was moved or deleted" };
-        return result;
-    };
     const Case cases[] = {
         { "the capture fails", failedCapture(), {}, 1s, 0ms, { Status::failed("Finder did not answer.") }, false, 0ms,
             3 },
-        { "what it left alone: after the failures, with why", {}, leftAlone(), 1s, 0ms,
-            { Status::failed("One."), Status::skipped("\u201CA\u201D not reopened: it was moved or deleted") }, true,
-            0ms, 3 },
         { "nothing restored: no item and no wait", {}, { 0, 0, {} }, 1s, 0ms, {}, true, 0ms, 3 },
         { "new windows: the wait ends when they show; failures after it", {}, { 3, 2, { "One.", "Two." } }, 1s, 300ms,
             { Status::opened(3), Status::failed("One."), Status::failed("Two.") }, true, 300ms, 5 },
@@ -191,12 +183,8 @@ TEST_F(PreparationTest, DocumentsAreRequestedOnceAndOnlyWhenNeeded)
     EXPECT_EQ(request.urls.size(), 1u);
     EXPECT_FALSE(request.configuration.activates);
     EXPECT_EQ(request.applicationURL.text(), "file:///Applications/Editor.app/");
-    // The one gone is said, once, and its window is looked for no more.
-    ASSERT_EQ(prepared.items.size(), 2u);
-    EXPECT_EQ(prepared.items[0].status, Status::skipped("not reopened: it was moved or deleted"));
-    EXPECT_EQ(prepared.items[0].title, "Deleted.txt");
-    EXPECT_EQ(prepared.items[1].status, Status::opened(1));
-    EXPECT_EQ(prepared.refusedDocuments.size(), 1u);
+    ASSERT_EQ(prepared.items.size(), 1u);
+    EXPECT_EQ(prepared.items[0].status, Status::opened(1));
     EXPECT_EQ(prepared.live.size(), 5u); // the three, the shown document and the reopened one
     EXPECT_EQ(elapsed(), 550ms); // readings every 0.15 s from the answer at 0.1 s; the window shows 0.4 s after it
 }

@@ -619,10 +619,9 @@ TEST_F(RoundTripTest, RefusedDocumentsAreReportedAndTakeNoOtherWindow)
     EXPECT_EQ(report.failed(), 0);
 }
 
-// A document deleted since the capture is said to be gone, by its name, once; its window was
-// reported as one that found "no matching accessible window", which sent the person looking for a
-// window.
-TEST_F(RoundTripTest, ADocumentDeletedSinceTheCaptureIsSaidToBeGone)
+// A document deleted since the capture is left out of the open request without a row of its own;
+// the window that showed it is reported as any saved window that found none.
+TEST_F(RoundTripTest, ADocumentDeletedSinceTheCaptureIsLeftOutOfTheOpenRequest)
 {
     const std::string kept = folder.file("Plan.txt");
     const std::string gone = folder.file("Old.txt");
@@ -638,9 +637,8 @@ TEST_F(RoundTripTest, ADocumentDeletedSinceTheCaptureIsSaidToBeGone)
     const auto report = run(Restore::run(Workspace(Uuid::random(), "Work", "", "", before), {}, collect()));
 
     EXPECT_EQ(itemLines(),
-        (std::vector<std::string> { "Editor | - | launched",
-            "Editor | Old.txt | skipped(\"not reopened: it was moved or deleted\")", "Editor | - | opened(1)",
-            "Editor | Plan.txt | restored" }));
+        (std::vector<std::string> { "Editor | - | launched", "Editor | - | opened(1)", "Editor | Plan.txt | restored",
+            "Editor | Old.txt | skipped(\"no matching accessible window\")" }));
     EXPECT_EQ(report.skipped(), 1);
     EXPECT_EQ(report.failed(), 0);
 }
