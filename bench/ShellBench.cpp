@@ -758,6 +758,9 @@ void BM_RenameInSheet(benchmark::State& state)
         key(*sheet, Qt::Key_A, Qt::ControlModifier);
         key(*sheet, 0, Qt::NoModifier, name);
         if (field->property("text").toString() != name) {
+            std::cerr << "rename " << renames << ": the field held \""
+                      << field->property("text").toString().toStdString() << "\", focus " << field->hasActiveFocus()
+                      << ", window active " << sheet->isActive() << '\n';
             state.SkipWithError("the new name was not typed into the name field");
             return;
         }
