@@ -500,6 +500,23 @@ void click(QQuickItem* item)
     QGuiApplication::sendEvent(window, &release);
 }
 
+// Waits once before the iterations (the first wait, which the records keep apart) and then once
+// in each; `once` answers null, or why the wait failed, which ends the benchmark with that reason.
+bool eachWait(benchmark::State& state, const std::function<const char*()>& once)
+{
+    if (const char* error = once()) {
+        state.SkipWithError(error);
+        return false;
+    }
+    for (auto _ : state) {
+        if (const char* error = once()) {
+            state.SkipWithError(error);
+            return false;
+        }
+    }
+    return true;
+}
+
 void key(QWindow& window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {})
 {
     QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
@@ -942,16 +959,9 @@ void BM_SortOrderChange(benchmark::State& state)
         spin(300ms); // the menu's closing transition
         return true;
     };
-    if (!change()) {
-        state.SkipWithError("the order's first cards were not shown, or were the same");
+    if (!eachWait(
+            state, [&] { return change() ? nullptr : "the order's first cards were not shown, or were the same"; }))
         return;
-    }
-    for (auto _ : state) {
-        if (!change()) {
-            state.SkipWithError("the order's first cards were not shown, or were the same");
-            return;
-        }
-    }
     waits.report(state, "sort");
 }
 
@@ -1002,16 +1012,8 @@ void BM_DeleteFromGrid(benchmark::State& state)
         spin(300ms);
         return true;
     };
-    if (!remove()) {
-        state.SkipWithError("the deleted card's place was not taken");
+    if (!eachWait(state, [&] { return remove() ? nullptr : "the deleted card's place was not taken"; }))
         return;
-    }
-    for (auto _ : state) {
-        if (!remove()) {
-            state.SkipWithError("the deleted card's place was not taken");
-            return;
-        }
-    }
     waits.report(state, "delete");
     if (lib.model->workspaces()->count() != state.range(0) - static_cast<int>(state.iterations()) - 1)
         state.SkipWithError("the library did not lose one workspace per deletion");
@@ -1086,16 +1088,8 @@ void BM_CaptureReviewSave(benchmark::State& state)
         spin(300ms);
         return nullptr;
     };
-    if (const char* error = once()) {
-        state.SkipWithError(error);
+    if (!eachWait(state, once))
         return;
-    }
-    for (auto _ : state) {
-        if (const char* error = once()) {
-            state.SkipWithError(error);
-            return;
-        }
-    }
     review.report(state, "review");
     save.report(state, "save");
 }
@@ -1179,16 +1173,8 @@ void BM_ImportToCard(benchmark::State& state)
         spin(300ms);
         return true;
     };
-    if (!once()) {
-        state.SkipWithError("the imported workspace's card was not shown");
+    if (!eachWait(state, [&] { return once() ? nullptr : "the imported workspace's card was not shown"; }))
         return;
-    }
-    for (auto _ : state) {
-        if (!once()) {
-            state.SkipWithError("the imported workspace's card was not shown");
-            return;
-        }
-    }
     waits.report(state, "import");
 }
 
@@ -1223,16 +1209,8 @@ void BM_TrayWindowOpen(benchmark::State& state)
         spin(300ms);
         return true;
     };
-    if (!once()) {
-        state.SkipWithError("the tray's window did not show its shelf");
+    if (!eachWait(state, [&] { return once() ? nullptr : "the tray's window did not show its shelf"; }))
         return;
-    }
-    for (auto _ : state) {
-        if (!once()) {
-            state.SkipWithError("the tray's window did not show its shelf");
-            return;
-        }
-    }
     waits.report(state, "tray");
 }
 
