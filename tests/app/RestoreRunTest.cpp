@@ -297,3 +297,72 @@ TEST_F(RestoreRunTest, ARestoreAskedForWhileAnotherActivityRunsDoesNothing)
     EXPECT_EQ(model.toast().toStdString(), captureToast.toStdString());
     EXPECT_EQ(hooks.mainWindowRequests, openedForCapture);
 }
+
+// A saved document that does not come back (its open request refused, or its window never shown
+// in time) is one failed row. Its saved window is not paired with another window of the
+// application: the editor's empty "Untitled" window stays where it is, and no row says the
+// document's window was put back.
+TEST_F(RestoreRunTest, ADocumentThatDoesNotComeBackIsOneFailureAndTakesNoOtherWindowForItsOwn)
+{
+    struct Case {
+        const char* name;
+        bool refusesDocuments;
+        std::string failure;
+        std::int64_t restored;
+    };
+    const Case cases[] {
+        { "its window never appears", false, "document did not appear before timeout", 1 },
+        { "the open request is refused", true, "document could not be opened", 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RestoreScene scene;
+        TemporaryFolder folder;
+        const std::string plan = folder.file("Plan.txt");
+        const std::string notes = folder.file("Notes.txt");
+        auto& model = scene.startModel();
+        auto& editor
+            = scene.desk.launchServices().install({ .bundleIdentifier = "com.example.Editor", .name = "Editor" });
+        const Rect untitledFrame(700, 400, 500, 400);
+        editor.windows = { sim::SimAppWindow { .setup = { .frame = untitledFrame, .title = "Untitled" } } };
+        const auto pid = scene.desk.addApplication({ .bundleIdentifier = "com.example.Editor", .name = "Editor" }).pid;
+        scene.desk.addWindow(
+            { .pid = pid, .frame = Rect(100, 100, 500, 400), .title = "Plan.txt", .document = "file://" + plan });
+        scene.desk.addWindow(
+            { .pid = pid, .frame = Rect(150, 130, 500, 400), .title = "Notes.txt", .document = "file://" + notes });
+        const auto workspace = scene.saveCurrent("Work");
+        scene.desk.quitApplication(pid);
+        if (c.refusesDocuments)
+            editor.documentError
+                = platform::PlatformError { "NSCocoaErrorDomain", 256, "The file couldn't be opened." };
+        else
+            editor.documentsNeverShown = { plan };
+
+        model.restore(workspace);
+        auto* run = model.restoreRun();
+        ASSERT_TRUE(run);
+        scene.runUntilReported(*run);
+        ASSERT_TRUE(run->report());
+        const auto& report = *run->report();
+
+        std::vector<std::string> planRows;
+        for (const auto& item : report.items) {
+            if (item.title == "Plan.txt")
+                planRows.push_back(item.status.text());
+            EXPECT_FALSE(item.title == "Plan.txt"
+                && (item.status.kind() == RestoreReport::Status::Kind::restored
+                    || item.status.kind() == RestoreReport::Status::Kind::adjusted))
+                << "the document that did not come back is reported as put back";
+        }
+        EXPECT_EQ(planRows, std::vector<std::string> { c.failure });
+        EXPECT_EQ(report.restored(), c.restored);
+        EXPECT_EQ(report.failed(), c.refusesDocuments ? 2 : 1);
+        EXPECT_EQ(report.skipped(), 0);
+        // The untitled window was left where the editor put it.
+        for (auto* window : scene.desk.windowsInOrder()) {
+            if (window->title == "Untitled") {
+                EXPECT_EQ(window->frame, untitledFrame);
+            }
+        }
+    }
+}

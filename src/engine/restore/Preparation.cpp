@@ -91,11 +91,11 @@ async::Task<ReopenedDocuments> reopenDocuments(ApplicationSnapshot application, 
         const std::string path = location.path();
         if (!files.fileExistsAtPath(path))
             continue;
-        if (outcome.refused.contains(*key))
+        if (outcome.reported.contains(*key))
             continue;
         if (auto reason = refusal(path, application.bundleIdentifier)) {
             item(fileName(location), Status::skipped(std::move(*reason)));
-            outcome.refused.insert(std::move(*key));
+            outcome.reported.insert(std::move(*key));
             continue;
         }
         pending.put(std::move(*key), standardized(location));
@@ -112,8 +112,10 @@ async::Task<ReopenedDocuments> reopenDocuments(ApplicationSnapshot application, 
     configuration.activates = false;
     const auto result = co_await PlatformOpen::openURLs(pending.locations(), *running->bundleURL, configuration);
     if (result.error || !result.application) {
-        for (const auto& [key, location] : pending.entries())
+        for (const auto& [key, location] : pending.entries()) {
             item(fileName(location), Status::failed("document could not be opened"));
+            outcome.reported.insert(key);
+        }
         co_return outcome;
     }
 
@@ -134,8 +136,10 @@ async::Task<ReopenedDocuments> reopenDocuments(ApplicationSnapshot application, 
     if (appeared > 0)
         item(std::nullopt, Status::opened(appeared));
     for (const auto& [key, location] : pending.entries()) {
-        if (!shown.contains(key))
+        if (!shown.contains(key)) {
             item(fileName(location), Status::failed("document did not appear before timeout"));
+            outcome.reported.insert(key);
+        }
     }
     co_return outcome;
 }
@@ -229,7 +233,7 @@ async::Task<PreparedApplication> prepare(
     }
 
     co_return PreparedApplication { std::move(application), pid, std::move(live), std::move(items),
-        std::move(documents.refused) };
+        std::move(documents.reported) };
 }
 
 async::Task<PreparedApplication> prepare(ApplicationSnapshot application, std::int32_t pid, Options options)

@@ -24,15 +24,18 @@ struct PreparedApplication {
     std::int32_t pid = 0; // as given
     std::vector<LiveWindow> live; // the last reading of the application's windows
     std::vector<RestoreReport::Item> items; // this application's items, not yet reported
-    // The document keys of the saved documents that were refused (see refusal): the saved windows
-    // that showed them have no window to stand for them, and are not matched with another.
-    std::set<std::string> refusedDocuments;
+    // The document keys of the saved documents that have an item of their own: refused (see
+    // refusal), not opened or not shown in time. The saved windows that showed them have no window
+    // to stand for them, and are not matched with another (an untitled window would be moved into
+    // the document's place and reported as put back).
+    std::set<std::string> reportedDocuments;
 };
 
 // What reopening documents leaves.
 struct ReopenedDocuments {
     std::vector<LiveWindow> live; // the last reading of the windows
-    std::set<std::string> refused; // document keys of the documents refused, each reported once
+    // Document keys of the documents refused, not opened or not shown in time, each reported once.
+    std::set<std::string> reported;
 };
 
 // Restores the saved context through the first enabled integration of `adapters` that serves the
@@ -51,7 +54,7 @@ async::Task<PreparedApplication> prepare(ApplicationSnapshot application, std::i
 // 5 s and `timeout`) for windows that show them. Only existing documents are requested, each once,
 // and never anything that would run or install (see refusal): each refused document is a
 // `skipped` item with the reason. Reports through `add`; returns the last reading of the windows
-// (`live` when it read none) and the refused documents. Throws only the cancellation error.
+// (`live` when it read none) and the documents reported. Throws only the cancellation error.
 async::Task<ReopenedDocuments> reopenDocuments(ApplicationSnapshot application, std::int32_t pid,
     std::vector<LiveWindow> live, std::chrono::milliseconds timeout, ItemCallback add);
 

@@ -83,14 +83,14 @@ async::Task<void> placementTask(
     async::checkCancellation();
     for (const auto& item : prepared.items)
         state->add(item);
-    // A window whose document was refused has its item already; matching it would take an
-    // unrelated window for it.
+    // A window whose document was refused, not opened or not shown has its item already; matching
+    // it would take an unrelated window for it.
     ApplicationSnapshot application = prepared.application;
     std::erase_if(application.windows, [&](const WindowSnapshot& window) {
         if (!window.documentURL)
             return false;
         const auto key = documentKey(*window.documentURL);
-        return key && prepared.refusedDocuments.contains(*key);
+        return key && prepared.reportedDocuments.contains(*key);
     });
     co_await placeWindows(std::move(application), prepared.live, state->displays, state->preparation, adder(state));
 }

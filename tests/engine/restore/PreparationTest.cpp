@@ -217,7 +217,7 @@ TEST_F(PreparationTest, ReopeningRefusesOnlyWhatWouldRunOrInstall)
     EXPECT_EQ(prepared.items[1].status, Status::skipped(installs));
     EXPECT_EQ(prepared.items[1].title, "Update.pkg");
     EXPECT_EQ(prepared.items[2].status, Status::opened(3));
-    EXPECT_EQ(prepared.refusedDocuments.size(), 2u);
+    EXPECT_EQ(prepared.reportedDocuments.size(), 2u);
 }
 
 // The terminal would run a command file: it is refused, once, however often it was saved.
@@ -233,7 +233,7 @@ TEST_F(PreparationTest, ATerminalIsNotHandedACommandFile)
     ASSERT_EQ(prepared.items.size(), 1u);
     EXPECT_EQ(prepared.items[0].status, Status::skipped("not reopened: a terminal or script host would run it"));
     EXPECT_EQ(prepared.items[0].title, "Deploy.command");
-    EXPECT_EQ(prepared.refusedDocuments, std::set<std::string> { *Restore::documentKey(command) });
+    EXPECT_EQ(prepared.reportedDocuments, std::set<std::string> { *Restore::documentKey(command) });
     EXPECT_TRUE(desk.launchServices().requests().empty());
 }
 
