@@ -177,7 +177,7 @@ void AppModel::commit(CaptureDraft* draft)
         }
         if (draft)
             draft->markSaved();
-        self->library->listed(*outcome.saved);
+        self->library->listed(*outcome.saved, outcome.identity);
         if (self->draft == draft)
             self->setDraft(nullptr);
         self->q.show(QStringLiteral("Saved ") + QString::fromStdString(outcome.saved->name));

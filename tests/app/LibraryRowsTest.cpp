@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 using namespace kavelo;
@@ -128,6 +129,57 @@ TEST(LibraryRowsTest, TheReadingsKeepTheListedRecordOfAFileReadBackUnchanged)
     const auto rows = compareRows(items, scan);
     EXPECT_TRUE(rows.same);
     EXPECT_EQ(scan.files->files.begin()->second.workspace, items[1].shared());
+}
+
+// A record read anew with the same list form keeps its row only from the bytes the row stands for:
+// its file's identity as the last readings noted it, or, for a row the program put, as its write
+// left it. Another identity may hold another title or tab address, which the list form leaves out.
+TEST(LibraryRowsTest, ARecordReadAgainKeepsItsRowOnlyFromTheSameBytes)
+{
+    const auto identity = [](std::int64_t modifiedNs) {
+        FileIdentity file;
+        file.device = 1;
+        file.inode = 2;
+        file.size = 300;
+        file.modifiedNs = modifiedNs;
+        file.changedNs = modifiedNs;
+        return file;
+    };
+    struct Case {
+        const char* what;
+        std::optional<FileIdentity> before; // as the last readings noted the file
+        std::optional<FileIdentity> written; // as the program's own write left it (the row put)
+        FileIdentity now;
+        bool kept;
+    };
+    const std::vector<Case> cases {
+        { "read again under the same identity", identity(10), std::nullopt, identity(10), true },
+        { "written anew behind the program's back", identity(10), std::nullopt, identity(20), false },
+        { "the program's own write read back", identity(10), identity(20), identity(20), true },
+        { "written behind its back after its own write", identity(10), identity(20), identity(30), false },
+        { "nothing tells of the file", std::nullopt, std::nullopt, identity(10), true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto items = listOf(2);
+        const std::string name = items[1].get().id().toLowerString() + ".json";
+        WorkspaceScanFiles before;
+        if (c.before)
+            before.files[name].file = c.before;
+        WrittenRows written;
+        if (c.written)
+            written[items[1].get().id()] = WrittenRow { items[1], *c.written };
+        ListedScan scan;
+        const auto again = WorkspaceRef::listForm(items[1].get());
+        scan.workspaces = { items[0], again };
+        scan.files = std::make_shared<WorkspaceScanFiles>();
+        scan.files->files[name].workspace = again.shared();
+        scan.files->files[name].file = c.now;
+        const auto rows = compareRows(items, scan, c.before ? &before : nullptr, &written);
+        EXPECT_EQ(rows.same, c.kept);
+        EXPECT_EQ(rows.refs[1].shared() == items[1].shared(), c.kept);
+        EXPECT_EQ(namesOf(rows.changed), c.kept ? std::vector<std::string> {} : std::vector<std::string> { "W1" });
+    }
 }
 
 // The finder follows the list's order, and finds a row that moved all the same.

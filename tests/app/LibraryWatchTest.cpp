@@ -3,6 +3,7 @@
 // rows it changed.
 #include "engine/store/Store.h"
 #include "support/AppScene.h"
+#include "support/StoreSamples.h"
 
 #include <QSignalSpy>
 
@@ -430,4 +431,53 @@ TEST_F(LibraryWatchTest, TheProgramsOwnChangesChangeNoRowWhenReadBack)
     runFor(1s);
     EXPECT_EQ(model.workspaces()->items(), before);
     EXPECT_TRUE(rows.empty()) << ::testing::PrintToString(rows);
+}
+
+// Another program's edit of what a card does not show (a window's title, a tab's address) changes
+// the workspace's row all the same: what reads the whole record by the row (the detail sheet, a
+// restore, an export, a duplicate) reads the file anew, whether the row came from the folder or
+// from the program's own write of the workspace just before.
+TEST_F(LibraryWatchTest, AnEditOfWhatTheCardDoesNotShowReachesWhatReadsTheWholeWorkspace)
+{
+    for (const bool ownWriteFirst : { false, true }) {
+        SCOPED_TRACE(ownWriteFirst ? "after the program's own rename" : "as listed from the folder");
+        std::filesystem::remove_all(folder());
+        saveWorkspace("Other");
+        const Workspace work = saveWorkspace("Work", richSnapshot());
+        auto& model = startModel();
+        if (ownWriteFirst) {
+            model.rename(listed("Work"), "Job");
+            finishWrites();
+            // The program's own write read back.
+            changed();
+            runFor(1s);
+        }
+        const std::string name = ownWriteFirst ? "Job" : "Work";
+        ASSERT_EQ(model.wholeWorkspace(listed(name)).get().snapshot.applications[0].windows[0].title, "Notes");
+        const auto before = listed(name);
+        const auto other = listed("Other");
+        rows.clear();
+        recordRows();
+
+        Workspace edited = store().load(work.id());
+        edited.snapshot.applications[0].windows[0].title = "Notes, edited elsewhere";
+        edited.snapshot.applications[0].windows[0].tabs->at(1).documentURL = url("file:///Users/p/c.txt");
+        std::ofstream(store().url(work.id()), std::ios::binary | std::ios::trunc) << Store::encode(edited);
+        // Before the folder is read again too: the file counts, not the record last saved here.
+        EXPECT_EQ(model.wholeWorkspace(listed(name)).get().snapshot.applications[0].windows[0].title,
+            "Notes, edited elsewhere");
+        ASSERT_TRUE(changed());
+        runFor(350ms);
+
+        EXPECT_NE(listed(name), before) << "the row still stands for the bytes read before";
+        EXPECT_EQ(listed("Other"), other);
+        EXPECT_EQ(rows, std::vector<std::string> { "change " + std::to_string(model.workspaces()->rowOf(work.id())) });
+        const auto read = model.wholeWorkspace(listed(name));
+        ASSERT_TRUE(read.valid());
+        const auto& window = read.get().snapshot.applications[0].windows[0];
+        EXPECT_EQ(window.title, "Notes, edited elsewhere");
+        EXPECT_EQ(window.tabs->at(1).documentURL, url("file:///Users/p/c.txt"));
+        model.workspaces()->disconnect();
+        this->model.reset();
+    }
 }

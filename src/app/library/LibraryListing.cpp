@@ -91,6 +91,9 @@ struct LibraryListing::State : std::enable_shared_from_this<State> {
     // reads only the files changed since, and lists each record it takes from them as its list
     // form, whether or not that scan's rows were applied.
     Readings readings;
+    // The rows the program put itself, each with its file's identity right after the write: a
+    // scan that reads that file under another identity lists what it read, whatever its list form.
+    WrittenRows written;
     // The index (see LibraryIndex.h): its file (none: no index), whether the first scan has
     // looked for it, the readings to write and whether a write is due.
     std::filesystem::path indexFile;
@@ -159,11 +162,19 @@ struct LibraryListing::State : std::enable_shared_from_this<State> {
         if (!rows.same) {
             if (rows.reset) {
                 list.reset(std::move(rows.refs));
+                std::erase_if(written, [this](const auto& entry) {
+                    const int row = list.rowOf(entry.first);
+                    return row < 0 || !(list.at(row) == entry.second.row);
+                });
             } else {
-                for (const auto& id : rows.removed)
+                for (const auto& id : rows.removed) {
                     list.remove(id);
-                for (const auto& ref : rows.changed)
+                    written.erase(id);
+                }
+                for (const auto& ref : rows.changed) {
                     list.put(ref);
+                    written.erase(ref.get().id());
+                }
             }
         }
         readingIssues.clear();
@@ -248,14 +259,13 @@ struct LibraryListing::State : std::enable_shared_from_this<State> {
                 auto made = std::make_shared<ListForms>();
                 auto scan = std::make_shared<WorkspaceLibraryScan>(
                     store.scan(previous.files.get(), made->keep(), made->read()));
-                previous.files.reset();
                 auto linked = linkedFolders(store.directory());
                 return [weak, scan = std::move(scan), lastRecords = std::move(lastRecords), made = std::move(made),
-                           forms = std::move(previous.forms), indexed = std::move(indexed), linked = std::move(linked),
-                           begun]() mutable {
+                           forms = std::move(previous.forms), before = std::move(previous.files),
+                           indexed = std::move(indexed), linked = std::move(linked), begun]() mutable {
                     if (auto self = weak.lock())
                         self->compare(std::move(scan), std::move(lastRecords), std::move(made), std::move(forms),
-                            std::move(indexed), std::move(linked), begun);
+                            std::move(before), std::move(indexed), std::move(linked), begun);
                 };
             },
             scanFailed());
@@ -283,16 +293,18 @@ struct LibraryListing::State : std::enable_shared_from_this<State> {
 
     void compare(std::shared_ptr<WorkspaceLibraryScan> scan,
         std::shared_ptr<std::unordered_set<const Workspace*>> lastRecords, std::shared_ptr<ListForms> made,
-        std::shared_ptr<const FormsByRecord> lastForms, std::shared_ptr<const WorkspaceScanFiles> indexed,
-        std::vector<std::filesystem::path> linked, std::uint64_t begun)
+        std::shared_ptr<const FormsByRecord> lastForms, std::shared_ptr<const WorkspaceScanFiles> before,
+        std::shared_ptr<const WorkspaceScanFiles> indexed, std::vector<std::filesystem::path> linked,
+        std::uint64_t begun)
     {
         // The rows as listed now, shared with the list rather than copied; let go on this thread,
         // before the rows found are applied, so that the list changes them in place.
         forms.push(
             [store = store, scan = std::move(scan), lastRecords = std::move(lastRecords), made = std::move(made),
-                lastForms = std::move(lastForms), indexed = std::move(indexed), onDisk = indexOnDisk,
-                items = list.shared(), keepIndex = !indexFile.empty(), weak = weak_from_this(),
-                linked = std::move(linked), begun, failed = scanFailed()]() mutable -> std::function<void()> {
+                lastForms = std::move(lastForms), before = std::move(before), written = written,
+                indexed = std::move(indexed), onDisk = indexOnDisk, items = list.shared(),
+                keepIndex = !indexFile.empty(), weak = weak_from_this(), linked = std::move(linked), begun,
+                failed = scanFailed()]() mutable -> std::function<void()> {
                 try {
                     if (indexed)
                         onDisk->files = std::move(indexed);
@@ -305,7 +317,8 @@ struct LibraryListing::State : std::enable_shared_from_this<State> {
                     made.reset();
                     lastForms.reset();
                     auto result = std::make_shared<ScanRows>();
-                    result->rows = compareRows(*items, listed);
+                    result->rows = compareRows(*items, listed, before.get(), &written);
+                    before.reset();
                     // The readings for the next scan, each record with its list form (the listed row's,
                     // for a record read back unchanged).
                     Readings readings { std::move(listed.files),
@@ -444,7 +457,7 @@ struct LibraryListing::State : std::enable_shared_from_this<State> {
             return;
         }
         ScanRows result;
-        result.rows = compareRows(list.items(), listed);
+        result.rows = compareRows(list.items(), listed, readings.files.get(), &written);
         readings = { std::move(listed.files), std::make_shared<const FormsByRecord>(rowsByRecord(result.rows.refs)) };
         result.issues = std::move(listed.issues);
         result.settling = listed.settling;
@@ -532,12 +545,16 @@ void LibraryListing::listChanged()
     ++m_state->generation;
 }
 
-void LibraryListing::put(const WorkspaceRef& row)
+void LibraryListing::put(const WorkspaceRef& row, const std::optional<FileIdentity>& identity)
 {
     ++m_state->generation;
     if (m_state->heldEmpty > 0)
         return;
     m_state->list.put(row);
+    if (identity)
+        m_state->written.insert_or_assign(row.get().id(), WrittenRow { row, *identity });
+    else
+        m_state->written.erase(row.get().id());
     // The save may have made the folder.
     m_state->watch->folderMayHaveCome();
 }
@@ -546,6 +563,7 @@ void LibraryListing::drop(const Uuid& id)
 {
     ++m_state->generation;
     m_state->list.remove(id);
+    m_state->written.erase(id);
 }
 
 void LibraryListing::holdEmpty()
@@ -554,6 +572,7 @@ void LibraryListing::holdEmpty()
     ++m_state->generation;
     m_state->setSettling(false);
     m_state->list.reset({});
+    m_state->written.clear();
 }
 
 void LibraryListing::release()

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace kavelo::async {
 class Executor;
@@ -25,13 +26,15 @@ namespace kavelo::app {
 //
 // The rule it keeps: a listed row is the list form of the bytes whose identity it records. A scan
 // lists a file's row as the list form made of the bytes it read under the file's identity; a row
-// read again under another identity stays only when the list form of the new bytes equals it in
-// every part it carries (sameListForm), else it is a changed row. What a scan read (its readings:
-// each file's identity and the list form of what it held) is kept, and the next scan reads only the
-// files whose identity changed, whether or not the rows of that scan were applied. The index keeps
-// those readings on disk, so that a start takes them for the last ones: an entry counts only while
-// its file's whole identity is the same, so it never stands in for bytes it was not made from, and
-// a start with the index lists what a start without it lists. A row the program puts itself
+// read again under another identity is a changed row, even when the list form of the new bytes
+// equals it in every part it carries (sameListForm): what the list form leaves out (a title, a
+// tab's address) may have changed, and the whole record read by the row follows the row. A row
+// the program put stays when its file is read back under the identity its write left (put). What a scan read (its
+// readings: each file's identity and the list form of what it held) is kept, and the next scan reads only the files
+// whose identity changed, whether or not the rows of that scan were applied. The index keeps those readings on disk, so
+// that a start takes them for the last ones: an entry counts only while its file's whole identity is the same, so it
+// never stands in for bytes it was not made from, and a start with the index lists what a start without it lists. A row
+// the program puts itself
 // (`put`) is the list form of the record its write saved: the bytes it wrote.
 //
 // What runs where:
@@ -100,8 +103,8 @@ public:
     // is out of date.
     void listChanged();
     // The program's own change of one row: `row` is the list form of the record a write saved (or
-    // gone).
-    void put(const WorkspaceRef& row);
+    // gone); `identity`, its file's right after the write, when known.
+    void put(const WorkspaceRef& row, const std::optional<FileIdentity>& identity = std::nullopt);
     void drop(const Uuid& id);
     // Empties the list at once (one reset) and keeps it empty, every workspace being deleted: no
     // scan's rows and no row put are listed until release(), which reads the folder again.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <new>
 #include <optional>
+#include <string>
 #include <utility>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -210,7 +211,33 @@ const WorkspaceRef* RowFinder::find(const Uuid& id)
     return &m_items[found->second];
 }
 
-RowChanges compareRows(const std::vector<WorkspaceRef>& items, ListedScan& scan)
+namespace {
+
+// Whether a record read anew from `now` (its identifier's file) comes from the bytes `row` was made
+// of: the file's identity (and the backup's, where either reading took the workspace from it) is
+// the one the row stands for. Unknown (true) when nothing tells what the row stands for.
+bool sameBytes(const WorkspaceRef& row, const std::string& name, const WorkspaceScanFiles::File& now,
+    const WorkspaceScanFiles* before, const WrittenRows* written)
+{
+    if (written) {
+        if (const auto put = written->find(row.get().id()); put != written->end() && put->second.row == row)
+            return !now.fromBackup && now.file && *now.file == put->second.identity;
+    }
+    if (!before)
+        return true;
+    const auto last = before->files.find(name);
+    if (last == before->files.end())
+        return true;
+    const auto& then = last->second;
+    if (!now.file || !then.file || !(*now.file == *then.file) || now.fromBackup != then.fromBackup)
+        return false;
+    return !now.fromBackup || (now.backup && then.backup && *now.backup == *then.backup);
+}
+
+} // namespace
+
+RowChanges compareRows(const std::vector<WorkspaceRef>& items, ListedScan& scan, const WorkspaceScanFiles* before,
+    const WrittenRows* written)
 {
     RowChanges rows;
     RowFinder finder(items);
@@ -219,19 +246,27 @@ RowChanges compareRows(const std::vector<WorkspaceRef>& items, ListedScan& scan)
     for (auto& workspace : scan.workspaces) {
         const WorkspaceRef* found = finder.find(workspace.get().id());
         stillListed += found ? 1 : 0;
-        if (!found || !sameListForm(*found, workspace)) {
+        bool same = found && sameListForm(*found, workspace);
+        // Read again (after a save of the program's own, or a file written anew): the next scans
+        // take the listed record, so that the two copies do not both stay in memory; but only
+        // from the same bytes, else what the list form leaves out may have changed.
+        WorkspaceScanFiles::File* entry = nullptr;
+        std::string name;
+        if (same && found->shared() != workspace.shared() && scan.files) {
+            name = workspace.get().id().toLowerString() + ".json";
+            const auto at = scan.files->files.find(name);
+            if (at != scan.files->files.end() && at->second.workspace == workspace.shared()) {
+                entry = &at->second;
+                same = sameBytes(*found, name, *entry, before, written);
+            }
+        }
+        if (!same) {
             rows.refs.push_back(std::move(workspace));
             rows.changed.push_back(rows.refs.back());
             continue;
         }
-        // Read again unchanged (after a save of the program's own, or a file written anew with the
-        // same content): the next scans take the listed record, so that the two copies do not
-        // both stay in memory.
-        if (found->shared() != workspace.shared() && scan.files) {
-            const auto entry = scan.files->files.find(workspace.get().id().toLowerString() + ".json");
-            if (entry != scan.files->files.end() && entry->second.workspace == workspace.shared())
-                entry->second.workspace = found->shared();
-        }
+        if (entry)
+            entry->workspace = found->shared();
         rows.refs.push_back(*found);
     }
     scan.workspaces.clear();

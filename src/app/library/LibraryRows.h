@@ -97,6 +97,14 @@ private:
     std::size_t m_next = 0;
 };
 
+// A row the program put itself, with the identity its file had right after the write that saved
+// the record the row was made of: the bytes that row stands for.
+struct WrittenRow {
+    WorkspaceRef row;
+    FileIdentity identity;
+};
+using WrittenRows = std::unordered_map<Uuid, WrittenRow>;
+
 // A scan's list against the rows listed, ready to be applied: the list as the scan has it (`refs`,
 // the listed reference of every record read back unchanged), the workspaces that changed or came,
 // and the identifiers of those that went. `reset`: the list is made anew in one reset (the first
@@ -111,6 +119,12 @@ struct RowChanges {
 
 // Compares a scan with the rows listed (`items`). A record read back unchanged keeps the listed
 // reference, and the scan's readings are pointed at it, so that the two copies do not both stay.
-RowChanges compareRows(const std::vector<WorkspaceRef>& items, ListedScan& scan);
+// Unchanged means the same list form read from the same bytes: a record read anew from its
+// identifier's file keeps the row only while that file's identity is the one the row stands for
+// (the `written` one for a row the program put, else the one `before`, the last readings, noted),
+// since an edit of what the list form leaves out (a title, a tab's address) changes none of it.
+// With neither telling of the file, the same list form keeps the row.
+RowChanges compareRows(const std::vector<WorkspaceRef>& items, ListedScan& scan,
+    const WorkspaceScanFiles* before = nullptr, const WrittenRows* written = nullptr);
 
 } // namespace kavelo::app

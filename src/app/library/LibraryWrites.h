@@ -5,6 +5,7 @@
 #include "async/SerialQueue.h"
 #include "base/Uuid.h"
 #include "engine/model/Workspace.h"
+#include "engine/store/FileSystem.h"
 
 #include <functional>
 #include <optional>
@@ -28,6 +29,9 @@ struct WriteOutcome {
     std::optional<std::string> error; // the failure's description, when it failed
     bool gone = false; // it failed because no file holds the workspace any more
     bool done = true; // false: the write found nothing to do (a restore's time for a file that cannot be read)
+    // The identity of the saved record's file right after the write (none when it could not be
+    // told): the bytes its row stands for.
+    std::optional<FileIdentity> identity;
 };
 
 // The library's write queue: each write's work runs on the queue's thread, one after another in the

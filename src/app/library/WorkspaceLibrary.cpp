@@ -21,6 +21,23 @@ QString text(const std::string& value)
     return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
 }
 
+// A write's work, and then the identity of the file it saved, told right after it on the same
+// thread: the bytes the row made of the record saved stands for.
+std::function<WriteOutcome()> noting(const WorkspaceStore& store, std::function<WriteOutcome()> work)
+{
+    return [store, work = std::move(work)] {
+        WriteOutcome outcome = work();
+        if (outcome.saved) {
+            try {
+                outcome.identity = store.fileSystem().identify(store.url(outcome.saved->id()));
+            } catch (const std::exception&) {
+                outcome.identity.reset();
+            }
+        }
+        return outcome;
+    };
+}
+
 // The stored record by identifier: its own file alone when that holds it (one read, however
 // large the library), else the store's resolution.
 LibraryListing::Hooks listingHooks(const WorkspaceLibrary::Hooks& hooks)
@@ -60,11 +77,14 @@ struct WorkspaceLibrary::State {
     LibraryListing listing;
     LibraryWrites writes;
 
-    // The last record a write here saved, whole, and the list's entry made of it. While the list
-    // holds that entry, the file holds that record: a change behind the program's back, or a
-    // later write, lists another entry.
+    // The last record a write here saved, whole, the list's entry made of it and the file's
+    // identity right after the write. While the list holds that entry and the file has that
+    // identity, the file holds that record: a change behind the program's back gives it another
+    // identity at once (and the list another entry once the folder is read), a later write here
+    // another entry.
     WorkspaceRef lastSaved;
     WorkspaceRef lastSavedListed;
+    std::optional<FileIdentity> lastSavedIdentity;
 
     void toast(const QString& message) const
     {
@@ -149,16 +169,16 @@ void WorkspaceLibrary::rescan()
 void WorkspaceLibrary::write(std::function<WriteOutcome()> work, std::function<void(WriteOutcome)> apply,
     std::optional<std::pair<Uuid, std::string>> naming)
 {
-    m_state->writes.push(std::move(work), std::move(apply), std::move(naming), true);
+    m_state->writes.push(noting(m_state->store, std::move(work)), std::move(apply), std::move(naming), true);
 }
 
 void WorkspaceLibrary::afterWrites(std::function<WriteOutcome()> work, std::function<void(WriteOutcome)> apply)
 {
     if (!writing()) {
-        apply(work());
+        apply(noting(m_state->store, std::move(work))());
         return;
     }
-    m_state->writes.push(std::move(work), std::move(apply), std::nullopt, true);
+    m_state->writes.push(noting(m_state->store, std::move(work)), std::move(apply), std::nullopt, true);
 }
 
 WriteOutcome WorkspaceLibrary::attempt(const std::function<void(WriteOutcome&)>& body)
@@ -220,12 +240,13 @@ QString WorkspaceLibrary::nameOf(const WorkspaceRef& workspace) const
 
 // MARK: The list
 
-void WorkspaceLibrary::listed(Workspace workspace)
+void WorkspaceLibrary::listed(Workspace workspace, const std::optional<FileIdentity>& identity)
 {
     WorkspaceRef entry = WorkspaceRef::listForm(workspace);
     m_state->lastSaved = WorkspaceRef::of(std::move(workspace));
     m_state->lastSavedListed = entry;
-    listed(entry);
+    m_state->lastSavedIdentity = identity;
+    m_state->listing.put(entry, identity);
 }
 
 void WorkspaceLibrary::listed(const WorkspaceRef& workspace)
@@ -322,7 +343,7 @@ void WorkspaceLibrary::duplicate(const WorkspaceRef& workspace)
                     + text(outcome.error.value_or(std::string())));
                 return;
             }
-            listed(std::move(*outcome.saved));
+            listed(std::move(*outcome.saved), outcome.identity);
             m_state->toast(QStringLiteral("Duplicated ") + sourceName);
         },
         std::pair(copyID, name));
@@ -358,7 +379,7 @@ void WorkspaceLibrary::rename(const WorkspaceRef& workspace, const QString& newN
         std::move(work),
         [this, id, shown](WriteOutcome outcome) {
             if (outcome.saved)
-                listed(std::move(*outcome.saved));
+                listed(std::move(*outcome.saved), outcome.identity);
             else if (outcome.gone)
                 answerGone(id, QStringLiteral("Couldn't rename ") + shown);
             else
@@ -386,7 +407,7 @@ void WorkspaceLibrary::setCleanSlate(const WorkspaceRef& workspace, const QStrin
     write(std::move(work), [this, id](WriteOutcome outcome) {
         // The detail sheet's picker keeps the choice; the store keeps the workspace as it was.
         if (outcome.saved)
-            listed(std::move(*outcome.saved));
+            listed(std::move(*outcome.saved), outcome.identity);
         else if (outcome.gone)
             answerGone(id, QStringLiteral("Couldn't save restore preference"), false);
         else
@@ -413,7 +434,7 @@ void WorkspaceLibrary::add(Workspace imported)
                 return;
             }
             const QString shown = text(outcome.saved->name);
-            listed(std::move(*outcome.saved));
+            listed(std::move(*outcome.saved), outcome.identity);
             m_state->toast(QStringLiteral("Imported ") + shown);
         },
         std::pair(id, std::move(name)));
@@ -439,7 +460,7 @@ void WorkspaceLibrary::noteRestored(const Uuid& id, Timestamp time)
         else if (!outcome.done)
             rescan();
         else if (outcome.saved && m_state->list.rowOf(outcome.saved->id()) >= 0)
-            listed(std::move(*outcome.saved));
+            listed(std::move(*outcome.saved), outcome.identity);
     });
 }
 
@@ -479,10 +500,17 @@ std::optional<Workspace> WorkspaceLibrary::whole(const WorkspaceRef& workspace, 
     if (!workspace.isListForm())
         return workspace.get();
     const Uuid id = workspace.get().id();
-    if (m_state->lastSaved.valid() && m_state->lastSaved.get().id() == id) {
+    if (m_state->lastSaved.valid() && m_state->lastSaved.get().id() == id && m_state->lastSavedIdentity) {
         const int row = m_state->list.rowOf(id);
-        if (row >= 0 && m_state->list.at(row) == m_state->lastSavedListed)
-            return m_state->lastSaved.get();
+        if (row >= 0 && m_state->list.at(row) == m_state->lastSavedListed) {
+            std::optional<FileIdentity> now;
+            try {
+                now = m_state->store.fileSystem().identify(m_state->store.url(id));
+            } catch (const std::exception&) {
+            }
+            if (now && *now == *m_state->lastSavedIdentity)
+                return m_state->lastSaved.get();
+        }
     }
     try {
         return m_state->store.loadListed(id, workspace.get().updatedAt);

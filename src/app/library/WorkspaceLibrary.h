@@ -130,8 +130,9 @@ public:
     // The list after a change of the program's own: the workspace as a write saved it (its list
     // form), or gone. The record saved is kept whole (the last one only): while the list holds the
     // entry made of it, `whole` gives it without reading the file again (the detail sheet reads
-    // the record after each rename it writes).
-    void listed(Workspace workspace);
+    // the record after each rename it writes). `identity`: the file's right after the write
+    // (WriteOutcome::identity); a reading of the file under another identity changes the row.
+    void listed(Workspace workspace, const std::optional<FileIdentity>& identity);
     void listed(const WorkspaceRef& workspace);
     void unlisted(const Uuid& id);
 

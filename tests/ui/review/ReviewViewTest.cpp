@@ -2,6 +2,7 @@
 // with the real model on the simulated desktop (offscreen), driven by keys and clicks.
 #include "engine/adapters/AppleScript.h"
 #include "engine/restore/RestoreReport.h"
+#include "engine/store/Store.h"
 #include "platform/sim/Scene.h"
 #include "platform/sim/SimLaunchServices.h"
 #include "platform/sim/SimScriptHost.h"
@@ -26,6 +27,7 @@
 #include <QWheelEvent>
 #include <QtQuickTest/quicktest.h>
 #include <array>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -961,6 +963,50 @@ TEST_F(SheetsTest, DetailShowsWhatTheFileHoldsNowWhenItChangesWhileOpen)
     EXPECT_EQ(icon->property("tileColor").value<QColor>(), theme->color("teal"));
     EXPECT_EQ(picture->property("tint").value<QColor>(), theme->color("teal"));
     EXPECT_EQ(state->cleanSlate(), "quit");
+}
+
+// Another program edits only what the card does not show (a window's title) while the sheet is
+// open: once the library has read the file, the sheet's rows show the new title, on the workspace
+// as listed from the folder and again after a rename of the program's own.
+TEST_F(SheetsTest, DetailShowsATitleEditedBehindTheProgramsBack)
+{
+    const Workspace work(Uuid::random(), "Work", "star", "coral", kavelo::testing::richSnapshot());
+    store().save(work);
+    startModel();
+    detail(listed("Work"));
+    const auto texts = [&] {
+        harness.window()->grabWindow();
+        QMetaObject::invokeMethod(find("detailScroller"), "scrollToEnd");
+        harness.window()->grabWindow();
+        QStringList found;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+            if (QByteArray(item->metaObject()->className()).startsWith("QQuickText") && item->isVisible())
+                found.push_back(item->property("text").toString());
+            for (auto* child : item->childItems())
+                walk(child);
+        };
+        walk(harness.window()->contentItem());
+        return found;
+    };
+    const auto editTitle = [&](const std::string& title) {
+        Workspace edited = store().load(work.id());
+        edited.snapshot.applications[0].windows[0].title = title;
+        std::ofstream(store().url(work.id()), std::ios::binary | std::ios::trunc) << Store::encode(edited);
+        model->reload();
+        finishWrites();
+    };
+    ASSERT_TRUE(texts().contains("Notes \u00B7 2 tabs"));
+
+    editTitle("Drafts");
+    auto shown = texts();
+    EXPECT_TRUE(shown.contains("Drafts \u00B7 2 tabs")) << shown.join(" | ").toStdString();
+
+    model->rename(listed("Work"), "Job");
+    finishWrites();
+    ASSERT_TRUE(listed("Job").valid());
+    editTitle("Plans");
+    shown = texts();
+    EXPECT_TRUE(shown.contains("Plans \u00B7 2 tabs")) << shown.join(" | ").toStdString();
 }
 
 // Another program renames the workspace while the person is in the name field: leaving the field
