@@ -166,6 +166,36 @@ TEST_F(LibraryWatchTest, AFileLinkedFromAnotherFolderIsFollowedThere)
     }
 }
 
+// A workspace's file a link to a link kept in another folder, which points on to the file (a
+// person's dotfiles linked into a synced folder): pointed at another file there, that link changes
+// no entry of the workspaces folder nor of the file's folder, yet the card shows the file it
+// points to now, as the folder of each link along the way is watched too.
+TEST_F(LibraryWatchTest, ALinkAlongAChainOfLinksPointedElsewhereShowsOnTheCard)
+{
+    Workspace work(Uuid::random(), "Work", "star", "teal", {});
+    const auto links = data / "links";
+    const auto files = data / "files";
+    std::filesystem::create_directories(links);
+    std::filesystem::create_directories(files);
+    std::filesystem::create_directories(folder());
+    std::ofstream(files / "work.json", std::ios::binary) << Store::encode(work);
+    Workspace other = work;
+    other.name = "Work, another version";
+    std::ofstream(files / "other.json", std::ios::binary) << Store::encode(other);
+    std::filesystem::create_symlink(files / "work.json", links / "work.json");
+    std::filesystem::create_symlink(std::filesystem::path("../links/work.json"), store().url(work.id()));
+    startModel();
+    ASSERT_EQ(names(), std::vector<std::string> { "Work" });
+    EXPECT_TRUE(system.folders.watches(std::filesystem::weakly_canonical(files)));
+
+    const auto link = links / "work.json";
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink(std::filesystem::path("../files/other.json"), link);
+    EXPECT_TRUE(system.folders.change(std::filesystem::weakly_canonical(links)));
+    runFor(350ms);
+    EXPECT_EQ(names(), std::vector<std::string> { "Work, another version" });
+}
+
 // A workspace's file a link to a file whose folder goes for a while (a synced folder taken away):
 // the card goes with it, and comes back with it, as the nearest folder above where the link points
 // is watched meanwhile.

@@ -26,6 +26,9 @@ constexpr auto quietAfterChange = 300ms;
 constexpr auto longestSettling = 2s;
 // How often the folder is read when it cannot be watched.
 constexpr auto unwatchedRescanInterval = 10s;
+// The links followed from a workspace file to the file it stands for, as the system follows them
+// (its own limit, past which the file is a link loop).
+constexpr int maximumLinksFollowed = 40;
 
 std::optional<std::pair<std::uint64_t, std::uint64_t>> folderIdentity(const WorkspaceStore& store)
 {
@@ -323,6 +326,24 @@ std::vector<std::filesystem::path> linkedFolders(const std::filesystem::path& fo
         // The kind as listed: no look at any file but the links.
         if (entry->path().extension() != ".json" || !entry->is_symlink(error))
             continue;
+        // Each link along the way to the file lies in a folder of its own, where it may be pointed
+        // elsewhere: those folders are watched too.
+        std::filesystem::path link = entry->path();
+        for (int step = 0; step < maximumLinksFollowed; ++step) {
+            std::error_code stepping;
+            const std::filesystem::path pointed = std::filesystem::read_symlink(link, stepping);
+            if (stepping)
+                break;
+            const std::filesystem::path from = std::filesystem::weakly_canonical(link.parent_path(), stepping);
+            if (stepping)
+                break;
+            link = (pointed.is_absolute() ? pointed : from / pointed).lexically_normal();
+            if (!std::filesystem::is_symlink(std::filesystem::symlink_status(link, stepping)) || stepping)
+                break;
+            std::filesystem::path along = std::filesystem::weakly_canonical(link.parent_path(), stepping);
+            if (!stepping && along != here && std::find(folders.begin(), folders.end(), along) == folders.end())
+                folders.push_back(std::move(along));
+        }
         std::error_code resolving;
         const std::filesystem::path target = std::filesystem::canonical(entry->path(), resolving);
         std::filesystem::path into = target.parent_path();

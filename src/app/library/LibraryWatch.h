@@ -62,7 +62,8 @@ private:
 
 // The folders that the workspace files ("*.json") of `folder` which are symbolic links point
 // into, resolved, each once, other than `folder` itself (for a link to nothing now, the nearest
-// folder above where it points that exists). Reads the folder's entries (their kinds
+// folder above where it points that exists), and the folder of each link along the way when such
+// a link points to another link. Reads the folder's entries (their kinds
 // as listed, so only the links are looked at further); none when it cannot be read.
 std::vector<std::filesystem::path> linkedFolders(const std::filesystem::path& folder);
 
