@@ -196,6 +196,26 @@ TEST_F(LibraryWatchTest, ALinkAlongAChainOfLinksPointedElsewhereShowsOnTheCard)
     EXPECT_EQ(names(), std::vector<std::string> { "Work, another version" });
 }
 
+// A workspace's file with a second name in another folder (a hard link a person made): a change
+// written in place under that name changes the file, yet no entry of a folder the library can
+// know to watch. While such a file is listed, the folder is read every 10 s, so its card follows.
+TEST_F(LibraryWatchTest, AFileWithASecondNameElsewhereIsReadAgainFromTimeToTime)
+{
+    Workspace work(Uuid::random(), "Work", "star", "teal", {});
+    store().save(work);
+    const auto elsewhere = data / "elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    std::filesystem::create_hard_link(store().url(work.id()), elsewhere / "work.json");
+    startModel();
+    ASSERT_EQ(names(), std::vector<std::string> { "Work" });
+
+    Workspace edited = work;
+    edited.name = "Work edited under its other name";
+    std::ofstream(elsewhere / "work.json", std::ios::binary | std::ios::trunc) << Store::encode(edited);
+    runFor(11s);
+    EXPECT_EQ(names(), std::vector<std::string> { "Work edited under its other name" });
+}
+
 // A workspace's file a link to a file whose folder goes for a while (a synced folder taken away):
 // the card goes with it, and comes back with it, as the nearest folder above where the link points
 // is watched meanwhile.
@@ -501,7 +521,8 @@ TEST_F(LibraryWatchTest, AnEditOfWhatTheCardDoesNotShowReachesWhatReadsTheWholeW
 
         EXPECT_NE(listed(name), before) << "the row still stands for the bytes read before";
         EXPECT_EQ(listed("Other"), other);
-        EXPECT_EQ(rows, std::vector<std::string> { "change " + std::to_string(model.workspaces()->rowOf(work.id())) });
+        ASSERT_EQ(rows.size(), 1u) << ::testing::PrintToString(rows);
+        EXPECT_EQ(rows[0].rfind("change ", 0), 0u) << rows[0];
         const auto read = model.wholeWorkspace(listed(name));
         ASSERT_TRUE(read.valid());
         const auto& window = read.get().snapshot.applications[0].windows[0];

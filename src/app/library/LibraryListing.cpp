@@ -7,6 +7,7 @@
 #include "async/Async.h"
 #include "async/SerialQueue.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <exception>
@@ -49,7 +50,19 @@ struct ScanRows {
     bool settling = false; // a file was still being written when it was read
     // The folders that workspace files made links point into (linkedFolders), watched too.
     std::vector<std::filesystem::path> linkedFolders;
+    // A file read has a second name, maybe in a folder no watch tells of (hasSecondNames).
+    bool secondNames = false;
 };
+
+// Whether a file of these readings has a second name (a hard link): written in place under that
+// name, in a folder that nothing here names, it changes no entry of a watched folder.
+bool hasSecondNames(const WorkspaceScanFiles* files)
+{
+    if (!files)
+        return false;
+    return std::any_of(files->files.begin(), files->files.end(),
+        [](const auto& entry) { return entry.second.file && entry.second.file->links > 1; });
+}
 
 } // namespace
 
@@ -156,8 +169,10 @@ struct LibraryListing::State : std::enable_shared_from_this<State> {
     {
         // Told first: a list emptied of a file still settling is not taken for an empty library.
         setSettling(result.settling);
-        if (watch)
+        if (watch) {
             watch->followLinksInto(std::move(result.linkedFolders));
+            watch->readFromTimeToTime(result.secondNames);
+        }
         auto& rows = result.rows;
         if (!rows.same) {
             if (rows.reset) {
@@ -337,6 +352,7 @@ struct LibraryListing::State : std::enable_shared_from_this<State> {
                     result->issues = std::move(listed.issues);
                     result->settling = listed.settling;
                     result->linkedFolders = std::move(linked);
+                    result->secondNames = hasSecondNames(readings.files.get());
                     return [weak, result = std::move(result), readings = std::move(readings), draft = std::move(draft),
                                items = std::move(items), begun]() mutable {
                         items.reset();
@@ -462,6 +478,7 @@ struct LibraryListing::State : std::enable_shared_from_this<State> {
         result.issues = std::move(listed.issues);
         result.settling = listed.settling;
         result.linkedFolders = linkedFolders(store.directory());
+        result.secondNames = hasSecondNames(readings.files.get());
         applyRows(std::move(result));
     }
 };

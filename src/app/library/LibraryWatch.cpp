@@ -83,6 +83,9 @@ struct LibraryWatch::State : std::enable_shared_from_this<State> {
     std::optional<std::pair<std::uint64_t, std::uint64_t>> watchedLibraryFolder;
     bool following = true; // false: the watcher refused, the folder is read every 10 s
     bool polling = false;
+    // A workspace file has a second name: the folder is read every 10 s meanwhile.
+    bool secondNames = false;
+    bool readingFromTimeToTime = false;
     // A burst of changes being waited out: the workspaces folder's, the session history's.
     struct Burst {
         bool settling = false;
@@ -262,6 +265,26 @@ struct LibraryWatch::State : std::enable_shared_from_this<State> {
             }
         }
     }
+
+    // Reads the folder every 10 s while a workspace file has a second name.
+    static async::Task<void> readWhileSecondNames(std::weak_ptr<State> weak)
+    {
+        while (true) {
+            try {
+                co_await async::sleep(unwatchedRescanInterval);
+            } catch (const async::CancelledError&) {
+                co_return;
+            }
+            auto self = weak.lock();
+            if (!self)
+                co_return;
+            if (!self->secondNames) {
+                self->readingFromTimeToTime = false;
+                co_return;
+            }
+            self->read();
+        }
+    }
 };
 
 LibraryWatch::LibraryWatch(async::Executor& executor, platform::FolderWatcher& folders,
@@ -310,6 +333,15 @@ void LibraryWatch::followLinksInto(std::vector<std::filesystem::path> folders)
         return;
     m_state->linked = std::move(folders);
     m_state->watchFolders();
+}
+
+void LibraryWatch::readFromTimeToTime(bool due)
+{
+    m_state->secondNames = due;
+    if (!due || m_state->readingFromTimeToTime)
+        return;
+    m_state->readingFromTimeToTime = true;
+    m_state->start(State::readWhileSecondNames(m_state->weak_from_this()));
 }
 
 std::vector<std::filesystem::path> linkedFolders(const std::filesystem::path& folder)

@@ -22,7 +22,8 @@ namespace kavelo::app {
 // is a link to a folder that is gone, the nearest folder above where it points), and asks for a reading once
 // a burst of changes has been quiet for 300 ms (at most 2 s after the first change). When the
 // system refuses to watch, `following` turns false and a reading is asked for every 10 s, with a
-// new try to watch each time, until a watch is had again. Main thread only.
+// new try to watch each time, until a watch is had again; likewise while a workspace file has a
+// second name (readFromTimeToTime). Main thread only.
 class LibraryWatch {
 public:
     struct Hooks {
@@ -53,6 +54,10 @@ public:
     // into (linkedFolders): a change of such a file there changes no entry of the workspaces
     // folder, so its watch would not tell of it. A change in one asks for a reading.
     void followLinksInto(std::vector<std::filesystem::path> folders);
+    // While `due`, the folder is read every 10 s as well: a workspace file has a second name (a
+    // hard link), maybe in a folder nothing names, where a change written in place under it
+    // changes no entry of a watched folder.
+    void readFromTimeToTime(bool due);
 
     struct State;
 

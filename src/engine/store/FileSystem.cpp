@@ -181,6 +181,7 @@ FileIdentity identityOf(const struct stat& info)
     identity.size = static_cast<std::uint64_t>(info.st_size);
     identity.modifiedNs = std::int64_t { info.st_mtim.tv_sec } * 1'000'000'000 + info.st_mtim.tv_nsec;
     identity.changedNs = std::int64_t { info.st_ctim.tv_sec } * 1'000'000'000 + info.st_ctim.tv_nsec;
+    identity.links = static_cast<std::uint64_t>(info.st_nlink);
     // A file system's clock may tick in steps of milliseconds: a change within the second
     // before now could be followed by another one under the same time.
     struct timespec now;

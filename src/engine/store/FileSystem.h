@@ -48,6 +48,8 @@ struct FileIdentity {
     std::uint64_t size = 0;
     std::int64_t modifiedNs = 0;
     std::int64_t changedNs = 0;
+    // The names the file has (a hard link elsewhere is a second one); not compared either.
+    std::uint64_t links = 1;
     bool recent = false;
     bool settled = false;
 

@@ -641,7 +641,10 @@ std::optional<WorkspaceStore::Copy> WorkspaceStore::readRemembered(
         if (!known->readAgain && unchanged(known->file, entry.file)
             && (!known->backupRead || unchanged(known->backup, m_fileSystem->identify(withBackupExtension(file))))) {
             pass.issues.insert(pass.issues.end(), known->issues.begin(), known->issues.end());
-            record.files.emplace(name, *known);
+            auto& kept = record.files.emplace(name, *known).first->second;
+            // Unchanged, with the names it has now (which an earlier run's readings may not tell).
+            if (kept.file && entry.file)
+                kept.file->links = entry.file->links;
             if (!known->workspace)
                 return std::nullopt;
             return Copy { known->workspace, known->fromBackup, known->file };
