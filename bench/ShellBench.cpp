@@ -8,9 +8,10 @@
 // "first_real_ms" the first opening in the process.
 //
 // BM_SwitcherOpen/<workspaces>: the switcher's global key (`Shell::toggleSwitcher`, what the
-// key's action calls) to the switcher panel's first frame, closed again by Escape between
-// openings; before each opening a workspace from the middle of the list is saved again and comes
-// to its top, so the hidden list has a change to catch up with (untimed). Target: 30 ms at 10, 1,000 and 10,000
+// key's action calls) to the switcher panel's first frame that shows the list's first workspace in
+// its first row, closed again by Escape between openings; before each opening a workspace from
+// the middle of the list is saved again and comes to its top, so the hidden list has a change to
+// catch up with (untimed). Target: 30 ms at 10, 1,000 and 10,000
 // workspaces. "rss_before_mb" is the resident memory before the first opening (the library in, the panels' files read
 // ahead and the switcher's window made and drawn, hidden, as the program has them a second after its library is in),
 // "rss_after_escape_mb" after the last Escape, "rss_growth_mb" the difference (target: 10 MB or
@@ -41,6 +42,15 @@
 // others ("<name>_real_ms", "_p90"), with the process's CPU ("<name>_cpu_ms") and the main
 // thread's ("<name>_main_ms") beside them.
 //
+// Yardsticks (support/PlainViews.h): the settings, the restore panel and the waits above each run,
+// alternately with the program's wait, the same wait in plain Qt Quick windows of the same kind
+// on the same engine that do no more than the wait must (a list model re-sorted or given a row,
+// a window or a page made ahead and shown, the capture's platform calls, a durable write of the
+// same file), from the same click, key or call to the frame that shows the same result:
+// "<name>_plain_real_ms" with its spread, and the program's median and 90th percentile as
+// multiples of the yardstick's ("<name>_to_plain", "<name>_to_plain_p90"). Each yardstick's
+// window is in front for its own waits, the main window for the program's.
+//
 // BM_RenameInSheet/10000, BM_ChangeBehindTheBackInView/10000: the library's own changes as the
 // library window shows them, the model on the program's executor and folder watcher: Return in the
 // detail sheet's name field, or one file saved by another program, to the main window's frame that
@@ -58,12 +68,15 @@
 #include "base/Uuid.h"
 #include "engine/store/WorkspaceFile.h"
 #include "engine/store/WorkspaceStore.h"
+#include "platform/AccessibilityAPI.h"
 #include "platform/Platform.h"
+#include "platform/RunningApplications.h"
 #include "platform/linux/InotifyFolderWatcher.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/system/SimSystemServices.h"
 #include "support/BenchMain.h"
 #include "support/BenchWorkspaces.h"
+#include "support/PlainViews.h"
 #include "support/ProgramAllocator.h"
 #include "support/Spread.h"
 #include "ui/library/LibraryResultsModel.h"
@@ -72,9 +85,13 @@
 #include "ui/shell/ShellModules.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QQmlEngine>
@@ -97,12 +114,14 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <random>
 #include <string>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using namespace kavelo;
@@ -159,10 +178,11 @@ enum class Frames { asked, awaited };
 
 // Runs the event loop until `window` has swapped frames and `shows()` holds after one of them;
 // false after `timeout` without. `at`: the clocks at the end of that frame (before `shows()` is
-// asked, so that looking costs the measure nothing).
+// asked, so that looking costs the measure nothing). `act`, when given, runs once the frames are
+// watched: an action that shows `window` may draw its first frame before it returns.
 bool frameShowing(
     QQuickWindow* window, const std::function<bool()>& shows = [] { return true; }, Clocks* at = nullptr,
-    std::chrono::milliseconds timeout = 5s, Frames frames = Frames::asked)
+    std::chrono::milliseconds timeout = 5s, Frames frames = Frames::asked, const std::function<void()>& act = {})
 {
     if (!window)
         return false;
@@ -180,6 +200,10 @@ bool frameShowing(
         }
     });
     QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
+    if (act)
+        act();
+    if (shown)
+        return true;
     if (frames == Frames::asked)
         window->update();
     loop.exec();
@@ -193,6 +217,27 @@ QQuickWindow* topLevel(const QString& name)
             return qobject_cast<QQuickWindow*>(window);
     }
     return nullptr;
+}
+
+// The item named `name` under `root` in the tree of items (where a view's delegates are) that is
+// shown, or null.
+QQuickItem* shownUnder(QQuickItem* root, const QString& name)
+{
+    if (!root || !root->isVisible())
+        return nullptr;
+    if (root->objectName() == name && root->width() > 0 && root->height() > 0)
+        return root;
+    for (QQuickItem* child : root->childItems()) {
+        if (QQuickItem* found = shownUnder(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// The item named `name` in `window` (its popups' items too) that is shown, or null.
+QQuickItem* shownItem(QQuickWindow* window, const QString& name)
+{
+    return window ? shownUnder(window->contentItem(), name) : nullptr;
 }
 
 // A library of `count` workspaces in a temporary data folder, removed at exit, with the model over
@@ -342,12 +387,20 @@ void BM_SwitcherOpen(benchmark::State& state)
             w.updatedAt = Timestamp::fromUnixSeconds(1'900'000'000 + saves);
         }));
         spin(10ms);
+        // The switcher lists the workspaces in the list's order: the one saved again first.
+        const QString top = list->at(0).name();
         const Clocks start = Clocks::now();
         lib.shell->toggleSwitcher();
         toggled = Clocks::now().process - start.process;
         Clocks at;
         if (!frameShowing(
-                lib.shell->panel(QStringLiteral("switcher")), [] { return true; }, &at))
+                lib.shell->panel(QStringLiteral("switcher")),
+                [&] {
+                    QQuickItem* row
+                        = shownItem(lib.shell->panel(QStringLiteral("switcher")), QStringLiteral("switcherRow0"));
+                    return row && row->property("text").toString() == top;
+                },
+                &at))
             return Clocks { -1, -1, -1 };
         const Clocks elapsed = at - start;
         QQuickWindow* panel = lib.shell->panel(QStringLiteral("switcher"));
@@ -414,7 +467,7 @@ struct MainWindowLibrary : ShellLibrary {
 // benchmark's time, real time beside it.
 void opening(benchmark::State& state, const std::function<void()>& open, const std::function<QQuickWindow*()>& shown,
     const std::function<bool()>& showing, const std::function<void()>& close, const std::string& name,
-    Frames frames = Frames::asked)
+    Frames frames = Frames::asked, std::vector<double>* realTimes = nullptr, std::optional<double>* firstReal = nullptr)
 {
     std::vector<double> actions;
     const auto once = [&]() -> std::optional<Clocks> {
@@ -446,6 +499,10 @@ void opening(benchmark::State& state, const std::function<void()>& open, const s
         openings.real.push_back(elapsed->real);
     }
     openings.report(state, name);
+    if (realTimes)
+        *realTimes = openings.real;
+    if (firstReal)
+        *firstReal = openings.firstReal;
     // The part of the openings after the first spent in the action itself (the rest is the frame).
     std::sort(actions.begin() + 1, actions.end());
     state.counters["action_ms"] = actions[1 + (actions.size() - 1) / 2] * 1e3;
@@ -464,27 +521,6 @@ QQuickItem* cardOf(QQuickItem* library, const QString& id)
             return card;
     }
     return nullptr;
-}
-
-// The item named `name` under `root` in the tree of items (where a view's delegates are) that is
-// shown, or null.
-QQuickItem* shownUnder(QQuickItem* root, const QString& name)
-{
-    if (!root || !root->isVisible())
-        return nullptr;
-    if (root->objectName() == name && root->width() > 0 && root->height() > 0)
-        return root;
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = shownUnder(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-// The item named `name` in `window` (its popups' items too) that is shown, or null.
-QQuickItem* shownItem(QQuickWindow* window, const QString& name)
-{
-    return window ? shownUnder(window->contentItem(), name) : nullptr;
 }
 
 // A click of the left button at the middle of `item`, as the platform delivers a person's.
@@ -525,6 +561,192 @@ void key(QWindow& window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModif
     QCoreApplication::sendEvent(&window, &release);
 }
 
+// The waits of one benchmark: the first in the process apart ("first_real_ms"), then each
+// iteration's real time (the benchmark's time, unless these are a yardstick's waits), the
+// process's CPU time and the main thread's.
+struct Waits {
+    // Whether each wait is the iteration's time; a yardstick's waits are only beside it.
+    bool iterationTime = true;
+    std::optional<Clocks> first;
+    std::vector<double> real;
+    std::vector<double> process;
+    std::vector<double> main;
+
+    static Waits yardstick()
+    {
+        Waits waits;
+        waits.iterationTime = false;
+        return waits;
+    }
+    void add(benchmark::State& state, const Clocks& spent)
+    {
+        if (!first) {
+            first = spent;
+            return;
+        }
+        if (iterationTime)
+            state.SetIterationTime(spent.real);
+        real.push_back(spent.real);
+        process.push_back(spent.process);
+        main.push_back(spent.thread);
+    }
+    void report(benchmark::State& state, const std::string& name) const
+    {
+        if (first) {
+            state.counters[name + "_first_real_ms"] = first->real * 1e3;
+            state.counters[name + "_first_cpu_ms"] = first->process * 1e3;
+        }
+        spread(state, name + "_real_ms", real, 1e3);
+        spread(state, name + "_cpu_ms", process, 1e3);
+        spread(state, name + "_main_ms", main, 1e3);
+    }
+};
+
+// The median and the 90th percentile of `times`, as spread() reports them.
+std::pair<double, double> medianAndP90(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    const auto ninth = static_cast<std::size_t>(std::ceil(0.9 * static_cast<double>(times.size()))) - 1;
+    return { times[times.size() / 2], times[std::min(ninth, times.size() - 1)] };
+}
+
+// A wait's real times against its yardstick's, run alternately with it: the yardstick's waits
+// ("<name>_plain_*"), and the wait's median and 90th percentile as multiples of the yardstick's
+// ("<name>_to_plain", "<name>_to_plain_p90"; the first waits in the process, "_first_to_plain").
+void againstPlain(benchmark::State& state, const std::string& name, const std::vector<double>& real,
+    std::optional<double> firstReal, const Waits& plain)
+{
+    plain.report(state, name + "_plain");
+    if (real.empty() || plain.real.empty())
+        return;
+    const auto [median, p90] = medianAndP90(real);
+    const auto [plainMedian, plainP90] = medianAndP90(plain.real);
+    state.counters[name + "_to_plain"] = median / plainMedian;
+    state.counters[name + "_to_plain_p90"] = p90 / plainP90;
+    if (firstReal && plain.first)
+        state.counters[name + "_first_to_plain"] = *firstReal / plain.first->real;
+}
+
+void againstPlain(benchmark::State& state, const std::string& name, const Waits& waits, const Waits& plain)
+{
+    againstPlain(state, name, waits.real, waits.first ? std::optional(waits.first->real) : std::nullopt, plain);
+}
+
+// The yardstick of the main window's waits (support/PlainViews.h): a plain window of the main
+// window's size and place, its grid where the library's grid is with cells as large, over the
+// same workspaces in the grid's first order ("Recently used"), on the program's engine. Its writes
+// go to a folder beside the library's, which the program does not watch. It is shown only for
+// its own waits, in front of the main window, as the main window is in front for its own.
+struct PlainLibrary {
+    MainWindowLibrary& lib;
+    bench::PlainRequests requests;
+    std::unique_ptr<bench::PlainCards> cards;
+    std::unique_ptr<QQuickWindow> window;
+    std::filesystem::path folder;
+    // A workspace file of the library, for the yardstick's files of that size.
+    std::string fileBytes;
+
+    static bench::PlainCards::Card cardOf(const QString& id, const QString& name, Timestamp saved, Timestamp used)
+    {
+        return { id, name,
+            QDateTime::fromMSecsSinceEpoch(saved.unixMicroseconds() / 1000).toString(QStringLiteral("d MMM yyyy")),
+            used.unixMicroseconds(), saved.unixMicroseconds() };
+    }
+
+    explicit PlainLibrary(MainWindowLibrary& library)
+        : lib(library)
+        , folder(library.data / "plain")
+    {
+        std::filesystem::create_directories(folder);
+        auto* list = lib.model->workspaces();
+        std::vector<bench::PlainCards::Card> all;
+        all.reserve(static_cast<std::size_t>(list->count()));
+        for (int row = 0; row < list->count(); ++row) {
+            const app::WorkspaceRef workspace = list->at(row);
+            const Workspace& record = workspace.get();
+            all.push_back(cardOf(
+                workspace.id(), workspace.name(), record.updatedAt, record.lastRestoredAt.value_or(record.updatedAt)));
+        }
+        cards = std::make_unique<bench::PlainCards>(std::move(all));
+        cards->sort(0);
+        window.reset(bench::makePlainWindow(lib.engine, QStringLiteral("main"), requests, cards.get()));
+        auto* grid = lib.library->findChild<QQuickItem*>(QStringLiteral("workspaceGrid"));
+        if (!window || !grid)
+            std::abort();
+        const QPointF at = grid->mapToScene(QPointF(0, 0));
+        window->setProperty("gridX", at.x());
+        window->setProperty("gridY", at.y());
+        window->setProperty("gridWidth", grid->width());
+        window->setProperty("gridHeight", grid->height());
+        window->setProperty("cellWidth", grid->property("cellWidth"));
+        window->setProperty("cellHeight", grid->property("cellHeight"));
+        window->setGeometry(lib.window->geometry());
+        for (const auto& entry : std::filesystem::directory_iterator(lib.data / "workspaces")) {
+            if (entry.path().extension() == ".json") {
+                std::ifstream in(entry.path(), std::ios::binary);
+                fileBytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+                break;
+            }
+        }
+    }
+    ~PlainLibrary()
+    {
+        window.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    PlainLibrary(const PlainLibrary&) = delete;
+    PlainLibrary& operator=(const PlainLibrary&) = delete;
+
+    // `shown` in front, active and drawn.
+    static void bringForward(QQuickWindow* shown)
+    {
+        shown->show();
+        shown->raise();
+        shown->requestActivate();
+        const auto focusBy = std::chrono::steady_clock::now() + 2s;
+        while (QGuiApplication::focusWindow() != shown && std::chrono::steady_clock::now() < focusBy)
+            spin(10ms);
+        frameShowing(shown);
+        spin(100ms);
+    }
+    void show() { bringForward(window.get()); }
+    // The plain window hidden, the main window in front again and drawn.
+    void hide()
+    {
+        window->hide();
+        bringForward(lib.window);
+    }
+    // The plain grid's card of the workspace `id`, or null.
+    // The plain grid's card whose `property` is `value`, or null (a view's delegates are in the
+    // tree of items, not among the grid's children).
+    QQuickItem* cardWith(const char* property, const QString& value) const
+    {
+        auto* grid = window->findChild<QQuickItem*>(QStringLiteral("plainGrid"));
+        auto* content = grid ? grid->property("contentItem").value<QQuickItem*>() : nullptr;
+        if (!content)
+            return nullptr;
+        for (QQuickItem* card : content->childItems()) {
+            if (card->objectName() == QLatin1String("plainCard") && card->isVisible()
+                && card->property(property).toString() == value)
+                return card;
+        }
+        return nullptr;
+    }
+    QQuickItem* card(const QString& id) const { return cardWith("cardId", id); }
+    bool showsNamed(const QString& name) const { return cardWith("name", name) != nullptr; }
+    // A new card first in the plain grid for the workspace file `bytes`, written durably into the
+    // plain folder.
+    bool addFile(const QString& name, std::string_view bytes)
+    {
+        const std::string id = Uuid::random().toLowerString();
+        if (!bench::writeDurably(folder / (id + ".json"), bytes))
+            return false;
+        cards->insertFirst(cardOf(QString::fromStdString(id), name, Timestamp::now(), Timestamp::now()));
+        return true;
+    }
+};
+
 void BM_SettingsOpen(benchmark::State& state)
 {
     MainWindowLibrary lib;
@@ -539,6 +761,28 @@ void BM_SettingsOpen(benchmark::State& state)
     };
     std::vector<double> settled;
     Clocks clicked;
+    // The yardstick, after each opening: a click on the plain window's "Settings" button to its
+    // first frame that shows its settings page (made ahead, shown at the click).
+    PlainLibrary plain(lib);
+    Waits plainWaits = Waits::yardstick();
+    std::vector<double> real;
+    std::optional<double> firstReal;
+    const auto plainOpening = [&] {
+        plain.show();
+        auto* page = plain.window->findChild<QQuickItem*>(QStringLiteral("plainSettings"));
+        auto* button = plain.window->findChild<QQuickItem*>(QStringLiteral("plainSettingsButton"));
+        if (!page || !button)
+            return;
+        const Clocks start = Clocks::now();
+        click(button);
+        Clocks at;
+        if (frameShowing(
+                plain.window.get(), [&] { return page->isVisible(); }, &at, 5s, Frames::awaited))
+            plainWaits.add(state, at - start);
+        page->setVisible(false);
+        frameShowing(plain.window.get());
+        plain.hide();
+    };
     opening(
         state,
         [&] {
@@ -556,9 +800,11 @@ void BM_SettingsOpen(benchmark::State& state)
             lib.model->setShowingSettings(false);
             frameShowing(lib.window);
             spin(300ms);
+            plainOpening();
         },
-        "settings", Frames::awaited);
+        "settings", Frames::awaited, &real, &firstReal);
     spread(state, "settled_real_ms", settled, 1e3);
+    againstPlain(state, "settings", real, firstReal, plainWaits);
 }
 
 void BM_DetailOpen(benchmark::State& state)
@@ -604,12 +850,15 @@ void BM_RestorePanelOpen(benchmark::State& state)
     // The restore runs as in the program, in real time on the simulated desktop: its rows come as
     // it goes.
     MainWindowLibrary lib(ShellLibrary::Options { .count = 10, .asTheProgram = true });
-    // The first card in the grid at each opening (a restore changes the order).
+    // The grid's second card at each opening (the first row holds two at the main window's first
+    // size): the workspace restored comes first, so the openings take two workspaces in turn,
+    // each with other applications than the other.
     auto* results = lib.library->property("results").value<ui::LibraryResultsModel*>();
     if (!results) {
         state.SkipWithError("no results");
         return;
     }
+    const int clicked = std::min(1, results->count() - 1);
     // The panel shows the restore when its first row (the first application's) is drawn.
     const auto panel = [&] { return lib.shell->panel(QStringLiteral("restore")); };
     const auto firstRow = [&] {
@@ -617,11 +866,65 @@ void BM_RestorePanelOpen(benchmark::State& state)
         QQuickItem* text = shownUnder(row, QStringLiteral("itemText"));
         return text && !text->property("text").toString().isEmpty();
     };
+
+    // The yardstick, after each opening: a click on the plain grid's card's "Restore" (the first
+    // and the second card in turn) to the first frame of a plain panel (made ahead, at
+    // the restore panel's place and size) that shows the workspace's applications as rows.
+    PlainLibrary plain(lib);
+    std::unique_ptr<QQuickWindow> plainPanel(
+        bench::makePlainWindow(lib.engine, QStringLiteral("panel"), plain.requests));
+    if (!plainPanel) {
+        state.SkipWithError("the plain panel did not load");
+        return;
+    }
+    plain.requests.on(QStringLiteral("restore"), [&](const QVariant& id) {
+        auto* list = lib.model->workspaces();
+        QStringList rows;
+        for (int row = 0; row < list->count(); ++row) {
+            if (list->at(row).id() != id.toString())
+                continue;
+            for (const auto& application : list->at(row).get().snapshot.applications)
+                rows << QString::fromStdString(application.name);
+            break;
+        }
+        plainPanel->setProperty("rows", rows);
+        plainPanel->show();
+    });
+    Waits plainWaits = Waits::yardstick();
+    int plainTurn = 0;
+    const auto plainOpening = [&] {
+        plain.show();
+        const QString id = plain.cards->at(plainTurn++ % (clicked + 1)).id;
+        QQuickItem* card = plain.card(id);
+        auto* button = card ? card->findChild<QQuickItem*>(QStringLiteral("plainCardRestore")) : nullptr;
+        if (!button)
+            return;
+        Clocks start;
+        Clocks at;
+        if (frameShowing(
+                plainPanel.get(),
+                [&] {
+                    QQuickItem* row = shownItem(plainPanel.get(), QStringLiteral("plainPanelRow0"));
+                    return row && !row->property("text").toString().isEmpty();
+                },
+                &at, 5s, Frames::awaited,
+                [&] {
+                    start = Clocks::now();
+                    QTest::mouseClick(plain.window.get(), Qt::LeftButton, Qt::NoModifier,
+                        button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+                }))
+            plainWaits.add(state, at - start);
+        plainPanel->hide();
+        plain.hide();
+    };
+    std::vector<double> real;
+    std::optional<double> firstReal;
+    bool placed = false;
     opening(
         state,
         [&] {
             // A click on the card's "Restore" button.
-            QQuickItem* card = cardOf(lib.library, results->at(0).id());
+            QQuickItem* card = cardOf(lib.library, results->at(clicked).id());
             auto* button = card ? card->findChild<QQuickItem*>(QStringLiteral("cardRestore")) : nullptr;
             if (button)
                 QTest::mouseClick(lib.window, Qt::LeftButton, Qt::NoModifier,
@@ -629,6 +932,10 @@ void BM_RestorePanelOpen(benchmark::State& state)
         },
         panel, firstRow,
         [&] {
+            if (!placed && panel()) {
+                plainPanel->setGeometry(panel()->geometry());
+                placed = true;
+            }
             if (app::RestoreRun* run = lib.model->restoreRun())
                 run->cancel();
             const auto deadline = std::chrono::steady_clock::now() + 30s;
@@ -637,8 +944,10 @@ void BM_RestorePanelOpen(benchmark::State& state)
             lib.shell->closeRestorePanel();
             frameShowing(lib.window);
             spin(300ms);
+            plainOpening();
         },
-        "restore_panel");
+        "restore_panel", Frames::asked, &real, &firstReal);
+    againstPlain(state, "restore_panel", real, firstReal, plainWaits);
 }
 
 // Profiles the measured parts alone: run under `perf record --control fifo:<control>,<ack> -D -1`
@@ -857,37 +1166,6 @@ void BM_ChangeBehindTheBackInView(benchmark::State& state)
     times.report(state);
 }
 
-// The waits of one benchmark: the first in the process apart ("first_real_ms"), then each
-// iteration's real time (the benchmark's time), the process's CPU time and the main thread's.
-struct Waits {
-    std::optional<Clocks> first;
-    std::vector<double> real;
-    std::vector<double> process;
-    std::vector<double> main;
-
-    void add(benchmark::State& state, const Clocks& spent)
-    {
-        if (!first) {
-            first = spent;
-            return;
-        }
-        state.SetIterationTime(spent.real);
-        real.push_back(spent.real);
-        process.push_back(spent.process);
-        main.push_back(spent.thread);
-    }
-    void report(benchmark::State& state, const std::string& name) const
-    {
-        if (first) {
-            state.counters[name + "_first_real_ms"] = first->real * 1e3;
-            state.counters[name + "_first_cpu_ms"] = first->process * 1e3;
-        }
-        spread(state, name + "_real_ms", real, 1e3);
-        spread(state, name + "_cpu_ms", process, 1e3);
-        spread(state, name + "_main_ms", main, 1e3);
-    }
-};
-
 // Whether the grid of the main window shows a card named `name`.
 bool showsCardNamed(QQuickItem* library, const QString& name)
 {
@@ -959,10 +1237,64 @@ void BM_SortOrderChange(benchmark::State& state)
         spin(300ms); // the menu's closing transition
         return true;
     };
-    if (!eachWait(
-            state, [&] { return change() ? nullptr : "the order's first cards were not shown, or were the same"; }))
+    // The yardstick, after each change: the same clicks in the plain window, whose grid of as
+    // many cards is re-sorted by the order's time and reset.
+    PlainLibrary plain(lib);
+    plain.requests.on(QStringLiteral("sort"), [&](const QVariant& order) { plain.cards->sort(order.toInt()); });
+    Waits plainWaits = Waits::yardstick();
+    int plainOrder = 0;
+    const auto plainChange = [&]() -> bool {
+        const int next = plainOrder == 2 ? 0 : 2;
+        plain.show();
+        auto* button = plain.window->findChild<QQuickItem*>(QStringLiteral("plainSortButton"));
+        if (!button)
+            return false;
+        click(button);
+        QQuickItem* item = nullptr;
+        const auto menuItem = [&]() -> QQuickItem* {
+            auto* menu = plain.window->findChild<QObject*>(QStringLiteral("plainSortMenu"));
+            QQuickItem* found = nullptr;
+            if (menu && menu->property("visible").toBool() && menu->property("opened").toBool())
+                QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, found), Q_ARG(int, next));
+            return found && found->isVisible() ? found : nullptr;
+        };
+        frameShowing(
+            plain.window.get(), [&] { return (item = menuItem()); }, nullptr, 5s);
+        if (!item)
+            return false;
+        spin(300ms);
+        const QString before = plain.cards->at(0).id;
+        const Clocks start = Clocks::now();
+        click(item);
+        Clocks at;
+        const bool shown = frameShowing(
+            plain.window.get(),
+            [&] {
+                if (plain.cards->order() != next || plain.cards->count() < 3)
+                    return false;
+                for (int row = 0; row < 3; ++row) {
+                    if (!plain.card(plain.cards->at(row).id))
+                        return false;
+                }
+                return true;
+            },
+            &at, 10s, Frames::awaited);
+        if (!shown || plain.cards->at(0).id == before)
+            return false;
+        plainWaits.add(state, at - start);
+        plainOrder = next;
+        spin(300ms);
+        plain.hide();
+        return true;
+    };
+    if (!eachWait(state, [&]() -> const char* {
+            if (!change())
+                return "the order's first cards were not shown, or were the same";
+            return plainChange() ? nullptr : "the plain grid's first cards were not shown, or were the same";
+        }))
         return;
     waits.report(state, "sort");
+    againstPlain(state, "sort", waits, plainWaits);
 }
 
 // A workspace deleted from the grid at 10,000 workspaces: the first card's confirmation asked
@@ -1012,9 +1344,60 @@ void BM_DeleteFromGrid(benchmark::State& state)
         spin(300ms);
         return true;
     };
-    if (!eachWait(state, [&] { return remove() ? nullptr : "the deleted card's place was not taken"; }))
+    // The yardstick, after each deletion: the plain grid's first card's confirmation asked for
+    // (untimed, its file of the size of a workspace's written into the plain folder), then a click
+    // on its Delete, which removes the file durably (unlinked, the folder flushed) and the card's
+    // row, until the plain grid shows the next card in its place.
+    PlainLibrary plain(lib);
+    bool removed = true;
+    plain.requests.on(QStringLiteral("delete"), [&](const QVariant& id) {
+        removed = bench::removeDurably(plain.folder / (id.toString().toStdString() + ".json"))
+            && plain.cards->remove(id.toString());
+    });
+    Waits plainWaits = Waits::yardstick();
+    const auto plainRemove = [&]() -> bool {
+        plain.show();
+        const QString gone = plain.cards->at(0).id;
+        const QString next = plain.cards->at(1).id;
+        std::ofstream(plain.folder / (gone.toStdString() + ".json"), std::ios::binary) << plain.fileBytes;
+        QQuickItem* card = plain.card(gone);
+        if (!card)
+            return false;
+        const QPointF place = card->mapToScene(QPointF(0, 0));
+        QMetaObject::invokeMethod(plain.window.get(), "askDelete", Q_ARG(QVariant, QVariant(gone)));
+        QQuickItem* confirm = nullptr;
+        frameShowing(
+            plain.window.get(),
+            [&] { return (confirm = shownItem(plain.window.get(), QStringLiteral("plainConfirmDelete"))); }, nullptr,
+            5s);
+        if (!confirm)
+            return false;
+        spin(300ms);
+        const Clocks start = Clocks::now();
+        click(confirm);
+        Clocks at;
+        const bool shown = frameShowing(
+            plain.window.get(),
+            [&] {
+                QQuickItem* after = plain.card(next);
+                return !plain.card(gone) && after && after->mapToScene(QPointF(0, 0)) == place;
+            },
+            &at, 10s, Frames::awaited);
+        if (!shown || !removed)
+            return false;
+        plainWaits.add(state, at - start);
+        spin(300ms);
+        plain.hide();
+        return true;
+    };
+    if (!eachWait(state, [&]() -> const char* {
+            if (!remove())
+                return "the deleted card's place was not taken";
+            return plainRemove() ? nullptr : "the plain grid's deleted card's place was not taken";
+        }))
         return;
     waits.report(state, "delete");
+    againstPlain(state, "delete", waits, plainWaits);
     if (lib.model->workspaces()->count() != state.range(0) - static_cast<int>(state.iterations()) - 1)
         state.SkipWithError("the library did not lose one workspace per deletion");
 }
@@ -1088,11 +1471,157 @@ void BM_CaptureReviewSave(benchmark::State& state)
         spin(300ms);
         return nullptr;
     };
-    if (!eachWait(state, once))
+    // The yardstick, after each capture: Ctrl+S in the plain window, whose handler lists the
+    // running applications and their windows' titles through the platform (as a capture reads
+    // them) and shows a plain sheet (made ahead, of the review sheet's size) with a row for each,
+    // until its frame that shows them; then a name typed (untimed) and a click on its "Save
+    // Workspace", which writes the file the program has just saved, durably, into the plain
+    // folder and puts a card first in the plain grid, until the frame that shows it.
+    PlainLibrary plain(lib);
+    std::unique_ptr<QQuickWindow> plainSheet(
+        bench::makePlainWindow(lib.engine, QStringLiteral("review"), plain.requests));
+    if (!plainSheet) {
+        state.SkipWithError("the plain sheet did not load");
+        return;
+    }
+    std::string savedBytes;
+    bool written = true;
+    plain.requests.on(QStringLiteral("capture"), [&](const QVariant&) {
+        platform::Platform& desktop = platform::current();
+        platform::AccessibilityAPI& ax = desktop.accessibility();
+        QStringList rows;
+        for (const auto& running : desktop.applications().runningApplications()) {
+            const auto application = ax.createApplication(running.processIdentifier);
+            const auto list = ax.copyAttributeValue(application, "AXWindows");
+            const auto* windows = list.as<std::vector<platform::AXUIElement>>();
+            if (!windows || windows->empty())
+                continue;
+            for (const auto element : *windows)
+                benchmark::DoNotOptimize(ax.copyAttributeValue(element, "AXTitle"));
+            rows << QStringLiteral("%1 (%2 windows)")
+                        .arg(QString::fromStdString(running.localizedName.value_or("")))
+                        .arg(windows->size());
+        }
+        plainSheet->setProperty("rows", rows);
+        plainSheet->show();
+    });
+    plain.requests.on(QStringLiteral("save"), [&](const QVariant& name) {
+        written = plain.addFile(name.toString(), savedBytes);
+        plainSheet->hide();
+    });
+    Waits plainReview = Waits::yardstick();
+    Waits plainSave = Waits::yardstick();
+    bool sized = false;
+    const auto plainOnce = [&]() -> const char* {
+        // The file the program has just written: the newest in its folder.
+        std::filesystem::path newest;
+        std::filesystem::file_time_type newestTime;
+        for (const auto& entry : std::filesystem::directory_iterator(lib.data / "workspaces")) {
+            if (entry.path().extension() == ".json" && (newest.empty() || entry.last_write_time() > newestTime)) {
+                newest = entry.path();
+                newestTime = entry.last_write_time();
+            }
+        }
+        std::ifstream in(newest, std::ios::binary);
+        savedBytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (!sized) {
+            if (QQuickWindow* real = sheet())
+                plainSheet->resize(real->size());
+            sized = true;
+        }
+        plain.show();
+        Clocks start;
+        Clocks at;
+        const bool reviewed = frameShowing(
+            plainSheet.get(),
+            [&] {
+                auto* list = shownItem(plainSheet.get(), QStringLiteral("plainReviewList"));
+                return list && list->property("count").toInt() > 0
+                    && shownItem(plainSheet.get(), QStringLiteral("plainReviewSave"));
+            },
+            &at, 10s, Frames::awaited,
+            [&] {
+                start = Clocks::now();
+                QTest::keyClick(plain.window.get(), Qt::Key_S, Qt::ControlModifier);
+            });
+        if (!reviewed)
+            return "the plain sheet did not show the rows";
+        plainReview.add(state, at - start);
+
+        auto* field = shownItem(plainSheet.get(), QStringLiteral("plainReviewName"));
+        auto* button = shownItem(plainSheet.get(), QStringLiteral("plainReviewSave"));
+        if (!field || !button)
+            return "no plain name field or save button";
+        const QString name = QStringLiteral("Plain reviewed %1").arg(saves);
+        PlainLibrary::bringForward(plainSheet.get());
+        field->forceActiveFocus();
+        key(*plainSheet, Qt::Key_A, Qt::ControlModifier);
+        key(*plainSheet, 0, Qt::NoModifier, name);
+        if (field->property("text").toString() != name)
+            return "the new name was not typed into the plain sheet's name field";
+        frameShowing(plainSheet.get());
+        spin(300ms);
+        start = Clocks::now();
+        click(button);
+        const bool saved = frameShowing(
+            plain.window.get(), [&] { return plain.showsNamed(name); }, &at, 10s, Frames::awaited);
+        if (!saved || !written)
+            return "the plain grid did not show the saved card";
+        plainSave.add(state, at - start);
+        spin(300ms);
+        plain.hide();
+        return nullptr;
+    };
+    if (!eachWait(state, [&]() -> const char* {
+            if (const char* error = once())
+                return error;
+            return plainOnce();
+        }))
         return;
     review.report(state, "review");
     save.report(state, "save");
+    againstPlain(state, "review", review, plainReview);
+    againstPlain(state, "save", save, plainSave);
 }
+
+// Chooses `file` in the file dialog named `dialog` (run modally) once it is shown and has read its
+// folder, and presses Open: the wait begins then (`start`). A dialog that has not yet listed the
+// file takes no choice: it is tried again every 20 ms, for five seconds, then rejected. `profiled`:
+// the profiler records from there (see profiling()).
+struct FileChoice {
+    Clocks start;
+    bool chosen = false;
+    int attempts = 0;
+    QTimer poll;
+
+    FileChoice(const QString& dialogName, const std::filesystem::path& file, bool profiled = true)
+    {
+        const QString path = QString::fromStdString(file.string());
+        QObject::connect(&poll, &QTimer::timeout, &poll, [this, dialogName, path, profiled] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<QFileDialog*>(widget);
+                if (!dialog || !dialog->isVisible() || dialog->objectName() != dialogName)
+                    continue;
+                dialog->selectFile(path);
+                if (dialog->selectedFiles().value(0) != path) {
+                    if (++attempts == 250)
+                        dialog->reject();
+                    return;
+                }
+                poll.stop();
+                if (profiled)
+                    profiling(true);
+                start = Clocks::now();
+                chosen = true;
+                static_cast<QDialog*>(dialog)->accept(); // Open pressed
+                return;
+            }
+        });
+        poll.start(20);
+    }
+    FileChoice(const FileChoice&) = delete;
+    FileChoice& operator=(const FileChoice&) = delete;
+};
 
 // A workspace file imported at 10,000 workspaces: "Import Workspace…" (Ctrl+I) opens the file
 // dialog (untimed), a file is chosen in it and Open pressed, from which the wait is measured until
@@ -1124,33 +1653,8 @@ void BM_ImportToCard(benchmark::State& state)
             = files / QStringLiteral("workspace-%1.json").arg(number, 3, 10, QLatin1Char('0')).toStdString();
         const QString name = QStringLiteral("Imported file %1").arg(number);
 
-        Clocks start;
-        bool chosen = false;
-        int attempts = 0;
-        // The dialog is the program's own (a QFileDialog, run modally by the import): once it is
-        // shown and has read its folder, the file is chosen and Open pressed, and the wait begins.
-        // (A dialog that has not yet listed the new file takes no choice: it is tried again.)
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
-            for (QWidget* widget : QApplication::topLevelWidgets()) {
-                auto* dialog = qobject_cast<QFileDialog*>(widget);
-                if (!dialog || !dialog->isVisible() || dialog->objectName() != QLatin1String("importDialog"))
-                    continue;
-                dialog->selectFile(QString::fromStdString(file.string()));
-                if (dialog->selectedFiles().value(0) != QString::fromStdString(file.string())) {
-                    if (++attempts == 250) // five seconds
-                        dialog->reject();
-                    return;
-                }
-                poll.stop();
-                profiling(true);
-                start = Clocks::now();
-                chosen = true;
-                static_cast<QDialog*>(dialog)->accept(); // Open pressed
-                return;
-            }
-        });
-        poll.start(20);
+        // The dialog is the program's own (a QFileDialog, run modally by the import).
+        FileChoice choice(QStringLiteral("importDialog"), file);
         // "Import Workspace…" by its keys (the footer's button can lie under the last import's
         // toast).
         lib.window->requestActivate();
@@ -1159,23 +1663,75 @@ void BM_ImportToCard(benchmark::State& state)
             spin(10ms);
         QTest::keyClick(lib.window, Qt::Key_I, Qt::ControlModifier);
         Clocks at;
-        const bool shown = chosen
+        const bool shown = choice.chosen
             && frameShowing(
                 lib.window, [&] { return showsCardNamed(lib.library, name); }, &at, 10s, Frames::awaited);
         profiling(false);
         if (!shown) {
-            std::cerr << "import " << number << (chosen ? ": the file was chosen" : ": the file was never chosen")
-                      << '\n';
+            std::cerr << "import " << number
+                      << (choice.chosen ? ": the file was chosen" : ": the file was never chosen") << '\n';
             return false;
         }
-        waits.add(state, at - start);
+        waits.add(state, at - choice.start);
         lib.settle();
         spin(300ms);
         return true;
     };
-    if (!eachWait(state, [&] { return once() ? nullptr : "the imported workspace's card was not shown"; }))
+    // The yardstick, after each import: Ctrl+I in the plain window opens a file dialog of the
+    // program's kind on the files' folder; the same file is chosen and Open pressed, from which
+    // the wait is measured: the file read and parsed, written durably into the plain folder and
+    // its card put first in the plain grid, until the frame that shows it.
+    std::optional<PlainLibrary> plainOpt;
+    std::filesystem::path plainFile;
+    bool imported = true;
+    std::optional<FileChoice> plainChoice;
+    const auto onImport = [&](const QVariant&) {
+        QFileDialog dialog(nullptr, QStringLiteral("Import Workspace"), QString::fromStdString(files.string()),
+            QStringLiteral("JSON files (*.json)"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setObjectName(QStringLiteral("plainImportDialog"));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return;
+        QFile chosen(dialog.selectedFiles().constFirst());
+        const QByteArray bytes = chosen.open(QIODevice::ReadOnly) ? chosen.readAll() : QByteArray();
+        const QJsonDocument document = QJsonDocument::fromJson(bytes);
+        imported = document.isObject()
+            && plainOpt->addFile(document.object().value(QStringLiteral("name")).toString(),
+                std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    };
+    Waits plainWaits = Waits::yardstick();
+    const auto plainOnce = [&]() -> bool {
+        if (!plainOpt) {
+            plainOpt.emplace(lib);
+            plainOpt->requests.on(QStringLiteral("import"), onImport);
+        }
+        PlainLibrary& plain = *plainOpt;
+        const QString name = QStringLiteral("Imported file %1").arg(imports);
+        plainChoice.emplace(QStringLiteral("plainImportDialog"), plainFile, false);
+        plain.show();
+        QTest::keyClick(plain.window.get(), Qt::Key_I, Qt::ControlModifier);
+        Clocks at;
+        const bool shown = plainChoice->chosen
+            && frameShowing(
+                plain.window.get(), [&] { return plain.showsNamed(name); }, &at, 10s, Frames::awaited);
+        if (!shown || !imported)
+            return false;
+        plainWaits.add(state, at - plainChoice->start);
+        spin(300ms);
+        plain.hide();
+        return true;
+    };
+    if (!eachWait(state, [&]() -> const char* {
+            if (!once())
+                return "the imported workspace's card was not shown";
+            plainFile = files / QStringLiteral("workspace-%1.json").arg(imports, 3, 10, QLatin1Char('0')).toStdString();
+            return plainOnce() ? nullptr : "the plain grid did not show the imported card";
+        }))
         return;
     waits.report(state, "import");
+    againstPlain(state, "import", waits, plainWaits);
 }
 
 // The tray's window (the menu-bar window): from the tray icon's click (`Shell::toggleMenuBarWindow`,
@@ -1187,8 +1743,30 @@ void BM_TrayWindowOpen(benchmark::State& state)
     ShellLibrary lib(static_cast<int>(state.range(0)));
     lib.shell->setCompositingCheck([] { return false; });
     const QRect icon(1400, 0, 24, 24);
+    auto* list = lib.model->workspaces();
+    // While the window is closed, a workspace in the middle of the list is saved again and comes
+    // to its top (untimed), so that each opening's shelf begins with another workspace.
+    int saves = 0;
+    const auto saveAgain = [&] {
+        ++saves;
+        list->put(list->at(list->count() / 2).edited([&](Workspace& w) {
+            w.updatedAt = Timestamp::fromUnixSeconds(1'900'000'000 + saves);
+        }));
+        spin(10ms);
+        return list->at(0);
+    };
+    // The shelf's first row, showing `name`.
+    const auto firstRowShows = [](QQuickWindow* window, const QString& row, const QString& field, const char* property,
+                                   const QString& name) {
+        QQuickItem* first = shownItem(window, row);
+        auto* text = !first || field.isEmpty() ? first : first->findChild<QQuickItem*>(field);
+        return text && text->property(property).toString() == name;
+    };
     Waits waits;
+    QRect realGeometry;
+    bool placed = false;
     const auto once = [&]() -> bool {
+        const QString name = saveAgain().name();
         profiling(true);
         const Clocks start = Clocks::now();
         lib.shell->toggleMenuBarWindow(icon);
@@ -1198,20 +1776,77 @@ void BM_TrayWindowOpen(benchmark::State& state)
             [&] {
                 QQuickWindow* window = lib.shell->menuBarWindow();
                 return shownItem(window, QStringLiteral("menuBarView"))
-                    && shownItem(window, QStringLiteral("shelfRow0"));
+                    && firstRowShows(
+                        window, QStringLiteral("shelfRow0"), QStringLiteral("shelfRowButton"), "text", name);
             },
             &at, 5s, Frames::awaited);
         profiling(false);
         if (!shown)
             return false;
         waits.add(state, at - start);
+        if (!placed)
+            realGeometry = lib.shell->menuBarWindow()->geometry();
         lib.shell->toggleMenuBarWindow(icon);
         spin(300ms);
         return true;
     };
-    if (!eachWait(state, [&] { return once() ? nullptr : "the tray's window did not show its shelf"; }))
+
+    // The yardstick, after each opening: a plain frameless window (made ahead, at the tray
+    // window's place and size) with a shelf over as many workspaces, shown from the same call's
+    // place, until its frame that shows the shelf's first row with the workspace saved again.
+    bench::PlainRequests requests;
+    std::vector<bench::PlainCards::Card> all;
+    const auto plainCard = [](const app::WorkspaceRef& workspace) {
+        const Timestamp saved = workspace.get().updatedAt;
+        return bench::PlainCards::Card { workspace.id(), workspace.name(),
+            QDateTime::fromMSecsSinceEpoch(saved.unixMicroseconds() / 1000).toString(QStringLiteral("d MMM yyyy")),
+            saved.unixMicroseconds(), saved.unixMicroseconds() };
+    };
+    for (int row = 0; row < list->count(); ++row)
+        all.push_back(plainCard(list->at(row)));
+    bench::PlainCards shelf(std::move(all));
+    std::unique_ptr<QQuickWindow> plainTray(
+        bench::makePlainWindow(lib.engine, QStringLiteral("tray"), requests, &shelf));
+    if (!plainTray) {
+        state.SkipWithError("the plain tray window did not load");
+        return;
+    }
+    Waits plainWaits = Waits::yardstick();
+    const auto plainOnce = [&]() -> bool {
+        if (!placed) {
+            plainTray->setGeometry(realGeometry);
+            placed = true;
+        }
+        const app::WorkspaceRef top = saveAgain();
+        shelf.remove(top.id());
+        shelf.insertFirst(plainCard(top));
+        Clocks start;
+        Clocks at;
+        const bool shown = frameShowing(
+            plainTray.get(),
+            [&] {
+                return firstRowShows(plainTray.get(), QStringLiteral("plainShelfRow0"), QString(), "name", top.name());
+            },
+            &at, 5s, Frames::awaited,
+            [&] {
+                start = Clocks::now();
+                plainTray->show();
+            });
+        if (!shown)
+            return false;
+        plainWaits.add(state, at - start);
+        plainTray->hide();
+        spin(300ms);
+        return true;
+    };
+    if (!eachWait(state, [&]() -> const char* {
+            if (!once())
+                return "the tray's window did not show its shelf";
+            return plainOnce() ? nullptr : "the plain tray window did not show its shelf";
+        }))
         return;
     waits.report(state, "tray");
+    againstPlain(state, "tray", waits, plainWaits);
 }
 
 } // namespace
