@@ -817,6 +817,62 @@ void BM_DetailOpen(benchmark::State& state)
     int next = 0;
     app::WorkspaceRef opened;
     const auto sheet = [] { return topLevel(QStringLiteral("workspaceDetailSheet")); };
+
+    // The yardstick, after each opening: a click on the plain grid's card of the same workspace
+    // to the first frame of a plain sheet (made ahead, of the detail sheet's size) that shows its
+    // name and a row for each of its applications with its windows' count.
+    PlainLibrary plain(lib);
+    std::unique_ptr<QQuickWindow> plainSheet(
+        bench::makePlainWindow(lib.engine, QStringLiteral("review"), plain.requests));
+    if (!plainSheet) {
+        state.SkipWithError("the plain sheet did not load");
+        return;
+    }
+    plain.requests.on(QStringLiteral("detail"), [&](const QVariant& id) {
+        auto* list = lib.model->workspaces();
+        for (int row = 0; row < list->count(); ++row) {
+            const app::WorkspaceRef workspace = list->at(row);
+            if (workspace.id() != id.toString())
+                continue;
+            QStringList rows;
+            for (const auto& application : workspace.get().snapshot.applications)
+                rows << QStringLiteral("%1 (%2 windows)")
+                            .arg(QString::fromStdString(application.name))
+                            .arg(application.windows.size());
+            plainSheet->setProperty("name", workspace.name());
+            plainSheet->setProperty("rows", rows);
+            break;
+        }
+        plainSheet->show();
+    });
+    Waits plainWaits = Waits::yardstick();
+    bool sized = false;
+    const auto plainOpening = [&] {
+        plain.show();
+        QQuickItem* card = plain.card(opened.id());
+        if (!card)
+            return;
+        Clocks start;
+        Clocks at;
+        if (frameShowing(
+                plainSheet.get(),
+                [&] {
+                    auto* name = shownItem(plainSheet.get(), QStringLiteral("plainReviewName"));
+                    auto* list = shownItem(plainSheet.get(), QStringLiteral("plainReviewList"));
+                    return name && list && name->property("text").toString() == opened.name()
+                        && list->property("count").toInt() > 0;
+                },
+                &at, 5s, Frames::awaited,
+                [&] {
+                    start = Clocks::now();
+                    click(card);
+                }))
+            plainWaits.add(state, at - start);
+        plainSheet->hide();
+        plain.hide();
+    };
+    std::vector<double> real;
+    std::optional<double> firstReal;
     opening(
         state,
         [&] {
@@ -838,11 +894,18 @@ void BM_DetailOpen(benchmark::State& state)
                 && view->property("workspace").value<app::WorkspaceRef>().id() == opened.id();
         },
         [&] {
+            if (!sized) {
+                if (QQuickWindow* window = sheet())
+                    plainSheet->resize(window->size());
+                sized = true;
+            }
             if (QQuickWindow* window = sheet())
                 window->close();
             spin(300ms);
+            plainOpening();
         },
-        "detail", Frames::awaited);
+        "detail", Frames::awaited, &real, &firstReal);
+    againstPlain(state, "detail", real, firstReal, plainWaits);
 }
 
 void BM_RestorePanelOpen(benchmark::State& state)
@@ -1590,6 +1653,7 @@ void BM_CaptureReviewSave(benchmark::State& state)
 // the profiler records from there (see profiling()).
 struct FileChoice {
     Clocks start;
+    bool seen = false; // the dialog was shown
     bool chosen = false;
     int attempts = 0;
     QTimer poll;
@@ -1602,6 +1666,7 @@ struct FileChoice {
                 auto* dialog = qobject_cast<QFileDialog*>(widget);
                 if (!dialog || !dialog->isVisible() || dialog->objectName() != dialogName)
                     continue;
+                seen = true;
                 dialog->selectFile(path);
                 if (dialog->selectedFiles().value(0) != path) {
                     if (++attempts == 250)
@@ -1657,11 +1722,15 @@ void BM_ImportToCard(benchmark::State& state)
         FileChoice choice(QStringLiteral("importDialog"), file);
         // "Import Workspace…" by its keys (the footer's button can lie under the last import's
         // toast).
-        lib.window->requestActivate();
-        const auto focusBy = std::chrono::steady_clock::now() + 2s;
-        while (QGuiApplication::focusWindow() != lib.window && std::chrono::steady_clock::now() < focusBy)
-            spin(10ms);
-        QTest::keyClick(lib.window, Qt::Key_I, Qt::ControlModifier);
+        // The keys go to the window with the focus: one that went elsewhere, while the window
+        // manager still moved the focus, opened nothing and is sent again (untimed).
+        for (int tries = 0; tries < 3 && !choice.seen; ++tries) {
+            lib.window->requestActivate();
+            const auto focusBy = std::chrono::steady_clock::now() + 2s;
+            while (QGuiApplication::focusWindow() != lib.window && std::chrono::steady_clock::now() < focusBy)
+                spin(10ms);
+            QTest::keyClick(lib.window, Qt::Key_I, Qt::ControlModifier);
+        }
         Clocks at;
         const bool shown = choice.chosen
             && frameShowing(
@@ -1710,8 +1779,10 @@ void BM_ImportToCard(benchmark::State& state)
         PlainLibrary& plain = *plainOpt;
         const QString name = QStringLiteral("Imported file %1").arg(imports);
         plainChoice.emplace(QStringLiteral("plainImportDialog"), plainFile, false);
-        plain.show();
-        QTest::keyClick(plain.window.get(), Qt::Key_I, Qt::ControlModifier);
+        for (int tries = 0; tries < 3 && !plainChoice->seen; ++tries) {
+            plain.show();
+            QTest::keyClick(plain.window.get(), Qt::Key_I, Qt::ControlModifier);
+        }
         Clocks at;
         const bool shown = plainChoice->chosen
             && frameShowing(

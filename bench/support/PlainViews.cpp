@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <iostream>
+#include <numeric>
 #include <unistd.h>
 
 namespace kavelo::bench {
@@ -16,6 +17,8 @@ PlainCards::PlainCards(std::vector<Card> cards, QObject* parent)
     : QAbstractListModel(parent)
     , m_cards(std::move(cards))
 {
+    m_rows.resize(m_cards.size());
+    std::iota(m_rows.begin(), m_rows.end(), std::size_t { 0 });
 }
 
 int PlainCards::rowCount(const QModelIndex& parent) const
@@ -49,24 +52,33 @@ void PlainCards::sort(int order)
 {
     beginResetModel();
     m_order = order;
-    const auto key = [order](const Card& card) { return order == 0 ? card.used : card.saved; };
-    if (order == 1) {
-        std::stable_sort(m_cards.begin(), m_cards.end(),
-            [](const Card& a, const Card& b) { return a.name.compare(b.name, Qt::CaseInsensitive) < 0; });
-    } else {
-        std::stable_sort(m_cards.begin(), m_cards.end(), [&](const Card& a, const Card& b) { return key(a) > key(b); });
+    auto sorted = m_sorted.find(order);
+    if (sorted == m_sorted.end()) {
+        std::vector<std::size_t> rows = m_rows;
+        const auto key = [&](std::size_t row) { return order == 0 ? m_cards[row].used : m_cards[row].saved; };
+        if (order == 1) {
+            std::stable_sort(rows.begin(), rows.end(), [&](std::size_t a, std::size_t b) {
+                return m_cards[a].name.compare(m_cards[b].name, Qt::CaseInsensitive) < 0;
+            });
+        } else {
+            std::stable_sort(rows.begin(), rows.end(), [&](std::size_t a, std::size_t b) { return key(a) > key(b); });
+        }
+        sorted = m_sorted.emplace(order, std::move(rows)).first;
     }
+    m_rows = sorted->second;
     endResetModel();
 }
 
 bool PlainCards::remove(const QString& id)
 {
-    const auto found = std::find_if(m_cards.begin(), m_cards.end(), [&](const Card& card) { return card.id == id; });
-    if (found == m_cards.end())
+    const auto found
+        = std::find_if(m_rows.begin(), m_rows.end(), [&](std::size_t row) { return m_cards[row].id == id; });
+    if (found == m_rows.end())
         return false;
-    const int row = static_cast<int>(found - m_cards.begin());
+    const int row = static_cast<int>(found - m_rows.begin());
     beginRemoveRows({}, row, row);
-    m_cards.erase(found);
+    m_rows.erase(found);
+    m_sorted.clear();
     endRemoveRows();
     return true;
 }
@@ -74,7 +86,9 @@ bool PlainCards::remove(const QString& id)
 void PlainCards::insertFirst(Card card)
 {
     beginInsertRows({}, 0, 0);
-    m_cards.insert(m_cards.begin(), std::move(card));
+    m_cards.push_back(std::move(card));
+    m_rows.insert(m_rows.begin(), m_cards.size() - 1);
+    m_sorted.clear();
     endInsertRows();
 }
 
@@ -147,6 +161,7 @@ Window {
         clip: true
         cellWidth: root.cellWidth
         cellHeight: root.cellHeight
+        reuseItems: true
         model: root.cards
         delegate: Item {
             id: card
@@ -162,6 +177,10 @@ Window {
                 radius: 10
                 color: "#f6f6f6"
                 border.color: "#d8d8d8"
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: root.requests.request("detail", card.cardId)
+                }
                 Row {
                     x: 12
                     y: 12
@@ -244,7 +263,8 @@ Window {
 }
 )";
 
-// The review sheet's kind: a window with a list of checked rows, a name field and a button.
+// The kind of the review sheet and the detail sheet: a window with a list of checked rows, a name
+// field and a button.
 constexpr const char* reviewQml = R"(
 import QtQuick
 import QtQuick.Controls.Basic
@@ -254,6 +274,7 @@ Window {
     objectName: "plainReview"
     required property QtObject requests
     property var rows: []
+    property string name
     flags: Qt.Dialog
     width: 560
     height: 560
@@ -276,6 +297,7 @@ Window {
     TextField {
         id: name
         objectName: "plainReviewName"
+        text: root.name
         x: 16
         y: parent.height - 64
         width: 300
@@ -311,6 +333,7 @@ Window {
         width: root.width - 12
         height: Math.min(312, count * 50 + 12)
         clip: true
+        reuseItems: true
         model: root.cards
         delegate: Rectangle {
             required property string name

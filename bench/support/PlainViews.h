@@ -46,17 +46,20 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    int count() const { return static_cast<int>(m_cards.size()); }
-    const Card& at(int row) const { return m_cards[static_cast<std::size_t>(row)]; }
+    int count() const { return static_cast<int>(m_rows.size()); }
+    const Card& at(int row) const { return m_cards[m_rows[static_cast<std::size_t>(row)]]; }
     int order() const { return m_order; }
-    // 0: the last used first, 1: by name, 2: the last saved first; the list reset.
+    // 0: the last used first, 1: by name, 2: the last saved first; the list reset. Each order's
+    // rows are sorted when it is first used and kept until a row comes or goes.
     void sort(int order);
     // False when no card has the identifier.
     bool remove(const QString& id);
     void insertFirst(Card card);
 
 private:
-    std::vector<Card> m_cards;
+    std::vector<Card> m_cards; // as given and added; m_rows says which, in which order
+    std::vector<std::size_t> m_rows;
+    std::map<int, std::vector<std::size_t>> m_sorted;
     int m_order = 0;
 };
 
