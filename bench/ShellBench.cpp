@@ -42,14 +42,16 @@
 // others ("<name>_real_ms", "_p90"), with the process's CPU ("<name>_cpu_ms") and the main
 // thread's ("<name>_main_ms") beside them.
 //
-// Yardsticks (support/PlainViews.h): the settings, the restore panel and the waits above each run,
-// alternately with the program's wait, the same wait in plain Qt Quick windows of the same kind
+// Yardsticks (support/PlainViews.h): the settings, the detail sheet, the restore panel and the
+// waits above each run, alternately with the program's wait, the same wait in plain Qt Quick windows of the same kind
 // on the same engine that do no more than the wait must (a list model re-sorted or given a row,
 // a window or a page made ahead and shown, the capture's platform calls, a durable write of the
 // same file), from the same click, key or call to the frame that shows the same result:
 // "<name>_plain_real_ms" with its spread, and the program's median and 90th percentile as
 // multiples of the yardstick's ("<name>_to_plain", "<name>_to_plain_p90"). Each yardstick's
-// window is in front for its own waits, the main window for the program's.
+// window is in front for its own waits, the main window for the program's. The switcher has none:
+// its memory figures would count the yardstick's window; nor have the library's own changes
+// below, whose target is the main thread's CPU.
 //
 // BM_RenameInSheet/10000, BM_ChangeBehindTheBackInView/10000: the library's own changes as the
 // library window shows them, the model on the program's executor and folder watcher: Return in the
