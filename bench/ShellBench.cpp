@@ -95,6 +95,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -1651,7 +1652,8 @@ void BM_CaptureReviewSave(benchmark::State& state)
 
 // Chooses `file` in the file dialog named `dialog` (run modally) once it is shown and has read its
 // folder, and presses Open: the wait begins then (`start`). A dialog that has not yet listed the
-// file takes no choice: it is tried again every 20 ms, for five seconds, then rejected. `profiled`:
+// file takes no choice: it is tried again every 20 ms, after a second with the file typed into its
+// name field, for five seconds, then rejected. `profiled`:
 // the profiler records from there (see profiling()).
 struct FileChoice {
     Clocks start;
@@ -1670,6 +1672,11 @@ struct FileChoice {
                     continue;
                 seen = true;
                 dialog->selectFile(path);
+                // A dialog whose listing has not caught up after a second takes the file's name
+                // typed into its name field, as a person would type it.
+                auto* typed = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                if (dialog->selectedFiles().value(0) != path && attempts >= 50 && typed)
+                    typed->setText(path);
                 if (dialog->selectedFiles().value(0) != path) {
                     if (++attempts == 250)
                         dialog->reject();
