@@ -1,6 +1,7 @@
 #include "ui/logic/ContactSheetLayout.h"
 
 #include "engine/model/WorkspaceSnapshot.h"
+#include "engine/restore/DesktopReferences.h"
 
 #include <algorithm>
 
@@ -60,7 +61,7 @@ ContactSheetLayout layoutContactSheet(const WorkspaceSnapshot& snapshot, Size of
         if (cellWidth > 0 && cellHeight > 0)
             cell.rect = Rect(column * (cellWidth + gap), row * (cellHeight + gap), cellWidth, cellHeight);
         if (cellWidth > 34 && cellHeight > 20) {
-            const std::string number = std::to_string((*snapshot.desktops)[i].index + 1);
+            const std::string number = Restore::desktopNumber((*snapshot.desktops)[i].index);
             cell.label = cellWidth > 75 ? "Desktop " + number : "D" + number;
         }
         layout.cells.push_back(cell);

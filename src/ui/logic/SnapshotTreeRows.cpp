@@ -1,6 +1,7 @@
 #include "ui/logic/SnapshotTreeRows.h"
 
 #include "engine/model/WorkspaceSnapshot.h"
+#include "engine/restore/DesktopReferences.h"
 #include "ui/logic/Texts.h"
 
 namespace kavelo::ui {
@@ -43,7 +44,7 @@ std::vector<SnapshotTreeRow> snapshotTreeRows(const WorkspaceSnapshot& snapshot,
             row.text = Texts::windowLabel(window);
             row.symbol = windowSymbol(window);
             if (window.desktop)
-                row.detail = "Desktop " + std::to_string(window.desktop->index + 1);
+                row.detail = "Desktop " + Restore::desktopNumber(window.desktop->index);
             if (window.documentURL)
                 row.document = Texts::lastPathComponent(*window.documentURL);
             rows.push_back(std::move(row));

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <limits>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -315,6 +317,38 @@ TEST(ContactSheet, UnplacedWindows)
     EXPECT_FALSE(showsContactSheet(s));
     s.desktops = std::vector<DesktopSnapshot> { { "A", 0, {} }, { "A", 1, {} } };
     EXPECT_TRUE(showsContactSheet(s));
+}
+
+// A desktop's number is its index plus one over the whole range a file can hold: the largest
+// index reads one past it rather than wrapping to the smallest (or, in the sanitizer builds,
+// stopping the program), in the pictures' labels and the tree's rows alike.
+TEST(DesktopNumbers, EveryIndexAFileCanHoldReadsAsItsNumber)
+{
+    const struct {
+        std::int64_t index;
+        const char* shown;
+    } cases[] = {
+        { 0, "Desktop 1" },
+        { 6, "Desktop 7" },
+        { -1, "Desktop 0" },
+        { std::numeric_limits<std::int64_t>::max(), "Desktop 9223372036854775808" },
+        { std::numeric_limits<std::int64_t>::min(), "Desktop -9223372036854775807" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        WorkspaceSnapshot s;
+        s.displays = { DisplaySnapshot("A", Rect(0, 0, 100, 100), {}, 1, true) };
+        s.desktops = std::vector<DesktopSnapshot> { DesktopSnapshot("A", c.index, {}), DesktopSnapshot("A", 3, {}) };
+        auto placed = window({});
+        placed.desktop = DesktopSnapshot("A", c.index, {});
+        s.applications = { app("a", { placed }) };
+        const auto sheet = layoutContactSheet(s, Size { 316, 208 }, 20);
+        ASSERT_EQ(sheet.cells.size(), 2u);
+        EXPECT_EQ(sheet.cells[0].label, c.shown);
+        const auto rows = snapshotTreeRows(s, "/home/ann");
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[1].detail, c.shown);
+    }
 }
 
 // MARK: Snapshot tree
