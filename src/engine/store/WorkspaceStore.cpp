@@ -567,8 +567,11 @@ std::optional<WorkspaceStore::Copy> WorkspaceStore::readForScan(const std::strin
     if (primary.workspace)
         return Copy { pass.kept(std::move(*primary.workspace)), false, std::nullopt };
     if (primary.newerSchema) {
-        // Written by a newer build: never replaced from an older backup, never moved.
-        pass.issues.push_back({ WorkspaceLoadIssue::Kind::unreadable, shown(), primary.error->description() });
+        // Written by a newer build: never replaced from an older backup, never moved. The issue
+        // names the file, as every unreadable one does: the version alone does not tell the person
+        // which of the folder's files it is.
+        pass.issues.push_back({ WorkspaceLoadIssue::Kind::unreadable, shown(),
+            leavingOut("Could not read " + shown() + " or its backup. " + primary.error->description()) });
         return std::nullopt;
     }
     const Path backup = withBackupExtension(file);

@@ -410,8 +410,9 @@ TEST_F(WorkspaceStoreTest, AFileFromANewerBuildIsReportedAndNeverReplacedFromIts
         const WorkspaceScanResult result = workspaces.scan();
         EXPECT_TRUE(result.workspaces.empty());
         EXPECT_EQ(result.issues,
-            (std::vector<WorkspaceLoadIssue> {
-                { Kind::unreadable, primaryName, "Unsupported workspace schema v3; this build supports v2." } }));
+            (std::vector<WorkspaceLoadIssue> { { Kind::unreadable, primaryName,
+                "Could not read " + primaryName
+                    + " or its backup. Unsupported workspace schema v3; this build supports v2." } }));
         EXPECT_TRUE(disk.log().empty());
         EXPECT_EQ(disk.contents(folder / primaryName), newer);
         EXPECT_EQ(disk.contents(folder / backupName), older);
@@ -424,13 +425,31 @@ TEST_F(WorkspaceStoreTest, AFileFromANewerBuildIsReportedAndNeverReplacedFromIts
         EXPECT_TRUE(disk.log().empty());
     }
 
+    // A file listed before that a newer build has written since: the issue says which workspace went.
+    {
+        FakeFileSystem disk;
+        WorkspaceStore workspaces(folder, disk);
+        disk.put(folder / primaryName, Store::encode(workspace("Known", "2025-03-04T08:15:30Z")));
+        const WorkspaceLibraryScan first = workspaces.scan(nullptr);
+        ASSERT_EQ(first.workspaces.size(), 1u);
+        disk.put(folder / primaryName, newerSchemaFile(true));
+        const WorkspaceLibraryScan later = workspaces.scan(first.files.get());
+        EXPECT_TRUE(later.workspaces.empty());
+        EXPECT_EQ(later.issues,
+            (std::vector<WorkspaceLoadIssue> { { Kind::unreadable, primaryName,
+                "Could not read " + primaryName
+                    + " or its backup. Unsupported workspace schema v3; this build supports v2. It held Known, which "
+                      "is left out until the file can be read." } }));
+    }
+
     // Under a legacy name it is not moved either, and both copies from a newer build give one issue.
     plant("Future.json", newerSchemaFile(true));
     plant("Future.json.bak", newerSchemaFile(true));
     const WorkspaceScanResult result = store.scan();
     EXPECT_EQ(result.issues,
-        (std::vector<WorkspaceLoadIssue> {
-            { Kind::unreadable, "Future.json", "Unsupported workspace schema v3; this build supports v2." } }));
+        (std::vector<WorkspaceLoadIssue> { { Kind::unreadable, "Future.json",
+            "Could not read Future.json or its backup. Unsupported workspace schema v3; this build supports "
+            "v2." } }));
     EXPECT_TRUE(fs.log().empty());
 }
 
@@ -464,7 +483,9 @@ TEST_F(WorkspaceStoreTest, AVersionThatIsNoWholeNumberIsUnsupportedAndLeftAlone)
             = std::string("Unsupported workspace schema v") + c.shown + "; this build supports v2.";
         const WorkspaceScanResult result = workspaces.scan();
         EXPECT_TRUE(result.workspaces.empty());
-        EXPECT_EQ(result.issues, (std::vector<WorkspaceLoadIssue> { { Kind::unreadable, primaryName, message } }));
+        EXPECT_EQ(result.issues,
+            (std::vector<WorkspaceLoadIssue> {
+                { Kind::unreadable, primaryName, "Could not read " + primaryName + " or its backup. " + message } }));
         EXPECT_EQ(errorOf([&] { (void)workspaces.load(workspaceID); }).description(), message);
         EXPECT_FALSE(workspaces.updateLastRestored(workspaceID, at("2025-03-05T07:58:03Z")));
         EXPECT_TRUE(disk.log().empty());
