@@ -4,6 +4,7 @@
 #include "platform/sim/SimLaunchServices.h"
 #include "support/AppScene.h"
 #include "support/StoreSamples.h"
+#include "support/WorkspaceFileShapes.h"
 #include "ui/QmlModules.h"
 #include "ui/components/AppIconStripModel.h"
 #include "ui/components/TextHelpers.h"
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <set>
@@ -2602,6 +2604,116 @@ TEST_F(LibraryViewTest, MarkupInNamesShowsAsItStandsAndLoadsNothing)
     EXPECT_TRUE(test::QmlHarness::markupShownAsMarkup(sheet->contentItem()).isEmpty())
         << test::QmlHarness::markupShownAsMarkup(sheet->contentItem()).join("\n").toStdString();
     EXPECT_TRUE(harness->requests().isEmpty()) << harness->requests().join("\n").toStdString();
+    EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
+}
+
+// Every card and detail sheet shows what its file holds, for files of many shapes written by
+// another program, an older build or a hand edit: the name as written, the counts, the
+// applications' icons in the file's order with the count of the others, the date. A damaged file
+// gives no card and an issue that names it; nothing the views do rewrites any file.
+TEST_F(LibraryViewTest, EachCardAndDetailSheetShowsWhatItsFileHolds)
+{
+    const auto sound = shapes::sound();
+    const auto damaged = shapes::damaged();
+    const auto folder = data.path() / "workspaces";
+    std::filesystem::create_directories(folder);
+    std::vector<std::pair<std::filesystem::path, std::string>> written;
+    for (const auto& shape : sound)
+        written.emplace_back(
+            folder / (QString::fromStdString(shape.id).toLower().toStdString() + ".json"), shape.bytes);
+    for (const auto& file : damaged)
+        written.emplace_back(folder / file.fileName, file.bytes);
+    for (const auto& [path, bytes] : written)
+        std::ofstream(path, std::ios::binary) << bytes;
+    start();
+    ASSERT_NE(open(QSize(1400, 2600)), nullptr);
+    const QDateTime now = QDateTime::fromString(shapes::now, Qt::ISODate);
+    harness->engine()
+        .singletonInstance<ui::LibraryLogic*>(qmlTypeId("Kavelo.Library", 1, 0, "LibraryLogic"))
+        ->setNow(now);
+    auto* texts
+        = harness->engine().singletonInstance<ui::TextHelpers*>(qmlTypeId("Kavelo.Components", 1, 0, "TextHelpers"));
+    ASSERT_NE(texts, nullptr);
+    texts->setNow(now);
+    harness->wait(50);
+    ASSERT_EQ(results->count(), static_cast<int>(sound.size()));
+
+    const auto textOf = [](QQuickItem* in, const char* name) {
+        QQuickItem* item = test::QmlHarness::findIn(in, name);
+        return item ? item->property("text").toString().toStdString() : std::string("(none)");
+    };
+    for (const auto& shape : sound) {
+        SCOPED_TRACE(shape.name);
+        QQuickItem* card = cardOf(shape.name);
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(textOf(card, "cardName"), shape.name);
+        // The counts as many as fit whole, all of them where the card is wide enough.
+        const std::string summary = textOf(card, "cardSummary");
+        EXPECT_TRUE(shape.summary.starts_with(summary)
+            && (summary == shape.summary || shape.summary.substr(summary.size(), 4) == " · "))
+            << summary;
+        EXPECT_EQ(texts->summary(card->property("workspace").value<app::WorkspaceRef>()).toStdString(), shape.summary);
+        EXPECT_EQ(textOf(card, "cardDate"), shape.cardDate);
+        // The first applications' icons in the file's order, and how many others there are.
+        auto* strip = card->findChild<ui::AppIconStripModel*>();
+        ASSERT_NE(strip, nullptr);
+        const int shown = strip->rowCount();
+        EXPECT_LE(shown, 4);
+        EXPECT_GE(shown, shape.applications.empty() ? 0 : 1);
+        for (int i = 0; i < shown; ++i)
+            EXPECT_EQ(
+                strip->data(strip->index(i), ui::AppIconStripModel::BundleIdentifierRole).toString().toStdString(),
+                shape.applications[std::size_t(i)]);
+        const auto others = static_cast<int>(shape.applications.size()) - shown;
+        QQuickItem* count = test::QmlHarness::findIn(card, "overflowCount");
+        ASSERT_NE(count, nullptr);
+        EXPECT_EQ(count->isVisible(), others > 0);
+        if (others > 0) {
+            EXPECT_EQ(count->property("text").toString(), "+" + QString::number(others));
+        }
+
+        harness->click(card->findChild<QQuickItem*>("cardPreview"));
+        QQuickWindow* sheet = detailSheet();
+        ASSERT_NE(sheet, nullptr);
+        harness->wait(50);
+        QQuickItem* content = sheet->contentItem();
+        EXPECT_EQ(textOf(content, "detailName"), shape.name);
+        EXPECT_EQ(textOf(content, "detailSaved"), shape.sheetSaved);
+        const std::size_t applications = shape.applications.size();
+        EXPECT_EQ(textOf(content, "detailApplications"),
+            std::to_string(applications) + (applications == 1 ? " app" : " apps"));
+        EXPECT_EQ(textOf(content, "detailWindows"), shape.sheetWindows);
+        EXPECT_EQ(textOf(content, "detailDisplays"), shape.sheetDisplays);
+        EXPECT_EQ(textOf(content, "detailDesktops"), shape.sheetDesktops);
+        EXPECT_EQ(textOf(content, "detailLastRestored"), shape.sheetLastRestored);
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        runFor(100ms);
+        harness->wait(20);
+        ASSERT_EQ(detailSheet(), nullptr);
+    }
+
+    // Each damaged file is named by an issue of its own, the first of them in the banner.
+    const QStringList issues = model->storageIssues();
+    EXPECT_EQ(issues.size(), static_cast<qsizetype>(damaged.size())) << issues.join("\n").toStdString();
+    for (const auto& file : damaged) {
+        const QString start
+            = QString::fromStdString("Could not read " + file.fileName + " or its backup. " + file.says);
+        EXPECT_TRUE(std::any_of(issues.begin(), issues.end(), [&](const QString& issue) {
+            return issue.startsWith(start);
+        })) << start.toStdString();
+    }
+    QQuickItem* banner = find("storageBannerMessage");
+    ASSERT_NE(banner, nullptr);
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_EQ(banner->property("text").toString(), issues.value(0));
+
+    // Every file is as it was written: read, shown and opened, none was rewritten or moved.
+    finishWrites();
+    for (const auto& [path, bytes] : written) {
+        std::ifstream in(path, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes) << path.filename();
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), std::ptrdiff_t(written.size()));
     EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
 }
 
