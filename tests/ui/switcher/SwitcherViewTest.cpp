@@ -2,10 +2,17 @@
 // desktop, offscreen, driven by keys and clicks.
 #include "platform/sim/SimLaunchServices.h"
 #include "support/StoreSamples.h"
+#include "support/WorkspaceFileShapes.h"
+#include "ui/components/AppIconStripModel.h"
 #include "ui/support/ShellSceneTest.h"
 #include "ui/switcher/SwitcherState.h"
 
 #include <QSignalSpy>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -400,6 +407,87 @@ TEST_F(SwitcherViewTest, SwitcherSelectionFollowsTheListAndActsAfterItsViewIsGon
     EXPECT_TRUE(closedFirst);
     ASSERT_NE(model->restoreRun(), nullptr);
     EXPECT_EQ(model->restoreRun()->workspace().id(), evening.id());
+}
+
+// The switcher's and the menu-bar window's rows show what each workspace's file holds, as its card
+// does: the name as written, the counts, the first applications' icons in the file's order and
+// how many others there are.
+TEST_F(SwitcherViewTest, EachRowOfTheSwitcherAndTheMenuBarShowsWhatItsFileHolds)
+{
+    const auto sound = shapes::sound();
+    const auto folder = data.path() / "workspaces";
+    std::filesystem::create_directories(folder);
+    for (const auto& shape : sound)
+        std::ofstream(folder / (QString::fromStdString(shape.id).toLower().toStdString() + ".json"), std::ios::binary)
+            << shape.bytes;
+    onboard();
+    startModel();
+    pump();
+    ASSERT_EQ(model->workspaces()->count(), static_cast<int>(sound.size()));
+    const auto shapeOf = [&sound](const std::string& name) {
+        const auto found = std::find_if(sound.begin(), sound.end(), [&](const auto& s) { return s.name == name; });
+        return found == sound.end() ? nullptr : &*found;
+    };
+    // One row: its name, its counts whole as far as they go, its icons and the count of the others.
+    const auto expectShows = [&](QQuickItem* row, const char* summaryName, int most) {
+        ASSERT_NE(row, nullptr);
+        const auto* shape = shapeOf(row->property("workspace").value<app::WorkspaceRef>().name().toStdString());
+        ASSERT_NE(shape, nullptr);
+        SCOPED_TRACE(shape->name);
+        const std::string summary
+            = test::QmlHarness::findIn(row, summaryName)->property("text").toString().toStdString();
+        EXPECT_TRUE(shape->summary.starts_with(summary)
+            && (summary == shape->summary || shape->summary.substr(summary.size(), 4) == " · "))
+            << summary;
+        EXPECT_FALSE(summary.empty());
+        auto* strip = row->findChild<ui::AppIconStripModel*>();
+        ASSERT_NE(strip, nullptr);
+        const int shown = strip->rowCount();
+        EXPECT_EQ(shown, std::min(most, static_cast<int>(shape->applications.size())));
+        for (int i = 0; i < shown; ++i)
+            EXPECT_EQ(
+                strip->data(strip->index(i), ui::AppIconStripModel::BundleIdentifierRole).toString().toStdString(),
+                shape->applications[std::size_t(i)]);
+        const auto others = static_cast<int>(shape->applications.size()) - shown;
+        QQuickItem* count = test::QmlHarness::findIn(row, "overflowCount");
+        ASSERT_NE(count, nullptr);
+        EXPECT_EQ(count->isVisible(), others > 0);
+        if (others > 0) {
+            EXPECT_EQ(count->property("text").toString(), "+" + QString::number(others));
+        }
+    };
+
+    // The switcher, walked down with the arrow key: each row as it comes into sight.
+    QQuickItem* view = loadView("Kavelo.Switcher", "SwitcherView", QSize(480, 400));
+    ASSERT_NE(view, nullptr);
+    auto* state = view->findChild<ui::SwitcherState*>("switcherState");
+    ASSERT_NE(state, nullptr);
+    ASSERT_EQ(state->count(), static_cast<int>(sound.size()));
+    std::set<std::string> seen;
+    for (int i = 0; i < state->count(); ++i) {
+        if (i > 0)
+            views->key(Qt::Key_Down);
+        QQuickItem* row = find(QString("switcherRow%1").arg(i));
+        ASSERT_NE(row, nullptr) << i;
+        EXPECT_EQ(row->property("workspace").value<app::WorkspaceRef>().name(), state->at(i).name());
+        expectShows(row, "switcherRowSummary", 4);
+        seen.insert(state->at(i).name().toStdString());
+    }
+    EXPECT_EQ(seen.size(), sound.size());
+    views->unload();
+
+    // The menu-bar window's shelf, scrolled row by row.
+    view = loadView("Kavelo.MenuBar", "MenuBarView", QSize(330, 600));
+    ASSERT_NE(view, nullptr);
+    pump();
+    QQuickItem* shelf = find("menuBarShelf");
+    ASSERT_NE(shelf, nullptr);
+    for (int i = 0; i < static_cast<int>(sound.size()); ++i) {
+        QMetaObject::invokeMethod(shelf, "positionViewAtIndex", Q_ARG(int, i), Q_ARG(int, 0));
+        test::QmlHarness::wait(10);
+        expectShows(find(QString("shelfRow%1").arg(i)), "shelfRowSummary", 3);
+    }
+    EXPECT_TRUE(views->messages().isEmpty()) << views->messages().join("\n").toStdString();
 }
 
 } // namespace
