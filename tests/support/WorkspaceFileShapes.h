@@ -67,14 +67,16 @@ struct File {
     int version = 2;
     std::string updatedAt = "2025-03-04T10:00:00Z";
     std::string displays = mainDisplay;
+    std::string icon = "folder";
+    std::string color = "teal";
 };
 
 inline std::string written(const File& f)
 {
-    return R"({"color":"teal","createdAt":"2025-03-01T09:00:00Z","icon":"folder","id":")" + f.id + R"(","name":)"
-        + f.nameJson + R"(,"schemaVersion":)" + std::to_string(f.version) + R"(,"snapshot":{"applications":[)"
-        + f.applications + R"(],"capturedAt":"2025-03-04T08:15:12Z","displays":[)" + f.displays + "]" + f.snapshot
-        + R"(},"updatedAt":")" + f.updatedAt + "\"" + f.top + "}";
+    return R"({"color":")" + f.color + R"(","createdAt":"2025-03-01T09:00:00Z","icon":")" + f.icon + R"(","id":")"
+        + f.id + R"(","name":)" + f.nameJson + R"(,"schemaVersion":)" + std::to_string(f.version)
+        + R"(,"snapshot":{"applications":[)" + f.applications + R"(],"capturedAt":"2025-03-04T08:15:12Z","displays":[)"
+        + f.displays + "]" + f.snapshot + R"(},"updatedAt":")" + f.updatedAt + "\"" + f.top + "}";
 }
 
 inline std::vector<Shape> sound()
@@ -196,6 +198,13 @@ inline std::vector<Shape> sound()
             .snapshot = R"(,"weather":"fine")" },
         "1 app · 1 window", { "com.apple.TextEdit" }, "1 window");
     add(20, R"("")", "", { .applications = edit }, "1 app · 1 window", { "com.apple.TextEdit" }, "1 window");
+    add(23, R"("Nul\u0000in the middle")", std::string("Nul\0in the middle", 17), { .applications = edit },
+        "1 app · 1 window", { "com.apple.TextEdit" }, "1 window");
+    add(21, R"("Unknown icon and colour")", "Unknown icon and colour",
+        { .applications = edit, .icon = "no.such.symbol", .color = "chartreuse" }, "1 app · 1 window",
+        { "com.apple.TextEdit" }, "1 window");
+    add(22, R"("No icon or colour")", "No icon or colour", { .applications = edit, .icon = "", .color = "" },
+        "1 app · 1 window", { "com.apple.TextEdit" }, "1 window");
     return out;
 }
 
@@ -222,6 +231,8 @@ inline std::vector<Damaged> damaged()
             "The workspace file is not valid: \"updatedAt\" is not a valid date." },
         { "newer.json", replaced(R"("schemaVersion":2)", R"("schemaVersion":3)"),
             "Unsupported workspace schema v3; this build supports v2." },
+        { "lone-surrogate.json", replaced(R"("name":"Damaged")", R"("name":"Lone \ud800 surrogate")"),
+            "The workspace file is not valid: it is not JSON (lone high surrogate" },
         { "cut-short.json", good.substr(0, good.size() / 2), "The workspace file is not valid: it is not JSON" },
     };
 }

@@ -2636,7 +2636,7 @@ TEST_F(LibraryViewTest, EachCardAndDetailSheetShowsWhatItsFileHolds)
     ASSERT_NE(texts, nullptr);
     texts->setNow(now);
     harness->wait(50);
-    ASSERT_EQ(results->count(), static_cast<int>(sound.size()));
+    ASSERT_EQ(results->count(), static_cast<int>(sound.size())) << model->storageIssues().join("\n").toStdString();
 
     const auto textOf = [](QQuickItem* in, const char* name) {
         QQuickItem* item = test::QmlHarness::findIn(in, name);
