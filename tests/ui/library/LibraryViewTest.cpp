@@ -2658,7 +2658,7 @@ TEST_F(LibraryViewTest, EachCardAndDetailSheetShowsWhatItsFileHolds)
         auto* strip = card->findChild<ui::AppIconStripModel*>();
         ASSERT_NE(strip, nullptr);
         const int shown = strip->rowCount();
-        EXPECT_LE(shown, 4);
+        ASSERT_LE(shown, std::min(4, static_cast<int>(shape.applications.size())));
         EXPECT_GE(shown, shape.applications.empty() ? 0 : 1);
         for (int i = 0; i < shown; ++i)
             EXPECT_EQ(

@@ -443,7 +443,7 @@ TEST_F(SwitcherViewTest, EachRowOfTheSwitcherAndTheMenuBarShowsWhatItsFileHolds)
         auto* strip = row->findChild<ui::AppIconStripModel*>();
         ASSERT_NE(strip, nullptr);
         const int shown = strip->rowCount();
-        EXPECT_EQ(shown, std::min(most, static_cast<int>(shape->applications.size())));
+        ASSERT_EQ(shown, std::min(most, static_cast<int>(shape->applications.size())));
         for (int i = 0; i < shown; ++i)
             EXPECT_EQ(
                 strip->data(strip->index(i), ui::AppIconStripModel::BundleIdentifierRole).toString().toStdString(),
@@ -465,8 +465,11 @@ TEST_F(SwitcherViewTest, EachRowOfTheSwitcherAndTheMenuBarShowsWhatItsFileHolds)
     ASSERT_EQ(state->count(), static_cast<int>(sound.size()));
     std::set<std::string> seen;
     for (int i = 0; i < state->count(); ++i) {
-        if (i > 0)
+        // A row the list gives another workspace shows its icons once the frame is laid out.
+        if (i > 0) {
             views->key(Qt::Key_Down);
+            test::QmlHarness::wait(20);
+        }
         QQuickItem* row = find(QString("switcherRow%1").arg(i));
         ASSERT_NE(row, nullptr) << i;
         EXPECT_EQ(row->property("workspace").value<app::WorkspaceRef>().name(), state->at(i).name());
@@ -484,7 +487,7 @@ TEST_F(SwitcherViewTest, EachRowOfTheSwitcherAndTheMenuBarShowsWhatItsFileHolds)
     ASSERT_NE(shelf, nullptr);
     for (int i = 0; i < static_cast<int>(sound.size()); ++i) {
         QMetaObject::invokeMethod(shelf, "positionViewAtIndex", Q_ARG(int, i), Q_ARG(int, 0));
-        test::QmlHarness::wait(10);
+        test::QmlHarness::wait(20);
         expectShows(find(QString("shelfRow%1").arg(i)), "shelfRowSummary", 3);
     }
     EXPECT_TRUE(views->messages().isEmpty()) << views->messages().join("\n").toStdString();
