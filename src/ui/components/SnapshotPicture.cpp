@@ -17,7 +17,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
-#include <future>
 #include <mutex>
 #include <vector>
 
@@ -61,17 +60,16 @@ public:
     // Runs `paint` on the drawing task and waits for it.
     void draw(QThreadPool& pool, const std::function<void()>& paint)
     {
-        const auto job = std::make_shared<Job>(Job { paint });
+        Job job { &paint };
         std::unique_lock lock(m_mutex);
-        push(pool, job);
-        m_changed.wait(lock, [&job] { return job->done; });
-    }
-
-    // Runs `paint` on the drawing task after what it was given before, without waiting for it.
-    void post(QThreadPool& pool, std::function<void()> paint)
-    {
-        const std::lock_guard lock(m_mutex);
-        push(pool, std::make_shared<Job>(Job { std::move(paint) }));
+        m_jobs.push_back(&job);
+        if (m_running) {
+            m_changed.notify_all();
+        } else {
+            m_running = true;
+            pool.start([this] { serve(); });
+        }
+        m_changed.wait(lock, [&job] { return job.done; });
     }
 
 private:
@@ -79,21 +77,9 @@ private:
     static constexpr std::chrono::milliseconds linger { 50 };
 
     struct Job {
-        std::function<void()> paint;
+        const std::function<void()>* paint;
         bool done = false;
     };
-
-    // Under m_mutex.
-    void push(QThreadPool& pool, std::shared_ptr<Job> job)
-    {
-        m_jobs.push_back(std::move(job));
-        if (m_running) {
-            m_changed.notify_all();
-        } else {
-            m_running = true;
-            pool.start([this] { serve(); });
-        }
-    }
 
     void serve()
     {
@@ -103,10 +89,10 @@ private:
                 m_running = false;
                 return;
             }
-            const std::shared_ptr<Job> job = std::move(m_jobs.front());
+            Job* job = m_jobs.front();
             m_jobs.pop_front();
             lock.unlock();
-            job->paint();
+            (*job->paint)();
             lock.lock();
             job->done = true;
             m_changed.notify_all();
@@ -115,7 +101,7 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::deque<std::shared_ptr<Job>> m_jobs;
+    std::deque<Job*> m_jobs;
     bool m_running = false;
 };
 
@@ -225,94 +211,6 @@ void SnapshotPicture::updatePolish()
 {
     if (m_iconSize > 0 && m_snapshot.valid() && !iconsFound())
         findIcons();
-    drawAhead();
-}
-
-QByteArray SnapshotPicture::pictureKey(int variant, QSize pixels, qreal ratio, const QByteArray& look) const
-{
-    // The drawing's own class: a type a QML file makes of it has a class of its own, named anew
-    // by each engine, which would keep a picture from being found again.
-    const QMetaObject* kind = metaObject();
-    while (kind->superClass() && QByteArrayView(kind->className()).contains("_QML"))
-        kind = kind->superClass();
-    QByteArray key;
-    QDataStream out(&key, QIODevice::WriteOnly);
-    out << QByteArray(kind->className()) << quintptr(m_snapshot.shared().get()) << variant << pixels << ratio
-        << m_iconSize << m_colours.canvas.rgba() << m_colours.surface.rgba() << m_colours.hairline.rgba()
-        << m_colours.label.rgba() << m_colours.tint.rgba() << look;
-    return key;
-}
-
-void SnapshotPicture::drawAhead()
-{
-    // Only a picture that will be kept (its icons found, if it shows any), and shown.
-    if (!window() || !isVisible() || !m_snapshot.valid() || (m_iconSize > 0 && !iconsFound()))
-        return;
-    QThreadPool* pool = QThreadPool::globalInstance();
-    if (!pool)
-        return;
-    Ahead picture = ahead();
-    if (!picture.draw)
-        return;
-    const qreal ratio = window()->effectiveDevicePixelRatio();
-    const QSize pixels(qCeil(picture.size.width() * ratio), qCeil(picture.size.height() * ratio));
-    if (pixels.isEmpty())
-        return;
-    const QByteArray key = pictureKey(picture.variant, pixels, ratio, picture.look);
-    if (m_ahead.image.valid() && m_ahead.key == key)
-        return;
-    AppIconProvider* provider = appIconProvider(qmlEngine(this));
-    const qint64 known = provider ? provider->known() : -1;
-    auto& cache = pictureCache();
-    {
-        const std::lock_guard lock(cache.mutex);
-        if (cache.pictures.contains(key + QByteArray::number(known)))
-            return;
-    }
-    // Kept under the key of now; the frame may ask for it after other pictures' icons were found
-    // (which changes their count), and takes it from the item then.
-    auto drawn = std::make_shared<std::promise<QImage>>();
-    m_ahead = DrawnAhead { key, drawn->get_future().share() };
-    // The icons as cachedPicture hands them to a drawing (none without an icon size).
-    IconLookup icons;
-    if (m_iconSize > 0)
-        icons
-            = [images = m_icons.images](std::size_t index) { return index < images.size() ? images[index] : QImage(); };
-    PictureDrawer::instance().post(*pool,
-        [pixels, ratio, drawn, draw = std::move(picture.draw), snapshot = m_snapshot.shared(), icons,
-            cacheKey = key + QByteArray::number(known)] {
-            QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-            image.setDevicePixelRatio(ratio);
-            image.fill(Qt::transparent);
-            {
-                QPainter painter(&image);
-                draw(painter, icons);
-            }
-            {
-                auto& cache = pictureCache();
-                const auto cost = std::max<qsizetype>(1, image.sizeInBytes() / 1024);
-                const std::lock_guard lock(cache.mutex);
-                cache.pictures.insert(cacheKey, new CachedPicture { snapshot, image }, cost);
-            }
-            drawn->set_value(image);
-        });
-}
-
-void SnapshotPicture::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
-{
-    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.size() == oldGeometry.size())
-        return;
-    // Its first size (the item is being made, and the frame that shows it comes once the rest of
-    // the window is made): drawn ahead at once. Later ones: once this frame's layout is done, so
-    // that a window resized draws one picture a frame.
-    if (m_pictureAsked || !window() || !qmlEngine(this)) {
-        polish();
-        return;
-    }
-    if (m_iconSize > 0 && m_snapshot.valid() && !iconsFound())
-        findIcons();
-    drawAhead();
 }
 
 void SnapshotPicture::itemChange(ItemChange change, const ItemChangeData& value)
@@ -343,34 +241,26 @@ QImage SnapshotPicture::cachedPicture(
     const QSize pixels(qCeil(size.width() * ratio), qCeil(size.height() * ratio));
     if (pixels.isEmpty())
         return {};
-    m_pictureAsked = true;
     AppIconProvider* provider = appIconProvider(qmlEngine(this));
-    const QByteArray drawing = pictureKey(variant, pixels, ratio, look);
-    // With the count of icons the provider knows: a picture drawn with fewer may show generic
-    // icons that are known now.
-    const auto makeKey = [&] { return drawing + QByteArray::number(qint64(provider ? provider->known() : -1)); };
+    // The drawing's own class: a type a QML file makes of it has a class of its own, named anew
+    // by each engine, which would keep a picture from being found again.
+    const QMetaObject* kind = metaObject();
+    while (kind->superClass() && QByteArrayView(kind->className()).contains("_QML"))
+        kind = kind->superClass();
+    const auto makeKey = [&] {
+        QByteArray key;
+        QDataStream out(&key, QIODevice::WriteOnly);
+        out << QByteArray(kind->className()) << quintptr(m_snapshot.shared().get()) << variant << pixels << ratio
+            << m_iconSize << m_colours.canvas.rgba() << m_colours.surface.rgba() << m_colours.hairline.rgba()
+            << m_colours.label.rgba() << m_colours.tint.rgba() << qint64(provider ? provider->known() : -1) << look;
+        return key;
+    };
     const QByteArray key = makeKey();
     auto& cache = pictureCache();
     {
         const std::lock_guard lock(cache.mutex);
-        if (const CachedPicture* found = cache.pictures.object(key)) {
-            if (m_ahead.image.valid())
-                m_ahead = {};
+        if (const CachedPicture* found = cache.pictures.object(key))
             return found->image;
-        }
-    }
-    // Drawn ahead for the same: taken once drawn. Its icons are the ones found for this snapshot,
-    // as a picture drawn now would show.
-    if (m_ahead.image.valid()) {
-        const DrawnAhead ahead = std::exchange(m_ahead, {});
-        if (ahead.key == drawing) {
-            const QImage image = ahead.image.get();
-            const auto cost = std::max<qsizetype>(1, image.sizeInBytes() / 1024);
-            const std::lock_guard lock(cache.mutex);
-            if (!cache.pictures.contains(key))
-                cache.pictures.insert(key, new CachedPicture { m_snapshot.shared(), image }, cost);
-            return image;
-        }
     }
     // The icons were found on the main thread when the item was polished: every change of
     // snapshot, icon size or window asks for that before the next frame. A picture drawn before

@@ -9,7 +9,6 @@
 #include <QtQml/qqmlregistration.h>
 #include <atomic>
 #include <functional>
-#include <future>
 #include <memory>
 #include <vector>
 
@@ -24,14 +23,6 @@ namespace kavelo::ui {
 // on the main thread before the picture is drawn (when the item is polished, after every change
 // of snapshot, icon size or window); a picture drawn before they are known shows no icons, is not
 // kept, and is drawn again once they are found.
-//
-// A drawing that can describe its picture apart from itself (`ahead`) has it drawn ahead, on the
-// pictures' thread, while the main thread goes on with the frame: once it is first given its size
-// (a card of the window's first frame, as it is made, while the next cards are made and the frame
-// lays out, synchronises and draws their texts), and after that when it is polished (a new
-// snapshot, icon size, window or size). The frame then takes the picture drawn, waiting for what
-// is left of it, where it would otherwise have drawn it then, one picture after another, while the
-// main thread waited.
 class SnapshotPicture : public QQuickPaintedItem {
     Q_OBJECT
     QML_ANONYMOUS
@@ -72,7 +63,6 @@ protected:
     IconLookup iconLookup() const { return m_iconsForDrawing; }
     void updatePolish() override;
     void itemChange(ItemChange change, const ItemChangeData& value) override;
-    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
     // Paints the picture `draw` makes through a cache shared by every picture of the program:
     // `draw` runs once for a snapshot at a size, in these colours, with the icons known so far;
     // a later paint of the same (a card made again as the search narrows and widens, another
@@ -89,18 +79,6 @@ protected:
     QImage cachedPicture(
         int variant, const std::function<void(QPainter&)>& draw, const QSizeF& size, const QByteArray& look = {});
 
-    // The picture cachedPicture will be asked for next, for drawing it ahead: what it is asked
-    // with, and a drawing that reads nothing of the item (which may change meanwhile: the frame
-    // takes the picture drawn ahead only when it asks for the same) and is given the icons.
-    struct Ahead {
-        int variant = 0;
-        QSizeF size;
-        QByteArray look;
-        std::function<void(QPainter&, const IconLookup&)> draw;
-    };
-    // None (no `draw`) by default: the picture is drawn when the frame asks for it.
-    virtual Ahead ahead() const { return {}; }
-
 private:
     void setColour(QColor& slot, const QColor& colour);
     // The side of an icon in the window's pixels: the largest size the picture shows one at.
@@ -110,12 +88,6 @@ private:
     // Main thread only: finds the icons through the engine's application-icon provider (which
     // asks the platform and keeps what it finds).
     void findIcons();
-    // Main thread only, once the icons are found: has the picture of ahead() drawn on the pictures'
-    // thread, unless the cache holds it.
-    void drawAhead();
-    // What tells a picture apart in the cache, but for the icons the provider knows (see
-    // cachedPicture).
-    QByteArray pictureKey(int variant, QSize pixels, qreal ratio, const QByteArray& look) const;
 
     kavelo::app::SnapshotRef m_snapshot;
     PictureColours m_colours { QColor(0xFDFDFD), QColor(0xFFFFFF), QColor(0xEBEBEB), QColor(0x717171),
@@ -132,14 +104,6 @@ private:
     std::atomic_bool m_iconsAskedFor = false;
     // While a picture is drawn on another thread: the icons of its applications.
     IconLookup m_iconsForDrawing;
-    // Whether a frame has asked for a picture of the item yet.
-    std::atomic_bool m_pictureAsked = false;
-    // The picture being drawn ahead, and what it was asked for with (pictureKey).
-    struct DrawnAhead {
-        QByteArray key;
-        std::shared_future<QImage> image;
-    };
-    DrawnAhead m_ahead;
 };
 
 } // namespace kavelo::ui

@@ -59,27 +59,13 @@ void SnapshotThumbnail::setVerticalInset(qreal inset)
     changeFrame(m_insetY, inset, &SnapshotThumbnail::verticalInsetChanged);
 }
 
-namespace {
-
-// The look of a thumbnail's frame: its backdrop, rounded at the top, and its baseline, around the
-// picture inset by `inset`.
-struct Frame {
-    QColor backdrop;
-    QColor baseline;
-    qreal radius = 0;
-    QSizeF inset;
-};
-
-// Draws the whole area of `size`: the backdrop, the picture of `snapshot` (none when null) and the
-// baseline.
-void drawWhole(QPainter& painter, const Frame& frame, const std::shared_ptr<const WorkspaceSnapshot>& snapshot,
-    int desktops, QSizeF size, qreal iconSize, const PictureColours& colours, const IconLookup& icons)
+void SnapshotThumbnail::drawWhole(QPainter& painter, QSizeF size)
 {
     const qreal w = size.width();
     const qreal h = size.height();
-    if (frame.backdrop.alpha() > 0) {
+    if (m_backdrop.alpha() > 0) {
         // Rounded at the top, square at the bottom.
-        const qreal r = std::min({ frame.radius, w / 2, h / 2 });
+        const qreal r = std::min({ m_radius, w / 2, h / 2 });
         QPainterPath backdrop;
         backdrop.moveTo(0, h);
         backdrop.lineTo(0, r);
@@ -91,34 +77,32 @@ void drawWhole(QPainter& painter, const Frame& frame, const std::shared_ptr<cons
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(frame.backdrop);
+        painter.setBrush(m_backdrop);
         painter.drawPath(backdrop);
         painter.restore();
     }
 
-    const QRectF inner(
-        frame.inset.width(), frame.inset.height(), w - 2 * frame.inset.width(), h - 2 * frame.inset.height());
-    if (snapshot && !inner.isEmpty()) {
+    const QRectF inner(m_insetX, m_insetY, w - 2 * m_insetX, h - 2 * m_insetY);
+    if (snapshot().valid() && !inner.isEmpty()) {
+        const WorkspaceSnapshot& shown = snapshot().get();
         painter.save();
         painter.translate(inner.topLeft());
         painter.setClipRect(QRectF(QPointF(0, 0), inner.size()));
-        if (desktops >= 2) {
-            paintContactSheet(painter, *snapshot, inner.size(), iconSize, colours, icons);
+        if (snapshot().desktopCount() >= 2) {
+            paintContactSheet(painter, shown, inner.size(), iconSize(), colours(), iconLookup());
         } else {
             const MiniatureLayout layout
-                = layoutMiniature(*snapshot, nullptr, Size { inner.width(), inner.height() }, iconSize);
-            paintMiniature(painter, layout, colours, icons, QPointF(0, 0));
+                = layoutMiniature(shown, nullptr, Size { inner.width(), inner.height() }, iconSize());
+            paintMiniature(painter, layout, colours(), iconLookup(), QPointF(0, 0));
         }
         painter.restore();
     }
 
-    if (frame.baseline.alpha() > 0)
-        painter.fillRect(QRectF(0, h - 1, w, 1), frame.baseline);
+    if (m_baseline.alpha() > 0)
+        painter.fillRect(QRectF(0, h - 1, w, 1), m_baseline);
 }
 
-} // namespace
-
-SnapshotPicture::Ahead SnapshotThumbnail::whole() const
+QImage SnapshotThumbnail::wholePicture()
 {
     const QSizeF size(width(), height());
     QByteArray look;
@@ -126,25 +110,8 @@ SnapshotPicture::Ahead SnapshotThumbnail::whole() const
         QDataStream out(&look, QIODevice::WriteOnly);
         out << m_backdrop.rgba() << m_baseline.rgba() << m_radius << m_insetX << m_insetY;
     }
-    const Frame frame { m_backdrop, m_baseline, m_radius, QSizeF(m_insetX, m_insetY) };
-    std::shared_ptr<const WorkspaceSnapshot> shown = snapshot().valid() ? snapshot().shared() : nullptr;
-    const int desktops = snapshot().valid() ? snapshot().desktopCount() : 0;
-    return Ahead { -3, size, look,
-        [frame, shown = std::move(shown), desktops, size, iconSize = iconSize(), colours = colours()](QPainter& painter,
-            const IconLookup& icons) { drawWhole(painter, frame, shown, desktops, size, iconSize, colours, icons); } };
-}
-
-SnapshotPicture::Ahead SnapshotThumbnail::ahead() const
-{
-    return whole();
-}
-
-QImage SnapshotThumbnail::wholePicture()
-{
-    const Ahead picture = whole();
     return cachedPicture(
-        picture.variant, [this, &picture](QPainter& target) { picture.draw(target, iconLookup()); }, picture.size,
-        picture.look);
+        -3, [this, size](QPainter& target) { drawWhole(target, size); }, size, look);
 }
 
 void SnapshotThumbnail::paint(QPainter* painter)

@@ -39,7 +39,6 @@ public:
 
 protected:
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
-    Ahead ahead() const override;
 
 signals:
     void backdropColorChanged();
@@ -52,9 +51,7 @@ private:
     void changeFrame(qreal& slot, qreal value, void (SnapshotThumbnail::*changed)());
     // The whole area (backdrop, picture, baseline) at the item's size, from the picture cache.
     QImage wholePicture();
-    // What the whole area is drawn from but the icons, apart from the item: its size, the look of
-    // its frame (`look`, as the cache tells it apart) and the snapshot's picture.
-    Ahead whole() const;
+    void drawWhole(QPainter& painter, QSizeF size);
 
     // Which image the node shows (QImage::cacheKey); used while the scene graph takes the item.
     qint64 m_shownImage = 0;

@@ -181,39 +181,6 @@ TEST(SnapshotPictures, AThumbnailGivenAnotherSnapshotLookOrSizeShowsItsNewPictur
     EXPECT_TRUE(changing.messages().isEmpty());
 }
 
-// A picture drawn ahead of its frame (here for a new size, once the frame's layout is done) is
-// shown only when the frame asks for that picture: a backdrop changed after the drawing began,
-// before the frame takes its pictures, is drawn for that frame, never the picture drawn before.
-TEST(SnapshotPictures, APictureDrawnAheadIsShownOnlyForWhatItWasDrawnFor)
-{
-    QVariantMap look { { "snapshot", QVariant::fromValue(threeDesktops()) }, { "backdropColor", QColor(0xE0E4F0) },
-        { "backdropRadius", 12 }, { "baselineColor", QColor(0x8090A0) }, { "horizontalInset", 16 },
-        { "verticalInset", 14 } };
-    QmlHarness changing;
-    QQuickItem* item = changing.load("Kavelo.Components", "LayoutThumbnail", look, { 240, 160 });
-    ASSERT_NE(item, nullptr);
-    const QColor green(0x80C080);
-    bool changed = false;
-    QObject::connect(
-        changing.window(), &QQuickWindow::afterAnimating, item,
-        [&] {
-            item->setProperty("backdropColor", green);
-            changed = true;
-        },
-        Qt::SingleShotConnection);
-    changing.window()->resize(200, 120);
-    item->setSize(QSizeF(200, 120));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return changed; }));
-
-    // The same picture of another snapshot, so that it is drawn afresh, not found in the cache.
-    look["snapshot"] = QVariant::fromValue(threeDesktops());
-    look["backdropColor"] = green;
-    QmlHarness fresh;
-    ASSERT_NE(fresh.load("Kavelo.Components", "LayoutThumbnail", look, { 200, 120 }), nullptr);
-    EXPECT_EQ(changing.grab(), fresh.grab());
-    EXPECT_TRUE(changing.messages().isEmpty());
-}
-
 // The snapshot pictures are painted on the render thread under the threaded render loop (this
 // program runs these tests under both loops, see tests/ui/CMakeLists.txt), where the platform is
 // never asked for an icon: each picture still shows the application's own icon, not the generic
