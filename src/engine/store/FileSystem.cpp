@@ -270,13 +270,19 @@ public:
     std::string_view readIdentifiedIn(const Path& directory, std::string_view name, ReadBuffer& buffer,
         std::optional<FileIdentity>& identity) const override
     {
-        // The two joined as text (a path is made only to name the file in a failure).
-        thread_local std::string joined;
-        joined.assign(directory.native());
-        if (!joined.empty() && joined.back() != '/')
-            joined += '/';
-        joined += name;
-        return read(joined.c_str(), buffer, &identity);
+        return read(joined(directory, name), buffer, &identity);
+    }
+
+    // `directory` and `name` joined as text, in this thread's buffer until its next use (a path
+    // is made only to name the file in a failure).
+    static const char* joined(const Path& directory, std::string_view name)
+    {
+        thread_local std::string text;
+        text.assign(directory.native());
+        if (!text.empty() && text.back() != '/')
+            text += '/';
+        text += name;
+        return text.c_str();
     }
 
     // readInto, noting the identity of the file opened in `identity` when given.
@@ -455,10 +461,17 @@ public:
             fail(errno, "Could not remove", directory);
     }
 
-    std::optional<FileIdentity> identify(const Path& path) const override
+    std::optional<FileIdentity> identify(const Path& path) const override { return identifying(path.c_str()); }
+
+    std::optional<FileIdentity> identifyIn(const Path& directory, std::string_view name) const override
+    {
+        return identifying(joined(directory, name));
+    }
+
+    static std::optional<FileIdentity> identifying(const char* path)
     {
         struct stat info;
-        if (::stat(path.c_str(), &info) != 0)
+        if (::stat(path, &info) != 0)
             return std::nullopt;
         return identityOf(info);
     }
@@ -519,6 +532,11 @@ std::string_view FileSystem::readIdentifiedIn(
     const Path& directory, std::string_view name, ReadBuffer& buffer, std::optional<FileIdentity>& identity) const
 {
     return readIdentified(directory / name, buffer, identity);
+}
+
+std::optional<FileIdentity> FileSystem::identifyIn(const Path& directory, std::string_view name) const
+{
+    return identify(directory / name);
 }
 
 std::string_view FileSystem::readInto(const Path& file, ReadBuffer& buffer) const

@@ -147,6 +147,10 @@ public:
     // The identity of what is at `path`, links followed (as a read follows them); none when nothing
     // is there or it cannot be looked at. Never fails.
     virtual std::optional<FileIdentity> identify(const Path& path) const = 0;
+    // identify of the entry `name` of `directory`. By default of `directory / name`; the
+    // computer's own file system joins the two as text, without taking the path apart (a pass
+    // over a large folder looks up every name).
+    virtual std::optional<FileIdentity> identifyIn(const Path& directory, std::string_view name) const;
     // How long ago the regular file at `path` last changed (none for anything else, a link
     // included, and when nothing is there; never negative). Never fails.
     virtual std::optional<std::chrono::seconds> age(const Path& path) const = 0;

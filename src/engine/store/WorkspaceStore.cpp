@@ -414,6 +414,23 @@ constexpr std::size_t readAheadFrom = 64;
 // decoding busy, few enough to leave the interface its cores while the library loads.
 constexpr unsigned readingThreads = 4;
 
+// Runs `work` on this thread and on up to `threads` - 1 more, until each has returned.
+void runOnThreads(unsigned threads, const std::function<void()>& work)
+{
+    std::vector<std::thread> helpers;
+    helpers.reserve(threads - 1);
+    for (unsigned i = 1; i < threads; ++i) {
+        try {
+            helpers.emplace_back([&work] { runOffMainHeap(work); });
+        } catch (const std::system_error&) {
+            break; // the threads started, and this one, do the rest
+        }
+    }
+    work();
+    for (auto& helper : helpers)
+        helper.join();
+}
+
 } // namespace
 
 std::vector<WorkspaceStore::Reading> WorkspaceStore::readAhead(
@@ -439,19 +456,57 @@ std::vector<WorkspaceStore::Reading> WorkspaceStore::readAhead(
             }
         }
     };
-    std::vector<std::thread> helpers;
-    helpers.reserve(threads - 1);
-    for (unsigned i = 1; i < threads; ++i) {
-        try {
-            helpers.emplace_back([&work] { runOffMainHeap(work); });
-        } catch (const std::system_error&) {
-            break; // the threads started, and this one, read the rest
-        }
-    }
-    work();
-    for (auto& helper : helpers)
-        helper.join();
+    runOnThreads(threads, work);
     return readings;
+}
+
+std::vector<char> WorkspaceStore::passedOver(
+    const std::vector<std::string>& names, const Uuid& wanted, const WorkspaceScanFiles* known) const
+{
+    const unsigned threads = std::min(readingThreads, std::max(1U, std::thread::hardware_concurrency()));
+    const bool ahead = m_fileSystem->readsConcurrently() && names.size() >= readAheadFrom && threads >= 2;
+    if (!known && !ahead)
+        return {};
+    const std::string ownName = canonicalName(wanted);
+    const auto passes = [&](const std::string& name) {
+        if (name == ownName)
+            return false;
+        if (known) {
+            if (const auto found = known->files.find(name); found != known->files.end()) {
+                const WorkspaceScanFiles::File& file = found->second;
+                // Unchanged, it holds what it held then: a copy (which the pass reads), or none. A
+                // workspace read from the backup says nothing of the file, which gave none.
+                if (!file.readAgain && unchanged(file.file, m_fileSystem->identifyIn(m_directory, name)))
+                    return !(file.workspace && !file.fromBackup && file.workspace->id() == wanted);
+            }
+        }
+        if (!ahead)
+            return false;
+        // As readForResolution: a file that cannot be read, or whose bytes cannot hold the
+        // identifier, gives no copy.
+        const auto bytes = readBytes(*m_fileSystem, m_directory / name, nullptr);
+        return !bytes || !mayHold(*bytes, wanted);
+    };
+    std::vector<char> passed(names.size(), 0);
+    // On any failure the name is not passed over: the pass reads it.
+    const auto look = [&](std::size_t i) noexcept {
+        try {
+            passed[i] = passes(names[i]) ? 1 : 0;
+        } catch (...) {
+            passed[i] = 0;
+        }
+    };
+    if (!ahead) {
+        for (std::size_t i = 0; i < names.size(); ++i)
+            look(i);
+        return passed;
+    }
+    std::atomic<std::size_t> next { 0 };
+    runOnThreads(threads, [&] {
+        for (std::size_t i = next.fetch_add(1); i < names.size(); i = next.fetch_add(1))
+            look(i);
+    });
+    return passed;
 }
 
 WorkspaceStore::WorkspaceStore(Path directory, FileSystem& fileSystem)
@@ -481,7 +536,7 @@ WorkspaceStore::Path WorkspaceStore::temporaryURL(const Uuid& id) const
     return m_directory / ("." + id.toLowerString() + "." + Uuid::random().toString() + ".next");
 }
 
-std::set<std::string> WorkspaceStore::candidateNames(
+std::vector<std::string> WorkspaceStore::candidateNames(
     const std::optional<Uuid>& wanted, std::set<std::string>* standIns, std::optional<Error>* unlisted) const
 {
     std::vector<std::string> names;
@@ -505,7 +560,9 @@ std::set<std::string> WorkspaceStore::candidateNames(
         Temporaries::removeStale(*m_fileSystem, m_directory, names);
     }
 
-    std::set<std::string> candidates;
+    // Sorted once all are in (a sorted set would make a node for each of a large folder's names).
+    std::vector<std::string> candidates;
+    candidates.reserve(names.size());
     // The candidates the listing saw as a regular file or a folder: a backup beside one of them
     // stands for nothing, and its file is not looked up again (one look-up a backup, half the
     // files of a folder where every other workspace was saved twice).
@@ -514,7 +571,7 @@ std::set<std::string> WorkspaceStore::candidateNames(
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (!isCandidateName(names[i]))
             continue;
-        candidates.insert(names[i]);
+        candidates.push_back(names[i]);
         if (i < present.size() && present[i])
             seen.insert(names[i]);
     }
@@ -522,11 +579,13 @@ std::set<std::string> WorkspaceStore::candidateNames(
         // A backup whose file is missing stands for that file.
         if (const auto backedUp = backedUpName(name);
             backedUp && !seen.contains(*backedUp) && !m_fileSystem->exists(m_directory / *backedUp)) {
-            candidates.emplace(*backedUp);
+            candidates.emplace_back(*backedUp);
             if (standIns)
                 standIns->emplace(*backedUp);
         }
     }
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
     return candidates;
 }
 
@@ -639,10 +698,9 @@ std::optional<WorkspaceStore::Copy> WorkspaceStore::readRemembered(
             known = &found->second;
     }
     if (known) {
-        const Path file = m_directory / name;
-        entry.file = m_fileSystem->identify(file);
+        entry.file = m_fileSystem->identifyIn(m_directory, name);
         if (!known->readAgain && unchanged(known->file, entry.file)
-            && (!known->backupRead || unchanged(known->backup, m_fileSystem->identify(withBackupExtension(file))))) {
+            && (!known->backupRead || unchanged(known->backup, m_fileSystem->identifyIn(m_directory, name + ".bak")))) {
             pass.issues.insert(pass.issues.end(), known->issues.begin(), known->issues.end());
             auto& kept = record.files.emplace(name, *known).first->second;
             // Unchanged, with the names it has now (which an earlier run's readings may not tell).
@@ -833,12 +891,12 @@ std::optional<WorkspaceStore::Copy> WorkspaceStore::unlessLeftBehind(
     return copy;
 }
 
-std::vector<std::string> WorkspaceStore::lastOf(const std::set<std::string>& names, const std::set<std::string>& last)
+std::vector<std::string> WorkspaceStore::lastOf(std::vector<std::string> names, const std::set<std::string>& last)
 {
-    std::vector<std::string> ordered(names.begin(), names.end());
-    std::stable_partition(
-        ordered.begin(), ordered.end(), [&](const std::string& name) { return !last.contains(name); });
-    return ordered;
+    if (!last.empty())
+        std::stable_partition(
+            names.begin(), names.end(), [&](const std::string& name) { return !last.contains(name); });
+    return names;
 }
 
 // Identity: the later update wins; on equal times the copy in the identifier's own file, else the
@@ -871,22 +929,24 @@ WorkspaceStore::Pass WorkspaceStore::run(const std::optional<Uuid>& wanted, cons
     pass.readKept = readKept;
     pass.version = version;
     std::set<std::string> movedHere; // names this pass moved a legacy file to
-    const std::set<std::string> candidates = candidateNames(wanted, &pass.standIns, &pass.unlisted);
+    std::vector<std::string> candidates = candidateNames(wanted, &pass.standIns, &pass.unlisted);
     // The locations only a lone backup stands for come last, once every file is known: a file
     // renamed or moved by hand leaves its backup behind, which must not bring back the version
     // before the file's last save beside it.
-    const std::vector<std::string> names = lastOf(candidates, pass.standIns);
+    const std::vector<std::string> names = lastOf(std::move(candidates), pass.standIns);
     // A scan of a large folder reads and decodes its files on a few threads first; the pass then
     // takes the readings in the names' order, exactly as it takes its own.
     std::vector<Reading> readings
         = wanted ? std::vector<Reading> {} : readAhead(names, pass, previous, record != nullptr);
+    // A resolution passes over the files that cannot hold the identifier, looked through ahead.
+    const std::vector<char> passed = wanted ? passedOver(names, *wanted, previous) : std::vector<char> {};
     if (record)
         record->files.reserve(names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
         const std::string& name = names[i];
         // A lone backup's location that a move has filled since: what it holds now was read
         // already, under the name it was moved from.
-        if (movedHere.contains(name))
+        if (movedHere.contains(name) || (!passed.empty() && passed[i]))
             continue;
         std::optional<Copy> copy;
         if (!readings.empty()) {
@@ -1279,7 +1339,7 @@ Workspace WorkspaceStore::load(std::string_view name) const
     throw Error::fileNoSuchFile();
 }
 
-void WorkspaceStore::deleteWorkspace(const Uuid& id) const
+void WorkspaceStore::deleteWorkspace(const Uuid& id, const WorkspaceScanFiles* known) const
 {
     FileSystem& fileSystem = *m_fileSystem;
     const Path file = url(id);
@@ -1287,7 +1347,7 @@ void WorkspaceStore::deleteWorkspace(const Uuid& id) const
     // each file the workspace was read from goes only while it holds the bytes read.
     const auto writing = lockForWriting();
     Version version { { file.filename().string(), std::nullopt } };
-    const Pass pass = run(id, nullptr, nullptr, nullptr, nullptr, &version);
+    const Pass pass = run(id, known, nullptr, nullptr, nullptr, &version);
     // Something other than a file under the identifier's name is not removed, and neither is
     // anything else then.
     if (pass.ownFileError && FileSystem::isNotAFile(*pass.ownFileError))

@@ -33,7 +33,8 @@ namespace kavelo {
 // editor's lock beside a file being edited (".#<name>", Emacs's) is no workspace file.
 //
 // The store is a value holding its folder and the file system it works through; every operation
-// goes to the disk when called (no cache, no index). File names are only ever built from the
+// goes to the disk when called (no cache, no index: a deletion given a scan's readings still looks
+// up the identity of every file it does not read). File names are only ever built from the
 // identifier a file parsed to, never from other text inside a file.
 //
 // Threads. Every write of this process to one folder is serialised by the folder's write lock,
@@ -168,7 +169,12 @@ public:
     // only while it holds the bytes read: another program's write in between (checked before
     // anything is removed, and again just before each removal) is kept, and the deletion fails
     // saying so, unless no file holds the workspace any more, when it has ended.
-    void deleteWorkspace(const Uuid& id) const;
+    // With `known`, what a scan of this folder read (WorkspaceLibraryScan::files), a file whose
+    // identity is still the one that scan noted, and that held no copy of the workspace then (or
+    // no workspace at all), is not read again: only its identity is looked up. Every other file is
+    // read as without it, the identifier's own file always. A folder of many files is looked
+    // through on a few threads, where the file system allows it.
+    void deleteWorkspace(const Uuid& id, const WorkspaceScanFiles* known = nullptr) const;
 
     // A change made to a stored workspace (see update).
     using Edit = std::function<void(Workspace&)>;
@@ -238,6 +244,8 @@ private:
     // A scan given `record` notes there what it read (reusing `previous`'s readings where the files
     // did not change).
     // A resolution given `version` notes there the version of each file it read the workspace from.
+    // A resolution given `previous` passes over the files that scan found unchanged and without
+    // the identifier (see passedOver).
     Pass run(const std::optional<Uuid>& wanted, const WorkspaceScanFiles* previous = nullptr,
         WorkspaceScanFiles* record = nullptr, const Keep* kept = nullptr, const ReadKept* readKept = nullptr,
         Version* version = nullptr) const;
@@ -247,13 +255,21 @@ private:
     // in the order of the names, with its repairs and moves, as if it had just made it.
     std::vector<Reading> readAhead(const std::vector<std::string>& names, const Pass& pass,
         const WorkspaceScanFiles* previous, bool remembered) const;
+    // For each of `names`, whether a resolution of `wanted` may pass over it, as its own reading
+    // would find no copy there: a file that `known` (a scan's readings) found without a copy of
+    // `wanted` and whose identity has not changed since, or, looked through ahead on a few
+    // threads, a file that cannot be read or whose bytes cannot hold the identifier (mayHold).
+    // Never the identifier's own file. Empty when nothing is passed over ahead (no readings, and a
+    // small folder or a file system read from one thread): the pass then reads every name.
+    std::vector<char> passedOver(
+        const std::vector<std::string>& names, const Uuid& wanted, const WorkspaceScanFiles* known) const;
     // The names a pass reads, each once, in the byte order of the names: every "*.json" file, and
     // the file a backup stands for when that file is missing. None when the folder cannot be
     // listed, except the wanted identifier's own name for a resolution.
     // With `standIns`, notes there the names that only a lone backup stands for; with `unlisted`,
     // why a scan could not list a folder that is there.
-    std::set<std::string> candidateNames(const std::optional<Uuid>& wanted, std::set<std::string>* standIns = nullptr,
-        std::optional<Error>* unlisted = nullptr) const;
+    std::vector<std::string> candidateNames(const std::optional<Uuid>& wanted,
+        std::set<std::string>* standIns = nullptr, std::optional<Error>* unlisted = nullptr) const;
     // A scan's reading of one name: the file, else its backup (only for a file that was read whole
     // and does not decode, unchanged during the read and settled, or for a lone backup); what cannot
     // be read becomes an issue. With `entry`, notes there the file's identity before the read (when
@@ -279,7 +295,7 @@ private:
     // of the pass holds as new or newer (the file was renamed or moved by hand).
     static std::optional<Copy> unlessLeftBehind(const std::string& name, std::optional<Copy> copy, const Pass& pass);
     // `names` in their order, those among `last` after the others.
-    static std::vector<std::string> lastOf(const std::set<std::string>& names, const std::set<std::string>& last);
+    static std::vector<std::string> lastOf(std::vector<std::string> names, const std::set<std::string>& last);
     // Writes a workspace read from its backup back to `file`, with an issue either way: only while
     // `file` is still the damaged version read (or still missing), whose bytes are kept (keepDamaged).
     void repairFromBackup(const Path& file, const Copy& copy, Pass& pass) const;

@@ -612,3 +612,73 @@ TEST_F(RealFolderTest, AScanOnSeveralThreadsGivesWhatAScanOnOneGives)
     EXPECT_EQ(scannedAgain.filesRead, expectedAgain.filesRead);
     EXPECT_LT(scannedAgain.filesRead, 150u);
 }
+
+// A deletion in a large folder looks through its files on several threads, with or without the
+// last scan's readings, and finds every copy of the workspace however its identifier is spelt
+// (in any case, or with an escape), also one written or put in another file after the scan; a
+// file that only mentions the identifier, and every other workspace, stays. With the readings,
+// only the files that may hold a copy now are read.
+TEST_F(RealFolderTest, ADeletionInALargeFolderFindsEveryCopyOnSeveralThreads)
+{
+    const std::string upper = "C0FFEE00-1234-4ABC-8DEF-0123456789AB";
+    const Uuid id = uuid(upper.c_str());
+    const auto spelt = [&](const std::string& name, const std::string& spelling) {
+        std::string bytes = Store::encode(workspace(name, "2025-03-04T07:00:00Z", id));
+        bytes.replace(bytes.find(upper), upper.size(), spelling);
+        return bytes;
+    };
+    for (const bool withReadings : { false, true }) {
+        SCOPED_TRACE(withReadings ? "with the last scan's readings" : "without readings");
+        const std::filesystem::path into = folder / (withReadings ? "with" : "without");
+        std::filesystem::create_directories(into);
+        const auto put = [&](const std::string& name, const std::string& bytes) {
+            std::ofstream(into / name, std::ios::binary) << bytes;
+        };
+        std::set<std::string> others;
+        for (int i = 0; i < 120; ++i) {
+            char text[40];
+            std::snprintf(text, sizeof text, "5B0C2E7A-8D1F-4C3B-9A6E-%012d", i);
+            const Uuid other = uuid(text);
+            put(other.toLowerString() + ".json",
+                Store::encode(workspace("Workspace " + std::to_string(i), "2025-03-04T08:00:00Z", other)));
+            others.insert(other.toLowerString() + ".json");
+        }
+        put(id.toLowerString() + ".json", Store::encode(workspace("Own", "2025-03-04T08:00:00Z", id)));
+        put("copy-upper.json", spelt("Upper", upper));
+        put("copy-mixed.json", spelt("Mixed", "c0FfEe00-1234-4aBc-8dEf-0123456789aB"));
+        put("copy-escaped.json", spelt("Escaped", "\\u0043" + upper.substr(1)));
+        const Uuid mentioning = uuid("C0FFEE00-1234-4ABC-8DEF-0123456789AC");
+        put(mentioning.toLowerString() + ".json",
+            Store::encode(workspace("Mentions " + upper, "2025-03-04T08:00:00Z", mentioning)));
+        others.insert(mentioning.toLowerString() + ".json");
+
+        SteeredFileSystem files;
+        files.concurrent = true;
+        files.later = FileIdentity::settleTime;
+        const WorkspaceStore store(into, files);
+        std::shared_ptr<WorkspaceScanFiles> readings;
+        if (withReadings) {
+            readings = store.scan(nullptr).files;
+            // After the scan: a copy under a new name, and another workspace's file made a copy.
+            put("late.json", spelt("Late", upper));
+            put("5b0c2e7a-8d1f-4c3b-9a6e-000000000007.json", spelt("Rewritten", upper));
+            others.erase("5b0c2e7a-8d1f-4c3b-9a6e-000000000007.json");
+        }
+        files.reads = 0;
+        store.deleteWorkspace(id, readings.get());
+        const int reads = files.reads.load();
+
+        std::set<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(into))
+            left.insert(entry.path().filename().string());
+        EXPECT_EQ(left, others);
+        const WorkspaceScanResult after = store.scan();
+        EXPECT_EQ(after.workspaces.size(), others.size());
+        EXPECT_TRUE(std::none_of(after.workspaces.begin(), after.workspaces.end(),
+            [&](const Workspace& workspace) { return workspace.id() == id; }));
+        if (withReadings)
+            EXPECT_LT(reads, 30) << "the files unchanged since the scan, without a copy, are not read";
+        else
+            EXPECT_GT(reads, 120);
+    }
+}

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace kavelo;
 using namespace kavelo::testing;
 using Op = FakeFileSystem::Op;
@@ -191,4 +193,64 @@ TEST_F(WorkspaceRescanTest, IssuesAndTheChoiceBetweenCopiesStay)
     EXPECT_EQ(newer.filesRead, 1u);
     EXPECT_EQ(names(newer), std::vector<std::string> { "Alpha copy" });
     EXPECT_EQ(newer.issues, first.issues);
+}
+
+// A deletion given the last scan's readings reads only the files that may hold the workspace now:
+// the identifier's own file, each file that held a copy then, and each file new or changed since
+// in any way. Every copy goes, whatever the readings say of its name, and every other file stays.
+TEST_F(WorkspaceRescanTest, ADeletionGivenTheLastReadingsReadsOnlyWhatMayHoldACopyNow)
+{
+    const Uuid deltaID = uuid("3C4D5E6F-7A8B-4C9D-8E0F-1A2B3C4D5E6F");
+    const std::string copyName = "copy.json";
+    struct Case {
+        const char* change; // after the scan, before the deletion
+        std::function<void(FakeFileSystem&)> make;
+        std::vector<std::string> left; // the files after the deletion, sorted
+    };
+    const std::vector<Case> cases {
+        { "nothing", [](FakeFileSystem&) {}, { fileName(betaID), fileName(gammaID) } },
+        { "a copy written under a new name",
+            [&](FakeFileSystem& disk) {
+                disk.put(folder / "late.json", Store::encode(workspace("Alpha late", "2025-03-04T06:00:00Z", alphaID)));
+            },
+            { fileName(betaID), fileName(gammaID) } },
+        { "another workspace's file rewritten with a copy, its inode, time and size kept",
+            [&](FakeFileSystem& disk) {
+                // "Gamma" at Gamma's time: as many bytes as Gamma's own file.
+                const FileIdentity before = *disk.identify(path(gammaID));
+                disk.put(path(gammaID), Store::encode(workspace("Gamma", "2025-03-04T10:00:00Z", alphaID)));
+                disk.setIdentity(path(gammaID), before.inode, before.modifiedNs);
+            },
+            { fileName(betaID) } },
+        { "the copy read then holds another workspace now",
+            [&](FakeFileSystem& disk) {
+                disk.put(folder / copyName, Store::encode(workspace("Delta", "2025-03-04T06:00:00Z", deltaID)));
+            },
+            { fileName(betaID), fileName(gammaID), copyName } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        FakeFileSystem disk;
+        const WorkspaceStore workspaces(folder, disk);
+        disk.put(path(alphaID), Store::encode(workspace("Alpha", "2025-03-04T08:00:00Z", alphaID)));
+        disk.put(folder / copyName, Store::encode(workspace("Alpha copy", "2025-03-04T07:00:00Z", alphaID)));
+        disk.put(path(betaID), Store::encode(workspace("Beta", "2025-03-04T09:00:00Z", betaID)));
+        disk.put(path(gammaID), Store::encode(workspace("Gamma", "2025-03-04T10:00:00Z", gammaID)));
+        const WorkspaceLibraryScan scanned = workspaces.scan(nullptr);
+        ASSERT_EQ(names(scanned), (std::vector<std::string> { "Gamma", "Beta", "Alpha" }));
+        c.make(disk);
+        const int betaReads = disk.reads(path(betaID));
+        const int gammaReads = disk.reads(path(gammaID));
+        const int copyReads = disk.reads(folder / copyName);
+
+        workspaces.deleteWorkspace(alphaID, scanned.files.get());
+        EXPECT_EQ(disk.fileNames(folder), c.left);
+        EXPECT_EQ(disk.reads(path(betaID)), betaReads) << "unchanged, without the workspace: not read";
+        EXPECT_GT(disk.reads(folder / copyName), copyReads) << "held the workspace: read";
+        if (c.left.size() == 1)
+            EXPECT_GT(disk.reads(path(gammaID)), gammaReads) << "changed: read";
+        else
+            EXPECT_EQ(disk.reads(path(gammaID)), gammaReads);
+        EXPECT_EQ(names(workspaces.scan(nullptr)).size(), c.left.size());
+    }
 }
