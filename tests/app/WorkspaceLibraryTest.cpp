@@ -170,6 +170,39 @@ TEST_F(WorkspaceLibraryTest, AnOperationReadsTheWorkspacesOwnFileAloneAgainAndAg
     EXPECT_TRUE(listed("Renamed again copy").valid());
 }
 
+// A deletion in a large folder reads only the files that may hold the workspace now: the last
+// reading's files unchanged since are only looked up. Every copy goes, also one another program
+// wrote after that reading; every other workspace stays.
+TEST_F(WorkspaceLibraryTest, ADeletionReadsOnlyTheFilesThatMayHoldTheWorkspaceNow)
+{
+    constexpr int count = 40;
+    SteeredFileSystem steered;
+    steered.later = 10s;
+    fileSystem = &steered;
+    for (int i = 0; i < count; ++i)
+        save("Other " + std::to_string(i));
+    Workspace work = save("Work");
+    const auto copy = [&](const std::string& name) {
+        work.name = name;
+        std::ofstream(store().directory() / (name + ".json"), std::ios::binary) << Store::encode(work);
+    };
+    copy("Work copy");
+    start();
+    ASSERT_TRUE(listed("Work").valid());
+    copy("Work written later");
+
+    steered.reads = 0;
+    library->remove(listed("Work"));
+    finishWrites();
+    EXPECT_LE(steered.reads, 12);
+    EXPECT_TRUE(toasts.empty()) << lastToast();
+    EXPECT_FALSE(listed("Work").valid());
+    const WorkspaceScanResult scanned = store().scan();
+    EXPECT_EQ(scanned.workspaces.size(), static_cast<std::size_t>(count));
+    for (const auto& workspace : scanned.workspaces)
+        EXPECT_NE(workspace.id(), work.id()) << workspace.name;
+}
+
 // The record a write here saved is kept whole: the workspace read right after it (as the detail
 // sheet reads it after each rename it writes) comes with no file read, as the file holds it. Once
 // the file changed behind the program's back and the list shows that, the file is read again; and

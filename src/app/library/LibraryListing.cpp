@@ -547,6 +547,11 @@ bool LibraryListing::ready() const
     return m_state->ready;
 }
 
+std::shared_ptr<const WorkspaceScanFiles> LibraryListing::lastReadings() const
+{
+    return m_state->readings.files;
+}
+
 void LibraryListing::reload()
 {
     m_state->reloadNow();

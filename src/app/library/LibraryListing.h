@@ -93,6 +93,11 @@ public:
     // may well hold. Told before the rows of the same reading change.
     bool settling() const;
 
+    // What the last reading read, file by file (none while a reading runs, or before the first):
+    // a file whose identity is still the one noted there holds what is noted. Shared, and never
+    // changed, so another thread may look at it.
+    std::shared_ptr<const WorkspaceScanFiles> lastReadings() const;
+
     // Reads every file on this thread, now.
     void reload();
     // Reads the files changed since the last reading off this thread, then updates the changed

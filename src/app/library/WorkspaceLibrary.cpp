@@ -290,7 +290,11 @@ void WorkspaceLibrary::remove(const WorkspaceRef& workspace)
     const QString name = text(workspace.get().name);
     // An operation asked for behind the deletion finds the workspace deleted.
     ++m_state->deleting[id];
-    auto work = [store = m_state->store, id] { return attempt([&](WriteOutcome&) { store.deleteWorkspace(id); }); };
+    // The files the last reading found without the workspace, and unchanged since, are not read
+    // again: in a large folder, most of the deletion's reading.
+    auto work = [store = m_state->store, id, known = m_state->listing.lastReadings()] {
+        return attempt([&](WriteOutcome&) { store.deleteWorkspace(id, known.get()); });
+    };
     write(std::move(work), [this, id, name](WriteOutcome outcome) {
         if (const auto entry = m_state->deleting.find(id); entry != m_state->deleting.end() && --entry->second == 0)
             m_state->deleting.erase(entry);
