@@ -41,6 +41,7 @@
 #include "support/BenchMain.h"
 #include "support/BenchWorkspaces.h"
 #include "support/ModelLibrary.h"
+#include "support/PlainViews.h"
 #include "support/ProgramAllocator.h"
 #include "support/Spread.h"
 #include "ui/QmlModules.h"
@@ -48,6 +49,7 @@
 
 #include <thread>
 
+#include <QDateTime>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -63,11 +65,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -230,6 +234,114 @@ struct ViewFixture {
         for (const QChar c : text)
             key(c.isDigit() ? Qt::Key_0 + c.digitValue() : c.toUpper().unicode(), Qt::NoModifier, QString(c));
     }
+    // The window active and `item` holding the keys' focus (after another window had them).
+    void focus(QQuickItem* item)
+    {
+        activate(window);
+        item->forceActiveFocus();
+    }
+    static void activate(QQuickWindow& shown)
+    {
+        shown.raise();
+        shown.requestActivate();
+        const auto by = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (QGuiApplication::focusWindow() != &shown && std::chrono::steady_clock::now() < by)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+};
+
+// The yardstick of typing (support/PlainViews.h): a plain window of the view's size, its grid
+// where the view's grid is with cells as large, over the library's workspaces in the view's
+// order, on the view's engine; its search field's edits filter the cards by name.
+struct PlainTyping {
+    ViewFixture& view;
+    bench::PlainRequests requests;
+    std::unique_ptr<bench::PlainCards> cards;
+    std::unique_ptr<QQuickWindow> window;
+    QQuickItem* field = nullptr;
+
+    PlainTyping(ViewFixture& fixture, Library& lib)
+        : view(fixture)
+    {
+        auto* list = lib.model->workspaces();
+        std::vector<bench::PlainCards::Card> all;
+        for (int row = 0; row < list->count(); ++row) {
+            const app::WorkspaceRef workspace = list->at(row);
+            const Timestamp saved = workspace.get().updatedAt;
+            all.push_back({ workspace.id(), workspace.name(),
+                QDateTime::fromMSecsSinceEpoch(saved.unixMicroseconds() / 1000).toString(QStringLiteral("d MMM yyyy")),
+                workspace.get().lastRestoredAt.value_or(saved).unixMicroseconds(), saved.unixMicroseconds() });
+        }
+        cards = std::make_unique<bench::PlainCards>(std::move(all));
+        cards->sort(view.results->order());
+        requests.on(QStringLiteral("query"), [this](const QVariant& query) { cards->setQuery(query.toString()); });
+        window.reset(bench::makePlainWindow(view.engine, QStringLiteral("main"), requests, cards.get()));
+        auto* grid = view.item->findChild<QQuickItem*>(QStringLiteral("workspaceGrid"));
+        if (!window || !grid)
+            return;
+        const QPointF at = grid->mapToScene(QPointF(0, 0));
+        window->setProperty("gridX", at.x());
+        window->setProperty("gridY", at.y());
+        window->setProperty("gridWidth", grid->width());
+        window->setProperty("gridHeight", grid->height());
+        window->setProperty("cellWidth", grid->property("cellWidth"));
+        window->setProperty("cellHeight", grid->property("cellHeight"));
+        window->resize(view.window.size());
+        window->show();
+        field = findField();
+        if (!field)
+            return;
+        ViewFixture::activate(*window);
+        field->forceActiveFocus();
+        for (const QChar c : QStringLiteral("Project 1"))
+            press(c.isDigit() ? Qt::Key_0 + c.digitValue() : c.toUpper().unicode(), Qt::NoModifier, QString(c));
+    }
+    QQuickItem* findField() const
+    {
+        const auto find = [](const auto& self, QQuickItem* item) -> QQuickItem* {
+            if (item->objectName() == QLatin1String("plainSearch"))
+                return item;
+            for (QQuickItem* child : item->childItems()) {
+                if (QQuickItem* found = self(self, child))
+                    return found;
+            }
+            return nullptr;
+        };
+        return find(find, window->contentItem());
+    }
+    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {})
+    {
+        QKeyEvent down(QEvent::KeyPress, key, modifiers, text);
+        QGuiApplication::sendEvent(window.get(), &down);
+        QKeyEvent up(QEvent::KeyRelease, key, modifiers, text);
+        QGuiApplication::sendEvent(window.get(), &up);
+    }
+    // The key of the real view's last step, given to the plain field (the selection untimed), in
+    // seconds from the key to the next frame; none without a frame.
+    std::optional<double> key(bool backspace, bool overSelection, const QString& digit)
+    {
+        ViewFixture::activate(*window);
+        field->forceActiveFocus();
+        if (overSelection)
+            press(Qt::Key_Left, Qt::ShiftModifier);
+        QEventLoop loop;
+        bool swapped = false;
+        QObject::connect(window.get(), &QQuickWindow::frameSwapped, &loop, [&] {
+            swapped = true;
+            loop.quit();
+        });
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        const auto start = std::chrono::steady_clock::now();
+        if (backspace)
+            press(Qt::Key_Backspace);
+        else
+            press(Qt::Key_0 + digit.at(0).digitValue(), Qt::NoModifier, digit);
+        window->update();
+        loop.exec();
+        if (!swapped)
+            return std::nullopt;
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
 };
 
 // Typing in the search field of the real view, keys whose results change: over a library where
@@ -259,6 +371,17 @@ void BM_KeystrokeInView(benchmark::State& state)
         state.SkipWithError("the keys did not reach the search field");
         return;
     }
+    // The yardstick, after each key: the same key in a plain window of the view's size (its grid
+    // where the view's grid is, with cells as large) over as many cards in the view's order, whose
+    // search field's edit filters the cards by name and resets the grid, to the next frame.
+    PlainTyping plain(view, lib);
+    if (!plain.field) {
+        state.SkipWithError("the plain window did not load");
+        return;
+    }
+    view.focus(input);
+    std::vector<double> plainReal;
+    std::vector<double> plainRows;
     enum Kind { narrowing, widening, changing };
     int digit = 1;
     int step = 0;
@@ -301,6 +424,17 @@ void BM_KeystrokeInView(benchmark::State& state)
         all.push_back(elapsed * 1e3);
         allCpu.push_back(cpuElapsed * 1e3);
         rows.push_back(view.results->count());
+
+        const QString expected = view.results->query();
+        const auto plainElapsed = plain.key(kind == widening, kind == changing, expected.right(1));
+        if (!plainElapsed || plain.field->property("text").toString() != expected) {
+            state.SkipWithError("a key did not reach the plain search field");
+            return;
+        }
+        plainReal.push_back(*plainElapsed * 1e3);
+        plainRows.push_back(plain.cards->count());
+        view.focus(input);
+
         if (kind == changing)
             digit = next;
         step = (step + 1) % 3;
@@ -314,6 +448,19 @@ void BM_KeystrokeInView(benchmark::State& state)
     spread(state, "widening_cpu_ms", cpu[widening]);
     spread(state, "changing_cpu_ms", cpu[changing]);
     spread(state, "results", rows);
+    spread(state, "keystroke_plain_ms", plainReal);
+    spread(state, "plain_results", plainRows);
+    if (!all.empty() && !plainReal.empty()) {
+        std::vector<double> sorted = all;
+        std::vector<double> plainSorted = plainReal;
+        std::sort(sorted.begin(), sorted.end());
+        std::sort(plainSorted.begin(), plainSorted.end());
+        const auto p90 = [](const std::vector<double>& times) {
+            return times[static_cast<std::size_t>(std::ceil(0.9 * static_cast<double>(times.size()))) - 1];
+        };
+        state.counters["keystroke_to_plain"] = sorted[sorted.size() / 2] / plainSorted[plainSorted.size() / 2];
+        state.counters["keystroke_to_plain_p90"] = p90(sorted) / p90(plainSorted);
+    }
 }
 
 // The same view and measure with keys that leave the results as they were: every workspace

@@ -17,8 +17,30 @@ PlainCards::PlainCards(std::vector<Card> cards, QObject* parent)
     : QAbstractListModel(parent)
     , m_cards(std::move(cards))
 {
-    m_rows.resize(m_cards.size());
-    std::iota(m_rows.begin(), m_rows.end(), std::size_t { 0 });
+    m_all.resize(m_cards.size());
+    std::iota(m_all.begin(), m_all.end(), std::size_t { 0 });
+    m_rows = m_all;
+}
+
+void PlainCards::filter()
+{
+    if (m_query.isEmpty()) {
+        m_rows = m_all;
+        return;
+    }
+    m_rows.clear();
+    for (const std::size_t row : m_all) {
+        if (m_cards[row].name.contains(m_query, Qt::CaseInsensitive))
+            m_rows.push_back(row);
+    }
+}
+
+void PlainCards::setQuery(const QString& query)
+{
+    beginResetModel();
+    m_query = query;
+    filter();
+    endResetModel();
 }
 
 int PlainCards::rowCount(const QModelIndex& parent) const
@@ -54,7 +76,7 @@ void PlainCards::sort(int order)
     m_order = order;
     auto sorted = m_sorted.find(order);
     if (sorted == m_sorted.end()) {
-        std::vector<std::size_t> rows = m_rows;
+        std::vector<std::size_t> rows = m_all;
         const auto key = [&](std::size_t row) { return order == 0 ? m_cards[row].used : m_cards[row].saved; };
         if (order == 1) {
             std::stable_sort(rows.begin(), rows.end(), [&](std::size_t a, std::size_t b) {
@@ -65,7 +87,8 @@ void PlainCards::sort(int order)
         }
         sorted = m_sorted.emplace(order, std::move(rows)).first;
     }
-    m_rows = sorted->second;
+    m_all = sorted->second;
+    filter();
     endResetModel();
 }
 
@@ -77,6 +100,7 @@ bool PlainCards::remove(const QString& id)
         return false;
     const int row = static_cast<int>(found - m_rows.begin());
     beginRemoveRows({}, row, row);
+    m_all.erase(std::find(m_all.begin(), m_all.end(), *found));
     m_rows.erase(found);
     m_sorted.clear();
     endRemoveRows();
@@ -87,6 +111,7 @@ void PlainCards::insertFirst(Card card)
 {
     beginInsertRows({}, 0, 0);
     m_cards.push_back(std::move(card));
+    m_all.insert(m_all.begin(), m_cards.size() - 1);
     m_rows.insert(m_rows.begin(), m_cards.size() - 1);
     m_sorted.clear();
     endInsertRows();
@@ -101,7 +126,7 @@ void PlainRequests::request(const QString& what, const QVariant& argument)
 
 namespace {
 
-// The main window's kind: a tool bar, a grid of cards (an icon strip, the name, the date and a
+// The main window's kind: a tool bar with a search field, a grid of cards (an icon strip, the name, the date and a
 // Restore button each), the sort menu, a delete confirmation and a settings page made ahead.
 constexpr const char* mainQml = R"(
 import QtQuick
@@ -148,6 +173,12 @@ Window {
             objectName: "plainSettingsButton"
             text: "Settings"
             onClicked: settings.visible = true
+        }
+        TextField {
+            objectName: "plainSearch"
+            width: 240
+            placeholderText: "Search"
+            onTextEdited: root.requests.request("query", text)
         }
     }
 

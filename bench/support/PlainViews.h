@@ -52,15 +52,21 @@ public:
     // 0: the last used first, 1: by name, 2: the last saved first; the list reset. Each order's
     // rows are sorted when it is first used and kept until a row comes or goes.
     void sort(int order);
+    // Only the cards whose name holds `query`, blind to case; the list reset.
+    void setQuery(const QString& query);
     // False when no card has the identifier.
     bool remove(const QString& id);
     void insertFirst(Card card);
 
 private:
-    std::vector<Card> m_cards; // as given and added; m_rows says which, in which order
-    std::vector<std::size_t> m_rows;
+    void filter();
+
+    std::vector<Card> m_cards; // as given and added; m_all says which, in which order
+    std::vector<std::size_t> m_all;
+    std::vector<std::size_t> m_rows; // those of m_all that match the query
     std::map<int, std::vector<std::size_t>> m_sorted;
     int m_order = 0;
+    QString m_query;
 };
 
 // What the plain views ask for ("sort", "delete", "capture", "save", "import", "restore", with
