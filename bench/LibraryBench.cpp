@@ -11,7 +11,10 @@
 // set that changes wholly). Real time per key; the process's CPU time beside it as counters.
 // Targets: 8 ms at 1,000 workspaces, 16 ms at 10,000, and the 90th percentile of each kind of key
 // within 16 ms at both. Each "<name>_p90", "<name>_min" and "<name>_max" counter gives the spread
-// of "<name>".
+// of "<name>". Beside it, alternately, the same keys in a plain window of its kind
+// (support/PlainViews.h: a search field whose edit filters as many cards by name and resets a
+// plain grid placed and sized as the view's) to its next frame: "keystroke_plain_ms", and the
+// view's median and 90th percentile as multiples of it ("keystroke_to_plain", "_p90").
 //
 // BM_KeystrokeInViewSameResults/<workspaces>: the same view with queries that every workspace
 // matches, so the grid keeps its cards: the filter, the field and the frame alone. CPU time.
