@@ -13,7 +13,8 @@
 // within 16 ms at both. Each "<name>_p90", "<name>_min" and "<name>_max" counter gives the spread
 // of "<name>". Beside it, alternately, the same keys in a plain window of its kind
 // (support/PlainViews.h: a search field whose edit filters as many cards by name and resets a
-// plain grid placed and sized as the view's) to its next frame: "keystroke_plain_ms", and the
+// plain grid placed and sized as the view's, shown in the view's window in its place) to its next
+// frame: "keystroke_plain_ms", and the
 // view's median and 90th percentile as multiples of it ("keystroke_to_plain", "_p90").
 //
 // BM_KeystrokeInViewSameResults/<workspaces>: the same view with queries that every workspace
@@ -237,30 +238,17 @@ struct ViewFixture {
         for (const QChar c : text)
             key(c.isDigit() ? Qt::Key_0 + c.digitValue() : c.toUpper().unicode(), Qt::NoModifier, QString(c));
     }
-    // The window active and `item` holding the keys' focus (after another window had them).
-    void focus(QQuickItem* item)
-    {
-        activate(window);
-        item->forceActiveFocus();
-    }
-    static void activate(QQuickWindow& shown)
-    {
-        shown.raise();
-        shown.requestActivate();
-        const auto by = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (QGuiApplication::focusWindow() != &shown && std::chrono::steady_clock::now() < by)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
 };
 
-// The yardstick of typing (support/PlainViews.h): a plain window of the view's size, its grid
-// where the view's grid is with cells as large, over the library's workspaces in the view's
-// order, on the view's engine; its search field's edits filter the cards by name.
+// The yardstick of typing (support/PlainViews.h): the main window's kind as a plain item in the
+// view's window, over the view while it is measured (the view hidden meanwhile, and the other way
+// round), its grid where the view's grid is with cells as large, over the library's workspaces in
+// the view's order, on the view's engine; its search field's edits filter the cards by name.
 struct PlainTyping {
     ViewFixture& view;
     bench::PlainRequests requests;
     std::unique_ptr<bench::PlainCards> cards;
-    std::unique_ptr<QQuickWindow> window;
+    std::unique_ptr<QQuickItem> item;
     QQuickItem* field = nullptr;
 
     PlainTyping(ViewFixture& fixture, Library& lib)
@@ -278,68 +266,69 @@ struct PlainTyping {
         cards = std::make_unique<bench::PlainCards>(std::move(all));
         cards->sort(view.results->order());
         requests.on(QStringLiteral("query"), [this](const QVariant& query) { cards->setQuery(query.toString()); });
-        window.reset(bench::makePlainWindow(view.engine, QStringLiteral("main"), requests, cards.get()));
+        item.reset(bench::makePlainLibraryItem(view.engine, requests, *cards));
         auto* grid = view.item->findChild<QQuickItem*>(QStringLiteral("workspaceGrid"));
-        if (!window || !grid)
+        if (!item || !grid)
             return;
         const QPointF at = grid->mapToScene(QPointF(0, 0));
-        window->setProperty("gridX", at.x());
-        window->setProperty("gridY", at.y());
-        window->setProperty("gridWidth", grid->width());
-        window->setProperty("gridHeight", grid->height());
-        window->setProperty("cellWidth", grid->property("cellWidth"));
-        window->setProperty("cellHeight", grid->property("cellHeight"));
-        window->resize(view.window.size());
-        window->show();
+        item->setProperty("gridX", at.x());
+        item->setProperty("gridY", at.y());
+        item->setProperty("gridWidth", grid->width());
+        item->setProperty("gridHeight", grid->height());
+        item->setProperty("cellWidth", grid->property("cellWidth"));
+        item->setProperty("cellHeight", grid->property("cellHeight"));
+        item->setSize(view.item->size());
+        item->setParentItem(view.window.contentItem());
+        item->setVisible(false);
         field = findField();
         if (!field)
             return;
-        ViewFixture::activate(*window);
-        field->forceActiveFocus();
+        show(true);
         for (const QChar c : QStringLiteral("Project 1"))
-            press(c.isDigit() ? Qt::Key_0 + c.digitValue() : c.toUpper().unicode(), Qt::NoModifier, QString(c));
+            view.key(c.isDigit() ? Qt::Key_0 + c.digitValue() : c.toUpper().unicode(), Qt::NoModifier, QString(c));
     }
     QQuickItem* findField() const
     {
-        const auto find = [](const auto& self, QQuickItem* item) -> QQuickItem* {
-            if (item->objectName() == QLatin1String("plainSearch"))
-                return item;
-            for (QQuickItem* child : item->childItems()) {
+        const auto find = [](const auto& self, QQuickItem* under) -> QQuickItem* {
+            if (under->objectName() == QLatin1String("plainSearch"))
+                return under;
+            for (QQuickItem* child : under->childItems()) {
                 if (QQuickItem* found = self(self, child))
                     return found;
             }
             return nullptr;
         };
-        return find(find, window->contentItem());
+        return find(find, item.get());
     }
-    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {})
+    // The plain item shown with its field holding the keys' focus, or the view with `input`
+    // holding them; drawn.
+    void show(bool plain, QQuickItem* input = nullptr)
     {
-        QKeyEvent down(QEvent::KeyPress, key, modifiers, text);
-        QGuiApplication::sendEvent(window.get(), &down);
-        QKeyEvent up(QEvent::KeyRelease, key, modifiers, text);
-        QGuiApplication::sendEvent(window.get(), &up);
+        view.item->setVisible(!plain);
+        item->setVisible(plain);
+        (plain ? field : input)->forceActiveFocus();
+        view.nextFrame();
     }
     // The key of the real view's last step, given to the plain field (the selection untimed), in
     // seconds from the key to the next frame; none without a frame.
     std::optional<double> key(bool backspace, bool overSelection, const QString& digit)
     {
-        ViewFixture::activate(*window);
-        field->forceActiveFocus();
+        show(true);
         if (overSelection)
-            press(Qt::Key_Left, Qt::ShiftModifier);
+            view.key(Qt::Key_Left, Qt::ShiftModifier);
         QEventLoop loop;
         bool swapped = false;
-        QObject::connect(window.get(), &QQuickWindow::frameSwapped, &loop, [&] {
+        QObject::connect(&view.window, &QQuickWindow::frameSwapped, &loop, [&] {
             swapped = true;
             loop.quit();
         });
         QTimer::singleShot(5000, &loop, &QEventLoop::quit);
         const auto start = std::chrono::steady_clock::now();
         if (backspace)
-            press(Qt::Key_Backspace);
+            view.key(Qt::Key_Backspace);
         else
-            press(Qt::Key_0 + digit.at(0).digitValue(), Qt::NoModifier, digit);
-        window->update();
+            view.key(Qt::Key_0 + digit.at(0).digitValue(), Qt::NoModifier, digit);
+        view.window.update();
         loop.exec();
         if (!swapped)
             return std::nullopt;
@@ -379,10 +368,10 @@ void BM_KeystrokeInView(benchmark::State& state)
     // search field's edit filters the cards by name and resets the grid, to the next frame.
     PlainTyping plain(view, lib);
     if (!plain.field) {
-        state.SkipWithError("the plain window did not load");
+        state.SkipWithError("the plain view did not load");
         return;
     }
-    view.focus(input);
+    plain.show(false, input);
     std::vector<double> plainReal;
     std::vector<double> plainRows;
     enum Kind { narrowing, widening, changing };
@@ -436,7 +425,7 @@ void BM_KeystrokeInView(benchmark::State& state)
         }
         plainReal.push_back(*plainElapsed * 1e3);
         plainRows.push_back(plain.cards->count());
-        view.focus(input);
+        plain.show(false, input);
 
         if (kind == changing)
             digit = next;

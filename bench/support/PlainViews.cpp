@@ -2,6 +2,7 @@
 
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 
 #include <algorithm>
@@ -143,7 +144,6 @@ Window {
     property real gridHeight: height - gridY
     property real cellWidth: 200
     property real cellHeight: 246
-    title: "Plain library"
     color: "white"
 
     function askDelete(id) {
@@ -442,6 +442,23 @@ QQuickWindow* makePlainWindow(QQmlEngine& engine, const QString& kind, PlainRequ
     }
     QQmlEngine::setObjectOwnership(made, QQmlEngine::CppOwnership);
     return qobject_cast<QQuickWindow*>(made);
+}
+
+QQuickItem* makePlainLibraryItem(QQmlEngine& engine, PlainRequests& requests, PlainCards& cards)
+{
+    QByteArray source(mainQml);
+    source.replace("\nWindow {\n    id: root", "\nRectangle {\n    id: root");
+    QQmlComponent component(&engine);
+    component.setData(source, QUrl(QStringLiteral("plain/library.qml")));
+    QObject* made = component.createWithInitialProperties(
+        { { QStringLiteral("requests"), QVariant::fromValue<QObject*>(&requests) },
+            { QStringLiteral("cards"), QVariant::fromValue<QObject*>(&cards) } });
+    if (!made) {
+        std::cerr << component.errorString().toStdString() << '\n';
+        return nullptr;
+    }
+    QQmlEngine::setObjectOwnership(made, QQmlEngine::CppOwnership);
+    return qobject_cast<QQuickItem*>(made);
 }
 
 namespace {

@@ -22,6 +22,7 @@
 #include <vector>
 
 class QQmlEngine;
+class QQuickItem;
 class QQuickWindow;
 
 namespace kavelo::bench {
@@ -90,6 +91,10 @@ private:
 // error stream).
 QQuickWindow* makePlainWindow(
     QQmlEngine& engine, const QString& kind, PlainRequests& requests, PlainCards* cards = nullptr);
+
+// The main window's kind as an item, to be put in a window of the benchmark's own (the keys'
+// focus then moves between it and another item of that window without the window manager).
+QQuickItem* makePlainLibraryItem(QQmlEngine& engine, PlainRequests& requests, PlainCards& cards);
 
 // The file `file` written with `bytes` as a durable write does it: a temporary file beside it
 // written and flushed to the disk, renamed over it, and the folder flushed. False on failure.
