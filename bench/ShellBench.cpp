@@ -1123,6 +1123,23 @@ struct ChangeTimes {
     }
 };
 
+// Runs the event loop until `window` is the window with the keyboard focus, the one the window
+// manager gives it to; false after `timeout` without. (A sheet's `QWindow::isActive` holds as soon
+// as the window it is transient for has the focus.)
+bool focusComes(QWindow* window, std::chrono::milliseconds timeout = 5s)
+{
+    if (QGuiApplication::focusWindow() == window)
+        return true;
+    QEventLoop loop;
+    QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, &loop, [&](QWindow* focused) {
+        if (focused == window)
+            loop.quit();
+    });
+    QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
+    loop.exec();
+    return QGuiApplication::focusWindow() == window;
+}
+
 // A rename in the detail sheet: the sheet opened (untimed) on a workspace in the middle of the
 // list (`middle`), its name field given a new name as typed, then Return, from which the main thread's CPU
 // time is measured until the frame of the main window whose grid shows the renamed card (the
@@ -1143,6 +1160,13 @@ void BM_RenameInSheet(benchmark::State& state)
             state.SkipWithError("the detail sheet did not open");
             return;
         }
+        // The window manager gives the shown sheet the focus, which can come after its first
+        // frame; until then the main window has it, and keys sent to the sheet reach none of its
+        // items. A person's click and keys come once the sheet is in front with the focus.
+        if (!focusComes(sheet)) {
+            state.SkipWithError("the detail sheet did not get the focus");
+            return;
+        }
         const QString name = QStringLiteral("Renamed %1").arg(++renames);
         // Typed: all of the old name selected, then the new one in one key (an edit the sheet
         // stores on Return; a text set from outside is no edit of the person's).
@@ -1152,7 +1176,10 @@ void BM_RenameInSheet(benchmark::State& state)
         if (field->property("text").toString() != name) {
             std::cerr << "rename " << renames << ": the field held \""
                       << field->property("text").toString().toStdString() << "\", focus " << field->hasActiveFocus()
-                      << ", window active " << sheet->isActive() << '\n';
+                      << ", the focus in "
+                      << (QGuiApplication::focusWindow() ? QGuiApplication::focusWindow()->objectName().toStdString()
+                                                         : std::string("no window"))
+                      << '\n';
             state.SkipWithError("the new name was not typed into the name field");
             return;
         }
