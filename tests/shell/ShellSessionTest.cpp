@@ -34,7 +34,9 @@
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <optional>
 
 namespace kavelo::testing {
 namespace {
@@ -194,6 +196,70 @@ TEST_F(ShellSessionTest, TheSwitcherHotKeyOpensTheSwitcherOverTheFocusedMainWind
         // A toggle right after a close counts as closing; the next try comes after that.
         test::runEventLoopFor(ui::SwitcherToggle::closingWindow + 100ms);
     }
+}
+
+// The switcher reads the live preview as it opens, and an application that does not answer keeps
+// that reading (on this thread) waiting a second for each call. The switcher has the focus, from
+// the X server and as Qt handled it, before the reading starts: it held the focus only after that
+// second, and the keys typed meanwhile went to the window that had it before. The window manager
+// is held still while the hot key opens the switcher and goes on a moment later, so that the
+// switcher's map and focus come after the switcher is shown every time, as they may on any
+// desktop.
+TEST_F(ShellSessionTest, TheSwitcherHasTheFocusBeforeItReadsAnApplicationThatDoesNotAnswer)
+{
+    const auto pid = desk.addApplication({ .bundleIdentifier = "com.example.Stuck", .name = "Stuck" }).pid;
+    desk.addWindow({ .pid = pid, .frame = Rect(100, 100, 600, 400), .title = "Busy" });
+    desk.setResponsive(pid, false);
+    startModel();
+    test::X11OtherClient other;
+    other.openWindow(QSize(200, 150));
+    ASSERT_TRUE(test::waitUntil([&] { return other.viewable(); }, 30s));
+    clickAt(other.frame().center());
+
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    ASSERT_EQ(xcb_connection_has_error(connection), 0);
+    const auto focusedWindow = [&] {
+        auto* reply = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+        const xcb_window_t focused = reply ? reply->focus : XCB_NONE;
+        std::free(reply);
+        return focused;
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return focusedWindow() == other.window(); }, 10s));
+    // openbox names its process on the root window.
+    const pid_t windowManager = [&] {
+        const char name[] = "_OPENBOX_PID";
+        auto* atom = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof(name) - 1, name), nullptr);
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        auto* property = xcb_get_property_reply(connection,
+            xcb_get_property(connection, 0, root, atom ? atom->atom : XCB_NONE, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+        const pid_t found = property && xcb_get_property_value_length(property) == 4
+            ? pid_t(*static_cast<const std::uint32_t*>(xcb_get_property_value(property)))
+            : 0;
+        std::free(atom);
+        std::free(property);
+        return found;
+    }();
+    ASSERT_GT(windowManager, 0);
+
+    // The simulated desktop's next call, the first of the reading: where the focus is.
+    std::optional<bool> switcherFocusedAtReading;
+    desk.schedule(std::chrono::nanoseconds(0), [&](sim::SimDesktop&) {
+        QQuickWindow* panel = shell->panel("switcher");
+        switcherFocusedAtReading
+            = panel && QGuiApplication::focusWindow() == panel && focusedWindow() == xcb_window_t(panel->winId());
+    });
+    ASSERT_EQ(::kill(windowManager, SIGSTOP), 0);
+    xdotool({ "key", "super+alt+ctrl+r" });
+    const bool shown = test::waitUntil([&] { return shell->panel("switcher") != nullptr; }, 30s);
+    test::runEventLoopFor(50ms);
+    ASSERT_EQ(::kill(windowManager, SIGCONT), 0);
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(test::waitUntil([&] { return switcherFocusedAtReading.has_value(); }, 30s)) << "no reading";
+    EXPECT_TRUE(*switcherFocusedAtReading) << "the reading started before the switcher had the focus";
+    QQuickWindow* panel = shell->panel("switcher");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(test::waitUntil([&] { return panel->isActive(); }, 10s));
+    xcb_disconnect(connection);
 }
 
 // The switcher opens centred and raised for the rows it shows, after the library grew while it was

@@ -91,6 +91,8 @@ public:
         return granted;
     }
 
+    xcb_window_t window() const { return m_window; }
+
 private:
     xcb_connection_t* m_connection;
     xcb_screen_t* m_screen = nullptr;

@@ -271,6 +271,37 @@ void Shell::toggleSwitcher()
     window->setProperty("compositing", m_compositing());
     QMetaObject::invokeMethod(window, "reopen");
     showPanel(switcherId, window, Anchor::center, true);
+    refreshWhenFocused(*window);
+}
+
+void Shell::refreshWhenFocused(QQuickWindow& switcher)
+{
+    // The switcher brings the live preview up to date each time it opens. Reading it blocks this
+    // thread for as long as the applications take to answer, a second for one that does not, and
+    // Qt's X11 layer asks the window manager for the focus of a window only once it has handled
+    // the window's map: read as the switcher showed, the preview kept the focus with the window
+    // before for that second, and the keys typed meanwhile went there. It is read once the
+    // switcher has the focus (Qt handled the window system's focus-in), or after a short wait when
+    // none comes.
+    delete m_switcherRefresh.data();
+    auto* waiting = new QObject(this);
+    m_switcherRefresh = waiting;
+    const auto refresh = [this, waiting] {
+        if (m_switcherRefresh.data() != waiting)
+            return;
+        m_switcherRefresh = nullptr;
+        waiting->deleteLater();
+        if (m_model)
+            m_model->refreshNow();
+    };
+    QWindow* window = &switcher;
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, waiting, [window, refresh](QWindow* focused) {
+        if (focused == window)
+            refresh();
+    });
+    QTimer::singleShot(switcherFocusWaitMs, waiting, refresh);
+    if (QGuiApplication::focusWindow() == window)
+        QTimer::singleShot(0, waiting, refresh);
 }
 
 QQuickWindow* Shell::makeSwitcher()

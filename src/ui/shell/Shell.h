@@ -89,6 +89,8 @@ public:
     static constexpr int dockCheckDelayMs = 100;
     // How long after preparePanels() the switcher's window is made ahead.
     static constexpr int switcherAheadDelayMs = 1000;
+    // How long an opened switcher waits for the focus before it reads the live preview anyway.
+    static constexpr int switcherFocusWaitMs = 500;
 
 signals:
     // A window of the shell was made (the main window, the menu-bar window, a panel).
@@ -100,6 +102,8 @@ private:
     QQuickWindow* create(const QString& type, const QVariantMap& properties);
     // The switcher's window, made when first wanted and kept (null without a model).
     QQuickWindow* makeSwitcher();
+    // Reads the live preview once the shown switcher has the focus (see the definition).
+    void refreshWhenFocused(QQuickWindow& switcher);
     // Draws a hidden window's first frame ahead, where the renderer keeps it for the showing.
     void drawAhead(QQuickWindow& window);
     // Once for each panel made: it leaves the registry when hidden and keeps its place.
@@ -147,6 +151,8 @@ private:
     // The switcher's window, made at its first opening and kept, hidden, between openings.
     QPointer<QQuickWindow> m_switcher;
     SwitcherToggle m_switcherToggle;
+    // Waits for the opened switcher's focus, then reads the live preview; null once read.
+    QPointer<QObject> m_switcherRefresh;
     std::function<bool()> m_compositing;
     // The folder of the last file chosen in an export or import dialog.
     QString m_lastFolder;

@@ -38,11 +38,10 @@ Rectangle {
         onIndexChanged: list.scrollToSelection()
     }
 
-    // The panel is shown (again): the field takes the focus and the live preview is brought up to
-    // date.
+    // The panel is shown (again): the field takes the focus. The shell brings the live preview up to
+    // date once the panel has the focus.
     function opened() {
         search.forceActiveFocus();
-        view.model.refreshNow();
     }
 
     // Ready for the next opening while the panel is hidden: no query, the first row selected and
