@@ -286,8 +286,11 @@ void requireVersion(const std::map<std::string, std::optional<std::uint64_t>>& v
     std::optional<std::string_view> bytes, const Workspace& workspace)
 {
     const auto found = version.find(name);
-    const std::optional<std::uint64_t> now = bytes ? std::optional(hashOf(*bytes)) : std::nullopt;
-    if (found == version.end() || found->second != now)
+    if (found == version.end())
+        throw ChangedSinceRead(workspace);
+    const std::optional<std::uint64_t>& then = found->second;
+    const bool same = bytes ? then && *then == hashOf(*bytes) : !then;
+    if (!same)
         throw ChangedSinceRead(workspace);
 }
 
