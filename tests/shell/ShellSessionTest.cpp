@@ -150,6 +150,22 @@ TEST_F(ShellSessionTest, TheTrayIconAppearsAndAClickOpensTheMenuBarWindow)
     ASSERT_TRUE(test::waitUntil([&] { return window->isActive(); }, 10s));
     xdotool({ "key", "Escape" });
     EXPECT_TRUE(test::waitUntil([&] { return !window->isVisible(); }, 10s));
+
+    // Clicked again a second later (the next window readied meanwhile), at once, and a second
+    // later again: each time the same, next to the icon, on every desktop, with the keyboard.
+    for (const auto closed : { 1000ms, 0ms, 1000ms }) {
+        SCOPED_TRACE(closed.count());
+        test::runEventLoopFor(closed);
+        xdotool({ "click", "1" });
+        ASSERT_TRUE(test::waitUntil([&] { return exposed(shell->menuBarWindow()); }, 30s));
+        window = shell->menuBarWindow();
+        EXPECT_TRUE(test::waitUntil(nextToTheIcon, 10s)) << window->x() << "," << window->y();
+        EXPECT_TRUE(available.contains(window->geometry())) << window->x() << "," << window->y();
+        EXPECT_TRUE(test::waitUntil([&] { return model->windowSystem().isOnEveryDesktop(window->winId()); }, 10s));
+        ASSERT_TRUE(test::waitUntil([&] { return window->isActive(); }, 10s));
+        xdotool({ "key", "Escape" });
+        EXPECT_TRUE(test::waitUntil([&] { return !window->isVisible(); }, 10s));
+    }
 }
 
 TEST_F(ShellSessionTest, TheSwitcherHotKeyTogglesTheSwitcherPanel)

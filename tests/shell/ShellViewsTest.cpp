@@ -12,6 +12,7 @@
 #include "ui/support/TypesRead.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -891,6 +892,84 @@ TEST_F(ShellViewsTest, TheMenuBarWindowClosesOnEscapeAndAfterAnAction)
         settings->mapToScene(QPointF(settings->width() / 2, settings->height() / 2)).toPoint());
     EXPECT_TRUE(model.showingSettings());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 2000));
+}
+
+// Every opening of the menu-bar window starts as the first did, whether it opens again at once or
+// after it was closed a while (time enough for the program to ready the next one): the shelf from
+// its top, with the workspace saved meanwhile first; the live card read again, showing what was
+// started meanwhile; drawn as the screen composites at the opening; active, next to the icon.
+TEST_F(ShellViewsTest, EachMenuBarWindowOpeningStartsAfresh)
+{
+    onboard();
+    for (int i = 0; i < 30; ++i)
+        saveWorkspace("Workspace " + std::to_string(i));
+    auto& model = startShell();
+    shell->preparePanels();
+    settle();
+    const QRect icon(1200, 0, 24, 24);
+    QString summaryBefore;
+    int round = 0;
+    for (const int closedMs : { 1500, 0, 1500, 0 }) {
+        SCOPED_TRACE(round);
+        const std::string saved = "Saved meanwhile " + std::to_string(round);
+        QTest::qWait(closedMs);
+        saveWorkspace(saved);
+        model.reload();
+        runningApplication("com.example.App" + std::to_string(round), "App " + std::to_string(round));
+        const bool compositing = round % 2 == 0;
+        shell->setCompositingCheck([compositing] { return compositing; });
+        settle();
+        ++round;
+
+        shell->toggleMenuBarWindow(icon);
+        QQuickWindow* window = shell->menuBarWindow();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        EXPECT_EQ(window->property("margin").toReal(), compositing ? 12 : 0);
+        EXPECT_EQ(window->color().alpha(), compositing ? 0 : 255);
+        EXPECT_EQ(window->position(),
+            ui::menuBarWindowOrigin(
+                icon, QCursor::pos(), window->size(), QGuiApplication::primaryScreen()->availableGeometry()));
+        auto* shelf = findItem(*window, "menuBarShelf");
+        ASSERT_NE(shelf, nullptr);
+        EXPECT_TRUE(shelf->property("atYBeginning").toBool());
+        // The list's first workspace (once the library has settled after the first round: the
+        // one saved meanwhile).
+        const QString listed = model.workspaces()->at(0).name();
+        if (round > 1) {
+            EXPECT_EQ(listed.toStdString(), saved);
+        }
+        QString firstRow;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                auto* first = test::QmlHarness::findIn(window, "shelfRow0");
+                auto* button = first ? test::QmlHarness::findIn(first, "shelfRowButton") : nullptr;
+                firstRow = button ? button->property("text").toString() : QString();
+                return firstRow == listed;
+            },
+            2000))
+            << firstRow.toStdString() << " / " << listed.toStdString();
+        // The live card is read once the window shows, and shows the application started meanwhile.
+        auto* summary = findItem(*window, "nowSummary");
+        ASSERT_NE(summary, nullptr);
+        runFor(2s);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QString text = summary->property("text").toString();
+                return !text.isEmpty() && text != summaryBefore && text != QStringLiteral("Looking…");
+            },
+            2000))
+            << summary->property("text").toString().toStdString();
+        summaryBefore = summary->property("text").toString();
+
+        // Scrolled down before it closes: the next opening is at the top again all the same.
+        shelf->setProperty("contentY", shelf->property("contentY").toReal() + 200);
+        QTest::qWait(10);
+        EXPECT_FALSE(shelf->property("atYBeginning").toBool());
+        QTest::keyClick(window, Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 2000));
+        test::QmlHarness::quietRenderThreads();
+    }
 }
 
 // The menu-bar window opened from a tray icon at the bottom of the screen hangs above it; when its

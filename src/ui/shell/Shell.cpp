@@ -109,12 +109,15 @@ void Shell::setModel(app::AppModel* model)
 
 void Shell::closeAll()
 {
+    // The model goes next: no window is made after this (one made ahead, a moment later).
+    m_model = nullptr;
     // Deleting a panel can close it and unregister it, so the registry is emptied first.
     auto panels = std::exchange(m_panels, {});
     for (auto& [identifier, window] : panels)
         delete window.data();
     delete m_switcher.data();
     delete m_menuBar.data();
+    delete m_menuBarAhead.data();
     delete m_main.data();
 }
 
@@ -163,6 +166,8 @@ void Shell::preparePanels()
         if (QQuickWindow* window = makeSwitcher())
             drawAhead(*window);
     });
+    // So is the menu-bar window, a moment after: the tray icon's first click then only shows it.
+    QTimer::singleShot(switcherAheadDelayMs + menuBarAheadDelayMs, this, &Shell::makeMenuBarWindowAhead);
 }
 
 void Shell::readAhead(const QUrl& file)
@@ -485,12 +490,20 @@ void Shell::toggleMenuBarWindow(QRect anchor)
         return;
     }
     delete m_menuBar.data();
-    QQuickWindow* window = create(QStringLiteral("MenuBarWindow"),
-        { { "model", QVariant::fromValue(m_model) }, { "compositing", m_compositing() } });
+    // A window made ahead since the last closing (never shown: its view is as new) is only shown;
+    // opened again before then, one is made now.
+    QQuickWindow* window = m_menuBarAhead ? m_menuBarAhead.data() : makeMenuBarWindow();
+    m_menuBarAhead = nullptr;
     if (!window)
         return;
     m_menuBar = window;
-    QObject::connect(window, SIGNAL(closeRequested()), window, SLOT(close()));
+    window->setProperty("compositing", m_compositing());
+    // Once it has closed, the next one is made a moment later, while nothing is asked of the
+    // program, and the closed one goes.
+    QObject::connect(window, &QWindow::visibleChanged, this, [this](bool visible) {
+        if (!visible)
+            QTimer::singleShot(menuBarAheadDelayMs, this, &Shell::makeMenuBarWindowAhead);
+    });
     window->create();
     putOnEveryDesktop(*window);
     const QPoint cursor = QCursor::pos();
@@ -508,6 +521,27 @@ void Shell::toggleMenuBarWindow(QRect anchor)
     QTimer::singleShot(0, window, [this, window] { putOnEveryDesktop(*window); });
     bringToFront(*window);
     window->requestActivate();
+}
+
+QQuickWindow* Shell::makeMenuBarWindow()
+{
+    if (!m_model)
+        return nullptr;
+    QQuickWindow* window = create(QStringLiteral("MenuBarWindow"),
+        { { "model", QVariant::fromValue(m_model) }, { "compositing", m_compositing() } });
+    if (window)
+        QObject::connect(window, SIGNAL(closeRequested()), window, SLOT(close()));
+    return window;
+}
+
+void Shell::makeMenuBarWindowAhead()
+{
+    if (m_menuBarAhead || (m_menuBar && m_menuBar->isVisible()))
+        return;
+    delete m_menuBar.data();
+    m_menuBarAhead = makeMenuBarWindow();
+    if (m_menuBarAhead)
+        drawAhead(*m_menuBarAhead);
 }
 
 void Shell::placeMenuBarWindow(QQuickWindow& window)

@@ -91,6 +91,9 @@ public:
     static constexpr int switcherAheadDelayMs = 1000;
     // How long an opened switcher waits for the focus before it reads the live preview anyway.
     static constexpr int switcherFocusWaitMs = 500;
+    // How long after the menu-bar window closes (or after the switcher is made ahead) the next
+    // menu-bar window is made ahead, hidden.
+    static constexpr int menuBarAheadDelayMs = 250;
 
 signals:
     // A window of the shell was made (the main window, the menu-bar window, a panel).
@@ -114,6 +117,11 @@ private:
     void placeResized(QQuickWindow& window, Anchor anchor);
     // The main window where the last one closed, or centred on the first screen.
     void placeMainWindow(QQuickWindow& window);
+    // A new menu-bar window, hidden (null without a model).
+    QQuickWindow* makeMenuBarWindow();
+    // Makes the next menu-bar window ahead and drawn, and deletes the closed one; nothing while
+    // one is open or one is made ahead already.
+    void makeMenuBarWindowAhead();
     // The menu-bar window at its place for its size now, from where it was opened.
     void placeMenuBarWindow(QQuickWindow& window);
     // A sheet of the main window (a window-modal window over it) that opens, or the open ones when
@@ -137,6 +145,8 @@ private:
     // Where the last main window was when it closed (none before the first closes).
     std::optional<QRect> m_mainFrame;
     QPointer<QQuickWindow> m_menuBar;
+    // The next menu-bar window, made ahead while none is open, not yet shown.
+    QPointer<QQuickWindow> m_menuBarAhead;
     // Where the menu-bar window was opened from: the tray icon's geometry (empty when the tray
     // did not tell), the cursor's position then and the available area of their screen.
     struct MenuBarOpening {
