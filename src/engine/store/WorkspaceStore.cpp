@@ -921,6 +921,19 @@ void WorkspaceStore::keep(Pass& pass, Record workspace, bool inIdentifierFile, c
         kept = { std::move(workspace), inIdentifierFile };
 }
 
+std::optional<WorkspaceStore::Copy> WorkspaceStore::taken(Reading& reading, Pass& pass, WorkspaceScanFiles* record)
+{
+    if (reading.failure)
+        std::rethrow_exception(reading.failure);
+    pass.issues.insert(pass.issues.end(), std::make_move_iterator(reading.pass.issues.begin()),
+        std::make_move_iterator(reading.pass.issues.end()));
+    pass.filesRead += reading.pass.filesRead;
+    pass.settling |= reading.pass.settling;
+    if (record)
+        record->files.merge(reading.record.files);
+    return std::move(reading.copy);
+}
+
 // One pass over the folder that decides, per file, between primary, backup, legacy copy and
 // duplicate in one place, so that scans and reads by identifier resolve a workspace alike.
 WorkspaceStore::Pass WorkspaceStore::run(const std::optional<Uuid>& wanted, const WorkspaceScanFiles* previous,
@@ -954,15 +967,7 @@ WorkspaceStore::Pass WorkspaceStore::run(const std::optional<Uuid>& wanted, cons
         std::optional<Copy> copy;
         if (!readings.empty()) {
             Reading reading = std::move(readings[i]);
-            if (reading.failure)
-                std::rethrow_exception(reading.failure);
-            copy = std::move(reading.copy);
-            pass.issues.insert(pass.issues.end(), std::make_move_iterator(reading.pass.issues.begin()),
-                std::make_move_iterator(reading.pass.issues.end()));
-            pass.filesRead += reading.pass.filesRead;
-            pass.settling |= reading.pass.settling;
-            if (record)
-                record->files.merge(reading.record.files);
+            copy = taken(reading, pass, record);
         } else {
             copy = wanted ? readForResolution(name, *wanted, pass)
                 : record  ? readRemembered(name, pass, previous, *record)

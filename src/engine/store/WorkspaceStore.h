@@ -255,6 +255,9 @@ private:
     // in the order of the names, with its repairs and moves, as if it had just made it.
     std::vector<Reading> readAhead(const std::vector<std::string>& names, const Pass& pass,
         const WorkspaceScanFiles* previous, bool remembered) const;
+    // Takes one reading of readAhead into `pass` (and `record`, when given) as if the pass had
+    // just made it; rethrows its failure.
+    static std::optional<Copy> taken(Reading& reading, Pass& pass, WorkspaceScanFiles* record);
     // For each of `names`, whether a resolution of `wanted` may pass over it, as its own reading
     // would find no copy there: a file that `known` (a scan's readings) found without a copy of
     // `wanted` and whose identity has not changed since, or, looked through ahead on a few
