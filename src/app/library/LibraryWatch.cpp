@@ -244,8 +244,8 @@ struct LibraryWatch::State : std::enable_shared_from_this<State> {
         }
     }
 
-    // While the folder cannot be watched: every 10 s, try to watch it again, and read it.
-    static async::Task<void> poll(std::weak_ptr<State> weak)
+    // Every 10 s, `step` with the state while the state lives and `step` returns true.
+    template <typename Step> static async::Task<void> every10s(std::weak_ptr<State> weak, Step step)
     {
         while (true) {
             try {
@@ -254,36 +254,36 @@ struct LibraryWatch::State : std::enable_shared_from_this<State> {
                 co_return;
             }
             auto self = weak.lock();
-            if (!self)
+            if (!self || !step(*self))
                 co_return;
-            self->watchFolders();
-            self->read();
-            self->readSessions();
-            if (self->following) {
-                self->polling = false;
-                co_return;
-            }
         }
+    }
+
+    // While the folder cannot be watched: every 10 s, try to watch it again, and read it.
+    static async::Task<void> poll(std::weak_ptr<State> weak)
+    {
+        return every10s(std::move(weak), [](State& self) {
+            self.watchFolders();
+            self.read();
+            self.readSessions();
+            if (!self.following)
+                return true;
+            self.polling = false;
+            return false;
+        });
     }
 
     // Reads the folder every 10 s while a workspace file has a second name.
     static async::Task<void> readWhileSecondNames(std::weak_ptr<State> weak)
     {
-        while (true) {
-            try {
-                co_await async::sleep(unwatchedRescanInterval);
-            } catch (const async::CancelledError&) {
-                co_return;
+        return every10s(std::move(weak), [](State& self) {
+            if (!self.secondNames) {
+                self.readingFromTimeToTime = false;
+                return false;
             }
-            auto self = weak.lock();
-            if (!self)
-                co_return;
-            if (!self->secondNames) {
-                self->readingFromTimeToTime = false;
-                co_return;
-            }
-            self->read();
-        }
+            self.read();
+            return true;
+        });
     }
 };
 
