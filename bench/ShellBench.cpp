@@ -1760,17 +1760,22 @@ void BM_ImportToCard(benchmark::State& state)
         // toast).
         // The keys go to the window with the focus: one that went elsewhere, while the window
         // manager still moved the focus, opened nothing and is sent again (untimed).
-        for (int tries = 0; tries < 3 && !choice.seen; ++tries) {
-            lib.window->requestActivate();
-            const auto focusBy = std::chrono::steady_clock::now() + 2s;
-            while (QGuiApplication::focusWindow() != lib.window && std::chrono::steady_clock::now() < focusBy)
-                spin(10ms);
-            QTest::keyClick(lib.window, Qt::Key_I, Qt::ControlModifier);
-        }
+        const auto importKeys = [&] {
+            for (int tries = 0; tries < 3 && !choice.seen; ++tries) {
+                lib.window->requestActivate();
+                const auto focusBy = std::chrono::steady_clock::now() + 2s;
+                while (QGuiApplication::focusWindow() != lib.window && std::chrono::steady_clock::now() < focusBy)
+                    spin(10ms);
+                QTest::keyClick(lib.window, Qt::Key_I, Qt::ControlModifier);
+            }
+        };
+        // The frames are followed from before the keys: the test's key events run the event loop
+        // after each key, where the frame that shows the card can already come.
         Clocks at;
-        const bool shown = choice.chosen
-            && frameShowing(
-                lib.window, [&] { return showsCardNamed(lib.library, name); }, &at, 10s, Frames::awaited);
+        const bool shown
+            = frameShowing(
+                  lib.window, [&] { return showsCardNamed(lib.library, name); }, &at, 10s, Frames::awaited, importKeys)
+            && choice.chosen;
         profiling(false);
         if (!shown) {
             std::cerr << "import " << number
@@ -1815,16 +1820,25 @@ void BM_ImportToCard(benchmark::State& state)
         PlainLibrary& plain = *plainOpt;
         const QString name = QStringLiteral("Imported file %1").arg(imports);
         plainChoice.emplace(QStringLiteral("plainImportDialog"), plainFile, false);
-        for (int tries = 0; tries < 3 && !plainChoice->seen; ++tries) {
-            plain.show();
-            QTest::keyClick(plain.window.get(), Qt::Key_I, Qt::ControlModifier);
-        }
+        const auto importKeys = [&] {
+            for (int tries = 0; tries < 3 && !plainChoice->seen; ++tries) {
+                plain.show();
+                QTest::keyClick(plain.window.get(), Qt::Key_I, Qt::ControlModifier);
+            }
+        };
         Clocks at;
-        const bool shown = plainChoice->chosen
-            && frameShowing(
-                plain.window.get(), [&] { return plain.showsNamed(name); }, &at, 10s, Frames::awaited);
-        if (!shown || !imported)
+        const bool shown
+            = frameShowing(
+                  plain.window.get(), [&] { return plain.showsNamed(name); }, &at, 10s, Frames::awaited, importKeys)
+            && plainChoice->chosen;
+        if (!shown || !imported) {
+            std::cerr << "plain import " << imports
+                      << (!plainChoice->chosen ? ": the file was never chosen"
+                                 : !imported   ? ": the file was not written"
+                                               : ": the file was chosen")
+                      << '\n';
             return false;
+        }
         plainWaits.add(state, at - plainChoice->start);
         spin(300ms);
         plain.hide();
