@@ -1856,9 +1856,11 @@ void BM_ImportToCard(benchmark::State& state)
 }
 
 // The tray's window (the menu-bar window): from the tray icon's click (`Shell::toggleMenuBarWindow`,
-// what the click calls; the window is made anew at each opening) to the window's first frame that
-// shows its view with the shelf of workspaces; closed again by a second click between openings.
-// Without a compositor, as under Xvfb and openbox: opaque and square.
+// what the click calls) to the window's first frame that shows its view with the shelf of
+// workspaces; closed again by a second click between openings. Each opening shows a fresh window:
+// the shell makes the next one, hidden, a moment after the last closed, so the 300 ms between
+// openings times the one made ahead; a click sooner after a close makes it at the click, as the
+// record says. Without a compositor, as under Xvfb and openbox: opaque and square.
 void BM_TrayWindowOpen(benchmark::State& state)
 {
     ShellLibrary lib(static_cast<int>(state.range(0)));
