@@ -317,6 +317,9 @@ Rectangle {
             id: items
 
             property bool followsEnd: true
+            // The rows there before, which came without arriving: those the list was made with,
+            // then every row that has arrived since. -1 until the list is made.
+            property int settled: -1
 
             function showEnd() {
                 if (!items.followsEnd)
@@ -339,6 +342,7 @@ Rectangle {
             boundsBehavior: Flickable.StopAtBounds
             model: restoreProgress
 
+            Component.onCompleted: items.settled = items.count
             onCountChanged: items.showEnd()
             onContentHeightChanged: items.showEnd()
             // The list grows with its rows up to its limit, after their height changed: the end is
@@ -367,24 +371,6 @@ Rectangle {
                 visible: items.contentHeight > items.height
             }
 
-            add: Transition {
-                id: arrive
-
-                NumberAnimation {
-                    property: "opacity"
-                    from: 0
-                    to: 1
-                    duration: Motion.quick
-                }
-                // A new row slides the last few points into its own place, never over another.
-                NumberAnimation {
-                    property: "y"
-                    from: arrive.ViewTransition.destination.y - (Motion.reduceMotion ? 0 : 4)
-                    to: arrive.ViewTransition.destination.y
-                    duration: Motion.reduceMotion ? 0 : Motion.quick
-                }
-            }
-
             delegate: Item {
                 id: itemRow
 
@@ -397,12 +383,46 @@ Rectangle {
                 // A reason too long to stand whole beside the row's text is read on the lines
                 // under it, never cut short on the right.
                 readonly property bool reasonBelow: itemRow.reason.length > 0 && reasonMetrics.advanceWidth > itemRow.width * 0.6
+                // How far the row is drawn from its place while it arrives.
+                property real rise: 0
 
                 objectName: "restoreItem_" + index
                 width: items.width - (items.contentHeight > items.height ? 10 : 0)
                 height: itemRow.reasonBelow ? reasonText.y + reasonText.height : 18
                 Accessible.role: Accessible.StaticText
                 Accessible.name: itemRow.reason.length > 0 ? itemRow.text + ", " + itemRow.reason : itemRow.text
+                transform: Translate {
+                    y: itemRow.rise
+                }
+                // A new row fades in and slides the last few points into its own place, never over
+                // another. It is drawn shifted, not moved: the list keeps placing it, so a row
+                // above that grows meanwhile (its reason going under its text) pushes it down. A
+                // row made again as the list scrolls back to it does not arrive again.
+                Component.onCompleted: {
+                    if (items.settled >= 0 && itemRow.index >= items.settled) {
+                        items.settled = itemRow.index + 1;
+                        arrival.start();
+                    }
+                }
+
+                ParallelAnimation {
+                    id: arrival
+
+                    NumberAnimation {
+                        target: itemRow
+                        property: "opacity"
+                        from: 0
+                        to: 1
+                        duration: Motion.quick
+                    }
+                    NumberAnimation {
+                        target: itemRow
+                        property: "rise"
+                        from: Motion.reduceMotion ? 0 : -4
+                        to: 0
+                        duration: Motion.reduceMotion ? 0 : Motion.quick
+                    }
+                }
 
                 TextMetrics {
                     id: reasonMetrics

@@ -1400,6 +1400,57 @@ TEST_F(SheetsTest, RowsArrivingTogetherAreAllInSightWhileTheyFit)
     EXPECT_TRUE(harness.messages().isEmpty()) << harness.messages().join("\n").toStdString();
 }
 
+// Rows arriving one by one during a run, the later ones with reasons read on lines of their own,
+// the list passing its limit on the way (its scroll bar narrows every row): once they have
+// arrived, each row lies below the one before it. A row still arriving when a row above it grew
+// stayed where that row used to end, drawn over it.
+TEST_F(SheetsTest, RowsArrivingOneByOneNeverLieOverEachOther)
+{
+    using Item = RestoreReport::Item;
+    using Status = RestoreReport::Status;
+    startModel();
+    model->commit(&capture());
+    ASSERT_EQ(model->workspaces()->count(), 1);
+    app::RestoreRun run(model->workspaces()->at(0));
+    harness.load("Kavelo.Restore", "RestoreView",
+        { { "model", QVariant::fromValue(model.get()) }, { "run", QVariant::fromValue(&run) } }, QSize(380, 400));
+    QQuickItem* list = find("restoreItems");
+    ASSERT_NE(list, nullptr);
+    const std::string late = "document did not appear before timeout";
+    const std::string none = "no accessible windows appeared; windows in other Spaces may be unavailable";
+    const std::vector<Item> arriving {
+        Item("Google Chrome", "com.google.Chrome", std::nullopt, Status::skipped("not installed")),
+        Item("Notes", "com.example.Notes", std::nullopt, Status::launched()),
+        Item("Terminal", "com.example.Terminal", "Pictures", Status::restored()),
+        Item("Terminal", "com.example.Terminal", "Projects", Status::restored()),
+        Item("Terminal", "com.example.Terminal", "Downloads", Status::restored()),
+        Item("Notes", "com.example.Notes", "Plan.md", Status::failed(late)),
+        Item("Notes", "com.example.Notes", "Notes.txt", Status::failed(late)),
+        Item("Notes", "com.example.Notes", "Budget.csv", Status::failed(late)),
+        Item("Google Chrome", "com.google.Chrome", "https://www.apple.com/", Status::skipped(none)),
+        Item("Terminal", "com.example.Terminal", "htop", Status::failed(late)),
+    };
+    for (const auto& item : arriving) {
+        run.addItem(item);
+        QmlHarness::wait(60);
+    }
+    QmlHarness::wait(600); // the last arrival and the list's own motion
+    const int rows = list->property("count").toInt();
+    ASSERT_EQ(rows, int(arriving.size()));
+    for (int i = 1; i < rows; ++i) {
+        SCOPED_TRACE(i);
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, i), Q_ARG(int, 0));
+        QmlHarness::wait(20);
+        QQuickItem* above = find(QStringLiteral("restoreItem_%1").arg(i - 1));
+        QQuickItem* row = find(QStringLiteral("restoreItem_%1").arg(i));
+        ASSERT_TRUE(above && row);
+        EXPECT_GE(row->y(), above->y() + above->height() - 0.5)
+            << row->property("text").toString().toStdString() << " over "
+            << above->property("text").toString().toStdString();
+    }
+    EXPECT_TRUE(harness.messages().isEmpty()) << harness.messages().join("\n").toStdString();
+}
+
 // After "Cancel", what the engine still hands over is not shown: the rows, the lit applications
 // and the summary stay as the report left them.
 TEST_F(SheetsTest, AfterStoppedThePanelNoLongerChanges)
