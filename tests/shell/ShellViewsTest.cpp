@@ -17,6 +17,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -1097,6 +1098,57 @@ TEST_F(ShellViewsTest, TheExportDialogOpensInTheDocumentsFolderThenInTheLastOneU
     answer({});
     model.exportWorkspace(listed("Morning"));
     EXPECT_EQ(openedIn, QString::fromStdString(chosen.path().string()));
+}
+
+// A name typed in the export dialog without an ending of its own is written as a workspace file
+// ("Evening.kavelo.json"), which the import dialog lists; it was written as "Evening", a file the
+// import dialog never shows. A name the person gave an ending keeps it.
+TEST_F(ShellViewsTest, AnExportNamedWithoutAnEndingIsAWorkspaceFileTheImportDialogLists)
+{
+    onboard();
+    saveWorkspace("Morning");
+    auto& model = startShell();
+    model.reload();
+    TemporaryFolder chosen;
+    const QString folder = QString::fromStdString(chosen.path().string());
+    // Types `name` into the next file dialog's name field, as a person does, and presses Return;
+    // or, with no name, notes what the dialog lists and cancels it.
+    QStringList listedNames;
+    const auto answer = [&](const QString& name) {
+        QTimer::singleShot(0, [&listedNames, folder, name] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->setDirectory(folder);
+            auto* field = dialog->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(field, nullptr);
+            if (name.isEmpty()) {
+                // "JSON files (*.json)": the patterns between the brackets.
+                const QString filter = dialog->selectedNameFilter();
+                const qsizetype open = filter.indexOf('(');
+                QDir shown(folder);
+                shown.setNameFilters(filter.mid(open + 1, filter.indexOf(')') - open - 1).split(' '));
+                listedNames = shown.entryList(QDir::Files);
+                dialog->reject();
+                return;
+            }
+            field->selectAll();
+            QTest::keyClicks(field, name);
+            QTest::keyClick(field, Qt::Key_Return);
+        });
+    };
+
+    for (const auto& [typed, written] :
+        { std::pair { "Evening", "Evening.kavelo.json" }, std::pair { "Night.json", "Night.json" } }) {
+        answer(typed);
+        model.exportWorkspace(listed("Morning"));
+        runFor(1s);
+        EXPECT_TRUE(QFileInfo::exists(folder + "/" + written)) << typed;
+        EXPECT_FALSE(QFileInfo::exists(folder + "/Evening")) << typed;
+    }
+    answer({});
+    model.importWorkspace();
+    listedNames.sort();
+    EXPECT_EQ(listedNames.join(", ").toStdString(), "Evening.kavelo.json, Night.json");
 }
 
 // The tray glyph is drawn for the panel's look, again whenever it changes: light on a dark panel,

@@ -6,6 +6,7 @@
 #include "app/AppModel.h"
 #include "app/AppSettings.h"
 #include "app/RestoreRun.h"
+#include "app/WorkspaceNames.h"
 #include "platform/system/WindowSystem.h"
 #include "ui/logic/PanelPlacement.h"
 #include "ui/shell/DockPresence.h"
@@ -610,6 +611,10 @@ std::optional<std::filesystem::path> Shell::chooseSaveLocation(const std::string
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
+    // A name typed without an ending of its own is given the workspace file's, so that the file
+    // is one the import dialog lists.
+    const std::string_view ending = app::WorkspaceNames::exportSuffix.substr(1); // without its first dot
+    dialog.setDefaultSuffix(QString::fromUtf8(ending.data(), qsizetype(ending.size())));
     dialog.setObjectName(QStringLiteral("exportDialog"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
