@@ -164,7 +164,9 @@ TEST_F(WorkspaceLibraryTest, AnOperationReadsTheWorkspacesOwnFileAloneAgainAndAg
         steered.reads = 0;
         operations[i]();
         finishWrites();
-        EXPECT_LE(steered.reads, 2);
+        // The read of the operation, a second when it reads again, and the write's look at what
+        // it saved.
+        EXPECT_LE(steered.reads, 3);
     }
     EXPECT_TRUE(listed("Renamed again").valid());
     EXPECT_TRUE(listed("Renamed again copy").valid());
@@ -255,6 +257,47 @@ TEST_F(WorkspaceLibraryTest, TheRecordAWriteSavedIsReadWithoutTheFileUntilTheRow
     EXPECT_GE(steered.reads, 1);
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(read->snapshot.applications[0].windows[0].title, "Another title");
+}
+
+// Another program puts its version of a file in place right after a write here replaced it (a
+// sync tool bringing another computer's copy, with a window's title changed and nothing the card
+// shows): the file holds that version, and what reads the workspace reads it, not the record the
+// write saved, now and after the folder is read again.
+TEST_F(WorkspaceLibraryTest, AVersionPutInPlaceRightAfterAWriteHereIsTheOneRead)
+{
+    SteeredFileSystem steered;
+    steered.later = 10s;
+    fileSystem = &steered;
+    Workspace work(Uuid::random(), "Work", "star", "teal", richSnapshot());
+    store().save(work);
+    start();
+    const auto row = [&] {
+        const int at = list.rowOf(work.id());
+        return at >= 0 ? list.at(at) : WorkspaceRef();
+    };
+    for (const bool inPlace : { false, true }) {
+        SCOPED_TRACE(inPlace ? "written in place" : "renamed over");
+        bool once = true;
+        steered.afterReplace = [&](const std::filesystem::path& target) {
+            if (target != store().url(work.id()) || !std::exchange(once, false))
+                return;
+            Workspace theirs = store().load(work.id());
+            theirs.snapshot.applications[0].windows[0].title = inPlace ? "Theirs, in place" : "Theirs, renamed";
+            const auto temporary = data / "workspaces" / ".sync-part";
+            std::ofstream(inPlace ? target : temporary, std::ios::binary | std::ios::trunc) << Store::encode(theirs);
+            if (!inPlace)
+                std::filesystem::rename(temporary, target);
+        };
+        library->rename(row(), inPlace ? "Renamed again" : "Renamed");
+        finishWrites();
+        steered.afterReplace = nullptr;
+        const std::string theirs = inPlace ? "Theirs, in place" : "Theirs, renamed";
+        ASSERT_EQ(store().load(work.id()).snapshot.applications[0].windows[0].title, theirs);
+        EXPECT_EQ(library->whole(row(), "open").value_or(work).snapshot.applications[0].windows[0].title, theirs);
+        folders.change(store().directory());
+        executor.runFor(1s);
+        EXPECT_EQ(library->whole(row(), "open").value_or(work).snapshot.applications[0].windows[0].title, theirs);
+    }
 }
 
 // An operation on a workspace whose deletion the person asked for (still being written, or
@@ -845,8 +888,9 @@ TEST_F(WorkspaceLibraryTest, AScanOutOfDateKeepsWhatItReadAndTheNextReadsOnlyWha
         executor.runFor(1s);
         EXPECT_TRUE(library.ready());
         EXPECT_EQ(list.count(), count + 1 + (withIndex ? 1 : 0));
-        // The first scan's reading (every file, or none with the index), then the imported file.
-        EXPECT_LE(steered.reads, (withIndex ? 0 : count) + 2);
+        // The first scan's reading (every file, or none with the index), then the imported file
+        // (the import's look at what it saved, and the next scan's).
+        EXPECT_LE(steered.reads, (withIndex ? 0 : count) + 3);
         this->library.reset();
     }
 }

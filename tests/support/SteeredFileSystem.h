@@ -20,12 +20,13 @@ namespace kavelo::testing {
 // identities and ages of files as they will be `later` from now (so that a test needs no wait for
 // a file to settle), makes reads and removals of chosen files fail with an errno value (what a
 // file that the user may not read or a failing disk gives, which root, running the tests, never
-// sees), and calls a test's function once just before the next replace of a file, so that another
-// program's change lands at that moment, and can refuse second names for files as a file system
-// without hard links does. It also calls a test's function right after chosen reads of a file took
-// its bytes (afterReads), so that another program's write lands between a reader's read and what
-// it does next. It can make every whole-file write fail with an errno value (a full disk, a disk
-// that can only be read). Everything else is the real file system's.
+// sees), and calls a test's function once just before the next replace of a file, or right after
+// each replace (afterReplace), so that another program's change lands at that moment, and can
+// refuse second names for files as a file system without hard links does. It also calls a test's
+// function right after chosen reads of a file took its bytes (afterReads), so that another
+// program's write lands between a reader's read and what it does next. It can make every
+// whole-file write fail with an errno value (a full disk, a disk that can only be read).
+// Everything else is the real file system's.
 class SteeredFileSystem final : public FileSystem {
 public:
     std::chrono::seconds later { 0 };
@@ -33,6 +34,7 @@ public:
     int linkError = 0; // what every link fails with (EPERM: a file system without hard links); 0: none
     std::map<std::string, int> removeErrors; // by name: removing it fails (what root never sees)
     std::function<void(const Path& target)> beforeNextReplace;
+    std::function<void(const Path& target)> afterReplace; // on the replacing thread
     bool concurrent = false; // whether a scan may read through it on several threads
     mutable std::atomic<int> listingsThrowing { 0 }; // this many listings throw std::logic_error
     std::atomic<int> listError { 0 }; // every listing fails with this errno value (0: none)
@@ -100,6 +102,8 @@ public:
         if (auto then = std::exchange(beforeNextReplace, nullptr))
             then(target);
         real().replace(target, replacement);
+        if (afterReplace)
+            afterReplace(target);
     }
     void remove(const Path& path) override
     {

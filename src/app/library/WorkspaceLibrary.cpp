@@ -7,6 +7,7 @@
 #include "app/library/LibraryWrites.h"
 #include "base/Error.h"
 #include "engine/store/FileSystem.h"
+#include "engine/store/WorkspaceFile.h"
 
 #include <exception>
 #include <unordered_map>
@@ -22,14 +23,21 @@ QString text(const std::string& value)
 }
 
 // A write's work, and then the identity of the file it saved, told right after it on the same
-// thread: the bytes the row made of the record saved stands for.
+// thread: the bytes the row made of the record saved stands for. Only while the file still holds
+// those bytes: another program may have put its version in place since the write's last step (a
+// sync tool), and the row and the record kept must not stand for that one. Without an identity,
+// the file is read as any other.
 std::function<WriteOutcome()> noting(const WorkspaceStore& store, std::function<WriteOutcome()> work)
 {
     return [store, work = std::move(work)] {
         WriteOutcome outcome = work();
         if (outcome.saved) {
             try {
-                outcome.identity = store.fileSystem().identify(store.url(outcome.saved->id()));
+                ReadBuffer buffer;
+                const std::string_view bytes
+                    = store.fileSystem().readIdentified(store.url(outcome.saved->id()), buffer, outcome.identity);
+                if (bytes != WorkspaceFile::encode(*outcome.saved))
+                    outcome.identity.reset();
             } catch (const std::exception&) {
                 outcome.identity.reset();
             }
