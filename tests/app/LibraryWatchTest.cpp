@@ -370,6 +370,30 @@ TEST_F(LibraryWatchTest, AWorkspacesFolderLinkedElsewhereIsFollowedAsItsFolderCo
     EXPECT_TRUE(system.folders.watches(model->workspaceFolder()));
 }
 
+// The folder a linked workspaces folder points to, moved away and back, or removed and made again
+// at once (which gives it its inode again on many file systems): the system ends its watch, and
+// nothing in the data folder tells of it, so it is watched again as it is told of, and its later
+// changes show.
+TEST_F(LibraryWatchTest, AFolderALinkPointsToMadeAgainAtOnceIsWatchedAgain)
+{
+    const auto target = data / "synced" / "Kavelo";
+    std::filesystem::create_directories(target);
+    std::filesystem::create_symlink(target, folder());
+    saveWorkspace("Synced");
+    startModel();
+    ASSERT_EQ(names(), std::vector<std::string> { "Synced" });
+
+    std::filesystem::rename(target, data / "synced" / "Kavelo.moving");
+    std::filesystem::rename(data / "synced" / "Kavelo.moving", target);
+    ASSERT_TRUE(system.folders.end(model->workspaceFolder()));
+    runFor(1s);
+    EXPECT_TRUE(system.folders.watches(model->workspaceFolder()));
+    saveWorkspace("Added later");
+    EXPECT_TRUE(changed());
+    runFor(1s);
+    EXPECT_EQ(names(), (std::vector<std::string> { "Added later", "Synced" }));
+}
+
 TEST_F(LibraryWatchTest, TheFolderIsFollowedAsItComesAndGoes)
 {
     startModel();

@@ -81,6 +81,9 @@ struct LibraryWatch::State : std::enable_shared_from_this<State> {
     // The folders the workspace files that are links point into (followLinksInto).
     std::vector<std::filesystem::path> linked;
     std::optional<std::pair<std::uint64_t, std::uint64_t>> watchedLibraryFolder;
+    // The workspaces folder is a link: nothing in the data folder tells when the folder it points
+    // to is moved away and back, or removed and made again at once under the same inode.
+    bool libraryFolderLinked = false;
     bool following = true; // false: the watcher refused, the folder is read every 10 s
     bool polling = false;
     // A workspace file has a second name: the folder is read every 10 s meanwhile.
@@ -136,7 +139,8 @@ struct LibraryWatch::State : std::enable_shared_from_this<State> {
                 watching.push_back(watchedAbove);
         }
         linkedAbove.clear();
-        if (!watchingLibraryFolder && std::filesystem::is_symlink(store.directory(), error)) {
+        libraryFolderLinked = std::filesystem::is_symlink(store.directory(), error);
+        if (!watchingLibraryFolder && libraryFolderLinked) {
             const std::filesystem::path target = std::filesystem::read_symlink(store.directory(), error);
             if (!error) {
                 linkedAbove = existingFolderAbove((store.directory().parent_path() / target).lexically_normal());
@@ -162,7 +166,10 @@ struct LibraryWatch::State : std::enable_shared_from_this<State> {
         // the paths up anew): at a change in the data folder (where the workspaces folder comes
         // and goes, even when made again at once under the same inode), and when the workspaces
         // folder is another than the one watched. A change inside the folder watched leaves its
-        // watch as it is. In the data folder, only the workspaces folder coming, going or made
+        // watch as it is, but for a folder a link points to: the system ends a folder's watch when
+        // it is moved away or removed, which it tells as a change in it, and such a folder moved
+        // back or made again at once has the identity it had, with nothing in the data folder to
+        // tell of it. In the data folder, only the workspaces folder coming, going or made
         // again counts; a folder removed and made again at once under the same inode tells of its
         // removal itself. So it is above a missing data folder, which another program may make
         // again with the workspaces folder in it.
@@ -188,7 +195,7 @@ struct LibraryWatch::State : std::enable_shared_from_this<State> {
         if (followsSessions() && outside)
             settleSoon(&State::sessions);
         const bool sameFolder = folderIdentity(store) == watchedLibraryFolder;
-        if (outside || !sameFolder || !following)
+        if (outside || !sameFolder || !following || (folder == store.directory() && libraryFolderLinked))
             watchFolders();
         if (outside && sameFolder && !linkedInto)
             return;

@@ -38,4 +38,16 @@ bool SimFolderWatcher::change(const std::filesystem::path& folder)
     return true;
 }
 
+bool SimFolderWatcher::end(const std::filesystem::path& folder)
+{
+    if (!watches(folder))
+        return false;
+    std::erase(m_watched, folder);
+    if (m_handler) {
+        auto handler = m_handler;
+        handler(folder);
+    }
+    return true;
+}
+
 } // namespace kavelo::sim

@@ -25,6 +25,10 @@ public:
     // Tells the handler that `folder` changed, as the system would after a change there; false
     // (and nothing told) when the folder is not watched.
     bool change(const std::filesystem::path& folder);
+    // Tells the handler that the watched `folder` was removed or renamed away, and ends its watch
+    // as the system does: a folder at that path again (made anew, or the same one moved back) is
+    // watched only once watch() is called again. False (and nothing told) when it is not watched.
+    bool end(const std::filesystem::path& folder);
 
     const std::vector<std::filesystem::path>& watched() const { return m_watched; }
     bool watches(const std::filesystem::path& folder) const;
