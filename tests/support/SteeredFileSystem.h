@@ -129,9 +129,7 @@ public:
         const std::int64_t nowNs
             = std::chrono::duration_cast<nanoseconds>(std::chrono::system_clock::now().time_since_epoch() + later)
                   .count();
-        const std::int64_t sinceNs = nowNs - std::max(identity->modifiedNs, identity->changedNs);
-        identity->recent = sinceNs < nanoseconds(std::chrono::seconds(1)).count();
-        identity->settled = sinceNs >= nanoseconds(FileIdentity::settleTime).count();
+        identity->judgeAt(nowNs);
         return identity;
     }
     std::optional<std::chrono::seconds> age(const Path& path) const override

@@ -182,14 +182,9 @@ FileIdentity identityOf(const struct stat& info)
     identity.modifiedNs = std::int64_t { info.st_mtim.tv_sec } * 1'000'000'000 + info.st_mtim.tv_nsec;
     identity.changedNs = std::int64_t { info.st_ctim.tv_sec } * 1'000'000'000 + info.st_ctim.tv_nsec;
     identity.links = static_cast<std::uint64_t>(info.st_nlink);
-    // A file system's clock may tick in steps of milliseconds: a change within the second
-    // before now could be followed by another one under the same time.
     struct timespec now;
     ::clock_gettime(CLOCK_REALTIME, &now);
-    const std::int64_t nowNs = std::int64_t { now.tv_sec } * 1'000'000'000 + now.tv_nsec;
-    const std::int64_t lastChangeNs = std::max(identity.modifiedNs, identity.changedNs);
-    identity.recent = nowNs - lastChangeNs < 1'000'000'000;
-    identity.settled = nowNs - lastChangeNs >= std::chrono::nanoseconds(FileIdentity::settleTime).count();
+    identity.judgeAt(std::int64_t { now.tv_sec } * 1'000'000'000 + now.tv_nsec);
     return identity;
 }
 
@@ -489,6 +484,15 @@ public:
 };
 
 } // namespace
+
+void FileIdentity::judgeAt(std::int64_t nowNs)
+{
+    const std::int64_t lastChangeNs = modifiedNs > nowNs ? changedNs : std::max(modifiedNs, changedNs);
+    // A file system's clock may tick in steps of milliseconds: a change within the second
+    // before now could be followed by another one under the same time.
+    recent = nowNs - lastChangeNs < 1'000'000'000;
+    settled = nowNs - lastChangeNs >= std::chrono::nanoseconds(settleTime).count();
+}
 
 bool FileSystem::isNotAFile(const Error& error)
 {

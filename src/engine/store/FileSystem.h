@@ -53,6 +53,12 @@ struct FileIdentity {
     bool recent = false;
     bool settled = false;
 
+    // Sets `recent` and `settled` as the clock reads `nowNs` (since the epoch). The file last
+    // changed at the later of its two times (a file system that keeps no status change time gives
+    // its creation time there), but a modification time ahead of the clock (set by hand, or by a
+    // computer whose clock runs ahead) tells nothing of that: the status change time does.
+    void judgeAt(std::int64_t nowNs);
+
     friend bool operator==(const FileIdentity& a, const FileIdentity& b)
     {
         return a.device == b.device && a.inode == b.inode && a.size == b.size && a.modifiedNs == b.modifiedNs

@@ -282,6 +282,40 @@ TEST_F(RealFolderTest, AnEditThatPutsTheOldTimeBackIsSeen)
     EXPECT_EQ(second.workspaces[0]->name, "Alphb");
 }
 
+// A file whose modification time was set ahead of the clock (by hand, a copy from a computer whose
+// clock runs ahead, an archive) is no file being written until then: its change time, which only
+// the system sets, says when it last changed. Damaged, it settles as any other: the scan puts its
+// backup back and keeps its bytes beside it, and a save writes over it.
+TEST_F(RealFolderTest, AFileDatedAheadOfTheClockSettlesByItsChangeTime)
+{
+    const auto dateAhead = [this](const std::string& name) {
+        struct timespec now;
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        const timespec times[2] = { now, { now.tv_sec + 24 * 3600, now.tv_nsec } };
+        ASSERT_EQ(::utimensat(AT_FDCWD, (folder / name).c_str(), times, 0), 0);
+    };
+    SteeredFileSystem later;
+    later.later = std::chrono::seconds(10);
+    const WorkspaceStore store(folder, later);
+
+    write(primaryName, "{ damaged");
+    write(backupName, goodBackup);
+    dateAhead(primaryName);
+    const WorkspaceLibraryScan scanned = store.scan(nullptr);
+    EXPECT_FALSE(scanned.settling);
+    ASSERT_EQ(scanned.workspaces.size(), 1u);
+    EXPECT_EQ(scanned.workspaces[0]->name, "Writing");
+    EXPECT_EQ(read(primaryName), goodBackup);
+    EXPECT_EQ(read(primaryName + ".damaged"), "{ damaged");
+
+    std::filesystem::remove(folder / (primaryName + ".damaged"));
+    write(primaryName, "{ damaged again");
+    dateAhead(primaryName);
+    store.save(workspace("Renamed", "2025-03-05T08:00:00Z"));
+    EXPECT_EQ(read(primaryName), Store::encode(workspace("Renamed", "2025-03-05T08:00:00Z")));
+    EXPECT_EQ(read(primaryName + ".damaged"), "{ damaged again");
+}
+
 // Another program rewrites a workspace file in place (truncate, write half, pause, write the rest)
 // while scans run: a scan in the pause leaves the half-written file and the older backup alone,
 // and lists the version the scan before read; the scan after the write lists the new version. A file left half-written
