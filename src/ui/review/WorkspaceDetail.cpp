@@ -176,8 +176,9 @@ void WorkspaceDetail::followRecord()
 {
     // The list's entry for the workspace changed since its record was read (a write here, or its
     // file changed behind the program's back): the record is read again, so that the sheet shows
-    // what the file holds now. A workspace the list no longer holds keeps the record read.
-    if (!m_record.valid() || !m_model)
+    // what the file holds now; so is a record that could not be read (its file was being written
+    // as the sheet opened). A workspace the list no longer holds keeps the record read.
+    if (!m_workspace.valid() || !m_model)
         return;
     const auto* list = m_model->workspaces();
     const int row = list->rowOf(m_workspace.get().id());

@@ -32,7 +32,8 @@ class WorkspaceDetail : public QObject {
     Q_PROPERTY(kavelo::app::WorkspaceRef current READ current NOTIFY currentChanged)
     // The workspace's whole record, with what its list form leaves out (window titles, tabs,
     // addresses): read from the store through the model once the sheet has both; the given
-    // workspace when it is whole already or cannot be read (the model says why). Read again with
+    // workspace when it is whole already or cannot be read (the model says why; it is read again
+    // once the list's entry for the workspace changes, as any record is). Read again with
     // the same snapshot (after a rename), the record read before stays: its name and times may be
     // older than `current`'s, which the sheet shows.
     Q_PROPERTY(kavelo::app::WorkspaceRef record READ record NOTIFY recordChanged)

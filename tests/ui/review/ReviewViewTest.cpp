@@ -1009,6 +1009,38 @@ TEST_F(SheetsTest, DetailShowsATitleEditedBehindTheProgramsBack)
     EXPECT_TRUE(shown.contains("Plans \u00B7 2 tabs")) << shown.join(" | ").toStdString();
 }
 
+// The sheet opened while another program is writing the workspace's file (half of it there): the
+// whole record cannot be read, and the sheet says so; once the file is whole and the library has
+// read it, the sheet's rows show what it holds.
+TEST_F(SheetsTest, DetailOpenedWhileItsFileIsBeingWrittenShowsItOnceWritten)
+{
+    const Workspace work(Uuid::random(), "Work", "star", "coral", kavelo::testing::richSnapshot());
+    store().save(work);
+    startModel();
+    Workspace edited = work;
+    edited.snapshot.applications[0].windows[0].title = "Drafts";
+    const std::string bytes = Store::encode(edited);
+    std::ofstream(store().url(work.id()), std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() / 2);
+    detail(listed("Work"));
+    EXPECT_EQ(model->toast().toStdString().rfind("Couldn't open Work: ", 0), 0u) << model->toast().toStdString();
+
+    std::ofstream(store().url(work.id()), std::ios::binary | std::ios::trunc) << bytes;
+    model->reload();
+    finishWrites();
+    harness.window()->grabWindow();
+    QMetaObject::invokeMethod(find("detailScroller"), "scrollToEnd");
+    harness.window()->grabWindow();
+    QStringList shown;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+        if (QByteArray(item->metaObject()->className()).startsWith("QQuickText") && item->isVisible())
+            shown.push_back(item->property("text").toString());
+        for (auto* child : item->childItems())
+            walk(child);
+    };
+    walk(harness.window()->contentItem());
+    EXPECT_TRUE(shown.contains("Drafts \u00B7 2 tabs")) << shown.join(" | ").toStdString();
+}
+
 // Another program renames the workspace while the person is in the name field: leaving the field
 // with the name it showed (an edit undone, the same name typed again) keeps the other program's
 // name; only a name of the person's own is stored.
