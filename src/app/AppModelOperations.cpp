@@ -13,6 +13,7 @@
 #include "platform/RunningApplications.h"
 #include "platform/system/DesktopServices.h"
 
+#include <QPointer>
 #include <QVariantMap>
 
 namespace kavelo::app {
@@ -105,8 +106,17 @@ void AppModel::importWorkspace()
 void AppModel::showWorkspaceFolder()
 {
     const auto folder = workspaceFolder().string();
-    if (const auto url = Url::fromLocalPath(folder, true))
-        d->services.desktop.activateFileViewerSelectingURLs({ *url });
+    const auto url = Url::fromLocalPath(folder, true);
+    if (!url)
+        return;
+    // Nothing opened the folder (no file manager here): said, with the folder's path, so that the
+    // person can go there another way; a click that did nothing said nothing.
+    d->services.desktop.activateFileViewerSelectingURLs(
+        { *url }, [self = QPointer<AppModel>(this), folder](bool shown) {
+            if (self && !shown)
+                self->show(
+                    QStringLiteral("Couldn't show files: no file manager opened ") + QString::fromStdString(folder));
+        });
 }
 
 void AppModel::deleteAllData()

@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <functional>
 #include <set>
 
@@ -1149,6 +1150,43 @@ TEST_F(ShellViewsTest, AnExportNamedWithoutAnEndingIsAWorkspaceFileTheImportDial
     model.importWorkspace();
     listedNames.sort();
     EXPECT_EQ(listedNames.join(", ").toStdString(), "Evening.kavelo.json, Night.json");
+}
+
+// "Show Files" on a computer where no file manager opens the folder says so at the bottom of the
+// window, with the folder's path; the click did nothing and said nothing.
+TEST_F(ShellViewsTest, ShowFilesWithoutAFileManagerSaysSoWithTheFolder)
+{
+    onboard();
+    saveWorkspace("Fine");
+    {
+        std::ofstream broken(data.path() / "workspaces" / "Broken.json");
+        broken << "{ not json";
+    }
+    auto& model = startShell();
+    model.reload();
+    system.desktop.setNoFileViewer();
+    shell->openMainWindow();
+    QQuickWindow* window = shell->mainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QQuickItem* showFiles = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            showFiles = findItem(*window, "showFilesButton");
+            return showFiles && showFiles->isVisible() && showFiles->opacity() == 1.0;
+        },
+        5000));
+    QTest::mouseClick(window, Qt::LeftButton, {},
+        showFiles->mapToScene(QPointF(showFiles->width() / 2, showFiles->height() / 2)).toPoint());
+    const QString said = QStringLiteral("Couldn't show files: no file manager opened ")
+        + QString::fromStdString(model.workspaceFolder().string());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            auto* toasts = findItem(*window, "toastView");
+            return toasts && toasts->property("shown").toString() == said;
+        },
+        5000))
+        << model.toast().toStdString();
+    EXPECT_TRUE(system.desktop.revealed().empty());
 }
 
 // The tray glyph is drawn for the panel's look, again whenever it changes: light on a dark panel,

@@ -19,17 +19,20 @@ QUrl qtUrl(const Url& url)
     return QUrl(QString::fromStdString(url.text()), QUrl::TolerantMode);
 }
 
-// Opens the folder of each file once, in the order given.
-void openParentFolders(const QStringList& paths)
+// Opens the folder of each file once, in the order given. False when one of them could not be
+// opened.
+bool openParentFolders(const QStringList& paths)
 {
     QStringList opened;
+    bool all = true;
     for (const QString& path : paths) {
         const QString folder = QFileInfo(path).absolutePath();
         if (opened.contains(folder))
             continue;
         opened.append(folder);
-        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+        all = QDesktopServices::openUrl(QUrl::fromLocalFile(folder)) && all;
     }
+    return all;
 }
 
 } // namespace
@@ -50,8 +53,13 @@ bool QtDesktopServices::openURL(const Url& url)
     return address.isValid() && QDesktopServices::openUrl(address);
 }
 
-void QtDesktopServices::activateFileViewerSelectingURLs(const std::vector<Url>& urls)
+void QtDesktopServices::activateFileViewerSelectingURLs(
+    const std::vector<Url>& urls, std::function<void(bool shown)> shown)
 {
+    const auto answer = [shown = std::move(shown)](bool took) {
+        if (shown)
+            shown(took);
+    };
     QStringList uris;
     QStringList paths;
     for (const Url& url : urls) {
@@ -63,10 +71,12 @@ void QtDesktopServices::activateFileViewerSelectingURLs(const std::vector<Url>& 
         paths.append(QString::fromStdString(path));
         uris.append(QUrl::fromLocalFile(paths.back()).toString(QUrl::FullyEncoded));
     }
-    if (uris.isEmpty())
+    if (uris.isEmpty()) {
+        answer(false);
         return;
+    }
     if (!m_bus.isConnected()) {
-        openParentFolders(paths);
+        answer(openParentFolders(paths));
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
@@ -75,11 +85,11 @@ void QtDesktopServices::activateFileViewerSelectingURLs(const std::vector<Url>& 
     call << uris << QString();
     auto* watcher
         = new QDBusPendingCallWatcher(m_bus.asyncCall(call, showItemsTimeoutMs), QCoreApplication::instance());
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [paths](QDBusPendingCallWatcher* done) {
-        done->deleteLater();
-        if (done->isError())
-            openParentFolders(paths);
-    });
+    QObject::connect(
+        watcher, &QDBusPendingCallWatcher::finished, watcher, [paths, answer](QDBusPendingCallWatcher* done) {
+            done->deleteLater();
+            answer(!done->isError() || openParentFolders(paths));
+        });
 }
 
 } // namespace kavelo::platform::linuxos

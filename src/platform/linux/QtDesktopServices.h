@@ -16,7 +16,8 @@ public:
     explicit QtDesktopServices(const QDBusConnection& sessionBus);
 
     bool openURL(const Url& url) override;
-    void activateFileViewerSelectingURLs(const std::vector<Url>& urls) override;
+    void activateFileViewerSelectingURLs(
+        const std::vector<Url>& urls, std::function<void(bool shown)> shown = {}) override;
 
 private:
     QDBusConnection m_bus;

@@ -2,6 +2,7 @@
 
 #include "base/Url.h"
 
+#include <functional>
 #include <vector>
 
 namespace kavelo::platform {
@@ -14,8 +15,12 @@ public:
 
     // False when nothing could open the address.
     virtual bool openURL(const Url& url) = 0;
-    // Shows the file manager with these files or folders selected.
-    virtual void activateFileViewerSelectingURLs(const std::vector<Url>& urls) = 0;
+    // Shows the file manager with these files or folders selected. `shown`, when given, is called
+    // once, on the main thread and possibly after this returns, with whether a file manager took
+    // them.
+    virtual void activateFileViewerSelectingURLs(
+        const std::vector<Url>& urls, std::function<void(bool shown)> shown = {})
+        = 0;
 };
 
 } // namespace kavelo::platform

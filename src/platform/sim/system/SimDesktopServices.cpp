@@ -15,4 +15,13 @@ bool SimDesktopServices::openURL(const Url& url)
     return true;
 }
 
+void SimDesktopServices::activateFileViewerSelectingURLs(
+    const std::vector<Url>& urls, std::function<void(bool shown)> shown)
+{
+    if (!m_noFileViewer)
+        m_revealed.push_back(urls);
+    if (shown)
+        shown(!m_noFileViewer);
+}
+
 } // namespace kavelo::sim

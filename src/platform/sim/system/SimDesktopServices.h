@@ -13,9 +13,12 @@ namespace kavelo::sim {
 class SimDesktopServices final : public platform::DesktopServices {
 public:
     bool openURL(const Url& url) override;
-    void activateFileViewerSelectingURLs(const std::vector<Url>& urls) override { m_revealed.push_back(urls); }
+    void activateFileViewerSelectingURLs(
+        const std::vector<Url>& urls, std::function<void(bool shown)> shown = {}) override;
 
     void setNoHandlerFor(std::string scheme) { m_unhandledSchemes.insert(std::move(scheme)); }
+    // No file manager: files are never shown (nothing is recorded as revealed).
+    void setNoFileViewer() { m_noFileViewer = true; }
 
     const std::vector<Url>& openedURLs() const { return m_opened; }
     // Each call's files, in call order.
@@ -25,6 +28,7 @@ private:
     std::vector<Url> m_opened;
     std::vector<std::vector<Url>> m_revealed;
     std::set<std::string> m_unhandledSchemes;
+    bool m_noFileViewer = false;
 };
 
 } // namespace kavelo::sim
