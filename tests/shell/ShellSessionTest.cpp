@@ -3,6 +3,7 @@
 #include "XdoTool.h"
 #include "support/QtWait.h"
 #include "support/TemporaryFolder.h"
+#include "support/WatchedAccessibility.h"
 #include "support/X11OtherClient.h"
 
 #include "app/AppModel.h"
@@ -34,8 +35,11 @@
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <optional>
 
 namespace kavelo::testing {
@@ -214,23 +218,43 @@ TEST_F(ShellSessionTest, TheSwitcherHotKeyOpensTheSwitcherOverTheFocusedMainWind
     }
 }
 
-// The switcher reads the live preview as it opens, and an application that does not answer keeps
-// that reading (on this thread) waiting a second for each call. The switcher has the focus, from
-// the X server and as Qt handled it, before the reading starts: it held the focus only after that
-// second, and the keys typed meanwhile went to the window that had it before. The window manager
-// is held still while the hot key opens the switcher and goes on a moment later, so that the
-// switcher's map and focus come after the switcher is shown every time, as they may on any
-// desktop.
-TEST_F(ShellSessionTest, TheSwitcherHasTheFocusBeforeItReadsAnApplicationThatDoesNotAnswer)
+// The switcher, the menu-bar window and the library window read the live preview as they open
+// (the library's "Right now" strip, the menu-bar window's card), and an application that does not
+// answer keeps that reading (on this thread) waiting a second for each call. Each window has the
+// focus, from the X server and as Qt handled it, and has drawn its first frame before the reading
+// starts: read as it showed, it held the focus and drew only after that second, and the keys typed
+// meanwhile went to the window that had the focus before. The window manager is held still while
+// the window opens and goes on a moment later, so that the map and the focus come after the window
+// is shown every time, as they may on any desktop.
+TEST_F(ShellSessionTest, EachWindowHasTheFocusBeforeItReadsAnApplicationThatDoesNotAnswer)
 {
     const auto pid = desk.addApplication({ .bundleIdentifier = "com.example.Stuck", .name = "Stuck" }).pid;
     desk.addWindow({ .pid = pid, .frame = Rect(100, 100, 600, 400), .title = "Busy" });
     desk.setResponsive(pid, false);
+    // The library shows its strip above its cards: one workspace, with the application.
+    WorkspaceSnapshot stuck;
+    stuck.applications = { ApplicationSnapshot("com.example.Stuck", "Stuck", std::nullopt, {}, std::nullopt) };
+    WorkspaceStore(home.path() / "data" / "workspaces")
+        .save(Workspace(Uuid::random(), "Morning", "square.stack.3d.up", "teal", stuck));
+    test::WatchedAccessibility watched(desk);
+    const platform::ScopedPlatform watching(watched);
+    // The frames each window has drawn (counted where they are swapped: the render thread's).
+    std::map<QQuickWindow*, std::shared_ptr<std::atomic<int>>> frames;
+    const QObject counting;
+    QObject::connect(shell.get(), &ui::Shell::windowCreated, &counting, [&](QQuickWindow* window) {
+        auto drawn = std::make_shared<std::atomic<int>>(0);
+        frames[window] = drawn;
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, window, [drawn] { ++*drawn; }, Qt::DirectConnection);
+    });
+    const auto framesOf = [&](QQuickWindow* window) {
+        const auto found = frames.find(window);
+        return found == frames.end() ? 0 : found->second->load();
+    };
     startModel();
     test::X11OtherClient other;
     other.openWindow(QSize(200, 150));
     ASSERT_TRUE(test::waitUntil([&] { return other.viewable(); }, 30s));
-    clickAt(other.frame().center());
 
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     ASSERT_EQ(xcb_connection_has_error(connection), 0);
@@ -240,7 +264,6 @@ TEST_F(ShellSessionTest, TheSwitcherHasTheFocusBeforeItReadsAnApplicationThatDoe
         std::free(reply);
         return focused;
     };
-    ASSERT_TRUE(test::waitUntil([&] { return focusedWindow() == other.window(); }, 10s));
     // openbox names its process on the root window.
     const pid_t windowManager = [&] {
         const char name[] = "_OPENBOX_PID";
@@ -257,24 +280,81 @@ TEST_F(ShellSessionTest, TheSwitcherHasTheFocusBeforeItReadsAnApplicationThatDoe
     }();
     ASSERT_GT(windowManager, 0);
 
-    // The simulated desktop's next call, the first of the reading: where the focus is.
-    std::optional<bool> switcherFocusedAtReading;
-    desk.schedule(std::chrono::nanoseconds(0), [&](sim::SimDesktop&) {
-        QQuickWindow* panel = shell->panel("switcher");
-        switcherFocusedAtReading
-            = panel && QGuiApplication::focusWindow() == panel && focusedWindow() == xcb_window_t(panel->winId());
-    });
-    ASSERT_EQ(::kill(windowManager, SIGSTOP), 0);
-    xdotool({ "key", "super+alt+ctrl+r" });
-    const bool shown = test::waitUntil([&] { return shell->panel("switcher") != nullptr; }, 30s);
-    test::runEventLoopFor(50ms);
-    ASSERT_EQ(::kill(windowManager, SIGCONT), 0);
-    ASSERT_TRUE(shown);
-    ASSERT_TRUE(test::waitUntil([&] { return switcherFocusedAtReading.has_value(); }, 30s)) << "no reading";
-    EXPECT_TRUE(*switcherFocusedAtReading) << "the reading started before the switcher had the focus";
-    QQuickWindow* panel = shell->panel("switcher");
-    ASSERT_NE(panel, nullptr);
-    EXPECT_TRUE(test::waitUntil([&] { return panel->isActive(); }, 10s));
+    const auto shownOrNull = [](QQuickWindow* window) { return window && window->isVisible() ? window : nullptr; };
+    struct Opening {
+        const char* window;
+        // The restore panel never takes the focus: it stays where it was.
+        bool takesFocus;
+        std::function<void()> open;
+        std::function<QQuickWindow*()> shown;
+        std::function<void(QQuickWindow&)> close;
+    };
+    const Opening openings[] = {
+        { "the switcher, by its hot key", true,
+            [] {
+                xdotool({ "key", "super+alt+ctrl+r" });
+            },
+            [&] { return shell->panel("switcher"); },
+            [](QQuickWindow&) {
+                xdotool({ "key", "Escape" });
+            } },
+        // What a click on the tray icon does (the window manager holds a click until it goes on).
+        { "the menu-bar window", true, [&] { shell->toggleMenuBarWindow(QRect()); },
+            [&] { return shownOrNull(shell->menuBarWindow()); },
+            [](QQuickWindow&) {
+                xdotool({ "key", "Escape" });
+            } },
+        { "the library window", true, [&] { model->openMain(); }, [&] { return shownOrNull(shell->mainWindow()); },
+            [](QQuickWindow& window) { window.close(); } },
+    };
+    for (const Opening& opening : openings) {
+        SCOPED_TRACE(opening.window);
+        // Somewhere else each time: xdotool waits for a move of the pointer.
+        clickAt(other.frame().center() + QPoint(10 * int(&opening - openings), 0));
+        ASSERT_TRUE(test::waitUntil([&] { return focusedWindow() == other.window(); }, 10s));
+        std::map<QQuickWindow*, int> framesBefore;
+        for (const auto& [window, drawn] : frames)
+            framesBefore[window] = drawn->load();
+
+        // The first call of the reading, on the application that does not answer: where the focus
+        // is, and whether the window has drawn.
+        struct AtReading {
+            bool focused = false;
+            bool drawn = false;
+        };
+        std::optional<AtReading> atReading;
+        bool armed = true;
+        watched.setBeforeCall([&] {
+            if (!std::exchange(armed, false))
+                return;
+            QQuickWindow* window = opening.shown();
+            const xcb_window_t focusOn = opening.takesFocus && window ? xcb_window_t(window->winId()) : other.window();
+            atReading = AtReading {
+                .focused = window && (QGuiApplication::focusWindow() == window) == opening.takesFocus
+                    && focusedWindow() == focusOn,
+                .drawn = window && framesOf(window) > framesBefore[window],
+            };
+        });
+        ASSERT_EQ(::kill(windowManager, SIGSTOP), 0);
+        opening.open();
+        const bool shown = test::waitUntil([&] { return opening.shown() != nullptr; }, 30s);
+        test::runEventLoopFor(50ms);
+        ASSERT_EQ(::kill(windowManager, SIGCONT), 0);
+        ASSERT_TRUE(shown);
+        ASSERT_TRUE(test::waitUntil([&] { return atReading.has_value(); }, 30s)) << "no reading";
+        EXPECT_TRUE(atReading->focused) << "the reading started before the window had the focus";
+        EXPECT_TRUE(atReading->drawn) << "the reading started before the window had drawn";
+        QQuickWindow* window = opening.shown();
+        ASSERT_NE(window, nullptr);
+        if (opening.takesFocus) {
+            EXPECT_TRUE(test::waitUntil([&] { return window->isActive(); }, 10s));
+        }
+        watched.setBeforeCall({});
+        opening.close(*window);
+        ASSERT_TRUE(test::waitUntil([&] { return opening.shown() == nullptr; }, 10s));
+        // The reading under way ends (a second for the application that does not answer).
+        test::runEventLoopFor(1500ms);
+    }
     xcb_disconnect(connection);
 }
 

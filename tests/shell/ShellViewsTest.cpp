@@ -951,17 +951,19 @@ TEST_F(ShellViewsTest, EachMenuBarWindowOpeningStartsAfresh)
             },
             2000))
             << firstRow.toStdString() << " / " << listed.toStdString();
-        // The live card is read once the window shows, and shows the application started meanwhile.
+        // The live card is read once the window has the focus and has drawn, and shows the
+        // application started meanwhile.
         auto* summary = findItem(*window, "nowSummary");
         ASSERT_NE(summary, nullptr);
-        runFor(2s);
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                const QString text = summary->property("text").toString();
-                return !text.isEmpty() && text != summaryBefore && text != QStringLiteral("Looking…");
-            },
-            2000))
-            << summary->property("text").toString().toStdString();
+        const auto read = [&] {
+            const QString text = summary->property("text").toString();
+            return !text.isEmpty() && text != summaryBefore && text != QStringLiteral("Looking…");
+        };
+        for (int i = 0; i < 20 && !read(); ++i) {
+            QTest::qWait(50);
+            runFor(2s);
+        }
+        ASSERT_TRUE(read()) << summary->property("text").toString().toStdString();
         summaryBefore = summary->property("text").toString();
 
         // Scrolled down before it closes: the next opening is at the top again all the same.

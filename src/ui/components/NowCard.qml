@@ -4,7 +4,8 @@ import Kavelo.Model
 import Kavelo.Components
 
 // The live picture of the current desktop: a small drawing, "Right now", the counts and "Save".
-// While shown it asks for a refresh at once and every 4 seconds (`refreshRequested`); the button,
+// While shown it asks for a refresh once its window has the focus and then every 4 seconds, each
+// put off while the person is typing (`refreshRequested`, see LiveReading); the button,
 // a click on the card and the accessibility action "Save" ask for a capture (`saveRequested`).
 Rectangle {
     id: root
@@ -44,12 +45,11 @@ Rectangle {
         onTapped: root.saveRequested()
     }
 
-    Timer {
+    LiveReading {
         interval: 4000
-        repeat: true
-        triggeredOnStart: true
-        running: root.visible && root.Window.visibility !== Window.Hidden
-        onTriggered: root.refreshRequested()
+        active: root.visible && root.Window.visibility !== Window.Hidden
+        window: root.Window.window
+        onDue: root.refreshRequested()
     }
 
     Row {

@@ -6,7 +6,8 @@ import Kavelo.Library
 
 // The wide row above the grid that shows what is open right now: a small live picture, "Right
 // now" with its status dot, the counts, the open applications' icons and "Save". While it is on
-// screen it asks the model for a fresh picture at once and then every 4 seconds.
+// screen it asks the model for a fresh picture once its window has the focus and then every 4
+// seconds, each put off while the person is typing (see LiveReading).
 Rectangle {
     id: root
 
@@ -17,7 +18,7 @@ Rectangle {
     readonly property bool hovered: hover.hovered
     readonly property bool reading: root.model.now.valid
     // Whether the refresh runs: the strip is on screen.
-    readonly property bool refreshing: refresh.running
+    readonly property bool refreshing: refresh.active
 
     objectName: "currentDesktopStrip"
     implicitHeight: row.implicitHeight + 20
@@ -38,14 +39,13 @@ Rectangle {
         id: hover
     }
 
-    Timer {
+    LiveReading {
         id: refresh
 
         interval: 4000
-        repeat: true
-        triggeredOnStart: true
-        running: root.visible && root.Window.window !== null && root.Window.window.visible
-        onTriggered: root.model.refreshNow()
+        active: root.visible && root.Window.window !== null && root.Window.window.visible
+        window: root.Window.window
+        onDue: root.model.refreshNow()
     }
 
     Row {

@@ -150,6 +150,55 @@ TEST_F(MenuBarViewTest, ARowsMenuOpensFromTheKeyboard)
     EXPECT_TRUE(desk.launchServices().isHidden(other));
 }
 
+// The live preview is read every 4 s while the menu-bar window's card or the library's "Right now"
+// strip is on screen, on this thread, and an application that does not answer holds the thread a
+// second at each reading: the keys typed then waited that second. A reading is put off while the
+// person types in the window, and comes once they pause.
+TEST_F(MenuBarViewTest, TheLivePreviewIsNotReadWhileThePersonTypes)
+{
+    onboard();
+    saveWorkspace("Morning"); // the library shows its strip above its cards
+    startModel();
+    desk.setResponsive(runningApplication("com.example.Stuck", "Stuck"), false);
+    struct Typed {
+        const char* module;
+        const char* view;
+        QSize size;
+        // Clicked before the typing; none: the keys go to the view.
+        const char* field;
+        std::vector<int> keys;
+    };
+    const Typed typed[] = {
+        { "Kavelo.MenuBar", "MenuBarView", QSize(330, 400), nullptr, { Qt::Key_Tab } },
+        { "Kavelo.Library", "LibraryView", QSize(1000, 700), "searchInput", { Qt::Key_A, Qt::Key_Backspace } },
+    };
+    // The readings of the application that does not answer, so far.
+    const auto readings = [&] { return desk.counters().attributeReads; };
+    for (const Typed& view : typed) {
+        SCOPED_TRACE(view.view);
+        const int shown = readings();
+        ASSERT_NE(loadView(view.module, view.view, view.size), nullptr);
+        pump(1s);
+        ASSERT_GT(readings(), shown) << "no first reading";
+        if (view.field != nullptr)
+            views->click(find(view.field));
+        // A key every quarter of a second for 9 s: two readings' time and more.
+        const int before = readings();
+        for (int i = 0; i < 36; ++i) {
+            views->key(view.keys[std::size_t(i) % view.keys.size()]);
+            test::QmlHarness::wait(250);
+            settle();
+        }
+        EXPECT_EQ(readings(), before) << "the desktop was read while the person typed";
+        for (int i = 0; i < 40 && readings() == before; ++i) {
+            test::QmlHarness::wait(100);
+            settle();
+        }
+        EXPECT_GT(readings(), before) << "no reading once the person paused";
+    }
+    EXPECT_TRUE(views->messages().isEmpty()) << views->messages().join("\n").toStdString();
+}
+
 // The only workspace's file damaged as it was just written, waiting to settle and be recovered
 // from its backup: the window does not say there are no workspaces; once the file and its backup
 // are gone, it does.
