@@ -3,6 +3,7 @@
 #include "ui/images/ImageProviders.h"
 #include "ui/theme/Theme.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QQmlEngine>
 
@@ -29,6 +30,27 @@ void registerQmlModules()
     keepQmlModule(&qml_register_types_Kavelo_Components);
 }
 
+namespace {
+
+// The modules' import path. A module is looked for in each folder of the path in turn until one
+// has it, and a folder in the resources costs a search of every resource tree the program holds
+// (the modules' files and QML, the symbols, the images), hit or miss, with no memory of the answer.
+// Qt's own modules (with any the person's QML_IMPORT_PATH names) are found first, in Qt's folder,
+// then the program's in its resources (where qt_add_qml_module puts them); the application's
+// folder and Qt's older resource folder, which the engine searched before Qt's own, hold none.
+void useImportPath(QQmlEngine& engine)
+{
+    const QString program = QStringLiteral("qrc:/qt/qml");
+    QStringList paths = engine.importPathList();
+    paths.removeAll(QCoreApplication::applicationDirPath());
+    paths.removeAll(QStringLiteral("qrc:/qt-project.org/imports"));
+    paths.removeAll(program);
+    paths.append(program);
+    engine.setImportPathList(paths);
+}
+
+} // namespace
+
 void prepareEngine(QQmlEngine& engine, platform::Launching* launching)
 {
     registerQmlModules();
@@ -38,7 +60,7 @@ void prepareEngine(QQmlEngine& engine, platform::Launching* launching)
     QFont font = QGuiApplication::font();
     font.setFamilies(Theme::systemFont(12, QFont::Normal).families());
     QGuiApplication::setFont(font);
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    useImportPath(engine);
     installImageProviders(engine, launching);
 }
 
