@@ -9,6 +9,8 @@ T.Button {
     required property color tint
     // An optional symbol before the text.
     property string symbol
+    // The focus ring, once made.
+    property Item ring: null
 
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: implicitContentHeight + topPadding + bottomPadding
@@ -52,8 +54,14 @@ T.Button {
         opacity: control.enabled ? 1 : 0.4
     }
 
-    FocusRing {
-        shown: control.visualFocus
-        cornerRadius: Theme.controlRadius
+    // The focus ring, made the first time the button shows it: a window opens with many buttons,
+    // and few ever take the focus from the keyboard. Named by its file, so that its type is not
+    // read for the window's first frame either.
+    onVisualFocusChanged: {
+        if (control.visualFocus && control.ring === null)
+            control.ring = Qt.createComponent("FocusRing.qml").createObject(control, {
+                cornerRadius: Theme.controlRadius,
+                shown: Qt.binding(() => control.visualFocus)
+            }) as Item;
     }
 }

@@ -978,6 +978,9 @@ Rectangle {
             T.AbstractButton {
                 id: importButton
 
+                // The focus ring, once made.
+                property Item ring: null
+
                 implicitWidth: importButton.implicitContentWidth
                 implicitHeight: importButton.implicitContentHeight
                 objectName: "importButton"
@@ -993,6 +996,15 @@ Rectangle {
                     color: importButton.hovered ? Theme.fg : Theme.fgMuted
                     textFormat: Text.PlainText
                 }
+                // The focus ring, made the first time the button shows it (named by its file, as the
+                // toolbar's buttons make theirs).
+                onVisualFocusChanged: {
+                    if (importButton.visualFocus && importButton.ring === null)
+                        importButton.ring = Qt.createComponent("../Components/FocusRing.qml").createObject(importButton, {
+                            cornerRadius: 4,
+                            shown: Qt.binding(() => importButton.visualFocus)
+                        }) as Item;
+                }
                 onClicked: view.model.importWorkspace()
                 // Backtab goes to the last card, whichever cell holds it.
                 Keys.onBacktabPressed: event => {
@@ -1000,11 +1012,6 @@ Rectangle {
                         grid.focusCard(results.count - 1, Qt.BacktabFocusReason);
                     else
                         event.accepted = false;
-                }
-
-                FocusRing {
-                    shown: importButton.visualFocus
-                    cornerRadius: 4
                 }
             }
         }
@@ -1050,6 +1057,9 @@ Rectangle {
             T.AbstractButton {
                 id: showFiles
 
+                // The focus ring, once made.
+                property Item ring: null
+
                 implicitWidth: showFiles.implicitContentWidth
                 implicitHeight: showFiles.implicitContentHeight
                 objectName: "showFilesButton"
@@ -1072,10 +1082,14 @@ Rectangle {
                 // Backtab goes to the toolbar: above the grid's cards, the banner comes after them
                 // in the chain of items.
                 Keys.onBacktabPressed: mainMenuButton.forceActiveFocus(Qt.BacktabFocusReason)
-
-                FocusRing {
-                    shown: showFiles.visualFocus
-                    cornerRadius: 4
+                // The focus ring, made the first time the button shows it (named by its file, so
+                // that the view's first frame does not read its type).
+                onVisualFocusChanged: {
+                    if (showFiles.visualFocus && showFiles.ring === null)
+                        showFiles.ring = Qt.createComponent("../Components/FocusRing.qml").createObject(showFiles, {
+                            cornerRadius: 4,
+                            shown: Qt.binding(() => showFiles.visualFocus)
+                        }) as Item;
                 }
             }
         }

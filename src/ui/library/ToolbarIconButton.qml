@@ -15,6 +15,8 @@ T.AbstractButton {
     // The symbol after the text (a menu's chevron) instead of before it.
     property bool symbolTrailing: false
     property string helpText
+    // The focus ring, once made.
+    property Item ring: null
     readonly property color foreground: control.active ? Theme.accent : (control.hovered ? Theme.fg : Theme.fgMuted)
 
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
@@ -74,16 +76,21 @@ T.AbstractButton {
     }
 
     onPressed: tip.dismissed = true
+    // The focus ring, made the first time the button shows it: a window opens with many buttons,
+    // and few ever take the focus from the keyboard. Named by its file, so that its type is not
+    // read for the window's first frame either.
+    onVisualFocusChanged: {
+        if (control.visualFocus && control.ring === null)
+            control.ring = Qt.createComponent("../Components/FocusRing.qml").createObject(control, {
+                cornerRadius: 6,
+                shown: Qt.binding(() => control.visualFocus)
+            }) as Item;
+    }
 
     HelpTip {
         id: tip
 
         text: control.helpText
         shown: control.hovered
-    }
-
-    FocusRing {
-        shown: control.visualFocus
-        cornerRadius: 6
     }
 }

@@ -188,6 +188,10 @@ Item {
 
                 readonly property string text: qsTr("Restore")
                 readonly property bool hovered: restoreHover.hovered
+                // The focus ring, made the first time the button takes the focus: named by its
+                // file, so that its type is not read for the window's first frame, nor made with
+                // every card.
+                property Item ring: null
 
                 function click() {
                     if (restoreButton.enabled)
@@ -218,8 +222,14 @@ Item {
                     }
                 }
                 onActiveFocusChanged: {
-                    if (restoreButton.activeFocus)
-                        root.focusEntered();
+                    if (!restoreButton.activeFocus)
+                        return;
+                    if (restoreButton.ring === null)
+                        restoreButton.ring = Qt.createComponent("../Components/FocusRing.qml").createObject(restoreButton, {
+                            cornerRadius: Theme.controlRadius,
+                            shown: Qt.binding(() => restoreButton.activeFocus)
+                        }) as Item;
+                    root.focusEntered();
                 }
                 Keys.onTabPressed: root.tabbed(true)
                 Keys.onBacktabPressed: root.tabbed(false)
@@ -269,10 +279,6 @@ Item {
                             easing.type: Motion.easing
                         }
                     }
-                }
-                FocusRing {
-                    shown: restoreButton.activeFocus
-                    cornerRadius: Theme.controlRadius
                 }
             }
         }

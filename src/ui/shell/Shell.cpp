@@ -158,6 +158,8 @@ void Shell::preparePanels()
 {
     for (const char* type : { "SwitcherPanel", "MenuBarWindow", "RestorePanel" })
         readAhead(shellFile(QLatin1String(type)));
+    // The focus ring, which a control makes the first time it shows it (the first Tab).
+    readAhead(QUrl(QStringLiteral("qrc:/qt/qml/Kavelo/Components/FocusRing.qml")));
     // The switcher's window is made a moment later, hidden, once its file is read, and drawn: the
     // global key's first press then only shows it, as every later press does.
     // A press before then has made (and shown) it already: it needs no drawing ahead.

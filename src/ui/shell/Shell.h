@@ -45,8 +45,8 @@ public:
     void prepareMainWindow();
     void prepareOnboarding();
     // The same for the switcher, the menu-bar window and the restore panel, which a global key or
-    // the tray can ask for at any moment; the switcher's window is then made and drawn, hidden,
-    // `switcherAheadDelayMs` later.
+    // the tray can ask for at any moment, and for the focus ring; the switcher's window is then made
+    // and drawn, hidden, `switcherAheadDelayMs` later.
     void preparePanels();
     // Closes and deletes every window.
     void closeAll();

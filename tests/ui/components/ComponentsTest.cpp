@@ -1107,11 +1107,13 @@ TEST(Components, RollingTextRollsTheDigitsThatChanged)
     }
 }
 
-// A control focused by the keyboard shows the accent ring; focused by a click it does not.
+// A control focused by the keyboard shows the accent ring; focused by a click it does not. (Some
+// make their ring the first time they show it.)
 TEST(Components, FocusRingShowsForKeyboardFocusOnly)
 {
     const std::pair<const char*, QVariantMap> cases[] = {
         { "PrimaryButton", { { "tint", QColor(0x5864F4) }, { "text", "Save" } } },
+        { "TintedButton", { { "tint", QColor(0x5864F4) }, { "text", "Save" } } },
         { "SecondaryButton", { { "text", "Cancel" } } },
         { "RowButton", { { "text", "Open" } } },
         { "PressButton", { { "pressScale", 0.98 }, { "text", "Chip" } } },
@@ -1121,16 +1123,22 @@ TEST(Components, FocusRingShowsForKeyboardFocusOnly)
         QmlHarness harness;
         QQuickItem* button = harness.load("Kavelo.Components", type, properties, QSize(120, 40), true);
         ASSERT_NE(button, nullptr);
-        auto* ring = button->findChild<QQuickItem*>("focusRing");
-        ASSERT_NE(ring, nullptr);
-        EXPECT_FALSE(ring->isVisible());
+        const auto ring = [button] { return button->findChild<QQuickItem*>("focusRing"); };
+        const auto shown = [&ring] { return ring() != nullptr && ring()->isVisible(); };
+        button->forceActiveFocus(Qt::MouseFocusReason);
+        EXPECT_FALSE(shown());
+        button->setFocus(false);
+        EXPECT_FALSE(shown());
         button->forceActiveFocus(Qt::TabFocusReason);
-        EXPECT_TRUE(ring->isVisible());
-        EXPECT_EQ(ring->property("border").value<QObject*>()->property("color").value<QColor>(),
+        ASSERT_TRUE(shown());
+        EXPECT_EQ(ring()->property("border").value<QObject*>()->property("color").value<QColor>(),
             ui::Theme::of(harness.engine())->accent());
         button->setFocus(false);
-        EXPECT_FALSE(ring->isVisible());
+        EXPECT_FALSE(shown());
         button->forceActiveFocus(Qt::MouseFocusReason);
-        EXPECT_FALSE(ring->isVisible());
+        EXPECT_FALSE(shown());
+        button->setFocus(false);
+        button->forceActiveFocus(Qt::TabFocusReason);
+        EXPECT_TRUE(shown());
     }
 }

@@ -2198,9 +2198,9 @@ TEST_F(LibraryViewTest, ClearSearchLeavesTheFocusInTheSearchField)
 }
 
 // What the window's first frame does not show is not read for it either: the menus, the delete
-// confirmation, the tooltips and the no-results message are named by their files, and their types
-// are read the first time each is wanted (the window named them as types, and read them all with
-// itself, shown or not).
+// confirmation, the tooltips, the no-results message and the focus rings are named by their files,
+// and their types are read the first time each is wanted (the window named them as types, and read
+// them all with itself, shown or not).
 TEST_F(LibraryViewTest, TheFirstFrameReadsTheTypesOfWhatItShowsOnly)
 {
     start();
@@ -2217,7 +2217,7 @@ TEST_F(LibraryViewTest, TheFirstFrameReadsTheTypesOfWhatItShowsOnly)
             EXPECT_EQ(types.read(file), read) << file;
     };
     expectRead({ "CardMenu.qml", "SortMenu.qml", "ThemedMenu.qml", "ThemedMenuItem.qml", "ThemedMenuSeparator.qml",
-                   "ThemedDialog.qml", "SecondaryButton.qml", "ThemedToolTip.qml", "NoResults.qml" },
+                   "ThemedDialog.qml", "SecondaryButton.qml", "ThemedToolTip.qml", "NoResults.qml", "FocusRing.qml" },
         false);
 
     // Each when first wanted, and then as before.
