@@ -506,7 +506,8 @@ Rectangle {
                 property bool pinnedToTop: true
 
                 onContentYChanged: {
-                    if (grid.moving || scrollBar.pressed)
+                    const bar = scrollBarHost.item as T.ScrollBar;
+                    if (grid.moving || (bar !== null && bar.pressed))
                         grid.pinnedToTop = grid.contentY - grid.originY < 1;
                     grid.cardWaitingInView();
                 }
@@ -531,7 +532,7 @@ Rectangle {
                 cacheBuffer: 0
                 currentIndex: -1
                 keyNavigationEnabled: false
-                T.ScrollBar.vertical: scrollBar
+                T.ScrollBar.vertical: scrollBarHost.item as T.ScrollBar
 
                 // Qt 6.4 has no bound components: the header, the footer and the cards read the
                 // view's ids, which the linter cannot follow.
@@ -927,14 +928,20 @@ Rectangle {
                 // qmllint enable unqualified
             }
 
-            ThemedScrollBar {
-                id: scrollBar
+            // The scroll bar, made once the grid's first cards are drawn: it shows only while the grid
+            // moves or the pointer is on it, which it cannot before it has cards. Named by its file,
+            // so that its type is not read for the window's first frame.
+            Loader {
+                id: scrollBarHost
 
-                objectName: "libraryScrollBar"
                 anchors.right: parent.right
                 anchors.top: parent.top
                 anchors.bottom: parent.bottom
-                policy: T.ScrollBar.AsNeeded
+                active: grid.cardsDrawn
+                Component.onCompleted: scrollBarHost.setSource("../Components/ThemedScrollBar.qml", {
+                    objectName: "libraryScrollBar",
+                    policy: T.ScrollBar.AsNeeded
+                })
             }
         }
 

@@ -2252,8 +2252,9 @@ TEST_F(LibraryViewTest, TheFirstFrameReadsTheTypesOfWhatItShowsOnly)
 
 // The grid makes the cells of a row or so below what it shows; the cards over them come right
 // after the first frame that shows the grid's cards, so that frame makes the cards it shows and no
-// more (the library read before the window's first frame, as at a start). None is missing
-// afterwards, whether scrolled to or reached by the keyboard.
+// more (the library read before the window's first frame, as at a start), and so does the scroll
+// bar, which shows only while the grid moves. None is missing afterwards, whether scrolled to or
+// reached by the keyboard, and the scroll bar follows the grid.
 TEST_F(LibraryViewTest, TheFirstFrameWithCardsMakesTheCardsInSightOnly)
 {
     start();
@@ -2289,6 +2290,7 @@ TEST_F(LibraryViewTest, TheFirstFrameWithCardsMakesTheCardsInSightOnly)
     } firstFrame;
     int made = -1;
     int inSight = -1;
+    bool scrollBar = true;
     firstFrame.seen = [&](QQuickWindow* window) {
         auto now = test::QmlHarness::findAllIn(window->contentItem(), "workspaceCard");
         std::erase_if(now, [](const QQuickItem* card) { return !card->isVisible(); });
@@ -2296,6 +2298,7 @@ TEST_F(LibraryViewTest, TheFirstFrameWithCardsMakesTheCardsInSightOnly)
         if (made >= 0 || now.empty() || !grid)
             return;
         made = int(now.size());
+        scrollBar = test::QmlHarness::findIn(window, "libraryScrollBar") != nullptr;
         inSight = int(std::count_if(now.begin(), now.end(),
             [&](QQuickItem* card) { return card->mapRectToItem(grid, card->boundingRect()).top() < grid->height(); }));
     };
@@ -2306,8 +2309,13 @@ TEST_F(LibraryViewTest, TheFirstFrameWithCardsMakesTheCardsInSightOnly)
     ASSERT_EQ(shown().size(), 10u);
     EXPECT_EQ(inSight, 4); // two rows of two, the second cut by the window's edge
     EXPECT_EQ(made, inSight);
-    // The row below, right after.
+    EXPECT_FALSE(scrollBar);
+    // The row below, and the scroll bar, right after.
     EXPECT_GT(int(cards().size()), made);
+    QQuickItem* bar = find("libraryScrollBar");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_LT(bar->property("size").toDouble(), 1);
+    EXPECT_EQ(bar->property("position").toDouble(), 0);
 
     // The keyboard reaches the last card, through every one.
     QQuickItem* grid = find("workspaceGrid");
@@ -2327,6 +2335,8 @@ TEST_F(LibraryViewTest, TheFirstFrameWithCardsMakesTheCardsInSightOnly)
             EXPECT_TRUE(card->property("workspace").value<app::WorkspaceRef>().valid());
         }
     }
+    EXPECT_GT(bar->property("position").toDouble(), 0);
+    EXPECT_GT(bar->height(), grid->height() / 2);
     EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
 }
 
