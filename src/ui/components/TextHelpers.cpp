@@ -88,6 +88,11 @@ qreal TextHelpers::advance(const QString& text, const QFont& font) const
     return width;
 }
 
+qreal TextHelpers::lineHeight(const QFont& font) const
+{
+    return QFontMetricsF(font).height();
+}
+
 QString TextHelpers::wholeParts(const QString& text, const QFont& font, qreal width) const
 {
     static const QString separator = QStringLiteral(" · ");

@@ -47,6 +47,8 @@ public:
     // row shows its first counts whole rather than cut the last one short ("5 desktops · 6…").
     // The whole text when it fits, or when not even its first part does (the view elides it then).
     Q_INVOKABLE QString wholeParts(const QString& text, const QFont& font, qreal width) const;
+    // The height of a line in `font` as the font's metrics give it (a Text rounds its own up).
+    Q_INVOKABLE qreal lineHeight(const QFont& font) const;
 
 signals:
     void nowChanged();

@@ -120,12 +120,44 @@ Rectangle {
                     }
                 }
             }
-            RollingText {
-                objectName: "stripCounts"
+            // Until the first reading, its line ("Reading your open windows…", which has no count to
+            // roll), as high as the rolling line's one line. The line whose counts roll is made with
+            // the first reading, then kept: named by its file, so that the window's first frame
+            // neither makes it nor reads its type.
+            Item {
                 width: parent.width
-                text: LibraryLogic.stripCounts(root.model.now)
-                font: Theme.font(12, Font.Normal)
-                color: Theme.fgMuted
+                implicitHeight: TextHelpers.lineHeight(Theme.font(12, Font.Normal))
+                visible: countsHost.item === null
+
+                Text {
+                    id: waiting
+
+                    objectName: "stripWaiting"
+                    width: parent.width
+                    text: LibraryLogic.stripCounts(root.model.now)
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 1
+                    elide: Text.ElideRight
+                    font: Theme.font(12, Font.Normal)
+                    color: Theme.fgMuted
+                }
+            }
+            Loader {
+                id: countsHost
+
+                width: parent.width
+                active: root.reading || countsHost.item !== null
+                visible: countsHost.item !== null
+                Component.onCompleted: countsHost.setSource("../Components/RollingText.qml", {
+                    objectName: "stripCounts"
+                })
+                onLoaded: {
+                    const counts = countsHost.item;
+                    counts["font"] = Theme.font(12, Font.Normal);
+                    counts["color"] = Qt.binding(() => Theme.fgMuted);
+                    counts["text"] = Qt.binding(() => LibraryLogic.stripCounts(root.model.now));
+                }
             }
         }
 

@@ -10,6 +10,7 @@
 #include "ui/components/TextHelpers.h"
 #include "ui/library/LibraryLogic.h"
 #include "ui/library/LibraryResultsModel.h"
+#include "ui/library/logic/LibraryTexts.h"
 #include "ui/support/Eventually.h"
 #include "ui/support/QmlHarness.h"
 #include "ui/support/TypesRead.h"
@@ -2217,7 +2218,8 @@ TEST_F(LibraryViewTest, TheFirstFrameReadsTheTypesOfWhatItShowsOnly)
             EXPECT_EQ(types.read(file), read) << file;
     };
     expectRead({ "CardMenu.qml", "SortMenu.qml", "ThemedMenu.qml", "ThemedMenuItem.qml", "ThemedMenuSeparator.qml",
-                   "ThemedDialog.qml", "SecondaryButton.qml", "ThemedToolTip.qml", "NoResults.qml", "FocusRing.qml" },
+                   "ThemedDialog.qml", "SecondaryButton.qml", "ThemedToolTip.qml", "NoResults.qml", "FocusRing.qml",
+                   "RollingText.qml" },
         false);
 
     // Each when first wanted, and then as before.
@@ -2247,6 +2249,44 @@ TEST_F(LibraryViewTest, TheFirstFrameReadsTheTypesOfWhatItShowsOnly)
     EXPECT_TRUE(findObject("sortMenu")->property("visible").toBool());
     harness->key(Qt::Key_Escape);
 
+    EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
+}
+
+// The "Right now" strip says it is reading in a plain line until its first reading; the line of
+// counts whose digits roll comes with that reading, as high and as placed as the plain line, so the
+// strip does not move as the counts come in. Its texts after that are the counts of each reading.
+TEST_F(LibraryViewTest, TheStripsCountsComeWithTheFirstReadingInTheReadingLinesPlace)
+{
+    start();
+    runningApplication("com.apple.Safari", "Safari", Rect(40, 60, 820, 640));
+    saveWorkspace("Work");
+    model->reload();
+    runFor(100ms);
+    ASSERT_NE(open(QSize(820, 576)), nullptr);
+    ASSERT_FALSE(model->now().valid());
+    QQuickItem* strip = find("currentDesktopStrip");
+    QQuickItem* waiting = find("stripWaiting");
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_TRUE(waiting->isVisible());
+    EXPECT_EQ(waiting->property("text").toString(), "Reading your open windows…");
+    EXPECT_EQ(findObject("stripCounts"), nullptr);
+    const QRectF line = waiting->parentItem()->mapRectToItem(strip, waiting->parentItem()->boundingRect());
+
+    runFor(5s); // the strip reads the desktop
+    harness->wait(50);
+    ASSERT_TRUE(model->now().valid());
+    QQuickItem* counts = find("stripCounts");
+    ASSERT_NE(counts, nullptr);
+    EXPECT_TRUE(counts->isVisible());
+    EXPECT_FALSE(waiting->isVisible());
+    EXPECT_EQ(counts->property("shownText").toString(), ui::LibraryTexts::stripCounts(model->now().get()));
+    EXPECT_EQ(counts->mapRectToItem(strip, counts->boundingRect()), line);
+
+    runningApplication("com.apple.TextEdit", "TextEdit", Rect(60, 80, 600, 400));
+    runFor(5s);
+    harness->wait(50);
+    EXPECT_EQ(find("stripCounts"), counts);
+    EXPECT_EQ(counts->property("shownText").toString(), ui::LibraryTexts::stripCounts(model->now().get()));
     EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
 }
 
