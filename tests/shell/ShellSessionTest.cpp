@@ -597,6 +597,59 @@ TEST_F(ShellSessionTest, TheDetailSheetOpensOverTheMainWindowAndStaysThereForThe
     closeSheet();
 }
 
+// The review and detail sheets keep their size when the person drags a border to shrink or grow
+// them: their views are laid out for that size. Shrunk, the review's rows wrote over their counts
+// and its footer's summary ran under "Cancel".
+TEST_F(ShellSessionTest, TheSheetsKeepTheirSizeWhenThePersonResizesThem)
+{
+    WorkspaceStore store(home.path() / "data" / "workspaces");
+    WorkspaceSnapshot snapshot;
+    snapshot.applications = { ApplicationSnapshot("com.example.Gone", "Gone", std::nullopt, {}, std::nullopt) };
+    store.save(Workspace(Uuid::random(), "Morning", "square.stack.3d.up", "teal", snapshot));
+    const auto pid = desk.addApplication({ .bundleIdentifier = "com.example.Notes", .name = "Notes" }).pid;
+    desk.addWindow({ .pid = pid, .frame = Rect(100, 100, 600, 400), .title = "Notes" });
+    startModel();
+    model->openMain();
+    QQuickWindow* main = shell->mainWindow();
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return main->isActive(); }, 30s));
+    ASSERT_EQ(model->workspaces()->count(), 1);
+    const auto shown = [](const char* name) -> QQuickWindow* {
+        for (QWindow* window : QGuiApplication::topLevelWindows()) {
+            if (window->objectName() == QLatin1String(name) && window->isExposed())
+                return qobject_cast<QQuickWindow*>(window);
+        }
+        return nullptr;
+    };
+    // Asks the window manager for each size in turn, as a drag of the window's border does; the
+    // window keeps `size`.
+    const auto resizeKeeps = [&](QQuickWindow* sheet, QSize size) {
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_TRUE(test::waitUntil([&] { return sheet->size() == size; }, 30s)) << sheet->width();
+        for (const QSize asked : { QSize(320, 240), QSize(1100, 760) }) {
+            xdotool({ "windowsize", QString::number(sheet->winId()), QString::number(asked.width()),
+                QString::number(asked.height()) });
+            test::runEventLoopFor(500ms);
+            EXPECT_EQ(sheet->size(), size) << sheet->objectName().toStdString() << " asked " << asked.width() << "×"
+                                           << asked.height() << ", is " << sheet->width() << "×" << sheet->height();
+        }
+    };
+
+    model->beginCapture();
+    ASSERT_TRUE(test::waitUntil([&] { return shown("reviewSheet") != nullptr; }, 30s));
+    resizeKeeps(shown("reviewSheet"), QSize(580, 600));
+    model->discardDraft();
+    ASSERT_TRUE(test::waitUntil([&] { return shown("reviewSheet") == nullptr; }, 30s));
+
+    QQuickItem* library = below(main->contentItem(), "libraryView");
+    ASSERT_NE(library, nullptr);
+    QMetaObject::invokeMethod(library, "openDetail", Q_ARG(QVariant, QVariant::fromValue(model->workspaces()->at(0))));
+    ASSERT_TRUE(test::waitUntil([&] { return shown("workspaceDetailSheet") != nullptr; }, 30s));
+    QQuickWindow* detail = shown("workspaceDetailSheet");
+    resizeKeeps(detail, QSize(600, 620));
+    QMetaObject::invokeMethod(detail, "finish");
+}
+
 // The panels are drawn for the screen as it is when they open: opaque without a compositing
 // manager (this session has none), transparent with a shadow once a client owns the screen's
 // compositing selection, and opaque again when it is gone.

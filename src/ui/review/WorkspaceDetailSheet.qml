@@ -22,8 +22,13 @@ Window {
     modality: Qt.WindowModal
     flags: Qt.Dialog
     color: Theme.canvas
+    // The view's own size, which a drag of the window's border keeps: the view is laid out for it.
     width: 600
     height: 620
+    minimumWidth: 600
+    maximumWidth: 600
+    minimumHeight: 620
+    maximumHeight: 620
 
     // Stores an edited name, hides the sheet and readies it for the next opening.
     function finish() {

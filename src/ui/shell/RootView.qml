@@ -94,9 +94,14 @@ Item {
         modality: Qt.WindowModal
         flags: Qt.Dialog
         color: Theme.canvas
-        // The review view's own size.
+        // The review view's own size, which a drag of the window's border keeps: the view is laid
+        // out for it.
         width: 580
         height: 600
+        minimumWidth: 580
+        maximumWidth: 580
+        minimumHeight: 600
+        maximumHeight: 600
         // Shown once its content is made, so it never shows an empty window first.
         visible: root.model.draft !== null && root.Window.window !== null && root.Window.window.visible
             && reviewContent.status === Loader.Ready
