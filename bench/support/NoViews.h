@@ -8,7 +8,7 @@ namespace kavelo::bench {
 class NoViews final : public app::ViewHooks {
 public:
     bool openMainWindow() override { return true; }
-    void showRestorePanel(app::RestoreRun&) override { }
+    void showRestorePanel(app::RestoreRun&, std::function<void()> shown) override { shown(); }
     void closeRestorePanel() override { }
     void toggleSwitcher() override { }
     void applyAppearance(app::Appearance) override { }

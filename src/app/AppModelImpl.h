@@ -113,7 +113,7 @@ struct AppModel::Impl : std::enable_shared_from_this<Impl> {
     static async::Task<void> liveRefresh(std::weak_ptr<Impl> self, AppSettings settings);
     static async::Task<void> capture(
         std::weak_ptr<Impl> self, AppSettings settings, WorkspaceRef updating, bool testRestoreAfterSave);
-    static async::Task<void> restoreTask(std::weak_ptr<Impl> self, Workspace workspace,
+    static async::Task<void> restoreTask(std::weak_ptr<Impl> self, async::OneShot<void> panelShown, Workspace workspace,
         std::optional<CleanSlateMode> cleanSlate, QPointer<RestoreRun> run);
     static async::Task<void> closeRestorePanel(std::weak_ptr<Impl> self, QPointer<RestoreRun> run, bool clean);
 };

@@ -55,13 +55,14 @@ void AppModel::Impl::restore(Workspace workspace, std::optional<CleanSlateMode> 
     });
     emit q.restoreRunChanged();
     derivedStateChanged();
-    hooks.showRestorePanel(*run);
-    auto task = start(restoreTask(weak_from_this(), std::move(workspace), cleanSlate, run));
+    async::OneShot<void> panelShown;
+    hooks.showRestorePanel(*run, [panelShown] { panelShown.set(); });
+    auto task = start(restoreTask(weak_from_this(), panelShown, std::move(workspace), cleanSlate, run));
     run->setCanceller([task]() mutable { task.cancel(); });
 }
 
-async::Task<void> AppModel::Impl::restoreTask(
-    std::weak_ptr<Impl> weak, Workspace workspace, std::optional<CleanSlateMode> cleanSlate, QPointer<RestoreRun> run)
+async::Task<void> AppModel::Impl::restoreTask(std::weak_ptr<Impl> weak, async::OneShot<void> panelShown,
+    Workspace workspace, std::optional<CleanSlateMode> cleanSlate, QPointer<RestoreRun> run)
 {
     // A run whose task is torn down before the engine answered still ends, as cancelled.
     ScopeExit ended([run] {
@@ -72,16 +73,30 @@ async::Task<void> AppModel::Impl::restoreTask(
         }
     });
 
-    Restore::Options options;
-    options.cleanSlate = cleanSlate;
-    if (auto self = weak.lock())
-        options.enabledAdapters = self->settings.enabledAdapters;
+    // The engine starts once the panel is on screen: each of its calls can block this thread for a
+    // second (an application that does not answer), and the panel would show only after them. A
+    // run cancelled before then ends as cancelled, having done nothing.
+    bool cancelledEarly = false;
+    try {
+        co_await panelShown;
+    } catch (const async::CancelledError&) {
+        cancelledEarly = true;
+    }
+    RestoreReport report;
     const auto id = workspace.id();
-    Restore::ItemCallback onItem = [run](const RestoreReport::Item& item) {
-        if (run)
-            run->addItem(item);
-    };
-    auto report = co_await Restore::run(std::move(workspace), std::move(options), std::move(onItem));
+    if (cancelledEarly) {
+        report.cancelled = true;
+    } else {
+        Restore::Options options;
+        options.cleanSlate = cleanSlate;
+        if (auto self = weak.lock())
+            options.enabledAdapters = self->settings.enabledAdapters;
+        Restore::ItemCallback onItem = [run](const RestoreReport::Item& item) {
+            if (run)
+                run->addItem(item);
+        };
+        report = co_await Restore::run(std::move(workspace), std::move(options), std::move(onItem));
+    }
 
     auto self = weak.lock();
     if (!self || !run)

@@ -3,6 +3,7 @@
 #include "app/AppSettings.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,8 +25,10 @@ public:
     // Activates the program and brings the main window to the active desktop and the front;
     // opens a new main window when there is none. True when an open main window was found.
     virtual bool openMainWindow() = 0;
-    // Shows the floating restore panel ("restore") over `run`, replacing one already open.
-    virtual void showRestorePanel(RestoreRun& run) = 0;
+    // Shows the floating restore panel ("restore") over `run`, replacing one already open, and
+    // calls `shown` once the panel has drawn its first frame (or a moment later at most; at once
+    // where there is no panel to draw). Main thread only.
+    virtual void showRestorePanel(RestoreRun& run, std::function<void()> shown) = 0;
     // Closes the floating restore panel; nothing when none is open.
     virtual void closeRestorePanel() = 0;
     // Closes the switcher panel when it is visible, otherwise shows it.

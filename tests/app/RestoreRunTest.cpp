@@ -77,11 +77,14 @@ TEST_F(RestoreRunTest, ThePanelStaysFourOrTenSeconds)
         bool installed;
         bool cancel;
         std::chrono::seconds open;
+        // Cancelled before the panel had drawn, when the run had not started.
+        bool beforeDrawn = false;
     };
     const Case cases[] {
         { "clean", true, false, 4s },
         { "a failure", false, false, 10s },
         { "cancelled", true, true, 10s },
+        { "cancelled before its panel was drawn", true, true, 10s, true },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -99,6 +102,7 @@ TEST_F(RestoreRunTest, ThePanelStaysFourOrTenSeconds)
         scene.desk.quitApplication(pid);
         const auto before = scene.listed("Work").get().lastRestoredAt;
 
+        scene.hooks.holdRestorePanels = c.beforeDrawn;
         model.restore(scene.listed("Work"));
         auto* run = model.restoreRun();
         if (c.cancel) {
@@ -106,6 +110,13 @@ TEST_F(RestoreRunTest, ThePanelStaysFourOrTenSeconds)
             run->cancel();
         }
         const auto reported = scene.runUntilReported(*run);
+        if (c.beforeDrawn) {
+            EXPECT_EQ(run->items()->count(), 0);
+            ASSERT_EQ(scene.hooks.heldPanels.size(), 1u);
+            scene.hooks.heldPanels.front()(); // drawn after all: nothing starts
+            scene.runFor(1s);
+            EXPECT_EQ(run->items()->count(), 0);
+        }
         EXPECT_EQ(run->cancelled(), c.cancel);
         EXPECT_EQ(scene.listed("Work").get().lastRestoredAt.has_value(), !c.cancel);
         EXPECT_EQ(before, std::nullopt);
@@ -114,6 +125,27 @@ TEST_F(RestoreRunTest, ThePanelStaysFourOrTenSeconds)
         scene.executor.runUntil(reported + c.open);
         EXPECT_FALSE(scene.hooks.panelOpen("restore"));
     }
+}
+
+// The restore starts once its panel has drawn: its first calls can each hold this thread a second
+// (an application that does not answer), and the panel showed only after them.
+TEST_F(RestoreRunTest, TheRestoreStartsOnceItsPanelHasDrawn)
+{
+    auto& model = startModel();
+    const auto workspace = installedWorkspace({ { "Editor", 1s } });
+    hooks.holdRestorePanels = true;
+    model.restore(workspace);
+    auto* run = model.restoreRun();
+    ASSERT_TRUE(run);
+    runFor(5s);
+    EXPECT_TRUE(run->running());
+    EXPECT_EQ(run->items()->count(), 0);
+    ASSERT_EQ(hooks.heldPanels.size(), 1u);
+    hooks.heldPanels.front()();
+    runUntilReported(*run);
+    EXPECT_FALSE(run->cancelled());
+    EXPECT_GT(run->items()->count(), 0);
+    EXPECT_EQ(run->failedCount(), 0);
 }
 
 TEST_F(RestoreRunTest, OneRestoreAtATimeAndNoneDuringACapture)

@@ -219,9 +219,10 @@ TEST_F(ShellSessionTest, TheSwitcherHotKeyOpensTheSwitcherOverTheFocusedMainWind
 }
 
 // The switcher, the menu-bar window and the library window read the live preview as they open
-// (the library's "Right now" strip, the menu-bar window's card), and an application that does not
-// answer keeps that reading (on this thread) waiting a second for each call. Each window has the
-// focus, from the X server and as Qt handled it, and has drawn its first frame before the reading
+// (the library's "Right now" strip, the menu-bar window's card), and a restore reads the desktop
+// as its panel opens; an application that does not answer keeps that reading (on this thread)
+// waiting a second for each call. Each window has the focus, from the X server and as Qt handled
+// it (the restore panel leaves it where it was), and has drawn its first frame before the reading
 // starts: read as it showed, it held the focus and drew only after that second, and the keys typed
 // meanwhile went to the window that had the focus before. The window manager is held still while
 // the window opens and goes on a moment later, so that the map and the focus come after the window
@@ -306,6 +307,13 @@ TEST_F(ShellSessionTest, EachWindowHasTheFocusBeforeItReadsAnApplicationThatDoes
             } },
         { "the library window", true, [&] { model->openMain(); }, [&] { return shownOrNull(shell->mainWindow()); },
             [](QQuickWindow& window) { window.close(); } },
+        // The restore of the workspace, which holds the application.
+        { "the restore panel", false, [&] { model->restore(model->workspaces()->at(0)); },
+            [&] { return shell->panel("restore"); },
+            [&](QQuickWindow&) {
+                model->restoreRun()->cancel();
+                shell->closeRestorePanel();
+            } },
     };
     for (const Opening& opening : openings) {
         SCOPED_TRACE(opening.window);

@@ -835,7 +835,7 @@ TEST_F(ShellViewsTest, PanelsAreOpaqueAndSquareWithoutACompositor)
             return shell->menuBarWindow();
         },
         [&] {
-            shell->showRestorePanel(*run);
+            shell->showRestorePanel(*run, [] {});
             return shell->panel("restore");
         },
     };

@@ -23,10 +23,14 @@ public:
         mainWindowOpen = true;
         return found;
     }
-    void showRestorePanel(app::RestoreRun& run) override
+    void showRestorePanel(app::RestoreRun& run, std::function<void()> shown) override
     {
         restorePanels.push_back(&run);
         openPanels.push_back("restore");
+        if (holdRestorePanels)
+            heldPanels.push_back(std::move(shown));
+        else
+            shown();
     }
     void closeRestorePanel() override
     {
@@ -66,6 +70,9 @@ public:
     int switcherToggles = 0;
     int openQuestions = 0;
     std::vector<app::RestoreRun*> restorePanels;
+    // Set: a restore panel shown is not drawn until the test calls its callback in `heldPanels`.
+    bool holdRestorePanels = false;
+    std::vector<std::function<void()>> heldPanels;
     std::vector<std::string> openPanels;
     std::vector<std::string> closedPanels;
     std::vector<app::Appearance> appearances;

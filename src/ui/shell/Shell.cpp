@@ -1,6 +1,7 @@
 #include "ui/shell/Shell.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "app/AppModel.h"
@@ -231,17 +232,41 @@ bool Shell::openMainWindow()
     return false;
 }
 
-void Shell::showRestorePanel(app::RestoreRun& run)
+void Shell::showRestorePanel(app::RestoreRun& run, std::function<void()> shown)
 {
     closePanel(restoreId);
     QQuickWindow* window = create(QStringLiteral("RestorePanel"),
         { { "model", QVariant::fromValue(m_model) }, { "run", QVariant::fromValue(&run) },
             { "compositing", m_compositing() } });
-    if (!window)
+    if (!window) {
+        shown();
         return;
+    }
     QObject::connect(window, SIGNAL(closeRequested()), window, SLOT(close()));
     followPanel(restoreId, *window, Anchor::bottomTrailing);
     showPanel(restoreId, window, Anchor::bottomTrailing, false);
+    // The restore's first calls can each block this thread for a second (an application that
+    // does not answer), and Qt draws the panel only once it has handled its map: the restore
+    // starts once the panel is on screen.
+    whenDrawn(*window, restorePanelWaitMs, std::move(shown));
+}
+
+void Shell::whenDrawn(QQuickWindow& window, int waitMs, std::function<void()> then)
+{
+    // Owned by the shell, not the window: `then` is called even when the window goes first.
+    auto* waiting = new QObject(this);
+    const auto pending = std::make_shared<std::function<void()>>(std::move(then));
+    const auto once = [waiting, pending] {
+        if (!*pending)
+            return;
+        const auto call = std::exchange(*pending, nullptr);
+        waiting->deleteLater();
+        call();
+    };
+    // Queued: the frame is swapped on the render thread under the threaded render loop, and under
+    // the basic one inside the drawing.
+    connect(&window, &QQuickWindow::frameSwapped, waiting, once, Qt::QueuedConnection);
+    QTimer::singleShot(waitMs, waiting, once);
 }
 
 void Shell::closeRestorePanel()

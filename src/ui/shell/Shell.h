@@ -55,7 +55,7 @@ public:
 
     // app::ViewHooks
     bool openMainWindow() override;
-    void showRestorePanel(app::RestoreRun& run) override;
+    void showRestorePanel(app::RestoreRun& run, std::function<void()> shown) override;
     void closeRestorePanel() override;
     void toggleSwitcher() override;
     void applyAppearance(app::Appearance appearance) override;
@@ -91,6 +91,8 @@ public:
     static constexpr int switcherAheadDelayMs = 1000;
     // How long an opened switcher waits for the focus before it reads the live preview anyway.
     static constexpr int switcherFocusWaitMs = 500;
+    // How long a restore waits for its panel's first frame before it starts anyway.
+    static constexpr int restorePanelWaitMs = 500;
     // How long after the menu-bar window closes (or after the switcher is made ahead) the next
     // menu-bar window is made ahead, hidden.
     static constexpr int menuBarAheadDelayMs = 250;
@@ -107,6 +109,8 @@ private:
     QQuickWindow* makeSwitcher();
     // Reads the live preview once the shown switcher has the focus (see the definition).
     void refreshWhenFocused(QQuickWindow& switcher);
+    // Calls `then` once `window` has drawn a frame, or `waitMs` later when it has not.
+    void whenDrawn(QQuickWindow& window, int waitMs, std::function<void()> then);
     // Draws a hidden window's first frame ahead, where the renderer keeps it for the showing.
     void drawAhead(QQuickWindow& window);
     // Once for each panel made: it leaves the registry when hidden and keeps its place.
