@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -971,7 +972,10 @@ TEST_F(ShellViewsTest, EachMenuBarWindowOpeningStartsAfresh)
         QTest::qWait(10);
         EXPECT_FALSE(shelf->property("atYBeginning").toBool());
         QTest::keyClick(window, Qt::Key_Escape);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 2000));
+        // The shell lets a closed window go a moment after it hides, as it readies the next one:
+        // on a slow run, within the wait.
+        const QPointer<QQuickWindow> closing = window;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return closing.isNull() || !closing->isVisible(); }, 2000));
         test::QmlHarness::quietRenderThreads();
     }
 }
