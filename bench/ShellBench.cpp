@@ -18,12 +18,13 @@
 // less). "first_toggle_ms" is the part of the first opening spent in the toggle itself (the
 // panel readied, placed and shown); the rest is its first frame.
 //
-// BM_SettingsOpen, BM_DetailOpen, BM_RestorePanelOpen (10 workspaces, the main window open): a
-// click on the toolbar's "Settings" button to the first frame of the main window that shows any
-// of the settings screen (it fades in; the frame at the end of the fade is "settled_real_ms"); a
-// click on a card's preview (the argument is how many workspaces are opened in turn, of two kinds
-// that differ in every row the sheet shows) to the detail sheet's first frame showing it; a click
-// on a card's "Restore" button to the restore panel's frame that shows its first row. Targets:
+// BM_SettingsOpen, BM_DetailOpen, BM_RestorePanelOpen/<workspaces> (the main window open over
+// 10 workspaces, the restore panel's over 10 and 10,000): a click on the toolbar's "Settings"
+// button to the first frame of the main window that shows any of the settings screen (it fades
+// in; the frame at the end of the fade is "settled_real_ms"); a click on a card's preview (the
+// argument is how many workspaces are opened in turn, of two kinds that differ in every row the
+// sheet shows) to the detail sheet's first frame showing it; a click on a card's "Restore" button
+// to the restore panel's frame that shows its first row. Targets:
 // 30 ms after the first opening in a run, 100 ms the first time. The benchmark's time is real
 // time; each opening's CPU is beside it ("<name>_ms"), every spread with its 90th percentile
 // ("_p90"). "action_ms" is the median of the part spent in the action itself (the rest is the
@@ -465,6 +466,8 @@ struct MainWindowLibrary : ShellLibrary {
     }
 };
 
+void profiling(bool on);
+
 // Measures `open` to the first frame of the window `shown()` gives after which `showing()` holds,
 // then `close` (untimed), the first time and in each iteration: the process's CPU time as the
 // benchmark's time, real time beside it.
@@ -474,12 +477,16 @@ void opening(benchmark::State& state, const std::function<void()>& open, const s
 {
     std::vector<double> actions;
     const auto once = [&]() -> std::optional<Clocks> {
+        profiling(true);
         const Clocks start = Clocks::now();
         open();
         actions.push_back(Clocks::now().process - start.process);
         Clocks at;
-        if (!frameShowing(shown(), showing, &at, 5s, frames))
+        if (!frameShowing(shown(), showing, &at, 5s, frames)) {
+            profiling(false);
             return std::nullopt;
+        }
+        profiling(false);
         close();
         return at - start;
     };
@@ -915,7 +922,7 @@ void BM_RestorePanelOpen(benchmark::State& state)
 {
     // The restore runs as in the program, in real time on the simulated desktop: its rows come as
     // it goes.
-    MainWindowLibrary lib(ShellLibrary::Options { .count = 10, .asTheProgram = true });
+    MainWindowLibrary lib(ShellLibrary::Options { .count = static_cast<int>(state.range(0)), .asTheProgram = true });
     // The grid's second card at each opening (the first row holds two at the main window's first
     // size): the workspace restored comes first, so the openings take two workspaces in turn,
     // each with other applications than the other.
@@ -946,12 +953,10 @@ void BM_RestorePanelOpen(benchmark::State& state)
     plain.requests.on(QStringLiteral("restore"), [&](const QVariant& id) {
         auto* list = lib.model->workspaces();
         QStringList rows;
-        for (int row = 0; row < list->count(); ++row) {
-            if (list->at(row).id() != id.toString())
-                continue;
+        const auto uuid = Uuid::parse(id.toString().toStdString());
+        if (const int row = uuid ? list->rowOf(*uuid) : -1; row >= 0) {
             for (const auto& application : list->at(row).get().snapshot.applications)
                 rows << QString::fromStdString(application.name);
-            break;
         }
         plainPanel->setProperty("rows", rows);
         plainPanel->show();
@@ -2024,7 +2029,8 @@ BENCHMARK(BM_TrayWindowOpen)
 BENCHMARK(BM_RestorePanelOpen)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(kavelo::bench::iterations(15));
+    ->Iterations(kavelo::bench::iterations(15))
+    ->Apply(kavelo::bench::sizes<10, 10000>);
 
 int main(int argc, char** argv)
 {
