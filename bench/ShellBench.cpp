@@ -481,8 +481,16 @@ void opening(benchmark::State& state, const std::function<void()>& open, const s
         const Clocks start = Clocks::now();
         open();
         actions.push_back(Clocks::now().process - start.process);
+        // A window the action makes later (the restore panel, once the writes asked for before it
+        // are done) is waited for, from the same start.
+        QQuickWindow* window = shown();
+        const auto madeBy = std::chrono::steady_clock::now() + 5s;
+        while (!window && std::chrono::steady_clock::now() < madeBy) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            window = shown();
+        }
         Clocks at;
-        if (!frameShowing(shown(), showing, &at, 5s, frames)) {
+        if (!frameShowing(window, showing, &at, 5s, frames)) {
             profiling(false);
             return std::nullopt;
         }
