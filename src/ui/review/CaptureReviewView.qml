@@ -163,11 +163,16 @@ FocusScope {
                             ThemedMenu {
                                 id: iconMenu
 
+                                // Its entries are made as it first opens: most reviews never
+                                // open it, and the sheet shows sooner without them.
+                                property bool entriesMade: false
+
                                 objectName: "iconMenu"
                                 y: iconButton.height + 4
+                                onAboutToShow: iconMenu.entriesMade = true
 
                                 Repeater {
-                                    model: Theme.icons
+                                    model: iconMenu.entriesMade ? Theme.icons : []
 
                                     ThemedMenuItem {
                                         id: iconItem
