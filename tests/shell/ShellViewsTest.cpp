@@ -1,5 +1,6 @@
 // The shell's windows and every view of the program, with the real model on the simulated desktop,
 // offscreen: each loads without a QML warning, has its size and draws something.
+#include "platform/sim/SimLaunchServices.h"
 #include "support/AppScene.h"
 #include "support/TemporaryFolder.h"
 #include "ui/logic/PanelPlacement.h"
@@ -32,6 +33,7 @@
 #include <atomic>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <set>
 
 namespace kavelo::testing {
@@ -976,6 +978,127 @@ TEST_F(ShellViewsTest, EachMenuBarWindowOpeningStartsAfresh)
         // on a slow run, within the wait.
         const QPointer<QQuickWindow> closing = window;
         ASSERT_TRUE(QTest::qWaitFor([&] { return closing.isNull() || !closing->isVisible(); }, 2000));
+        test::QmlHarness::quietRenderThreads();
+    }
+}
+
+// Every restore's panel starts as a panel made for its run does, whether it opens a while after the
+// last closed (time enough for the program to ready the next one, hidden) or at once: its run, its
+// workspace's name and applications and only its run's rows, Cancel while it runs and Done once it
+// has ended, the header at its height from the first frame (not growing from the texts it had
+// without a run), drawn as the screen composites at the opening.
+TEST_F(ShellViewsTest, EachRestorePanelOpeningStartsAfresh)
+{
+    onboard();
+    const auto saveWith = [&](const std::string& name, const std::vector<std::string>& applications) {
+        WorkspaceSnapshot snapshot;
+        for (const auto& application : applications)
+            snapshot.applications.emplace_back(
+                "com.example." + application, application, std::nullopt, std::vector<WindowSnapshot> {}, std::nullopt);
+        saveWorkspace(name, snapshot);
+    };
+    // Installed, not running: each launches a second after it is asked to.
+    for (const char* application : { "Alpha", "Beta", "Gamma" })
+        desk.launchServices().install(
+            { .bundleIdentifier = std::string("com.example.") + application, .name = application, .launchTime = 1s });
+    saveWith("Morning", { "Alpha", "Beta" });
+    const std::string evening = "Evening with a name long enough to take the title onto a second line of the panel";
+    saveWith(evening, { "Gamma" });
+    auto& model = startShell();
+    shell->preparePanels();
+    settle();
+    int made = 0;
+    QObject::connect(shell.get(), &ui::Shell::windowCreated, [&](QQuickWindow* window) {
+        if (window->objectName() == QLatin1String("restorePanel"))
+            ++made;
+    });
+    int round = 0;
+    for (const int closedMs : { 2000, 0, 1000, 0 }) {
+        SCOPED_TRACE(round);
+        QTest::qWait(closedMs);
+        const bool morning = round % 2 == 1;
+        const bool compositing = round % 2 == 0;
+        shell->setCompositingCheck([compositing] { return compositing; });
+        ++round;
+        const app::WorkspaceRef workspace = listed(morning ? "Morning" : evening);
+        ASSERT_TRUE(workspace.valid());
+        const int madeBefore = made;
+        model.restore(workspace);
+        finishWrites();
+        settle();
+        app::RestoreRun* run = model.restoreRun();
+        ASSERT_NE(run, nullptr);
+        QQuickWindow* panel = shell->panel("restore");
+        ASSERT_NE(panel, nullptr);
+        // Made ahead when it had the time, at the restore otherwise.
+        EXPECT_EQ(made - madeBefore, closedMs > 0 ? 0 : 1);
+        EXPECT_EQ(panel->property("run").value<app::RestoreRun*>(), run);
+        EXPECT_EQ(panel->property("margin").toReal(), compositing ? 12 : 0);
+        EXPECT_EQ(panel->color().alpha(), compositing ? 0 : 255);
+        auto* header = findItem(*panel, "restoreHeader");
+        auto* title = findItem(*panel, "restoreTitle");
+        auto* fading = findItem(*panel, "restoreTitleFading");
+        ASSERT_TRUE(header && title && fading);
+        // The header's height as the first frame lays it out.
+        std::optional<qreal> headerHeight;
+        const auto firstFrame = QObject::connect(panel, &QQuickWindow::afterAnimating, header, [&] {
+            if (!headerHeight && panel->isVisible())
+                headerHeight = header->height();
+        });
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return headerHeight.has_value(); }, 2000));
+        QObject::disconnect(firstFrame);
+        EXPECT_TRUE(title->property("text").toString().contains(workspace.name()))
+            << title->property("text").toString().toStdString();
+        EXPECT_TRUE(fading->property("text").toString().isEmpty());
+        EXPECT_TRUE(findItem(*panel, "restoreCancel")->isVisible());
+        EXPECT_FALSE(findItem(*panel, "restoreDone")->isVisible());
+        for (const char* application : { "Alpha", "Beta", "Gamma" }) {
+            const bool its = morning == (std::string(application) != "Gamma");
+            EXPECT_EQ(
+                test::QmlHarness::findIn(panel, QStringLiteral("stripIcon_com.example.") + application) != nullptr, its)
+                << application;
+        }
+        QTest::qWait(400);
+        // Nothing grew into place: the title's lines were there in the first frame.
+        EXPECT_EQ(header->height(), *headerHeight);
+
+        runUntilReported(*run);
+        QTest::qWait(50);
+        EXPECT_TRUE(findItem(*panel, "restoreDone")->isVisible());
+        auto* items = findItem(*panel, "restoreItems");
+        ASSERT_NE(items, nullptr);
+        EXPECT_EQ(items->property("count").toInt(), run->items()->count());
+        EXPECT_GT(run->items()->count(), 0);
+        for (int row = 0; row < run->items()->count(); ++row) {
+            auto* item = test::QmlHarness::findIn(panel, QStringLiteral("restoreItem_%1").arg(row));
+            auto* text = item ? test::QmlHarness::findIn(item, "itemText") : nullptr;
+            ASSERT_NE(text, nullptr) << row;
+            const QString shown = text->property("text").toString();
+            EXPECT_EQ(morning, shown.contains("Alpha") || shown.contains("Beta")) << shown.toStdString();
+        }
+        expectDrawn(*panel, panel->size());
+        shell->closeRestorePanel();
+        // The ended run shown again (as a panel made ahead): its rows are there, none arriving.
+        if (closedMs == 0) {
+            QTest::qWait(1000);
+            shell->showRestorePanel(*run, [] {});
+            QQuickWindow* again = shell->panel("restore");
+            ASSERT_NE(again, nullptr);
+            EXPECT_EQ(made - madeBefore, 2); // the one made ahead meanwhile
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(again));
+            for (int row = 0; row < run->items()->count(); ++row) {
+                auto* item = test::QmlHarness::findIn(again, QStringLiteral("restoreItem_%1").arg(row));
+                ASSERT_NE(item, nullptr) << row;
+                EXPECT_EQ(item->opacity(), 1) << row;
+            }
+            shell->closeRestorePanel();
+        }
+        for (const char* application : { "Alpha", "Beta", "Gamma" }) {
+            if (const auto* running = desk.applicationWithBundleIdentifier(std::string("com.example.") + application))
+                desk.quitApplication(running->pid);
+        }
+        QTest::qWait(10);
         test::QmlHarness::quietRenderThreads();
     }
 }

@@ -22,6 +22,10 @@ Rectangle {
     readonly property workspaceRef workspace: restoreProgress.workspace
     // The applications reached so far, as a script array.
     readonly property var reached: restoreProgress.reached
+    // Whether the header's height follows its texts with a motion. The panel turns it on once its
+    // first frame is laid out: the texts a panel made ahead takes as it opens are laid out for that
+    // frame, and the header stands at its height from the first.
+    property bool headerMoves: true
 
     signal closeRequested
 
@@ -44,6 +48,11 @@ Rectangle {
 
         run: view.run
         workspaces: view.model.workspaces
+
+        // A run given to a panel made ahead comes with the rows it has, as a run the list is
+        // made with does: they are there, not arriving.
+        onModelAboutToBeReset: items.settled = -1
+        onModelReset: items.settled = restoreProgress.rowCount()
     }
 
     Column {
@@ -62,6 +71,8 @@ Rectangle {
             height: Math.max(32, texts.height, buttons.height)
 
             Behavior on height {
+                enabled: view.headerMoves
+
                 NumberAnimation {
                     duration: Motion.quick
                     easing.type: Motion.easing

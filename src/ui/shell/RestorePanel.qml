@@ -9,11 +9,14 @@ Window {
     id: panel
 
     required property AppModel model
-    required property RestoreRun run
+    // Null in a panel made ahead, hidden, until a restore gives it its run.
+    property RestoreRun run: null
     readonly property real margin: frame.margin
 
     // Whether the screen composites windows: rounded with a shadow, else opaque and square.
     property bool compositing: true
+    // Whether the shown panel has laid out a frame (its first with its run).
+    property bool laidOut: false
 
     signal closeRequested
 
@@ -25,6 +28,9 @@ Window {
     width: frame.implicitWidth
     height: frame.implicitHeight
 
+    // On this thread, after the frame's layout, whatever the render loop.
+    onAfterAnimating: panel.laidOut = panel.visible
+
     PanelFrame {
         id: frame
 
@@ -35,6 +41,7 @@ Window {
             width: 380
             model: panel.model
             run: panel.run
+            headerMoves: panel.laidOut
             onCloseRequested: panel.closeRequested()
         }
     }

@@ -120,6 +120,7 @@ void Shell::closeAll()
     delete m_switcher.data();
     delete m_menuBar.data();
     delete m_menuBarAhead.data();
+    delete m_restoreAhead.data();
     delete m_main.data();
 }
 
@@ -172,6 +173,8 @@ void Shell::preparePanels()
     });
     // So is the menu-bar window, a moment after: the tray icon's first click then only shows it.
     QTimer::singleShot(switcherAheadDelayMs + menuBarAheadDelayMs, this, &Shell::makeMenuBarWindowAhead);
+    // And the restore panel, after that: a restore's panel then only takes its run and shows.
+    QTimer::singleShot(switcherAheadDelayMs + 2 * menuBarAheadDelayMs, this, &Shell::makeRestorePanelAhead);
 }
 
 void Shell::readAhead(const QUrl& file)
@@ -235,20 +238,48 @@ bool Shell::openMainWindow()
 void Shell::showRestorePanel(app::RestoreRun& run, std::function<void()> shown)
 {
     closePanel(restoreId);
-    QQuickWindow* window = create(QStringLiteral("RestorePanel"),
-        { { "model", QVariant::fromValue(m_model) }, { "run", QVariant::fromValue(&run) },
-            { "compositing", m_compositing() } });
+    // A panel made ahead since the last one closed (never shown: its view is as new) is given the
+    // run, still hidden, and shown; asked for again before then, one is made now.
+    QQuickWindow* window = m_restoreAhead.data();
+    m_restoreAhead = nullptr;
+    if (window) {
+        window->setProperty("compositing", m_compositing());
+        window->setProperty("run", QVariant::fromValue(&run));
+    } else {
+        window = makeRestorePanel(&run);
+    }
     if (!window) {
         shown();
         return;
     }
-    QObject::connect(window, SIGNAL(closeRequested()), window, SLOT(close()));
-    followPanel(restoreId, *window, Anchor::bottomTrailing);
     showPanel(restoreId, window, Anchor::bottomTrailing, false);
     // The restore's first calls can each block this thread for a second (an application that
     // does not answer), and Qt draws the panel only once it has handled its map: the restore
     // starts once the panel is on screen.
     whenDrawn(*window, restorePanelWaitMs, std::move(shown));
+}
+
+QQuickWindow* Shell::makeRestorePanel(app::RestoreRun* run)
+{
+    if (!m_model)
+        return nullptr;
+    QQuickWindow* window = create(QStringLiteral("RestorePanel"),
+        { { "model", QVariant::fromValue(m_model) }, { "run", QVariant::fromValue(run) },
+            { "compositing", m_compositing() } });
+    if (!window)
+        return nullptr;
+    QObject::connect(window, SIGNAL(closeRequested()), window, SLOT(close()));
+    followPanel(restoreId, *window, Anchor::bottomTrailing);
+    return window;
+}
+
+void Shell::makeRestorePanelAhead()
+{
+    if (m_restoreAhead || panel(restoreId))
+        return;
+    m_restoreAhead = makeRestorePanel(nullptr);
+    if (m_restoreAhead)
+        drawAhead(*m_restoreAhead);
 }
 
 void Shell::whenDrawn(QQuickWindow& window, int waitMs, std::function<void()> then)
@@ -287,6 +318,9 @@ void Shell::closePanel(const QString& identifier)
     // The switcher is kept for its next opening; the others go.
     if (window != static_cast<QWindow*>(m_switcher.data()))
         window->deleteLater();
+    // The next restore panel is made a moment later, while nothing is asked of the program.
+    if (identifier == restoreId)
+        QTimer::singleShot(menuBarAheadDelayMs, this, &Shell::makeRestorePanelAhead);
 }
 
 void Shell::toggleSwitcher()

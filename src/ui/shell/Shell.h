@@ -46,7 +46,8 @@ public:
     void prepareOnboarding();
     // The same for the switcher, the menu-bar window and the restore panel, which a global key or
     // the tray can ask for at any moment, and for the focus ring; the switcher's window is then made
-    // and drawn, hidden, `switcherAheadDelayMs` later.
+    // and drawn, hidden, `switcherAheadDelayMs` later, and the next menu-bar window and restore
+    // panel after it.
     void preparePanels();
     // Closes and deletes every window.
     void closeAll();
@@ -93,8 +94,8 @@ public:
     static constexpr int switcherFocusWaitMs = 500;
     // How long a restore waits for its panel's first frame before it starts anyway.
     static constexpr int restorePanelWaitMs = 500;
-    // How long after the menu-bar window closes (or after the switcher is made ahead) the next
-    // menu-bar window is made ahead, hidden.
+    // How long after the menu-bar window or the restore panel closes (or after the switcher, then
+    // the menu-bar window, is made ahead) the next one is made ahead, hidden.
     static constexpr int menuBarAheadDelayMs = 250;
 
 signals:
@@ -126,6 +127,11 @@ private:
     // Makes the next menu-bar window ahead and drawn, and deletes the closed one; nothing while
     // one is open or one is made ahead already.
     void makeMenuBarWindowAhead();
+    // A new restore panel over `run` (null: one made ahead, given its run as it opens), hidden;
+    // null without a model.
+    QQuickWindow* makeRestorePanel(app::RestoreRun* run);
+    // Makes the next restore panel ahead and drawn; nothing while one is open or made ahead.
+    void makeRestorePanelAhead();
     // The menu-bar window at its place for its size now, from where it was opened.
     void placeMenuBarWindow(QQuickWindow& window);
     // A sheet of the main window (a window-modal window over it) that opens, or the open ones when
@@ -151,6 +157,8 @@ private:
     QPointer<QQuickWindow> m_menuBar;
     // The next menu-bar window, made ahead while none is open, not yet shown.
     QPointer<QQuickWindow> m_menuBarAhead;
+    // The next restore panel, made ahead without a run while none is open, not yet shown.
+    QPointer<QQuickWindow> m_restoreAhead;
     // Where the menu-bar window was opened from: the tray icon's geometry (empty when the tray
     // did not tell), the cursor's position then and the available area of their screen.
     struct MenuBarOpening {
