@@ -172,7 +172,11 @@ double cpuSeconds()
 // Under `valgrind --tool=callgrind --collect-atstart=no` (with KAVELO_OWN_GLIBC_TUNABLES set, so
 // that the benchmark does not start itself again), callgrind counts the timed keys alone, from the
 // key to its frame, on the main thread, and writes each key's counts apart, named by its kind
-// (`counted("narrowing")`). Nothing without it.
+// (`counted("narrowing")`). Nothing without it. The toggle is the main thread's alone: a card's
+// picture drawn for the first time is drawn on a thread of the pool (`SnapshotPicture`), which
+// these counts leave out; add `--toggle-collect='kavelo::ui::SnapshotThumbnail::drawWhole*'` to
+// count the drawings too, each in the dump of the key it was drawn for (the first frame's in the
+// first key's).
 void counting()
 {
 #if __has_include(<valgrind/callgrind.h>)
