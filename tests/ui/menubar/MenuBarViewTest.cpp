@@ -46,7 +46,11 @@ TEST_F(MenuBarViewTest, MenuBarRowsRestoreAndTheContextMenuHidesTheOtherApplicat
     ASSERT_NE(button, nullptr);
 
     QSignalSpy closed(view, SIGNAL(closeRequested()));
-    pump(std::chrono::seconds(1)); // the live card's first reading
+    // The live card's first reading, once the window has the focus and has drawn (its frame comes
+    // from the render thread under the threaded render loop).
+    pump(std::chrono::seconds(1));
+    for (int i = 0; i < 50 && !model->now().valid(); ++i)
+        pump();
     screenshot(*views->window(), "menu-bar");
     // Its picture in the dark appearance too, when pictures are taken.
     if (ui::Theme* theme = ui::Theme::of(views->engine());
@@ -178,7 +182,10 @@ TEST_F(MenuBarViewTest, TheLivePreviewIsNotReadWhileThePersonTypes)
         SCOPED_TRACE(view.view);
         const int shown = readings();
         ASSERT_NE(loadView(view.module, view.view, view.size), nullptr);
-        pump(1s);
+        // Read once the window has the focus and has drawn (its frame comes from the render
+        // thread under the threaded render loop).
+        for (int i = 0; i < 50 && readings() == shown; ++i)
+            pump();
         ASSERT_GT(readings(), shown) << "no first reading";
         if (view.field != nullptr)
             views->click(find(view.field));
