@@ -1,5 +1,6 @@
 #include "ui/components/TextHelpers.h"
 
+#include "base/Timestamp.h"
 #include "engine/model/Workspace.h"
 #include "ui/logic/Texts.h"
 
@@ -19,13 +20,32 @@ QString qt(const std::string& text)
 {
     return QString::fromStdString(text);
 }
+
+// The installed clock's time, in milliseconds since the epoch.
+double millisecondsNow()
+{
+    const std::int64_t milliseconds = Timestamp::now().unixMicroseconds() / 1000;
+    return static_cast<double>(milliseconds);
+}
 } // namespace
 
 TextHelpers::TextHelpers(QObject* parent)
     : QObject(parent)
 {
+    // Precise: a coarse timer may be late by a twentieth of its interval, and the texts with it.
+    m_minute.setTimerType(Qt::PreciseTimer);
     m_minute.setInterval(60 * 1000);
-    connect(&m_minute, &QTimer::timeout, this, &TextHelpers::clockChanged);
+    connect(&m_minute, &QTimer::timeout, this, [this] {
+        m_clock = millisecondsNow();
+        if (!m_now.isValid())
+            emit clockChanged();
+    });
+    takeClock();
+}
+
+void TextHelpers::takeClock()
+{
+    m_clock = millisecondsNow();
     m_minute.start();
 }
 
@@ -34,13 +54,15 @@ void TextHelpers::setNow(const QDateTime& now)
     if (now == m_now)
         return;
     m_now = now;
+    if (!m_now.isValid())
+        takeClock();
     emit nowChanged();
     emit clockChanged();
 }
 
 double TextHelpers::clock() const
 {
-    return static_cast<double>(m_now.isValid() ? m_now.toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch());
+    return m_now.isValid() ? static_cast<double>(m_now.toMSecsSinceEpoch()) : m_clock;
 }
 
 QString TextHelpers::summary(const kavelo::app::WorkspaceRef& workspace) const
@@ -120,9 +142,9 @@ QString TextHelpers::relative(double at, double clockAt) const
 {
     if (!std::isfinite(at))
         return {};
-    const auto now = static_cast<std::int64_t>(clockAt > 0 ? clockAt : clock());
+    const auto from = static_cast<std::int64_t>(clockAt > 0 ? clockAt : clock());
     return qt(Texts::relative(Timestamp::fromUnixMicroseconds(static_cast<std::int64_t>(at) * 1000),
-        Timestamp::fromUnixMicroseconds(now * 1000)));
+        Timestamp::fromUnixMicroseconds(from * 1000), Timestamp::now()));
 }
 
 QString TextHelpers::count(int number, const QString& word) const

@@ -13,11 +13,17 @@
 
 namespace kavelo::ui {
 
-// The shared one-line texts for QML (`TextHelpers.summary(workspace)` ...). The clock of relative
-// times is injectable: `now` overrides the current time while it is valid. `clock` is the time
-// they are relative to, as a number (milliseconds since the epoch): it changes once a minute (and
-// with `now`), so a time bound to it (`relative(at, TextHelpers.clock)`) never goes stale in a
-// view that stays open, or is kept and shown again.
+// The shared one-line texts for QML (`TextHelpers.summary(workspace)` ...).
+//
+// Relative times ("saved 2 min. ago") are measured from `clock`, one instant for every view of the
+// engine (milliseconds since the epoch, a number: a date handed from QML to C++ goes through the
+// local time zone): the time taken when the helpers are made and again at each tick of a minute
+// timer that runs from that moment. A card or row made between two ticks measures from the same
+// clock as those made before it, so times saved together read alike side by side, and no text is
+// more than a minute behind; a time since the last tick reads "just now" (Texts::relative). A
+// text bound to the clock (`relative(at, TextHelpers.clock)`) follows it in a view that stays
+// open, or is kept and shown again. The time is read through Clock::current(); `now`, while
+// valid, stands in for the clock.
 class TextHelpers : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -35,9 +41,8 @@ public:
     Q_INVOKABLE QString summary(const kavelo::app::WorkspaceRef& workspace) const;
     Q_INVOKABLE QString snapshotSummary(const kavelo::app::SnapshotRef& snapshot) const;
     Q_INVOKABLE QString liveSummary(const kavelo::app::SnapshotRef& snapshot) const;
-    // `at` in milliseconds since the epoch (a date handed from QML would go through the local
-    // time zone), relative to `clockAt` when given (as `clock` gives it), else to the clock; NaN
-    // gives no text.
+    // `at` in milliseconds since the epoch, relative to `clockAt` when given (as `clock` gives
+    // it), else to the clock; NaN gives no text.
     Q_INVOKABLE QString relative(double at, double clockAt = 0) const;
     Q_INVOKABLE QString count(int number, const QString& word) const;
     // `text` with the spaces inside each of its parts between " · " made non-breaking, so that a
@@ -55,12 +60,16 @@ signals:
     void clockChanged();
 
 private:
+    // Takes the clock from the time it is, and runs the minute from there.
+    void takeClock();
+
     // `text`'s width in `font`, remembered: cards and rows made again for the same workspaces
     // (every key typed in the search) measure the same few texts again and again.
     qreal advance(const QString& text, const QFont& font) const;
 
     QDateTime m_now;
-    QTimer m_minute;
+    double m_clock = 0; // as taken at the last tick
+    QTimer m_minute { this };
     mutable QHash<QString, QHash<QString, qreal>> m_advances; // by the font's key, then the text
 };
 

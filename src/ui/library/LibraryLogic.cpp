@@ -11,28 +11,6 @@
 
 namespace kavelo::ui {
 
-LibraryLogic::LibraryLogic(QObject* parent)
-    : QObject(parent)
-{
-    m_minute.setInterval(60 * 1000);
-    connect(&m_minute, &QTimer::timeout, this, &LibraryLogic::clockChanged);
-    m_minute.start();
-}
-
-void LibraryLogic::setNow(const QDateTime& now)
-{
-    if (now == m_now)
-        return;
-    m_now = now;
-    emit nowChanged();
-    emit clockChanged();
-}
-
-double LibraryLogic::clock() const
-{
-    return static_cast<double>(m_now.isValid() ? m_now.toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch());
-}
-
 bool LibraryLogic::compact(qreal viewHeight) const
 {
     return LibraryGrid::compact(viewHeight);
@@ -104,12 +82,12 @@ QString LibraryLogic::stripCounts(const kavelo::app::SnapshotRef& snapshot) cons
     return snapshot.valid() ? LibraryTexts::stripCounts(snapshot.get()) : QStringLiteral("Reading your open windows…");
 }
 
-QString LibraryLogic::cardDate(const kavelo::app::WorkspaceRef& workspace, double at) const
+QString LibraryLogic::cardDate(const kavelo::app::WorkspaceRef& workspace, double clock) const
 {
     if (!workspace.valid())
         return {};
-    const auto now = static_cast<std::int64_t>(at > 0 ? at : clock());
-    return LibraryTexts::cardDate(workspace.get(), Timestamp::fromUnixMicroseconds(now * 1000));
+    return LibraryTexts::cardDate(
+        workspace.get(), Timestamp::fromUnixMicroseconds(static_cast<std::int64_t>(clock) * 1000), Timestamp::now());
 }
 
 QString LibraryLogic::deleteTitle(const QString& name) const

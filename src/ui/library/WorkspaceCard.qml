@@ -162,7 +162,7 @@ Item {
                 anchors.rightMargin: LibraryLogic.footerButtonGap
                 anchors.verticalCenter: parent.verticalCenter
                 horizontalAlignment: Text.AlignRight
-                text: LibraryLogic.cardDate(root.workspace, LibraryLogic.clock)
+                text: LibraryLogic.cardDate(root.workspace, TextHelpers.clock)
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font: Theme.font(10.5, Font.Normal)

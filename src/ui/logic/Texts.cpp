@@ -102,6 +102,11 @@ std::string relative(Timestamp date, Timestamp now)
     return "just now"; // not reached: distance is at least a minute here
 }
 
+std::string relative(Timestamp date, Timestamp clock, Timestamp now)
+{
+    return relative(clock < date && date <= now ? clock : date, clock);
+}
+
 std::string windowLabel(const WindowSnapshot& window)
 {
     std::string text;

@@ -36,6 +36,11 @@ std::string liveSummary(const WorkspaceSnapshot& snapshot);
 // minutes, written "N yr.", "N mo.", "N wk.", "N day"/"N days", "N hr.", "N min.", followed by
 // " ago" for the past and preceded by "in " for the future.
 std::string relative(Timestamp date, Timestamp now);
+// The same relative to `clock`, the one instant that every relative time shown at one moment is
+// measured from (taken again once a minute), `now` being the time it is. A date after the clock
+// and not after now came since the clock was taken (a workspace saved since): it reads as the
+// clock itself, "just now", never as ahead of it. A date after now is ahead whatever the clock.
+std::string relative(Timestamp date, Timestamp clock, Timestamp now);
 
 // The window's title (an empty title counts), else "Full screen" for a full-screen window, else
 // "Untitled"; a window holding native tabs adds " · N tabs" (always "tabs").

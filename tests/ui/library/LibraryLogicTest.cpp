@@ -375,10 +375,10 @@ TEST(LibraryTexts, CardDateAndDeleteTitle)
 {
     Workspace w(Uuid::random(), "Focus", "folder", "teal", {});
     w.updatedAt = now - 2h;
-    EXPECT_EQ(LibraryTexts::cardDate(w, now), "saved 2 hr. ago");
+    EXPECT_EQ(LibraryTexts::cardDate(w, now, now), "saved 2 hr. ago");
     // Once restored the restore time shows, even when saved again since.
     w.lastRestoredAt = now - 3 * std::chrono::hours(24);
     w.updatedAt = now - 10s;
-    EXPECT_EQ(LibraryTexts::cardDate(w, now), "restored 3 days ago");
+    EXPECT_EQ(LibraryTexts::cardDate(w, now, now), "restored 3 days ago");
     EXPECT_EQ(LibraryTexts::deleteTitle("Focus"), "Delete \u201CFocus\u201D?");
 }

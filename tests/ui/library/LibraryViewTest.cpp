@@ -22,6 +22,7 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -31,6 +32,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -89,14 +91,19 @@ protected:
 
     QQuickItem* find(const QString& name) const { return harness->find(name); }
 
+    // The clock every relative time on screen is measured from.
+    ui::TextHelpers* textHelpers() const
+    {
+        return harness->engine().singletonInstance<ui::TextHelpers*>(
+            qmlTypeId("Kavelo.Components", 1, 0, "TextHelpers"));
+    }
+
     // The cards' dates read relative to the simulated desktop's clock, `ahead` after its time now.
     void datesAtTheDesktopsTime(std::chrono::seconds ahead = {})
     {
-        auto* logic
-            = harness->engine().singletonInstance<ui::LibraryLogic*>(qmlTypeId("Kavelo.Library", 1, 0, "LibraryLogic"));
-        ASSERT_NE(logic, nullptr);
+        ASSERT_NE(textHelpers(), nullptr);
         const auto at = clock.wallNow().unixMicroseconds() / 1000 + std::chrono::milliseconds(ahead).count();
-        logic->setNow(QDateTime::fromMSecsSinceEpoch(at, Qt::UTC));
+        textHelpers()->setNow(QDateTime::fromMSecsSinceEpoch(at, Qt::UTC));
         harness->wait(10);
     }
 
@@ -808,9 +815,8 @@ TEST_F(LibraryViewTest, TypingAndARenameKeepTheCardsThatStay)
     EXPECT_EQ(resets.count(), 0);
 
     // The date on a card moves on with the clock (it ticks once a minute).
-    auto* logic
-        = harness->engine().singletonInstance<ui::LibraryLogic*>(qmlTypeId("Kavelo.Library", 1, 0, "LibraryLogic"));
-    ASSERT_NE(logic, nullptr);
+    auto* texts = textHelpers();
+    ASSERT_NE(texts, nullptr);
     const auto dateOf = [&](QQuickItem* card) {
         for (auto* date : findAll("cardDate")) {
             if (card->isAncestorOf(date))
@@ -818,11 +824,103 @@ TEST_F(LibraryViewTest, TypingAndARenameKeepTheCardsThatStay)
         }
         return std::string();
     };
-    logic->setNow(now.addSecs(5));
+    texts->setNow(now.addSecs(5));
     EXPECT_EQ(dateOf(notes), "saved just now");
-    logic->setNow(now.addSecs(10 * 60 + 5));
+    texts->setNow(now.addSecs(10 * 60 + 5));
     EXPECT_EQ(dateOf(notes), "saved 10 min. ago");
-    logic->setNow({});
+    texts->setNow({});
+    EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
+}
+
+// Workspaces saved together read alike side by side, however far apart in time their cards (or
+// the detail sheet) are made: every date on screen is measured from one clock, taken once a
+// minute by a precise timer, so a card made late measures from the clock the others show. A
+// workspace saved since the clock was taken reads "just now", never as saved ahead.
+TEST_F(LibraryViewTest, DatesSavedTogetherReadAlikeWhereverTheirCardsAreMade)
+{
+    start();
+    saveWorkspace("Alpha notes");
+    saveWorkspace("Beta notes");
+    model->reload();
+    runFor(100ms);
+    ASSERT_EQ(listed("Alpha notes").get().updatedAt, listed("Beta notes").get().updatedAt);
+    // The library opens 50 s after the save: its clock reads "just now" for both.
+    runFor(50s);
+    ASSERT_NE(open(), nullptr);
+    ui::TextHelpers* texts = textHelpers();
+    ASSERT_NE(texts, nullptr);
+    auto* minute = texts->findChild<QTimer*>();
+    ASSERT_NE(minute, nullptr);
+    EXPECT_TRUE(minute->isActive());
+    EXPECT_EQ(minute->interval(), 60 * 1000);
+    EXPECT_EQ(minute->timerType(), Qt::PreciseTimer);
+    // The minute's tick as the timer gives it.
+    const auto tick = [&] {
+        ASSERT_TRUE(QMetaObject::invokeMethod(minute, "timeout"));
+        harness->wait(10);
+    };
+    const auto dates = [&] {
+        std::map<std::string, std::string> out;
+        for (QQuickItem* card : cards()) {
+            const auto workspace = card->property("workspace").value<app::WorkspaceRef>();
+            out[workspace.name().toStdString()]
+                = test::QmlHarness::findIn(card, "cardDate")->property("text").toString().toStdString();
+        }
+        return out;
+    };
+    using Dates = std::map<std::string, std::string>;
+    EXPECT_EQ(dates(), (Dates { { "Alpha notes", "saved just now" }, { "Beta notes", "saved just now" } }));
+
+    // Alpha alone. Past the minute since the save and before the next tick, a workspace saved
+    // now takes the card Beta left, and Beta's comes back in another beside Alpha's.
+    harness->click(find("searchInput"));
+    type("alpha");
+    harness->wait(100);
+    EXPECT_EQ(dates(), (Dates { { "Alpha notes", "saved just now" } }));
+    runFor(30s);
+    saveWorkspace("Alpha plans");
+    model->reload();
+    runFor(100ms);
+    harness->wait(100);
+    EXPECT_EQ(dates(), (Dates { { "Alpha notes", "saved just now" }, { "Alpha plans", "saved just now" } }));
+    harness->key(Qt::Key_A, Qt::ControlModifier);
+    harness->key(Qt::Key_Backspace);
+    harness->wait(100);
+    EXPECT_EQ(dates(),
+        (Dates { { "Alpha notes", "saved just now" }, { "Alpha plans", "saved just now" },
+            { "Beta notes", "saved just now" } }));
+
+    // The tick moves every date on together.
+    tick();
+    EXPECT_EQ(dates(),
+        (Dates { { "Alpha notes", "saved 1 min. ago" }, { "Alpha plans", "saved just now" },
+            { "Beta notes", "saved 1 min. ago" } }));
+
+    // Saved 90 s after the tick, before the next: "just now", beside the others as the clock
+    // reads them; the detail sheet made now measures from the same clock.
+    runFor(90s);
+    saveWorkspace("Gamma notes");
+    model->reload();
+    runFor(100ms);
+    harness->wait(100);
+    EXPECT_EQ(dates(),
+        (Dates { { "Alpha notes", "saved 1 min. ago" }, { "Alpha plans", "saved just now" },
+            { "Beta notes", "saved 1 min. ago" }, { "Gamma notes", "saved just now" } }));
+    harness->click(cardOf("Beta notes")->findChild<QQuickItem*>("cardPreview"));
+    QQuickWindow* sheet = detailSheet();
+    ASSERT_NE(sheet, nullptr);
+    harness->wait(50);
+    QQuickItem* saved = test::QmlHarness::findIn(sheet->contentItem(), "detailSaved");
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->property("text").toString(), "Saved 1 min. ago");
+    tick();
+    EXPECT_EQ(saved->property("text").toString(), "Saved 2 min. ago");
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    runFor(100ms);
+    harness->wait(20);
+    EXPECT_EQ(dates(),
+        (Dates { { "Alpha notes", "saved 2 min. ago" }, { "Alpha plans", "saved 1 min. ago" },
+            { "Beta notes", "saved 2 min. ago" }, { "Gamma notes", "saved just now" } }));
     EXPECT_TRUE(harness->messages().isEmpty()) << harness->messages().join("\n").toStdString();
 }
 
@@ -1038,7 +1136,7 @@ TEST_F(LibraryViewTest, ACardGivenAnotherWorkspaceShowsItsTextsAndIconsChangedOn
         EXPECT_EQ(
             test::QmlHarness::findIn(card, "cardSummary")->property("text").toString(), texts->summary(workspace));
         QQuickItem* date = test::QmlHarness::findIn(card, "cardDate");
-        EXPECT_EQ(date->property("text").toString(), logic->cardDate(workspace, logic->clock()));
+        EXPECT_EQ(date->property("text").toString(), logic->cardDate(workspace, texts->clock()));
         // The icons of the first applications, in order, as many as fit beside the date.
         QQuickItem* count = test::QmlHarness::findIn(card, "overflowCount");
         QQuickItem* row = count->parentItem();
@@ -2678,9 +2776,6 @@ TEST_F(LibraryViewTest, EachCardAndDetailSheetShowsWhatItsFileHolds)
     start();
     ASSERT_NE(open(QSize(1400, 2600)), nullptr);
     const QDateTime now = QDateTime::fromString(shapes::now, Qt::ISODate);
-    harness->engine()
-        .singletonInstance<ui::LibraryLogic*>(qmlTypeId("Kavelo.Library", 1, 0, "LibraryLogic"))
-        ->setNow(now);
     auto* texts
         = harness->engine().singletonInstance<ui::TextHelpers*>(qmlTypeId("Kavelo.Components", 1, 0, "TextHelpers"));
     ASSERT_NE(texts, nullptr);

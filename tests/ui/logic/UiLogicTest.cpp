@@ -97,6 +97,35 @@ TEST(Texts, RelativeTimesFollowPinnedRules)
         EXPECT_EQ(Texts::relative(now + seconds(c.offset), now), c.text) << c.offset;
 }
 
+// Every relative time on screen is measured from one clock, taken once a minute: a date reads the
+// same whenever its text is made before the next tick, and one since the tick reads "just now".
+TEST(Texts, RelativeTimesMeasureFromTheClock)
+{
+    const Timestamp clock = Timestamp::fromUnixSeconds(1'700'000'000);
+    using std::chrono::seconds;
+    struct Case {
+        std::int64_t now; // after the clock
+        std::int64_t date; // from the clock
+        const char* text;
+    } cases[] = {
+        // From the clock, not from the time it is: 90 s before the clock, 135 s before now.
+        { 45, -90, "1 min. ago" },
+        { 0, -90, "1 min. ago" },
+        // Saved since the clock was taken, up to the time it is; also where the tick came late.
+        { 45, 30, "just now" },
+        { 45, 45, "just now" },
+        { 5 * 60, 2 * 60, "just now" },
+        { 5 * 60, 5 * 60, "just now" },
+        // Ahead of the time it is: ahead of the clock, as far as it is from it.
+        { 5 * 60, 5 * 60 + 1, "in 5 min." },
+        { 45, 2 * 3600, "in 2 hr." },
+        { 0, 30, "just now" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Texts::relative(clock + seconds(c.date), clock, clock + seconds(c.now)), c.text)
+            << c.now << " " << c.date;
+}
+
 TEST(Texts, WindowLabel)
 {
     WindowSnapshot w;

@@ -26,11 +26,12 @@ QString stripCounts(const WorkspaceSnapshot& snapshot)
         .arg(desktops >= 2 ? QStringLiteral("s") : QString());
 }
 
-QString cardDate(const Workspace& workspace, Timestamp now)
+QString cardDate(const Workspace& workspace, Timestamp clock, Timestamp now)
 {
     if (workspace.lastRestoredAt)
-        return QStringLiteral("restored ") + QString::fromStdString(Texts::relative(*workspace.lastRestoredAt, now));
-    return QStringLiteral("saved ") + QString::fromStdString(Texts::relative(workspace.updatedAt, now));
+        return QStringLiteral("restored ")
+            + QString::fromStdString(Texts::relative(*workspace.lastRestoredAt, clock, now));
+    return QStringLiteral("saved ") + QString::fromStdString(Texts::relative(workspace.updatedAt, clock, now));
 }
 
 QString deleteTitle(const QString& name)

@@ -21,8 +21,8 @@ QString title(const QString& query);
 QString stripCounts(const WorkspaceSnapshot& snapshot);
 
 // A card's date: "restored " and the last restore when there was one, else "saved " and the last
-// save, each relative to `now`.
-QString cardDate(const Workspace& workspace, Timestamp now);
+// save, each relative to `clock` at `now` (Texts::relative).
+QString cardDate(const Workspace& workspace, Timestamp clock, Timestamp now);
 
 // The delete confirmation's title: "Delete “name”?".
 QString deleteTitle(const QString& name);
