@@ -110,6 +110,12 @@ public:
         failRemovalIfAsked(path);
         real().remove(path);
     }
+    void removeUnflushed(const Path& path) override
+    {
+        failRemovalIfAsked(path);
+        real().removeUnflushed(path);
+    }
+    void syncFolderOf(const Path& file) override { real().syncFolderOf(file); }
     void removeRecursively(const Path& path) override
     {
         failRemovalIfAsked(path);

@@ -430,6 +430,12 @@ public:
 
     void remove(const Path& path) override
     {
+        removeUnflushed(path);
+        syncFolder("Could not remove", path);
+    }
+
+    void removeUnflushed(const Path& path) override
+    {
         struct stat info;
         if (::lstat(path.c_str(), &info) != 0)
             fail(errno, "Could not remove", path);
@@ -439,8 +445,9 @@ public:
             failNotARegularFile("Could not remove", path);
         if (::unlink(path.c_str()) != 0)
             fail(errno, "Could not remove", path);
-        syncFolder("Could not remove", path);
     }
+
+    void syncFolderOf(const Path& file) override { syncFolder("Could not remove", file); }
 
     void removeRecursively(const Path& path) override
     {

@@ -145,6 +145,12 @@ public:
     // Removes one regular file (or a link, never what it points to). Fails when nothing exists at
     // `path` and when a folder or any other kind of entry is there.
     virtual void remove(const Path& path) = 0;
+    // remove, without flushing the folder to the disk afterwards: a caller that removes many files
+    // flushes it once, with syncFolderOf. By default, remove.
+    virtual void removeUnflushed(const Path& path) { remove(path); }
+    // Flushes to the disk the entries of the folder that holds `file` (which need not exist any
+    // more): the removals and renames made in it before are then durable. Nothing by default.
+    virtual void syncFolderOf(const Path& file) { (void)file; }
     // Removes `path` with everything in it; nothing when it does not exist.
     virtual void removeRecursively(const Path& path) = 0;
     // Removes the empty folder `directory`; nothing when nothing is there. Fails when it is not

@@ -1374,6 +1374,15 @@ void WorkspaceStore::deleteWorkspace(const Uuid& id, const WorkspaceScanFiles* k
     }
     if (ownFileGoes)
         read.push_back(file);
+    removeRead(id, read, ownFileGoes, version,
+        pass.found.empty() ? std::string("the workspace") : quotedName(*pass.found.front().workspace));
+}
+
+void WorkspaceStore::removeRead(const Uuid& id, const std::vector<Path>& read, bool ownFileGoes, const Version& version,
+    const std::string& shownName) const
+{
+    FileSystem& fileSystem = *m_fileSystem;
+    const Path file = url(id);
     try {
         // Another program's write since the read, found before anything is removed, keeps
         // everything; one that lands during the removals keeps what it wrote.
@@ -1401,15 +1410,190 @@ void WorkspaceStore::deleteWorkspace(const Uuid& id, const WorkspaceScanFiles* k
             removeIfPresent(fileSystem, path);
         }
     } catch (const ChangedBeforeRemoval&) {
-        // Done all the same when no file holds the workspace any more (its file holds another now).
-        const Pass now = run(id);
-        if (now.files.empty() && (now.ownFileHoldsAnother || !fileSystem.exists(file)))
-            return;
-        const std::string name
-            = pass.found.empty() ? std::string("the workspace") : quotedName(*pass.found.front().workspace);
-        throw Error(Error::Domain::Posix, EBUSY,
-            "Could not delete " + name + ": another program changed its file meanwhile, and its version was kept.");
+        changedMeanwhile(id, shownName);
     }
+}
+
+void WorkspaceStore::changedMeanwhile(const Uuid& id, const std::string& shownName) const
+{
+    // Done all the same when no file holds the workspace any more (its file holds another now).
+    const Pass now = run(id);
+    if (now.files.empty() && (now.ownFileHoldsAnother || !m_fileSystem->exists(url(id))))
+        return;
+    throw Error(Error::Domain::Posix, EBUSY,
+        "Could not delete " + shownName + ": another program changed its file meanwhile, and its version was kept.");
+}
+
+namespace {
+
+// What one reading of deleteWorkspaces found in a file: the hash of its bytes and the workspace
+// they hold, when they decode.
+struct HeldBy {
+    std::uint64_t hash = 0;
+    std::optional<Uuid> holds;
+    std::string shown; // its name, as a message quotes it
+};
+
+// Each of `names` in `directory` read once, on a few threads in a large folder.
+std::vector<HeldBy> readEach(const FileSystem& fileSystem, const Path& directory, const std::vector<std::string>& names)
+{
+    std::vector<HeldBy> held(names.size());
+    const auto readOne = [&](std::size_t i) noexcept {
+        try {
+            const auto bytes = readBytes(fileSystem, directory / names[i], nullptr);
+            if (!bytes)
+                return;
+            held[i].hash = hashOf(*bytes);
+            const Read decoded = decodeBytes(*bytes, directory / names[i]);
+            if (decoded.workspace) {
+                held[i].holds = decoded.workspace->id();
+                held[i].shown = quotedName(*decoded.workspace);
+            }
+        } catch (...) {
+            held[i] = {};
+        }
+    };
+    const unsigned threads = std::min(readingThreads, std::max(1U, std::thread::hardware_concurrency()));
+    if (!fileSystem.readsConcurrently() || names.size() < readAheadFrom || threads < 2) {
+        for (std::size_t i = 0; i < names.size(); ++i)
+            readOne(i);
+        return held;
+    }
+    std::atomic<std::size_t> next { 0 };
+    runOnThreads(threads, [&] {
+        for (std::size_t i = next.fetch_add(1); i < names.size(); i = next.fetch_add(1))
+            readOne(i);
+    });
+    return held;
+}
+
+// What deleteWorkspaces found of one workspace, by its own file's name: the hash of that file's
+// bytes when it holds the workspace, and whether no other file does (it goes alone).
+struct OwnFile {
+    std::optional<std::uint64_t> hash;
+    std::string shown;
+    bool alone = true;
+};
+
+std::unordered_map<std::string, OwnFile> ownFiles(
+    const std::vector<Uuid>& ids, const std::vector<std::string>& names, std::vector<HeldBy>& held)
+{
+    std::unordered_map<std::string, OwnFile> own;
+    own.reserve(ids.size());
+    for (const auto& id : ids)
+        own.emplace(canonicalName(id), OwnFile {});
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const auto mine = own.find(names[i]);
+        const std::optional<std::string> holder
+            = held[i].holds ? std::optional(canonicalName(*held[i].holds)) : std::nullopt;
+        if (mine != own.end() && holder == names[i]) {
+            mine->second.hash = held[i].hash;
+            mine->second.shown = std::move(held[i].shown);
+        } else if (mine != own.end()) {
+            // Unreadable, not decoding, or another workspace's.
+            mine->second.alone = false;
+        } else if (const auto copied = holder ? own.find(*holder) : own.end(); copied != own.end()) {
+            copied->second.alone = false;
+        }
+    }
+    return own;
+}
+
+} // namespace
+
+void WorkspaceStore::deleteWorkspaces(const std::vector<Uuid>& ids, const Failed& failed) const
+{
+    const auto writing = lockForWriting();
+    const auto attempt = [&](const Uuid& id, const std::function<void()>& work) {
+        try {
+            work();
+            return true;
+        } catch (const std::exception& failure) {
+            failed(id, failure);
+            return false;
+        }
+    };
+    std::vector<std::string> names;
+    try {
+        names = m_fileSystem->list(m_directory);
+    } catch (const Error&) {
+        // deleteWorkspace settles what a folder that cannot be listed still lets it do.
+        for (const auto& id : ids)
+            attempt(id, [&] { deleteWorkspace(id); });
+        return;
+    }
+    std::erase_if(names, [](const std::string& name) { return !isCandidateName(name); });
+    std::vector<HeldBy> held = readEach(*m_fileSystem, m_directory, names);
+    // A workspace goes alone when its own file holds it as read and no file under another name
+    // holds it. Any other one (and one whose own file cannot be read, does not decode or holds
+    // another workspace) goes through deleteWorkspace, which reads the folder again for it alone.
+    auto own = ownFiles(ids, names, held);
+    std::vector<Alone> alone;
+    for (const auto& id : ids) {
+        const auto mine = own.find(canonicalName(id));
+        OwnFile found;
+        if (mine != own.end()) {
+            found = std::move(mine->second);
+            own.erase(mine); // named twice: gone the second time
+        }
+        if (found.alone && found.hash)
+            alone.push_back({ id, url(id), *found.hash, std::move(found.shown) });
+        else if (!found.alone)
+            attempt(id, [&] { deleteWorkspace(id); });
+        else
+            attempt(id, [] { throw Error::fileNoSuchFile(); });
+    }
+    removeAlone(alone, attempt);
+}
+
+void WorkspaceStore::removeAlone(
+    std::vector<Alone>& alone, const std::function<bool(const Uuid&, const std::function<void()>&)>& attempt) const
+{
+    FileSystem& fileSystem = *m_fileSystem;
+    // As deleteWorkspace removes each, but the folder flushed twice in all rather than after each
+    // removal: every backup goes first, and only once their removals are on the disk do the files
+    // go (a deletion stopped half-way never leaves a backup to bring a workspace back). A file
+    // that another program wrote since the read is kept, and so is its backup.
+    const auto unchanged = [&](const Alone& one) {
+        if (holdsVersion(Version { { one.file.filename().string(), one.hash } }, one.file))
+            return true;
+        attempt(one.id, [&] { changedMeanwhile(one.id, one.shown); });
+        return false;
+    };
+    std::erase_if(alone, [&](const Alone& one) {
+        return !unchanged(one) || !attempt(one.id, [&] {
+            const Path backup = withBackupExtension(one.file);
+            if (const auto bytes = readBytes(fileSystem, backup, nullptr)) {
+                const Read held = decodeBytes(*bytes, backup);
+                if (held.workspace && held.workspace->id() != one.id)
+                    return;
+            }
+            if (fileSystem.exists(backup))
+                fileSystem.removeUnflushed(backup);
+        });
+    });
+    if (alone.empty())
+        return;
+    const auto flushed = [&] {
+        try {
+            fileSystem.syncFolderOf(alone.front().file);
+            return true;
+        } catch (const std::exception& failure) {
+            // Said once; the files stay.
+            attempt(alone.front().id, [&] { throw; });
+            return false;
+        }
+    };
+    if (!flushed())
+        return;
+    std::erase_if(alone, [&](const Alone& one) {
+        return !unchanged(one) || !attempt(one.id, [&] {
+            if (fileSystem.exists(one.file))
+                fileSystem.removeUnflushed(one.file);
+        });
+    });
+    if (!alone.empty())
+        flushed();
 }
 
 WorkspaceStore::Versioned WorkspaceStore::readVersioned(const Uuid& id, std::optional<Timestamp> listedAt) const

@@ -9,6 +9,7 @@
 #include "engine/store/WorkspaceScanResult.h"
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -176,6 +177,19 @@ public:
     // through on a few threads, where the file system allows it.
     void deleteWorkspace(const Uuid& id, const WorkspaceScanFiles* known = nullptr) const;
 
+    // deleteWorkspace for each of `ids`, with the folder listed and each of its files read once
+    // for all of them rather than once for each. A workspace whose identifier's own file holds it,
+    // and no file under another name, goes as deleteWorkspace removes it (its backup unless that
+    // holds another workspace, then the file, only while the file holds the bytes read: another
+    // program's write in between is kept and said). Any other one (a copy under another name, an
+    // own file that cannot be read, does not decode, holds another workspace or is not a regular
+    // file) goes through deleteWorkspace itself. The folder is flushed to the disk twice in all
+    // (once the backups have gone, then once the files have), not after each removal. Each
+    // failure, a workspace that no file holds any more included (the no-such-file error), goes to
+    // `failed`; the others are still deleted.
+    using Failed = std::function<void(const Uuid&, const std::exception&)>;
+    void deleteWorkspaces(const std::vector<Uuid>& ids, const Failed& failed) const;
+
     // A change made to a stored workspace (see update).
     using Edit = std::function<void(Workspace&)>;
     // How often update reads and changes a workspace whose files another program keeps changing.
@@ -227,6 +241,27 @@ private:
     // that still holds it). Else throws, and nothing is moved.
     void moveAnotherHome(const Workspace& workspace, const Path& file, const Uuid& other,
         const std::optional<FileIdentity>& identity, const Version* version) const;
+    // deleteWorkspace's removals of what a resolution of `id` read: each of `read` (the
+    // identifier's own file last, when `ownFileGoes`), each backup before its file, each file only
+    // while it holds the bytes `version` noted; `shownName` names the workspace in the failure.
+    void removeRead(const Uuid& id, const std::vector<Path>& read, bool ownFileGoes, const Version& version,
+        const std::string& shownName) const;
+    // When a file a deletion of `id` read was written since: returns when no file holds the
+    // workspace any more, else throws that another program's version was kept.
+    void changedMeanwhile(const Uuid& id, const std::string& shownName) const;
+    // A workspace of deleteWorkspaces that its own file alone holds, with the hash of that file's
+    // bytes as read.
+    struct Alone {
+        Uuid id;
+        Path file;
+        std::uint64_t hash;
+        std::string shown;
+    };
+    // Removes each of `alone` as deleteWorkspace would, each backup first and then each file, the
+    // folder flushed after each of the two (not after each removal); a failure goes to `attempt`,
+    // which runs a step and gives whether it succeeded.
+    void removeAlone(
+        std::vector<Alone>& alone, const std::function<bool(const Uuid&, const std::function<void()>&)>& attempt) const;
     // Whether `file` holds the bytes `version` noted for it (missing: none; unreadable, with none
     // noted, as when read).
     bool holdsVersion(const Version& version, const Path& file) const;

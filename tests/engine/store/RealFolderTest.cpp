@@ -716,3 +716,76 @@ TEST_F(RealFolderTest, ADeletionInALargeFolderFindsEveryCopyOnSeveralThreads)
             EXPECT_GT(reads, 120);
     }
 }
+
+// Several workspaces deleted at once: the folder is listed and each file read once for all of
+// them, on several threads, and each goes as its own deletion takes it: its own file with its
+// backup, a copy under another name in any spelling of its identifier, and nothing else (another
+// workspace, a file that only mentions the identifier, a lone backup). A workspace no file holds
+// is said to be gone; another program's write between the read and the removal is kept and said,
+// and the others go all the same.
+TEST_F(RealFolderTest, SeveralDeletionsReadTheFolderOnceAndKeepEachDeletionsRules)
+{
+    const auto id = [](int i) {
+        char text[40];
+        std::snprintf(text, sizeof text, "5B0C2E7A-8D1F-4C3B-9A6E-%012d", i);
+        return uuid(text);
+    };
+    const auto put = [&](const std::string& name, const std::string& bytes) { write(name, bytes); };
+    const auto fileOf = [](const Uuid& of) { return of.toLowerString() + ".json"; };
+    std::set<std::string> kept;
+    for (int i = 0; i < 120; ++i) {
+        put(fileOf(id(i)), Store::encode(workspace("Workspace " + std::to_string(i), "2025-03-04T08:00:00Z", id(i))));
+        if (i >= 4 && i < 100)
+            kept.insert(fileOf(id(i)));
+    }
+    // 0: with its backup. 1: with a copy under another name, its identifier in capitals. 2: its
+    // file rewritten by another program after the read. 3: a lone backup, no file. 4: not asked
+    // for, with a file that mentions 0's identifier.
+    write(fileOf(id(0)) + ".bak", *read(fileOf(id(0))));
+    std::string copy = Store::encode(workspace("Copy", "2025-03-04T07:00:00Z", id(1)));
+    const std::string upper = id(1).toString();
+    copy.replace(copy.find(upper), upper.size(), id(1).toLowerString());
+    put("copy.json", copy);
+    std::filesystem::rename(folder / fileOf(id(3)), folder / (fileOf(id(3)) + ".bak"));
+    kept.insert(fileOf(id(3)) + ".bak");
+    const Uuid mentioning = uuid("C0FFEE00-1234-4ABC-8DEF-0123456789AC");
+    put(fileOf(mentioning),
+        Store::encode(workspace("Mentions " + id(0).toString(), "2025-03-04T08:00:00Z", mentioning)));
+    kept.insert(fileOf(mentioning));
+    const std::string theirs = Store::encode(workspace("Theirs", "2025-03-04T09:00:00Z", id(2)));
+    kept.insert(fileOf(id(2)));
+
+    SteeredFileSystem files;
+    files.concurrent = true;
+    files.later = FileIdentity::settleTime;
+    files.afterReads(fileOf(id(2)), 1, [&] { std::ofstream(folder / fileOf(id(2)), std::ios::binary) << theirs; });
+    const WorkspaceStore store(folder, files);
+    // With 100 to 119, which go as they are.
+    std::vector<Uuid> asked { id(0), id(1), id(2), id(3), id(0) };
+    for (int i = 100; i < 120; ++i)
+        asked.push_back(id(i));
+    std::vector<std::pair<Uuid, std::string>> failures;
+    store.deleteWorkspaces(
+        asked, [&](const Uuid& of, const std::exception& failure) { failures.emplace_back(of, failure.what()); });
+
+    std::set<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, kept);
+    EXPECT_EQ(read(fileOf(id(2))), theirs);
+    // 2 kept; 3, and 0 named again, gone.
+    const std::string gone = Error::fileNoSuchFile().what();
+    std::sort(failures.begin(), failures.end(),
+        [](const auto& a, const auto& b) { return a.first.toLowerString() < b.first.toLowerString(); });
+    const std::vector<std::pair<Uuid, std::string>> expected { { id(0), gone },
+        { id(2),
+            "Could not delete \u201CWorkspace 2\u201D: another program changed its file meanwhile, and its version was "
+            "kept." },
+        { id(3), gone } };
+    EXPECT_EQ(failures, expected);
+    // Every file once, once more for the workspace with a copy under another name (its own
+    // deletion finds the copy) and for the one another program rewrote (whose deletion looks
+    // again), and the file and backup each removal looks at: a deletion for each of the 25
+    // workspaces would read the folder's 121 files 25 times.
+    EXPECT_LE(files.reads.load(), 3 * 121 + 3 * 25 + 10);
+}
