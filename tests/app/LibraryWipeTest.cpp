@@ -110,3 +110,71 @@ TEST(LibraryWipeTest, TheToastSaysTheFirstFailureAndHowManyMore)
     EXPECT_EQ(LibraryWipe::toast({ { "first", "second", "third" } }),
         "Couldn't delete all workspace data: first (and 2 more items)");
 }
+
+// A link at the workspaces folder's place: every workspace asked for goes from the folder it
+// points to, with its backup and a copy under another name, then the link itself; another
+// workspace, another file and a lone backup there stay. What cannot be removed is said, and the
+// link stays until it has gone.
+TEST(LibraryWipeTest, ALinkAtTheFoldersPlaceLosesTheWorkspacesInItsFolderAndNothingElse)
+{
+    TemporaryFolder data;
+    TemporaryFolder person;
+    SteeredFileSystem files;
+    const std::filesystem::path target = person.path() / "synced";
+    std::filesystem::create_directory(target);
+    std::filesystem::create_symlink(target, data.path() / "workspaces");
+    const WorkspaceStore store(data.path() / "workspaces", files);
+    std::vector<Uuid> ids;
+    for (const char* name : { "Work", "Play", "Read" }) {
+        const Workspace workspace(Uuid::random(), name, "star", "teal", {});
+        store.save(workspace);
+        ids.push_back(workspace.id());
+    }
+    std::filesystem::copy_file(store.url(ids[0]), store.backupURL(ids[0]));
+    std::filesystem::copy_file(store.url(ids[1]), target / "play-copy.json");
+    const Workspace other(Uuid::random(), "Theirs", "star", "teal", {});
+    store.save(other);
+    std::ofstream(target / "notes.txt") << "notes";
+    const Uuid lone = Uuid::random();
+    std::filesystem::copy_file(store.url(other.id()), target / (lone.toLowerString() + ".json.bak"));
+    const std::vector<std::string> kept = [&] {
+        std::vector<std::string> names { store.url(other.id()).filename().string(), "notes.txt",
+            lone.toLowerString() + ".json.bak" };
+        std::sort(names.begin(), names.end());
+        return names;
+    }();
+
+    const std::string read = store.url(ids[2]).filename().string();
+    files.removeErrors = { { read, EIO } };
+    ids.push_back(lone);
+    auto outcome = LibraryWipe::run(store, data.path(), ids);
+    ASSERT_EQ(outcome.left.size(), 1u);
+    EXPECT_EQ(outcome.left[0].rfind("Could not remove \u201C" + read + "\u201D: ", 0), 0u) << outcome.left[0];
+    std::vector<std::string> stuck = kept;
+    stuck.push_back(read);
+    std::sort(stuck.begin(), stuck.end());
+    EXPECT_EQ(entries(target), stuck);
+    EXPECT_TRUE(std::filesystem::is_symlink(data.path() / "workspaces")) << "what is left stays reachable";
+
+    files.removeErrors.clear();
+    outcome = LibraryWipe::run(store, data.path(), ids);
+    EXPECT_TRUE(outcome.left.empty()) << outcome.left.front();
+    EXPECT_EQ(entries(target), kept);
+    EXPECT_EQ(entries(data.path()), std::vector<std::string> {});
+    EXPECT_EQ(LibraryWipe::toast(outcome), "Deleted all workspace data");
+}
+
+// The program's own folder is known as its own however the data folder is spelt: with a separator
+// at its end, everything in it goes and so does the folder.
+TEST(LibraryWipeTest, TheOwnFolderIsKnownWithASeparatorAtTheDataFoldersEnd)
+{
+    TemporaryFolder data;
+    const std::filesystem::path spelt = data.path() / "";
+    const WorkspaceStore store(spelt / "workspaces");
+    const Workspace work(Uuid::random(), "Work", "star", "teal", {});
+    store.save(work);
+    std::ofstream(store.directory() / "notes.txt") << "notes";
+
+    EXPECT_TRUE(LibraryWipe::run(store, spelt, { work.id() }).left.empty());
+    EXPECT_EQ(entries(data.path()), std::vector<std::string> {});
+}

@@ -631,17 +631,35 @@ TEST_F(WorkspaceOperationsTest, DeleteAllDataRemovesOnlyThisProgramsFolders)
     EXPECT_EQ(model.sessions()->count(), 0);
 }
 
-TEST_F(WorkspaceOperationsTest, DeleteAllDataDoesNotFollowALinkedFolder)
+TEST_F(WorkspaceOperationsTest, DeleteAllDataThroughALinkedFolderTakesItsWorkspacesOnly)
 {
-    // The workspace folder itself is a link to the person's files: the link goes, the files stay.
+    // The workspace folder itself is a link to the person's files: the workspaces the library
+    // lists go from there, with their backups, then the link; the person's other files stay.
+    // So is the session history's, whose folder's files stay.
     const auto precious = writeFile("precious.json", "mine");
     std::filesystem::create_symlink(files.path(), data / "workspaces");
-    std::filesystem::create_symlink(files.path(), data / "sessions");
+    TemporaryFolder history;
+    std::ofstream(history.path() / "precious.txt") << "mine";
+    std::filesystem::create_symlink(history.path(), data / "sessions");
+    saveWorkspace("Work");
+    Workspace play = saveWorkspace("Play");
+    play.name = "Games";
+    store().save(play);
+    ASSERT_TRUE(std::filesystem::exists(store().backupURL(play.id())));
     auto& model = startModel();
+    ASSERT_EQ(model.workspaces()->count(), 2);
     model.deleteAllData();
     finishWrites();
+    EXPECT_EQ(model.toast(), "Deleted all workspace data");
+    EXPECT_EQ(model.workspaces()->count(), 0);
     EXPECT_TRUE(std::filesystem::exists(precious));
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(data / "workspaces")));
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(files.path()))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string> { "precious.json" });
+    EXPECT_TRUE(std::filesystem::exists(history.path() / "precious.txt"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(data / "sessions")));
 }
 
 // "Delete Everything" leaves the main thread free: the files go on the write queue (held back

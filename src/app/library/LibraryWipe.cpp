@@ -16,7 +16,8 @@ LibraryWipe::Outcome LibraryWipe::run(
     Outcome outcome;
     FileSystem& files = store.fileSystem();
     const auto& folder = store.directory();
-    const bool own = folder.parent_path() == dataFolder && folder.filename() == "workspaces";
+    // Named as the data folder is given, with or without a separator at its end.
+    const bool own = folder == dataFolder / "workspaces";
     const bool isFolder = files.isDirectory(folder);
     if (own && isFolder) {
         // The whole folder goes: its entries read once, not every workspace resolved by itself.
@@ -34,14 +35,12 @@ LibraryWipe::Outcome LibraryWipe::run(
             }
         }
     } else {
-        for (const auto& id : ids) {
-            try {
-                store.deleteWorkspace(id);
-            } catch (const std::exception& failure) {
-                if (!isGone(failure))
-                    outcome.left.emplace_back(failure.what());
-            }
-        }
+        // Each workspace through the store (through a link at the folder's place too, into the
+        // folder it points to), the folder read once for all of them.
+        store.deleteWorkspaces(ids, [&](const Uuid&, const std::exception& failure) {
+            if (!isGone(failure))
+                outcome.left.emplace_back(failure.what());
+        });
     }
     if (!own)
         return outcome;
@@ -56,8 +55,11 @@ LibraryWipe::Outcome LibraryWipe::run(
         }
         return outcome;
     }
+    // A link at the folder's place is removed itself, once every workspace it led to has gone:
+    // what is left stays listed, and another try can reach it.
+    if (!outcome.left.empty())
+        return outcome;
     try {
-        // A link at the folder's place is removed itself.
         files.removeRecursively(folder);
     } catch (const std::exception& failure) {
         outcome.left.emplace_back(failure.what());

@@ -25,8 +25,9 @@ public:
     // between (nor brings a file back after). When the folder is this program's own (`dataFolder`
     // / "workspaces", a folder and no link), every entry in it goes (one listing; a link is
     // removed itself, never followed), then the folder. Otherwise each of `ids` is deleted through
-    // the store (a workspace already gone is no failure), and a link standing at the program's own
-    // folder's place is removed itself.
+    // the store, the folder read once for all (a workspace already gone is no failure; other files
+    // stay), and then, once every one has gone, a link standing at the program's own folder's
+    // place is removed itself: the workspaces in the folder it points to go, and nothing else there.
     static Outcome run(
         const WorkspaceStore& store, const std::filesystem::path& dataFolder, const std::vector<Uuid>& ids);
 
