@@ -30,12 +30,15 @@
 // ("_p90"). "action_ms" is the median of the part spent in the action itself (the rest is the
 // frame).
 //
-// BM_SortOrderChange/10000, BM_DeleteFromGrid/10000, BM_CaptureReviewSave/10000,
-// BM_ImportToCard/10000, BM_TrayWindowOpen/<workspaces>: the other waits a person meets in the
+// BM_SortOrderChange/10000, BM_DeleteFromGrid/10000, BM_DeleteEverything/<workspaces>,
+// BM_CaptureReviewSave/10000, BM_ImportToCard/10000, BM_TrayWindowOpen/<workspaces>: the other
+// waits a person meets in the
 // windows, each from the click or key to the frame that shows its result, the model on the
 // program's executor and folder watcher: a click on the other order in the sort menu to the grid
 // showing that order's first three cards; a click on the delete confirmation's Delete to the grid
-// showing the next card in the deleted one's place; Ctrl+S to the review sheet showing the
+// showing the next card in the deleted one's place; a click on "Delete Everything" in the
+// Privacy pane's confirmation to the toast that says all was deleted (a library of its own for
+// each wait); Ctrl+S to the review sheet showing the
 // captured applications, then a click on its "Save Workspace" to the grid showing the new card;
 // Open in the import dialog to the grid showing the imported card; the tray icon's click to the
 // tray window's frame with its shelf of workspaces. Real time is the benchmark's time; the first
@@ -262,6 +265,8 @@ struct ShellLibrary {
         // Applications running on the simulated desktop, three windows each, for a capture to
         // find.
         int applications = 0;
+        // The workspaces folder a link to a folder beside it ("linked"), where the workspaces are.
+        bool linkedFolder = false;
     };
 
     std::filesystem::path data;
@@ -287,6 +292,10 @@ struct ShellLibrary {
         // As the program: the desktop's blocking calls really wait, and the time is the system's.
         , desk(sim::SimDesktop::Options { .clock = options.asTheProgram ? nullptr : &executor.manualClock() })
     {
+        if (options.linkedFolder) {
+            std::filesystem::create_directories(data / "linked");
+            std::filesystem::create_directory_symlink(data / "linked", data / "workspaces");
+        }
         const WorkspaceStore store(data / "workspaces");
         std::mt19937 random(7);
         for (int i = 0; i < options.count; ++i)
@@ -1508,6 +1517,127 @@ void BM_DeleteFromGrid(benchmark::State& state)
         state.SkipWithError("the library did not lose one workspace per deletion");
 }
 
+// "Delete Everything" in a library of 1,000 or 10,000 workspaces (the second argument 1: the
+// workspaces folder is a link to the folder that holds them): the settings screen's Privacy pane
+// shown and its "Delete…" asked for (untimed), then a click on the confirmation's "Delete
+// Everything", from which the wait is measured until the main window's frame that shows the toast
+// "Deleted all workspace data" (the files, the folder or the link, and the session history gone).
+// Each wait has a library of its own, made and shown before it.
+void BM_DeleteEverything(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const bool linked = state.range(1) != 0;
+    Waits waits;
+    Waits plainWaits = Waits::yardstick();
+    bool allGone = true;
+    const auto once = [&]() -> const char* {
+        ChangingLibrary lib(ShellLibrary::Options { .count = count, .asTheProgram = true, .linkedFolder = linked });
+        // The yardstick's grid and files, made before the library's files go.
+        PlainLibrary plain(lib);
+        lib.model->setShowingSettings(true);
+        QQuickItem* pane = nullptr;
+        frameShowing(
+            lib.window, [&] { return (pane = shownItem(lib.window, QStringLiteral("panePrivacy"))); }, nullptr, 5s);
+        if (!pane)
+            return "the settings screen showed no Privacy pane";
+        click(pane);
+        QQuickItem* ask = nullptr;
+        frameShowing(
+            lib.window, [&] { return (ask = shownItem(lib.window, QStringLiteral("deleteAllData"))); }, nullptr, 5s);
+        if (!ask)
+            return "the Privacy pane showed no \"Delete…\"";
+        spin(300ms);
+        click(ask);
+        QQuickItem* confirm = nullptr;
+        frameShowing(
+            lib.window, [&] { return (confirm = shownItem(lib.window, QStringLiteral("confirmDeleteAllConfirm"))); },
+            nullptr, 5s);
+        if (!confirm)
+            return "no confirmation was shown";
+        spin(300ms); // the confirmation's opening transition
+        profiling(true);
+        const Clocks start = Clocks::now();
+        click(confirm);
+        Clocks at;
+        const bool shown = frameShowing(
+            lib.window,
+            [&] {
+                QQuickItem* toast = shownItem(lib.window, QStringLiteral("toastText"));
+                return toast && toast->property("text").toString() == QStringLiteral("Deleted all workspace data");
+            },
+            &at, 60s, Frames::awaited);
+        profiling(false);
+        if (!shown)
+            return "the toast saying that all was deleted was not shown";
+        waits.add(state, at - start);
+        allGone = allGone && !std::filesystem::exists(std::filesystem::symlink_status(lib.data / "workspaces"))
+            && lib.model->workspaces()->count() == 0 && (!linked || std::filesystem::is_empty(lib.data / "linked"));
+
+        // The yardstick: the plain window's settings page shown and its "Delete…" asked for
+        // (untimed, as many files of a workspace's size written into the plain folder and
+        // flushed to the disk), then a
+        // click on its confirmation's "Delete Everything", which removes every file and the
+        // folder durably (each unlinked, the folder removed, its parent flushed), empties the grid
+        // and sets the toast, until the plain window's frame that shows the toast.
+        for (int i = 0; i < count; ++i)
+            std::ofstream(plain.folder / (plain.cards->at(i).id.toStdString() + ".json"), std::ios::binary)
+                << plain.fileBytes;
+        // On the disk, as the library's files are (each saved durably): a file still only in the
+        // cache is cheaper to remove.
+        ::sync();
+        bool removed = false;
+        plain.requests.on(QStringLiteral("deleteAll"), [&](const QVariant&) {
+            removed = bench::removeFolderDurably(plain.folder);
+            plain.cards->clear();
+            plain.window->setProperty("toast", QStringLiteral("Deleted all workspace data"));
+        });
+        plain.show();
+        auto* page = plain.window->findChild<QQuickItem*>(QStringLiteral("plainSettings"));
+        if (!page)
+            return "the plain window has no settings page";
+        page->setVisible(true);
+        QQuickItem* plainAsk = nullptr;
+        frameShowing(
+            plain.window.get(),
+            [&] { return (plainAsk = shownItem(plain.window.get(), QStringLiteral("plainDeleteAll"))); }, nullptr, 5s);
+        if (!plainAsk)
+            return "the plain settings page showed no \"Delete…\"";
+        spin(300ms);
+        click(plainAsk);
+        QQuickItem* plainConfirm = nullptr;
+        frameShowing(
+            plain.window.get(),
+            [&] {
+                return (plainConfirm = shownItem(plain.window.get(), QStringLiteral("plainConfirmDeleteAllDelete")));
+            },
+            nullptr, 5s);
+        if (!plainConfirm)
+            return "the plain window showed no confirmation";
+        spin(300ms);
+        const Clocks plainStart = Clocks::now();
+        click(plainConfirm);
+        Clocks plainAt;
+        const bool plainShown = frameShowing(
+            plain.window.get(),
+            [&] {
+                QQuickItem* toast = shownItem(plain.window.get(), QStringLiteral("plainToastText"));
+                return toast && toast->property("text").toString() == QStringLiteral("Deleted all workspace data");
+            },
+            &plainAt, 60s, Frames::awaited);
+        if (!plainShown || !removed)
+            return "the plain window's toast was not shown, or its files were not removed";
+        plainWaits.add(state, plainAt - plainStart);
+        plain.hide();
+        return nullptr;
+    };
+    if (!eachWait(state, once))
+        return;
+    waits.report(state, "delete_all");
+    againstPlain(state, "delete_all", waits, plainWaits);
+    if (!allGone)
+        state.SkipWithError("a workspace or the workspaces folder was left");
+}
+
 // A capture reviewed and saved, in a library of 10,000 workspaces with six applications of three
 // windows each on the desktop: Ctrl+S in the main window, from which the wait is measured until the
 // review sheet's frame that shows the captured applications' rows ("review_*"); then a new name
@@ -2019,6 +2149,17 @@ BENCHMARK(BM_DeleteFromGrid)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(kavelo::bench::iterations(20));
+BENCHMARK(BM_DeleteEverything)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(kavelo::bench::iterations(6))
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        for (const int linked : { 0, 1 }) {
+            b->Args({ kavelo::bench::fixedSize(1000, 100), linked });
+            if (!kavelo::bench::smoke())
+                b->Args({ 10000, linked });
+        }
+    });
 BENCHMARK(BM_CaptureReviewSave)
     ->Arg(kavelo::bench::fixedSize(10000, 100))
     ->Unit(benchmark::kMillisecond)

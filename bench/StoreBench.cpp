@@ -11,6 +11,9 @@
 // scan's time as a multiple of simdjson's plain parse ("scan_to_simdjson_ratio") and the bytes
 // read per second of each. The whole process runs with the program's allocator settings (see
 // main()), both sides alike.
+//
+// BM_DeleteEveryWorkspace/<workspaces>/<at once>: every workspace of a folder deleted through the
+// store at once or one by one (see there).
 
 #include "base/JsonReader.h"
 #include "base/Uuid.h"
@@ -29,6 +32,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -55,6 +59,7 @@ void writeFile(const std::filesystem::path& file, const std::string& bytes)
 struct Folder {
     std::filesystem::path path;
     std::vector<std::filesystem::path> files; // the workspace files, without backups
+    std::vector<Uuid> ids; // of the workspaces, in the order of `files`
     std::size_t bytes = 0; // of the workspace files
 
     explicit Folder(int count)
@@ -74,6 +79,7 @@ struct Folder {
             writeFile(file, text);
             bytes += text.size();
             files.push_back(file);
+            ids.push_back(workspace.id());
         }
     }
     ~Folder()
@@ -303,8 +309,58 @@ void BM_ParseOnly(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
+// Every workspace of a folder of 100, 1,000 or 10,000 deleted through the store, as "Delete
+// Everything" deletes them when the workspaces folder is a link to the folder that holds them:
+// all at once (second argument 1: deleteWorkspaces, the folder listed and each file read once for
+// all), or one deletion each (0: deleteWorkspace for each workspace, the folder read for each; at
+// 100 and 1,000 only). Each iteration deletes from a folder of its own, made untimed; real time.
+void BM_DeleteEveryWorkspace(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const bool atOnce = state.range(1) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto made = std::make_unique<Folder>(count);
+        const WorkspaceStore store(made->path);
+        state.ResumeTiming();
+        int failures = 0;
+        if (atOnce) {
+            store.deleteWorkspaces(made->ids, [&](const Uuid&, const std::exception&) { ++failures; });
+        } else {
+            for (const auto& id : made->ids) {
+                try {
+                    store.deleteWorkspace(id);
+                } catch (const std::exception&) {
+                    ++failures;
+                }
+            }
+        }
+        state.PauseTiming();
+        const bool empty = std::filesystem::is_empty(made->path);
+        made.reset();
+        state.ResumeTiming();
+        if (failures != 0 || !empty) {
+            state.SkipWithError("a workspace was left");
+            return;
+        }
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_DeleteEveryWorkspace)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        b->Args({ 100, 1 });
+        b->Args({ 100, 0 });
+        if (kavelo::bench::smoke())
+            return;
+        b->Args({ 1000, 1 });
+        b->Args({ 1000, 0 });
+        b->Args({ 10000, 1 });
+    })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(kavelo::bench::iterations(5));
 BENCHMARK(BM_Scan)
     ->Apply(kavelo::bench::sizes<100, 1000, 10000>)
     ->MeasureProcessCPUTime()

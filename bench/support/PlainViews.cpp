@@ -10,7 +10,9 @@
 #include <fcntl.h>
 #include <iostream>
 #include <numeric>
+#include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace kavelo::bench {
 
@@ -106,6 +108,15 @@ bool PlainCards::remove(const QString& id)
     m_sorted.clear();
     endRemoveRows();
     return true;
+}
+
+void PlainCards::clear()
+{
+    beginResetModel();
+    m_all.clear();
+    m_rows.clear();
+    m_sorted.clear();
+    endResetModel();
 }
 
 void PlainCards::insertFirst(Card card)
@@ -286,6 +297,47 @@ Window {
             ComboBox { model: ["Ask each time", "Always", "Never"] }
             TextField { text: "Ctrl+Alt+Space" }
             Button { objectName: "plainSettingsDone"; text: "Done"; onClicked: settings.visible = false }
+            Button { objectName: "plainDeleteAll"; text: "Delete…"; onClicked: confirmAll.open() }
+        }
+    }
+
+    Dialog {
+        id: confirmAll
+        objectName: "plainConfirmDeleteAll"
+        anchors.centerIn: parent
+        modal: true
+        title: "Delete all saved workspaces?"
+        footer: DialogButtonBox {
+            Button {
+                text: "Cancel"
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+            Button {
+                objectName: "plainConfirmDeleteAllDelete"
+                text: "Delete Everything"
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
+        }
+        onAccepted: root.requests.request("deleteAll", null)
+    }
+
+    property string toast: ""
+    Rectangle {
+        objectName: "plainToast"
+        visible: root.toast !== ""
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 24
+        width: toastText.implicitWidth + 32
+        height: toastText.implicitHeight + 16
+        radius: 8
+        color: "#333333"
+        Text {
+            id: toastText
+            objectName: "plainToastText"
+            anchors.centerIn: parent
+            color: "white"
+            text: root.toast
         }
     }
 
@@ -503,6 +555,22 @@ bool writeDurably(const std::filesystem::path& file, std::string_view bytes)
 bool removeDurably(const std::filesystem::path& file)
 {
     return ::unlink(file.c_str()) == 0 && syncFolderOf(file);
+}
+
+bool removeFolderDurably(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    std::vector<std::filesystem::path> entries;
+    for (auto it = std::filesystem::directory_iterator(folder, error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error))
+        entries.push_back(it->path());
+    if (error)
+        return false;
+    for (const auto& entry : entries) {
+        if (::unlink(entry.c_str()) != 0)
+            return false;
+    }
+    return ::rmdir(folder.c_str()) == 0 && syncFolderOf(folder);
 }
 
 } // namespace kavelo::bench

@@ -58,6 +58,8 @@ public:
     // False when no card has the identifier.
     bool remove(const QString& id);
     void insertFirst(Card card);
+    // No card left; the list reset.
+    void clear();
 
 private:
     void filter();
@@ -86,7 +88,8 @@ private:
 // The plain windows, made hidden on `engine` (the program's, so that both share the type caches
 // and the style's files once read): "main" (a window of `width` × `height` with the tool bar's
 // "Sort" and "Settings" buttons, the sort menu, a grid of `cards` placed at `grid` with cells of
-// `cell`, a delete confirmation, a settings page made ahead, Ctrl+S and Ctrl+I), "review",
+// `cell`, a delete confirmation, a settings page made ahead with a "Delete…" button and its
+// confirmation, a toast showing its `toast` text, Ctrl+S and Ctrl+I), "review",
 // "tray" (a shelf over `cards`) and "panel". Null when the QML did not load (its errors on the
 // error stream).
 QQuickWindow* makePlainWindow(
@@ -101,5 +104,8 @@ QQuickItem* makePlainLibraryItem(QQmlEngine& engine, PlainRequests& requests, Pl
 bool writeDurably(const std::filesystem::path& file, std::string_view bytes);
 // The file `file` removed and its folder flushed. False on failure.
 bool removeDurably(const std::filesystem::path& file);
+// Every file in `folder` removed, then the folder, and the folder holding it flushed. False on
+// failure.
+bool removeFolderDurably(const std::filesystem::path& folder);
 
 } // namespace kavelo::bench
