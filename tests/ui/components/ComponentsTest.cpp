@@ -254,8 +254,11 @@ TEST(Components, NowCardAsksForRefreshesWhileShownAndForSaves)
     QmlHarness::wait(20);
     EXPECT_EQ(refreshes.count(), 0); // none while hidden
     card->setVisible(true);
+    // Once its window has drawn (a frame that comes from the render thread under the threaded
+    // render loop, later on a busy machine).
+    KAVELO_ASSERT_EVENTUALLY(refreshes.count() > 0, 2000);
     QmlHarness::wait(20);
-    EXPECT_EQ(refreshes.count(), 1); // at once when shown
+    EXPECT_EQ(refreshes.count(), 1); // one when shown
     // Each count kept on one line (a non-breaking space in it).
     EXPECT_EQ(harness.find("nowSummary")->property("text").toString(), QString::fromUtf8("1\u00a0app · 1\u00a0window"));
 
@@ -273,8 +276,9 @@ TEST(Components, NowCardAsksForRefreshesWhileShownAndForSaves)
     card->setVisible(false);
     QmlHarness::wait(50);
     card->setVisible(true);
-    QmlHarness::wait(50);
-    EXPECT_EQ(refreshes.count(), before + 1); // shown again: at once
+    KAVELO_ASSERT_EVENTUALLY(refreshes.count() > before, 2000);
+    QmlHarness::wait(20);
+    EXPECT_EQ(refreshes.count(), before + 1); // shown again: one more
 }
 
 TEST(ImageProviders, SymbolsAreTintedAndUnknownNamesDrawAPlaceholder)
