@@ -1110,10 +1110,20 @@ TEST_F(LibraryViewTest, ACardGivenAnotherWorkspaceShowsItsTextsAndIconsChangedOn
     auto* texts
         = harness->engine().singletonInstance<ui::TextHelpers*>(qmlTypeId("Kavelo.Components", 1, 0, "TextHelpers"));
     ASSERT_TRUE(logic && texts);
+    // The grid takes the results once the typing has been laid out: waited for, as a busy machine
+    // may take longer than a frame or two.
+    const auto showsOnly = [this](const char* query) {
+        const auto shown = cards();
+        return shown.size() == 1
+            && shown.front()
+                   ->property("workspace")
+                   .value<app::WorkspaceRef>()
+                   .name()
+                   .startsWith(QString::fromUtf8(query), Qt::CaseInsensitive);
+    };
     harness->click(find("searchInput"));
     type("alpha");
-    harness->wait(100);
-    ASSERT_EQ(cards().size(), 1u);
+    KAVELO_ASSERT_EVENTUALLY(showsOnly("alpha"), 3000);
     QQuickItem* card = cards().front();
     auto* strip = card->findChild<ui::AppIconStripModel*>();
     ASSERT_NE(strip, nullptr);
@@ -1127,7 +1137,8 @@ TEST_F(LibraryViewTest, ACardGivenAnotherWorkspaceShowsItsTextsAndIconsChangedOn
         harness->key(Qt::Key_A, Qt::ControlModifier);
         changes = 0;
         type(QString::fromUtf8(query));
-        harness->wait(100);
+        KAVELO_ASSERT_EVENTUALLY(showsOnly(query), 3000);
+        harness->wait(50);
         ASSERT_EQ(cards(), std::vector<QQuickItem*> { card }) << query;
         EXPECT_LE(changes, 1) << query;
         const auto workspace = card->property("workspace").value<app::WorkspaceRef>();
