@@ -417,11 +417,25 @@ constexpr std::size_t readAheadFrom = 64;
 // decoding busy, few enough to leave the interface its cores while the library loads.
 constexpr unsigned readingThreads = 4;
 
-// Runs `work` on this thread and on up to `threads` - 1 more, until each has returned.
-void runOnThreads(unsigned threads, const std::function<void()>& work)
+// How many threads read `count` files of `fileSystem` (this one included): one for a few files, or
+// where the file system cannot be read from several threads at once.
+unsigned readingThreadsFor(const FileSystem& fileSystem, std::size_t count)
 {
+    const unsigned threads = std::min(readingThreads, std::max(1U, std::thread::hardware_concurrency()));
+    return fileSystem.readsConcurrently() && count >= readAheadFrom ? threads : 1;
+}
+
+// Calls `each` with every index below `count`, once, on this thread and on up to `threads` - 1
+// more, until each has returned.
+void forEachOnThreads(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& each)
+{
+    std::atomic<std::size_t> next { 0 };
+    const std::function<void()> work = [&] {
+        for (std::size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1))
+            each(i);
+    };
     std::vector<std::thread> helpers;
-    helpers.reserve(threads - 1);
+    helpers.reserve(threads > 1 ? threads - 1 : 0);
     for (unsigned i = 1; i < threads; ++i) {
         try {
             helpers.emplace_back([&work] { runOffMainHeap(work); });
@@ -439,35 +453,31 @@ void runOnThreads(unsigned threads, const std::function<void()>& work)
 std::vector<WorkspaceStore::Reading> WorkspaceStore::readAhead(
     const std::vector<std::string>& names, const Pass& pass, const WorkspaceScanFiles* previous, bool remembered) const
 {
-    const unsigned threads = std::min(readingThreads, std::max(1U, std::thread::hardware_concurrency()));
-    if (!m_fileSystem->readsConcurrently() || names.size() < readAheadFrom || threads < 2)
+    const unsigned threads = readingThreadsFor(*m_fileSystem, names.size());
+    if (threads < 2)
         return {};
     std::vector<Reading> readings(names.size());
-    std::atomic<std::size_t> next { 0 };
-    const auto work = [&] {
-        for (std::size_t i = next.fetch_add(1); i < names.size(); i = next.fetch_add(1)) {
-            Reading& reading = readings[i];
-            reading.pass.keep = pass.keep;
-            reading.pass.readKept = pass.readKept;
-            if (pass.standIns.contains(names[i]))
-                reading.pass.standIns.insert(names[i]);
-            try {
-                reading.copy = remembered ? readRemembered(names[i], reading.pass, previous, reading.record)
-                                          : readForScan(names[i], reading.pass);
-            } catch (...) {
-                reading.failure = std::current_exception();
-            }
+    forEachOnThreads(names.size(), threads, [&](std::size_t i) {
+        Reading& reading = readings[i];
+        reading.pass.keep = pass.keep;
+        reading.pass.readKept = pass.readKept;
+        if (pass.standIns.contains(names[i]))
+            reading.pass.standIns.insert(names[i]);
+        try {
+            reading.copy = remembered ? readRemembered(names[i], reading.pass, previous, reading.record)
+                                      : readForScan(names[i], reading.pass);
+        } catch (...) {
+            reading.failure = std::current_exception();
         }
-    };
-    runOnThreads(threads, work);
+    });
     return readings;
 }
 
 std::vector<char> WorkspaceStore::passedOver(
     const std::vector<std::string>& names, const Uuid& wanted, const WorkspaceScanFiles* known) const
 {
-    const unsigned threads = std::min(readingThreads, std::max(1U, std::thread::hardware_concurrency()));
-    const bool ahead = m_fileSystem->readsConcurrently() && names.size() >= readAheadFrom && threads >= 2;
+    const unsigned threads = readingThreadsFor(*m_fileSystem, names.size());
+    const bool ahead = threads >= 2;
     if (!known && !ahead)
         return {};
     const std::string ownName = canonicalName(wanted);
@@ -499,16 +509,7 @@ std::vector<char> WorkspaceStore::passedOver(
             passed[i] = 0;
         }
     };
-    if (!ahead) {
-        for (std::size_t i = 0; i < names.size(); ++i)
-            look(i);
-        return passed;
-    }
-    std::atomic<std::size_t> next { 0 };
-    runOnThreads(threads, [&] {
-        for (std::size_t i = next.fetch_add(1); i < names.size(); i = next.fetch_add(1))
-            look(i);
-    });
+    forEachOnThreads(names.size(), threads, look);
     return passed;
 }
 
@@ -1453,17 +1454,7 @@ std::vector<HeldBy> readEach(const FileSystem& fileSystem, const Path& directory
             held[i] = {};
         }
     };
-    const unsigned threads = std::min(readingThreads, std::max(1U, std::thread::hardware_concurrency()));
-    if (!fileSystem.readsConcurrently() || names.size() < readAheadFrom || threads < 2) {
-        for (std::size_t i = 0; i < names.size(); ++i)
-            readOne(i);
-        return held;
-    }
-    std::atomic<std::size_t> next { 0 };
-    runOnThreads(threads, [&] {
-        for (std::size_t i = next.fetch_add(1); i < names.size(); i = next.fetch_add(1))
-            readOne(i);
-    });
+    forEachOnThreads(names.size(), readingThreadsFor(fileSystem, names.size()), readOne);
     return held;
 }
 
